@@ -1,0 +1,51 @@
+# Project-wide target helpers: one static library per source folder, one test
+# executable per test folder, shared warnings and precompiled Qt headers.
+
+set(VELMO_PCH_HEADERS
+  <QtCore/QByteArray> <QtCore/QString> <QtCore/QStringList> <QtCore/QList>
+  <QtCore/QHash> <QtCore/QObject> <QtCore/QVariant> <QtCore/QJsonObject>
+  <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QDateTime> <QtCore/QUuid>
+  <memory> <optional> <functional> <variant> <vector>)
+
+function(velmo_apply_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_precompile_headers(${target} PRIVATE ${VELMO_PCH_HEADERS})
+  endif()
+endfunction()
+
+# velmo_add_library(NAME SOURCES ... LIBS ...)
+function(velmo_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  velmo_apply_defaults(${name})
+endfunction()
+
+# velmo_add_test(NAME SOURCES ... LIBS ... [GUI])
+# GUI tests get a QGuiApplication, others a QCoreApplication.
+function(velmo_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE velmo_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE velmo_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmo_test_support GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_precompile_headers(${name} PRIVATE ${VELMO_PCH_HEADERS}
+    <gtest/gtest.h> "${PROJECT_SOURCE_DIR}/tests/support/gtest_qt.h")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()
+
+function(velmo_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  velmo_apply_defaults(${name})
+endfunction()

@@ -1,0 +1,113 @@
+#include "platform/text_folding.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+namespace velmo::Text {
+
+namespace {
+
+icu::UnicodeString toIcu(const QString &text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+bool isTurkic(const QString &localeName)
+{
+    return localeName.startsWith(QLatin1String("tr")) || localeName.startsWith(QLatin1String("az"));
+}
+
+bool isAscii(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString fold(const QString &text, const QString &localeName)
+{
+    // Plain ASCII needs only case folding; this is the common case for tags.
+    if (isAscii(text) && !isTurkic(localeName))
+        return text.toLower();
+
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return text.toLower();
+
+    // Case first: the Turkic rules need the dotted capital I whole.
+    icu::UnicodeString folded = toIcu(text);
+    folded.foldCase(isTurkic(localeName) ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+    icu::UnicodeString decomposed = nfd->normalize(folded, status);
+    icu::UnicodeString stripped;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK)
+            stripped.append(c);
+        i += U16_LENGTH(c);
+    }
+    icu::UnicodeString result = nfc->normalize(stripped, status);
+    if (U_FAILURE(status))
+        return text.toLower();
+    return fromIcu(result);
+}
+
+QString foldPosix(const QString &text)
+{
+    return fold(text, QStringLiteral("en_US_POSIX"));
+}
+
+QString currentLocaleName()
+{
+    return QLocale().name();
+}
+
+QString nfc(const QString &text)
+{
+    if (isAscii(text))
+        return text;
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+int localizedStandardCompare(const QString &a, const QString &b)
+{
+    // QCollator is not thread-safe; keep one per thread and locale.
+    thread_local QString collatorLocale;
+    thread_local QCollator collator;
+    const QString localeName = QLocale().name();
+    if (collatorLocale != localeName || collatorLocale.isEmpty()) {
+        collator = QCollator(QLocale());
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collatorLocale = localeName;
+    }
+    return collator.compare(a, b);
+}
+
+QString trimmedWhitespace(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto isSpace = [](char32_t c) { return u_isUWhiteSpace(UChar32(c)) || c == 0x85; };
+    while (begin < end && isSpace(text.at(begin).unicode()))
+        ++begin;
+    while (end > begin && isSpace(text.at(end - 1).unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace velmo::Text

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace velmo::Text {
+
+// Case- and diacritic-insensitive folding for comparison keys, in the rules of
+// the given locale ("en_US_POSIX" for identities, the current locale for album
+// keys). The result is in NFC.
+QString fold(const QString &text, const QString &localeName);
+QString foldPosix(const QString &text);
+// The current locale's name, as used by fold().
+QString currentLocaleName();
+
+// Canonical composition, for "equal" comparisons that must treat NFC and NFD
+// spellings as one text. Stored text is never normalised with this.
+QString nfc(const QString &text);
+
+// The file manager's ordering: case-insensitive, digit runs compared as
+// numbers, in the current locale ("Track 2" before "Track 10").
+int localizedStandardCompare(const QString &a, const QString &b);
+inline bool localizedStandardLess(const QString &a, const QString &b)
+{
+    return localizedStandardCompare(a, b) < 0;
+}
+
+// Trims white space and line breaks at both ends (Unicode white space, as the
+// platform's character set does, not only ASCII).
+QString trimmedWhitespace(const QString &text);
+
+} // namespace velmo::Text

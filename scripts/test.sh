@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything (tests and benchmarks) and runs
+# every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELMO_BUILD_DIR:-$root/build}
+"$root/scripts/build.sh"
+jobs=$(nproc)
+"$root/scripts/test-env.sh" ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

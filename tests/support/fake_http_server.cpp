@@ -1,0 +1,242 @@
+#include "tests/support/fake_http_server.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace velmo::test {
+
+FakeHttpResponse FakeHttpResponse::json(const QByteArray &body, int status)
+{
+    return {status, {{"Content-Type", "application/json"}}, body, 0};
+}
+
+FakeHttpResponse FakeHttpResponse::text(const QByteArray &body, int status)
+{
+    return {status, {{"Content-Type", "text/plain; charset=utf-8"}}, body, 0};
+}
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+class FakeHttpServer::Worker {
+public:
+    Worker()
+    {
+        std::unique_lock lock(m_mutex);
+        m_thread.start();
+        QMetaObject::invokeMethod(m_context, [this] { listen(); });
+        m_ready.wait(lock, [this] { return m_listening; });
+    }
+
+    ~Worker()
+    {
+        QMetaObject::invokeMethod(
+            m_context,
+            [this] {
+                delete m_server;
+                m_server = nullptr;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        delete m_context;
+    }
+
+    quint16 port() const { return m_port; }
+
+    void route(const QByteArray &method, const QByteArray &path, const FakeHttpResponse &response)
+    {
+        std::lock_guard lock(m_mutex);
+        m_routes.insert(method + ' ' + path, response);
+    }
+
+    void setHandler(Handler handler)
+    {
+        std::lock_guard lock(m_mutex);
+        m_handler = std::move(handler);
+    }
+
+    QList<RecordedRequest> requests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    struct Connection {
+        QByteArray buffer;
+    };
+
+    void listen()
+    {
+        m_server = new QTcpServer();
+        m_server->listen(QHostAddress::LocalHost, 0);
+        QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    buffer->append(socket->readAll());
+                    tryAnswer(socket, *buffer);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        std::lock_guard lock(m_mutex);
+        m_port = m_server->serverPort();
+        m_listening = true;
+        m_ready.notify_all();
+    }
+
+    void tryAnswer(QTcpSocket *socket, QByteArray &buffer)
+    {
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        RecordedRequest request;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.target = requestLine.value(1);
+        request.path = request.target.left(
+            request.target.indexOf('?') < 0 ? request.target.size() : request.target.indexOf('?'));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headerEnd + 4, length);
+        buffer.clear();
+
+        std::optional<FakeHttpResponse> routed;
+        Handler handler;
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.append(request);
+            const auto it = m_routes.constFind(request.method + ' ' + request.path);
+            if (it != m_routes.constEnd())
+                routed = *it;
+            handler = m_handler;
+        }
+        // The handler runs unlocked so that it may look at the recorded requests.
+        const FakeHttpResponse response = routed ? *routed
+            : handler                            ? handler(request)
+                                                 : FakeHttpResponse::text("not found", 404);
+        QPointer<QTcpSocket> guarded(socket);
+        auto send = [guarded, response] {
+            if (!guarded)
+                return;
+            QByteArray out
+                = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+            for (const auto &[name, value] : response.headers)
+                out += name + ": " + value + "\r\n";
+            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+            out += response.body;
+            guarded->write(out);
+            guarded->disconnectFromHost();
+        };
+        if (response.delayMs > 0)
+            QTimer::singleShot(response.delayMs, socket, send);
+        else
+            send();
+    }
+
+    QThread m_thread;
+    QObject *m_context = [this] {
+        auto *context = new QObject();
+        context->moveToThread(&m_thread);
+        return context;
+    }();
+    QTcpServer *m_server = nullptr;
+    quint16 m_port = 0;
+    bool m_listening = false;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_ready;
+    QMap<QByteArray, FakeHttpResponse> m_routes;
+    Handler m_handler;
+    QList<RecordedRequest> m_requests;
+};
+
+FakeHttpServer::FakeHttpServer() : m_worker(std::make_unique<Worker>())
+{ }
+FakeHttpServer::~FakeHttpServer() = default;
+
+QUrl FakeHttpServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_worker->port()));
+}
+
+quint16 FakeHttpServer::port() const
+{
+    return m_worker->port();
+}
+
+void FakeHttpServer::route(const QByteArray &method, const QByteArray &path, const FakeHttpResponse &response)
+{
+    m_worker->route(method, path, response);
+}
+
+void FakeHttpServer::setHandler(Handler handler)
+{
+    m_worker->setHandler(std::move(handler));
+}
+
+QList<RecordedRequest> FakeHttpServer::requests() const
+{
+    return m_worker->requests();
+}
+
+bool FakeHttpServer::waitForRequests(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_worker->requests().size() < count) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace velmo::test

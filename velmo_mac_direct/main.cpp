@@ -1,0 +1,10 @@
+#include "velmo_mac_direct/shell/application.h"
+
+#include <QGuiApplication>
+
+int main(int argc, char *argv[])
+{
+    velmo::configureApplicationIdentity();
+    QGuiApplication app(argc, argv);
+    return velmo::runApplication(app);
+}
