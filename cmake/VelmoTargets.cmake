@@ -7,13 +7,18 @@ set(VELMO_PCH_HEADERS
   <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QDateTime> <QtCore/QUuid>
   <memory> <optional> <functional> <variant> <vector>)
 
+# One precompiled header for the whole project: compiling it once per target
+# costs more than it saves on two cores.
+add_library(velmo_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/velmo_pch.cpp")
+target_link_libraries(velmo_pch PRIVATE Qt6::Core)
+target_compile_options(velmo_pch PRIVATE -Wall -Wextra)
+target_compile_definitions(velmo_pch PRIVATE QT_NO_KEYWORDS)
+target_precompile_headers(velmo_pch PRIVATE ${VELMO_PCH_HEADERS})
+
 function(velmo_apply_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
-  get_target_property(type ${target} TYPE)
-  if(NOT type STREQUAL "INTERFACE_LIBRARY")
-    target_precompile_headers(${target} PRIVATE ${VELMO_PCH_HEADERS})
-  endif()
+  target_precompile_headers(${target} REUSE_FROM velmo_pch)
 endfunction()
 
 # velmo_add_library(NAME SOURCES ... LIBS ...)
@@ -37,8 +42,8 @@ function(velmo_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmo_test_support GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
-  target_precompile_headers(${name} PRIVATE ${VELMO_PCH_HEADERS}
-    <gtest/gtest.h> "${PROJECT_SOURCE_DIR}/tests/support/gtest_qt.h")
+  target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
+  target_precompile_headers(${name} REUSE_FROM velmo_test_pch)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
