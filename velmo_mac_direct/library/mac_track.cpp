@@ -126,9 +126,9 @@ VelmoTransferContract::TrackDescriptor MacTrack::effectiveDescriptor() const
         effective.title = metadataOverride->title;
         effective.artist = metadataOverride->artist;
         effective.album = metadataOverride->album;
-        if (const auto albumArtist
-            = metadataOverride->albumArtist ? trimmedNonEmpty(*metadataOverride->albumArtist) : std::nullopt)
-            effective.albumArtist = *albumArtist;
+        // A blank edited album artist falls back to the tag's, never to the inferred one.
+        const QString edited = metadataOverride->albumArtist.value_or(QString());
+        effective.albumArtist = trimmedNonEmpty(edited).value_or(descriptor.albumArtist);
     } else if (automaticAlbumArtist) {
         effective.albumArtist = *automaticAlbumArtist;
     }
