@@ -8,6 +8,8 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
+#include <optional>
+
 namespace velmo::Text {
 
 namespace {
@@ -35,24 +37,15 @@ bool isAscii(const QString &text)
     return true;
 }
 
-} // namespace
-
-QString fold(const QString &text, const QString &localeName)
+// Canonical decomposition, non-spacing marks dropped, composed again.
+std::optional<QString> stripDiacritics(const icu::UnicodeString &text)
 {
-    // Plain ASCII needs only case folding; this is the common case for tags.
-    if (isAscii(text) && !isTurkic(localeName))
-        return text.toLower();
-
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);
     const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
-        return text.toLower();
-
-    // Case first: the Turkic rules need the dotted capital I whole.
-    icu::UnicodeString folded = toIcu(text);
-    folded.foldCase(isTurkic(localeName) ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
-    icu::UnicodeString decomposed = nfd->normalize(folded, status);
+        return std::nullopt;
+    icu::UnicodeString decomposed = nfd->normalize(text, status);
     icu::UnicodeString stripped;
     for (int32_t i = 0; i < decomposed.length();) {
         const UChar32 c = decomposed.char32At(i);
@@ -62,8 +55,29 @@ QString fold(const QString &text, const QString &localeName)
     }
     icu::UnicodeString result = nfc->normalize(stripped, status);
     if (U_FAILURE(status))
-        return text.toLower();
+        return std::nullopt;
     return fromIcu(result);
+}
+
+} // namespace
+
+QString fold(const QString &text, const QString &localeName)
+{
+    // Plain ASCII needs only case folding; this is the common case for tags.
+    if (isAscii(text) && !isTurkic(localeName))
+        return text.toLower();
+
+    // Case first: the Turkic rules need the dotted capital I whole.
+    icu::UnicodeString folded = toIcu(text);
+    folded.foldCase(isTurkic(localeName) ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+    return stripDiacritics(folded).value_or(text.toLower());
+}
+
+QString removeDiacritics(const QString &text)
+{
+    if (isAscii(text))
+        return text;
+    return stripDiacritics(toIcu(text)).value_or(text);
 }
 
 QString foldPosix(const QString &text)

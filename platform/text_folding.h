@@ -9,6 +9,8 @@ namespace velmo::Text {
 // keys). The result is in NFC.
 QString fold(const QString &text, const QString &localeName);
 QString foldPosix(const QString &text);
+// Diacritical marks removed, case kept ("Café" gives "Cafe"). The result is in NFC.
+QString removeDiacritics(const QString &text);
 // The current locale's name, as used by fold().
 QString currentLocaleName();
 

@@ -21,6 +21,13 @@ TEST(TextFoldingTest, CaseAndDiacriticsFoldAway)
     EXPECT_EQ(Text::foldPosix(QString()), QString());
 }
 
+TEST(TextFoldingTest, RemovingDiacriticsKeepsCase)
+{
+    EXPECT_EQ(Text::removeDiacritics(QStringLiteral("Café NOÏR")), QStringLiteral("Cafe NOIR"));
+    EXPECT_EQ(Text::removeDiacritics(QStringLiteral("Cafe\u0301")), QStringLiteral("Cafe"));
+    EXPECT_EQ(Text::removeDiacritics(QStringLiteral("Straße Øre")), QStringLiteral("Straße Øre"));
+}
+
 TEST(TextFoldingTest, LocaleDecidesTheDottedI)
 {
     EXPECT_EQ(Text::fold(QStringLiteral("ISTANBUL"), QStringLiteral("en_US_POSIX")), QStringLiteral("istanbul"));
