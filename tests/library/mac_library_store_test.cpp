@@ -356,50 +356,58 @@ TEST(MacLibraryStorePeekTest, ReadsAnIntegerSchemaVersionOnly)
 // A saving process killed at any moment leaves a primary that loads by itself.
 TEST_F(MacLibraryStoreTest, ASaveKilledAtAnyMomentLeavesALoadablePrimary)
 {
-    QList<MacTrack> tracks;
-    for (int i = 0; i < 400; ++i)
-        tracks.append(makeTrack(i, QStringLiteral("Album %1").arg(i / 10), QStringLiteral("X"), makeCover(i / 10)));
-    ASSERT_TRUE(store.save(tracks));
+    QList<MacTrack> current;
+    for (int i = 0; i < 200; ++i)
+        current.append(makeTrack(i, QStringLiteral("Album %1").arg(i / 10), QStringLiteral("X"), makeCover(i / 10)));
+    ASSERT_TRUE(store.save(current));
 
     QRandomGenerator random(20240501);
-    // Rounds whose child got at least one save through: the kills fall
-    // between saves as well as inside them.
     int roundsWithNewIndex = 0;
     QByteArray previous = primaryBytes();
-    QList<MacTrack> current = tracks;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
         const int firstCover = random.bounded(1000);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Saves until killed, every save changing the titles and one
+            // Saves until killed, each save changing the titles and one
             // album's cover, so covers are written and pruned as well. The
             // store comes from the parent's last load, as in a running app.
-            MacLibraryStore &writer = store;
-            QList<MacTrack> changing = current;
+            ::close(saved[0]);
             for (int save = 0;; ++save) {
                 const QByteArray cover = makeCover(firstCover + save);
-                for (int i = 0; i < changing.size(); ++i) {
-                    changing[i].descriptor.title = QStringLiteral("Take %1").arg(save);
-                    if (i / 10 == save % 40)
-                        changing[i].artworkData = cover;
+                for (int i = 0; i < current.size(); ++i) {
+                    current[i].descriptor.title = QStringLiteral("Take %1").arg(save);
+                    if (i / 10 == save % 20)
+                        current[i].artworkData = cover;
                 }
-                (void)writer.save(changing);
+                (void)store.save(current);
+                [[maybe_unused]] const auto written = ::write(saved[1], "s", 1);
             }
         }
-        ::usleep(useconds_t(random.bounded(500, 60000)));
+        ::close(saved[1]);
+        // Let none, one or two saves finish, then kill at a random moment of
+        // the next one.
+        const int savesBefore = random.bounded(3);
+        char byte;
+        for (int i = 0; i < savesBefore; ++i)
+            ASSERT_EQ(::read(saved[0], &byte, 1), 1);
+        ::usleep(useconds_t(random.bounded(20000)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(saved[0]);
 
         const auto outcome = store.load();
         ASSERT_EQ(outcome.kind, Kind::loaded) << "round " << round << ": " << outcome.message.toStdString();
         ASSERT_FALSE(outcome.recoveredFromBackup) << "round " << round;
-        ASSERT_EQ(outcome.records.size(), tracks.size());
+        ASSERT_EQ(outcome.records.size(), current.size());
         current = outcome.records;
-        const QByteArray current = primaryBytes();
-        roundsWithNewIndex += current != previous;
-        previous = current;
+        const QByteArray now = primaryBytes();
+        roundsWithNewIndex += now != previous;
+        previous = now;
     }
-    EXPECT_GT(roundsWithNewIndex, 40);
+    // Kills fell after finished saves as well as inside them.
+    EXPECT_GT(roundsWithNewIndex, 150);
 }
