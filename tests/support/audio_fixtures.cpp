@@ -53,12 +53,11 @@ double sineSample(qint64 frame, int sampleRate)
     return std::sin(2 * M_PI * 440.0 * double(frame) / double(sampleRate)) / 8.0;
 }
 
-QString makePicture(const QString &name, int width, int height, const QString &color)
+QString makePicture(const QString &name, const QString &source)
 {
     return makeMedia(name,
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("color=%1:s=%2x%3:d=1").arg(color).arg(width).arg(height), QStringLiteral("-frames:v"),
-            QStringLiteral("1")});
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source + QStringLiteral(":d=1"),
+            QStringLiteral("-frames:v"), QStringLiteral("1")});
 }
 
 namespace {
@@ -86,19 +85,34 @@ QByteArray id3Frame(const QByteArray &id, const QByteArray &body)
 
 } // namespace
 
-QByteArray id3v2Tag(const QList<QPair<QByteArray, QString>> &texts, const QList<Id3Picture> &pictures)
+QByteArray id3TextFrame(const QByteArray &id, const QString &text)
 {
-    QByteArray frames;
-    for (const auto &[id, text] : texts)
-        frames += id3Frame(id, QByteArray(1, '\x03') + text.toUtf8());
-    for (const Id3Picture &picture : pictures) {
-        QByteArray body("\0image/png\0", 11);
-        body += char(picture.type);
-        body += '\0'; // empty description
-        body += picture.data;
-        frames += id3Frame("APIC", body);
-    }
-    return QByteArray("ID3\x04\x00\x00", 6) + synchsafe(quint32(frames.size())) + frames;
+    return id3Frame(id, QByteArray(1, '\x03') + text.toUtf8()); // UTF-8
+}
+
+QByteArray id3PictureFrame(int type, const QByteArray &png)
+{
+    QByteArray body("\0image/png\0", 11);
+    body += char(type);
+    body += '\0'; // no description
+    return id3Frame("APIC", body + png);
+}
+
+QByteArray id3LyricsFrame(const QString &text)
+{
+    return id3Frame("USLT",
+        QByteArray("\x03"
+                   "eng\0",
+            5)
+            + text.toUtf8()); // UTF-8, language, no description
+}
+
+QByteArray id3v2Tag(const QList<QByteArray> &frames)
+{
+    QByteArray body;
+    for (const QByteArray &frame : frames)
+        body += frame;
+    return QByteArray("ID3\x04\x00\x00", 6) + synchsafe(quint32(body.size())) + body;
 }
 
 QByteArray flacPictureBlockBase64(int type, const QByteArray &png)

@@ -22,17 +22,15 @@ QStringList sineInput(qint64 frames, int sampleRate = 44100, int channels = 2);
 // The value of that sine at `frame`, as the decoder should give it back.
 double sineSample(qint64 frame, int sampleRate = 44100);
 
-// A small PNG of the given size and colour (ffmpeg colour names), made once.
-QString makePicture(const QString &name, int width, int height, const QString &color);
+// A PNG drawn by an ffmpeg source ("color=red:s=64x64", "testsrc=s=200x200"),
+// made once.
+QString makePicture(const QString &name, const QString &source);
 
-// Bytes of an ID3v2.4 tag holding text frames (id → text, e.g. "TIT2") and
-// attached pictures (ID3 picture type → PNG bytes), for containers ffmpeg
-// cannot put pictures into.
-struct Id3Picture {
-    int type = 3;
-    QByteArray data;
-};
-QByteArray id3v2Tag(const QList<QPair<QByteArray, QString>> &texts, const QList<Id3Picture> &pictures);
+// An ID3v2.4 tag and its frames, for containers ffmpeg cannot tag fully.
+QByteArray id3TextFrame(const QByteArray &id, const QString &text); // "TIT2", "TPE2", "TCMP" …
+QByteArray id3PictureFrame(int type, const QByteArray &png); // 3 front cover, 0 other …
+QByteArray id3LyricsFrame(const QString &text);
+QByteArray id3v2Tag(const QList<QByteArray> &frames);
 
 // A FLAC picture block (the METADATA_BLOCK_PICTURE of Ogg comments), base64.
 QByteArray flacPictureBlockBase64(int type, const QByteArray &png);
