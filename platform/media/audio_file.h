@@ -88,6 +88,7 @@ public:
 private:
     struct Impl;
     explicit AudioFile(std::unique_ptr<Impl> impl);
+    static Result<AudioFile> openChecked(const QString &path, Options options);
     std::unique_ptr<Impl> d;
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/media/media_input.h"
 
+#include <exception>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -38,6 +40,15 @@ std::optional<QByteArray> MediaMetadata::artwork() const
 }
 
 std::optional<MediaMetadata> MediaMetadata::read(const QString &path)
+{
+    try {
+        return readChecked(path);
+    } catch (const std::exception &) {
+        return std::nullopt; // only a hostile file's sizes exhaust memory
+    }
+}
+
+std::optional<MediaMetadata> MediaMetadata::readChecked(const QString &path)
 {
     const auto input = MediaInput::open(path);
     if (!input)

@@ -39,6 +39,9 @@ struct MediaMetadata {
 
     // Nothing when FFmpeg cannot open the file or it holds no audio.
     static std::optional<MediaMetadata> read(const QString &path);
+
+private:
+    static std::optional<MediaMetadata> readChecked(const QString &path);
 };
 
 } // namespace velmo

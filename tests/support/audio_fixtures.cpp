@@ -2,6 +2,8 @@
 
 #include "tests/support/test_files.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace velmo::test {
 
@@ -22,14 +25,24 @@ QString fixtureFolder()
 
 QString makeMedia(const QString &name, const QStringList &arguments)
 {
-    const QString path = fixtureFolder() + QLatin1Char('/') + name;
+    const QByteArray digest
+        = QCryptographicHash::hash(arguments.join(QChar(0)).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    const QString folder = QStringLiteral(VELMO_TEST_MEDIA_CACHE);
+    const QString path = folder + QLatin1Char('/') + QString::fromLatin1(digest) + QLatin1Char('-') + name;
     if (!QFileInfo::exists(path)) {
-        const QString partial = path + QStringLiteral(".part.") + QFileInfo(name).suffix();
+        // Processes may make the same file at once: each writes its own and
+        // renames it into place.
+        QDir().mkpath(folder);
+        const QString partial = QStringLiteral("%1.%2.part.%3")
+                                    .arg(path)
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(QFileInfo(name).suffix());
         runTool(QStringLiteral("ffmpeg"),
             QStringList {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                 QStringLiteral("-y")}
                 + arguments + QStringList {partial});
-        QFile::rename(partial, path);
+        if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
+            QFile::remove(partial);
     }
     return path;
 }

@@ -6,13 +6,15 @@
 
 namespace velmo::test {
 
-// Generated media live in one temporary folder for the life of the test
-// program, so each file is made once however many tests use it.
+// A scratch folder for the files a test writes or changes, removed when the
+// test program ends.
 QString fixtureFolder();
 
-// Makes `name` in the fixture folder by running ffmpeg with `arguments` (the
-// output path is appended) the first time it is asked for, and returns its
-// path. A failing ffmpeg fails the current test.
+// Makes `name` by running ffmpeg with `arguments` (the output path is
+// appended) and returns its path. Made media are kept in the build tree under
+// a name that includes a digest of the arguments, so every test process and
+// every later run shares them; tests copy a file before changing it. A
+// failing ffmpeg fails the current test.
 QString makeMedia(const QString &name, const QStringList &arguments);
 
 // ffmpeg input arguments for a 440 Hz sine (amplitude 1/8) of exactly

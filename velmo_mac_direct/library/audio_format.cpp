@@ -101,7 +101,7 @@ std::optional<AudioFormat> AudioFormat::probe(const QString &path)
 
 QCoro::Task<std::optional<AudioFormat>> AudioFormat::load(QString path)
 {
-    co_return co_await runInBackground([path = std::move(path)] { return probe(path); });
+    return runInBackground([path = std::move(path)] { return probe(path); });
 }
 
 } // namespace velmo

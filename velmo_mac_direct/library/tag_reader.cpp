@@ -79,7 +79,7 @@ std::optional<QString> TagReader::embeddedLyrics(const QByteArray &path)
 
 QCoro::Task<bool> TagReader::writeTitleAndArtist(QString title, QString artist, QUrl file)
 {
-    co_return co_await runInBackground([title = std::move(title), artist = std::move(artist), file = std::move(file)] {
+    return runInBackground([title = std::move(title), artist = std::move(artist), file = std::move(file)] {
         if (!file.isLocalFile())
             return false;
         const QByteArray path = QFile::encodeName(file.toLocalFile());
