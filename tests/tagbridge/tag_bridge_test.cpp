@@ -8,6 +8,8 @@
 
 #include <taglib/asffile.h>
 #include <taglib/flacfile.h>
+#include <taglib/infotag.h>
+#include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
 #include <linux/capability.h>
@@ -217,6 +219,13 @@ TEST(TagBridgeTest, WavJoinsItsInfoAndId3v2Tags)
     EXPECT_EQ(record.disc, 2);
     EXPECT_EQ(record.compilation, 1);
     EXPECT_EQ(bestPictureOf(path), test::readFile(frontCover()));
+
+    // A write reaches both tags, so no reader sees the old title.
+    EXPECT_EQ(tl_write_basic_tags(encoded(path).constData(), "Dawn", "Larks"), 1);
+    EXPECT_STREQ(readRecord(path).title, "Dawn");
+    TagLib::RIFF::WAV::File wav(encoded(path).constData());
+    EXPECT_EQ(wav.InfoTag()->title(), TagLib::String("Dawn"));
+    EXPECT_EQ(wav.ID3v2Tag()->artist(), TagLib::String("Larks"));
 }
 
 TEST(TagBridgeTest, AsfPicturesCountByRole)
