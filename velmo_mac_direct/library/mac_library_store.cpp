@@ -184,6 +184,18 @@ std::optional<DecodedDocument> decodeDocument(
     return std::nullopt;
 }
 
+// The bytes of a cover side file, when they match the digest that names it.
+std::optional<QByteArray> readCheckedCover(const QString &path, const QString &digest)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError || sha256HexOfData(data) != digest)
+        return std::nullopt;
+    return data;
+}
+
 QSet<QString> digestsOf(const QHash<QString, QString> &artwork)
 {
     QSet<QString> digests;
@@ -193,6 +205,55 @@ QSet<QString> digestsOf(const QHash<QString, QString> &artwork)
 }
 
 } // namespace
+
+// Reads and checks every cover side file on the thread pool while the index
+// is parsed: nearly all of them are named by the index, and reading them is
+// most of a load's work. A cover read ahead is used only when named.
+class MacLibraryStore::CoverPrefetch {
+public:
+    explicit CoverPrefetch(const MacLibraryStore &store)
+    {
+        const QStringList names
+            = QDir(store.artworkDirectoryPath()).entryList({QStringLiteral("*.") + kCoverExtension}, QDir::Files);
+        for (const QString &name : names) {
+            const QString digest = name.chopped(kCoverExtension.size() + 1);
+            if (isValidContentHash(digest))
+                m_digests.append(digest);
+        }
+        const QString folder = store.artworkDirectoryPath();
+        m_reading = QtConcurrent::mapped(m_digests, [folder](const QString &digest) {
+            return readCheckedCover(folder + QLatin1Char('/') + digest + QLatin1Char('.') + kCoverExtension, digest);
+        });
+    }
+    CoverPrefetch(const CoverPrefetch &) = delete;
+    CoverPrefetch &operator=(const CoverPrefetch &) = delete;
+    ~CoverPrefetch()
+    {
+        m_reading.cancel();
+        m_reading.waitForFinished();
+    }
+
+    // The checked bytes of `digest`, when it was read ahead.
+    std::optional<QByteArray> cover(const QString &digest)
+    {
+        if (!m_ready) {
+            m_reading.waitForFinished();
+            m_ready.emplace();
+            for (qsizetype i = 0; i < m_digests.size(); ++i) {
+                if (std::optional<QByteArray> data = m_reading.resultAt(int(i)))
+                    m_ready->insert(m_digests.at(i), std::move(*data));
+            }
+            m_reading = {};
+        }
+        const auto found = m_ready->constFind(digest);
+        return found == m_ready->constEnd() ? std::nullopt : std::optional<QByteArray>(found.value());
+    }
+
+private:
+    QStringList m_digests;
+    QFuture<std::optional<QByteArray>> m_reading;
+    std::optional<QHash<QString, QByteArray>> m_ready;
+};
 
 QString MacLibraryStore::description(StoreError error)
 {
@@ -276,12 +337,12 @@ std::optional<qint64> MacLibraryStore::peekSchemaVersion(const QByteArray &bytes
 std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decodeIndex(
     const QByteArray &bytes, bool restoringArtwork)
 {
-    return decode(
-        bytes, bytes.capacity() - bytes.size() >= LibraryIndexCoding::kParsePadding, restoringArtwork, nullptr);
+    return decode(bytes, bytes.capacity() - bytes.size() >= LibraryIndexCoding::kParsePadding, restoringArtwork,
+        nullptr, nullptr);
 }
 
-std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decode(
-    QByteArrayView bytes, bool padded, bool restoringArtwork, std::optional<qint64> *schemaVersion)
+std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decode(QByteArrayView bytes, bool padded,
+    bool restoringArtwork, std::optional<qint64> *schemaVersion, CoverPrefetch *prefetch)
 {
     QMutexLocker locker(&m_lock);
     auto decoded = decodeDocument(bytes, padded, schemaVersion);
@@ -292,27 +353,26 @@ std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decode(
 
     // Each side file is read and checked once, however many tracks name it;
     // the files are independent, so they are read side by side.
-    QStringList digests;
-    QHash<QString, qsizetype> slotOfDigest;
+    QHash<QString, QByteArray> covers;
+    QStringList unread;
+    QSet<QString> named;
     for (const MacTrack &record : std::as_const(decoded->records)) {
         const auto entry = decoded->artwork.constFind(record.libraryID);
-        if (entry != decoded->artwork.constEnd() && !slotOfDigest.contains(entry.value())) {
-            slotOfDigest.insert(entry.value(), digests.size());
-            digests.append(entry.value());
-        }
+        if (entry == decoded->artwork.constEnd() || named.contains(entry.value()))
+            continue;
+        named.insert(entry.value());
+        if (std::optional<QByteArray> cover = prefetch ? prefetch->cover(entry.value()) : std::nullopt)
+            covers.insert(entry.value(), std::move(*cover));
+        else
+            unread.append(entry.value());
     }
-    const QList<std::optional<QByteArray>> covers
-        = QtConcurrent::blockingMapped(digests, [this](const QString &digest) -> std::optional<QByteArray> {
-              QFile file(coverPath(digest));
-              if (!file.open(QIODevice::ReadOnly))
-                  return std::nullopt;
-              QByteArray data = file.readAll();
-              if (file.error() != QFileDevice::NoError || sha256HexOfData(data) != digest)
-                  return std::nullopt;
-              return data;
-          });
-    if (std::any_of(covers.begin(), covers.end(), [](const auto &cover) { return !cover; }))
-        return std::nullopt;
+    const QList<std::optional<QByteArray>> read = QtConcurrent::blockingMapped(
+        unread, [this](const QString &digest) { return readCheckedCover(coverPath(digest), digest); });
+    for (qsizetype i = 0; i < unread.size(); ++i) {
+        if (!read.at(i))
+            return std::nullopt;
+        covers.insert(unread.at(i), *read.at(i));
+    }
 
     QHash<QString, SavedArtwork> saved;
     saved.reserve(decoded->artwork.size());
@@ -320,7 +380,7 @@ std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decode(
         const auto entry = decoded->artwork.constFind(record.libraryID);
         if (entry == decoded->artwork.constEnd())
             continue;
-        const QByteArray &cover = *covers.at(slotOfDigest.value(entry.value()));
+        const QByteArray cover = covers.value(entry.value());
         record.artworkData = cover;
         saved.insert(record.libraryID, SavedArtwork {cover, entry.value()});
     }
@@ -339,13 +399,14 @@ MacLibraryStore::LoadOutcome MacLibraryStore::load()
     const QString primaryPath = indexPath();
     if (!QFileInfo::exists(primaryPath))
         return LoadOutcome::noIndex();
+    CoverPrefetch prefetch(*this);
     const auto primary = FileBuffer::read(primaryPath);
     if (!primary)
         return LoadOutcome::failed(
             QStringLiteral("Velmo couldn't read its library index. The source files were not changed."));
 
     std::optional<qint64> version;
-    auto decoded = decode(primary->bytes(), true, true, &version);
+    auto decoded = decode(primary->bytes(), true, true, &version, &prefetch);
     // A newer (or unknown) schema is never second-guessed through the backup.
     if (version && !isReadableSchema(*version))
         return LoadOutcome::failed(
@@ -367,7 +428,7 @@ MacLibraryStore::LoadOutcome MacLibraryStore::load()
     const auto backupBytes = FileBuffer::read(backup);
     if (!backupBytes)
         return LoadOutcome::failed(kDamagedMessage);
-    auto recovered = decode(backupBytes->bytes(), true, true, nullptr);
+    auto recovered = decode(backupBytes->bytes(), true, true, nullptr, &prefetch);
     if (!recovered)
         return LoadOutcome::failed(kDamagedMessage);
     // The damaged primary is kept aside before the backup replaces it, so

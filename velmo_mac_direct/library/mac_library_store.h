@@ -116,8 +116,11 @@ private:
         QSet<QString> artworkDigests;
     };
 
-    std::optional<DecodedIndex> decode(
-        QByteArrayView bytes, bool padded, bool restoringArtwork, std::optional<qint64> *schemaVersion);
+    class CoverPrefetch;
+
+    // `prefetch`: covers already being read, or null.
+    std::optional<DecodedIndex> decode(QByteArrayView bytes, bool padded, bool restoringArtwork,
+        std::optional<qint64> *schemaVersion, CoverPrefetch *prefetch);
     // Writes a cover's side file unless an identical one is there; returns its digest.
     Result<QString> storeCover(const QByteArray &data);
     // Deletes the side files that neither `keep` nor the backup names.
