@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+struct AVFormatContext;
+struct AVStream;
+
+namespace velmo {
+
+// An audio container opened with FFmpeg for reading. Only local files and only
+// the demuxers of audio containers are allowed, so a hostile file can neither
+// make FFmpeg fetch a URL nor open another file (playlists, HLS, concat).
+class MediaInput {
+public:
+    // Opens and inspects the file; nothing when FFmpeg cannot read it.
+    static std::unique_ptr<MediaInput> open(const QString &path);
+    ~MediaInput();
+
+    MediaInput(const MediaInput &) = delete;
+    MediaInput &operator=(const MediaInput &) = delete;
+
+    AVFormatContext *context() const { return m_context; }
+    // The best audio stream, or nothing when the file holds none.
+    AVStream *audioStream() const;
+
+private:
+    explicit MediaInput(AVFormatContext *context) : m_context(context) { }
+    AVFormatContext *m_context = nullptr;
+};
+
+} // namespace velmo

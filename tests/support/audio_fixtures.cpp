@@ -1,0 +1,126 @@
+#include "tests/support/audio_fixtures.h"
+
+#include "tests/support/test_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace velmo::test {
+
+QString fixtureFolder()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/velmo-media-XXXXXX"));
+    return folder.path();
+}
+
+QString makeMedia(const QString &name, const QStringList &arguments)
+{
+    const QString path = fixtureFolder() + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(path)) {
+        const QString partial = path + QStringLiteral(".part.") + QFileInfo(name).suffix();
+        runTool(QStringLiteral("ffmpeg"),
+            QStringList {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                QStringLiteral("-y")}
+                + arguments + QStringList {partial});
+        QFile::rename(partial, path);
+    }
+    return path;
+}
+
+QStringList sineInput(qint64 frames, int sampleRate, int channels)
+{
+    // Every channel carries the same sine at full level (a plain upmix would
+    // lower it by 3 dB).
+    QString pan = QStringLiteral("pan=%1c").arg(channels);
+    for (int channel = 0; channel < channels; ++channel)
+        pan += QStringLiteral("|c%1=c0").arg(channel);
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=440:sample_rate=%1,atrim=end_sample=%2,%3")
+            .arg(sampleRate)
+            .arg(frames)
+            .arg(pan)};
+}
+
+double sineSample(qint64 frame, int sampleRate)
+{
+    return std::sin(2 * M_PI * 440.0 * double(frame) / double(sampleRate)) / 8.0;
+}
+
+QString makePicture(const QString &name, int width, int height, const QString &color)
+{
+    return makeMedia(name,
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("color=%1:s=%2x%3:d=1").arg(color).arg(width).arg(height), QStringLiteral("-frames:v"),
+            QStringLiteral("1")});
+}
+
+namespace {
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// ID3v2.4 sizes are "synchsafe": 7 bits per byte.
+QByteArray synchsafe(quint32 value)
+{
+    QByteArray bytes;
+    for (int shift = 21; shift >= 0; shift -= 7)
+        bytes += char((value >> shift) & 0x7f);
+    return bytes;
+}
+
+QByteArray id3Frame(const QByteArray &id, const QByteArray &body)
+{
+    return id + synchsafe(quint32(body.size())) + QByteArray(2, '\0') + body;
+}
+
+} // namespace
+
+QByteArray id3v2Tag(const QList<QPair<QByteArray, QString>> &texts, const QList<Id3Picture> &pictures)
+{
+    QByteArray frames;
+    for (const auto &[id, text] : texts)
+        frames += id3Frame(id, QByteArray(1, '\x03') + text.toUtf8());
+    for (const Id3Picture &picture : pictures) {
+        QByteArray body("\0image/png\0", 11);
+        body += char(picture.type);
+        body += '\0'; // empty description
+        body += picture.data;
+        frames += id3Frame("APIC", body);
+    }
+    return QByteArray("ID3\x04\x00\x00", 6) + synchsafe(quint32(frames.size())) + frames;
+}
+
+QByteArray flacPictureBlockBase64(int type, const QByteArray &png)
+{
+    const QByteArray mime("image/png");
+    QByteArray block = bigEndian32(quint32(type)) + bigEndian32(quint32(mime.size())) + mime + bigEndian32(0);
+    block += bigEndian32(0) + bigEndian32(0) + bigEndian32(0) + bigEndian32(0); // size, depth, colours unknown
+    block += bigEndian32(quint32(png.size())) + png;
+    return block.toBase64();
+}
+
+void appendRiffChunk(const QString &path, const QByteArray &id, const QByteArray &payload)
+{
+    QByteArray file = readFile(path);
+    ASSERT_GE(file.size(), 12);
+    QByteArray chunk = id + QByteArray(4, '\0') + payload;
+    qToLittleEndian(quint32(payload.size()), chunk.data() + 4);
+    if (payload.size() % 2)
+        chunk += '\0';
+    file += chunk;
+    qToLittleEndian(quint32(file.size() - 8), file.data() + 4);
+    writeFile(path, file);
+}
+
+} // namespace velmo::test
