@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 using namespace velmo;
@@ -134,24 +135,29 @@ public:
     qint64 frames() const { return m_frames; }
 
 private:
+    // WAVE_FORMAT_IEEE_FLOAT wants the extended format chunk and a fact chunk.
     QByteArray header(qint64 dataBytes) const
     {
-        QByteArray h(44, '\0');
+        QByteArray h(58, '\0');
         auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, h.data() + at); };
         auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, h.data() + at); };
         const int channels = m_format.channelCount;
         std::memcpy(h.data(), "RIFF", 4);
-        put32(4, quint32(36 + dataBytes));
+        put32(4, quint32(50 + dataBytes));
         std::memcpy(h.data() + 8, "WAVEfmt ", 8);
-        put32(16, 16);
+        put32(16, 18);
         put16(20, 3); // IEEE float
         put16(22, quint16(channels));
         put32(24, quint32(m_format.sampleRate));
         put32(28, quint32(m_format.sampleRate * channels * 4));
         put16(32, quint16(channels * 4));
         put16(34, 32);
-        std::memcpy(h.data() + 36, "data", 4);
-        put32(40, quint32(dataBytes));
+        put16(36, 0); // no extension
+        std::memcpy(h.data() + 38, "fact", 4);
+        put32(42, 4);
+        put32(46, quint32(m_frames));
+        std::memcpy(h.data() + 50, "data", 4);
+        put32(54, quint32(dataBytes));
         return h;
     }
 
