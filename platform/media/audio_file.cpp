@@ -2,6 +2,8 @@
 
 #include "platform/media/media_input.h"
 
+#include <QByteArrayList>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace velmo {
@@ -483,6 +486,16 @@ AudioFile::~AudioFile() = default;
 
 Result<AudioFile> AudioFile::open(const QString &path, Options options)
 {
+    try {
+        return openChecked(path, options);
+    } catch (const std::exception &) {
+        // Only a hostile file's sizes exhaust memory.
+        return Error::failure(QStringLiteral("The file could not be opened as audio."));
+    }
+}
+
+Result<AudioFile> AudioFile::openChecked(const QString &path, Options options)
+{
     auto pass = Decoder::open(path);
     if (!pass)
         return Error::failure(QStringLiteral("The file could not be opened as audio."));
@@ -507,7 +520,7 @@ Result<AudioFile> AudioFile::open(const QString &path, Options options)
 
     const bool independentFrames = isLossless(parameters->codec_id);
     facts.preroll = independentFrames ? 0 : std::max<qint64>(facts.format.sampleRate / 2, 8192);
-    facts.maxJump = 60 * qint64(facts.format.sampleRate);
+    facts.maxJump = std::min<qint64>(60 * qint64(facts.format.sampleRate), qint64(1) << 22);
     facts.length = decoded ? impl->measureLength(pass) : 0;
     return AudioFile(std::move(impl));
 }
@@ -544,8 +557,12 @@ bool AudioFile::seek(qint64 frame)
     d->position = frame;
     if (d->decoder && d->decoder->start() == frame)
         return true;
-    if (!d->move(d->decoder, frame))
-        d->decoder.reset(); // the next read tries again
+    try {
+        if (!d->move(d->decoder, frame))
+            d->decoder.reset(); // the next read tries again
+    } catch (const std::exception &) {
+        d->decoder.reset();
+    }
     return true;
 }
 
@@ -555,23 +572,27 @@ qint64 AudioFile::read(float *destination, qint64 frameCount)
     if (!destination || wanted <= 0)
         return 0;
     const int channels = d->facts.format.channelCount;
-    if (!d->decoder || d->decoder->start() != d->position) {
-        if (!d->move(d->decoder, d->position) || !d->decoder || d->decoder->start() != d->position)
-            return 0;
-    }
     qint64 done = 0;
-    while (done < wanted) {
-        const qint64 available = d->decoder->buffered();
-        if (available == 0) {
-            if (!d->decoder->decodeMore(d->facts))
-                break;
-            continue;
+    try {
+        if (!d->decoder || d->decoder->start() != d->position) {
+            if (!d->move(d->decoder, d->position) || !d->decoder || d->decoder->start() != d->position)
+                return 0;
         }
-        const qint64 count = std::min(available, wanted - done);
-        std::memcpy(destination + done * channels, d->decoder->bufferedData(channels),
-            size_t(count) * size_t(channels) * sizeof(float));
-        d->decoder->consume(count, channels);
-        done += count;
+        while (done < wanted) {
+            const qint64 available = d->decoder->buffered();
+            if (available == 0) {
+                if (!d->decoder->decodeMore(d->facts))
+                    break;
+                continue;
+            }
+            const qint64 count = std::min(available, wanted - done);
+            std::memcpy(destination + done * channels, d->decoder->bufferedData(channels),
+                size_t(count) * size_t(channels) * sizeof(float));
+            d->decoder->consume(count, channels);
+            done += count;
+        }
+    } catch (const std::exception &) {
+        d->decoder.reset(); // a hostile frame exhausted memory: end here
     }
     d->position += done;
     return done;

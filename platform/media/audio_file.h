@@ -77,17 +77,20 @@ public:
 
     // The frame the next read starts at.
     qint64 framePosition() const;
-    // Moves to `frame` (0 … lengthFrames()); false leaves the position where
-    // it was. Short forward moves decode on; others seek and pre-roll.
+    // Moves to `frame`; false, with the position unchanged, for a frame
+    // outside 0 … lengthFrames(). Short moves ahead decode on; others seek
+    // the demuxer and decode a pre-roll before the frame.
     bool seek(qint64 frame);
     // Reads up to `frameCount` frames into `destination`, which holds
     // frameCount × channelCount floats. Returns the frames delivered: fewer
-    // than asked only at the end of the audio, 0 once there.
+    // than asked only at the end of the audio (or where a damaged file's data
+    // stops early), 0 once there.
     qint64 read(float *destination, qint64 frameCount);
 
 private:
     struct Impl;
     explicit AudioFile(std::unique_ptr<Impl> impl);
+    static Result<AudioFile> openChecked(const QString &path, Options options);
     std::unique_ptr<Impl> d;
 };
 

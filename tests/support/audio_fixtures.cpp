@@ -2,6 +2,8 @@
 
 #include "tests/support/test_files.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace velmo::test {
 
@@ -22,14 +25,24 @@ QString fixtureFolder()
 
 QString makeMedia(const QString &name, const QStringList &arguments)
 {
-    const QString path = fixtureFolder() + QLatin1Char('/') + name;
+    const QByteArray digest
+        = QCryptographicHash::hash(arguments.join(QChar(0)).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    const QString folder = QStringLiteral(VELMO_TEST_MEDIA_CACHE);
+    const QString path = folder + QLatin1Char('/') + QString::fromLatin1(digest) + QLatin1Char('-') + name;
     if (!QFileInfo::exists(path)) {
-        const QString partial = path + QStringLiteral(".part.") + QFileInfo(name).suffix();
+        // Processes may make the same file at once: each writes its own and
+        // renames it into place.
+        QDir().mkpath(folder);
+        const QString partial = QStringLiteral("%1.%2.part.%3")
+                                    .arg(path)
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(QFileInfo(name).suffix());
         runTool(QStringLiteral("ffmpeg"),
             QStringList {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                 QStringLiteral("-y")}
                 + arguments + QStringList {partial});
-        QFile::rename(partial, path);
+        if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
+            QFile::remove(partial);
     }
     return path;
 }
@@ -53,12 +66,11 @@ double sineSample(qint64 frame, int sampleRate)
     return std::sin(2 * M_PI * 440.0 * double(frame) / double(sampleRate)) / 8.0;
 }
 
-QString makePicture(const QString &name, int width, int height, const QString &color)
+QString makePicture(const QString &name, const QString &source)
 {
     return makeMedia(name,
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("color=%1:s=%2x%3:d=1").arg(color).arg(width).arg(height), QStringLiteral("-frames:v"),
-            QStringLiteral("1")});
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source + QStringLiteral(":d=1"),
+            QStringLiteral("-frames:v"), QStringLiteral("1")});
 }
 
 namespace {
@@ -86,19 +98,34 @@ QByteArray id3Frame(const QByteArray &id, const QByteArray &body)
 
 } // namespace
 
-QByteArray id3v2Tag(const QList<QPair<QByteArray, QString>> &texts, const QList<Id3Picture> &pictures)
+QByteArray id3TextFrame(const QByteArray &id, const QString &text)
 {
-    QByteArray frames;
-    for (const auto &[id, text] : texts)
-        frames += id3Frame(id, QByteArray(1, '\x03') + text.toUtf8());
-    for (const Id3Picture &picture : pictures) {
-        QByteArray body("\0image/png\0", 11);
-        body += char(picture.type);
-        body += '\0'; // empty description
-        body += picture.data;
-        frames += id3Frame("APIC", body);
-    }
-    return QByteArray("ID3\x04\x00\x00", 6) + synchsafe(quint32(frames.size())) + frames;
+    return id3Frame(id, QByteArray(1, '\x03') + text.toUtf8()); // UTF-8
+}
+
+QByteArray id3PictureFrame(int type, const QByteArray &png)
+{
+    QByteArray body("\0image/png\0", 11);
+    body += char(type);
+    body += '\0'; // no description
+    return id3Frame("APIC", body + png);
+}
+
+QByteArray id3LyricsFrame(const QString &text)
+{
+    return id3Frame("USLT",
+        QByteArray("\x03"
+                   "eng\0",
+            5)
+            + text.toUtf8()); // UTF-8, language, no description
+}
+
+QByteArray id3v2Tag(const QList<QByteArray> &frames)
+{
+    QByteArray body;
+    for (const QByteArray &frame : frames)
+        body += frame;
+    return QByteArray("ID3\x04\x00\x00", 6) + synchsafe(quint32(body.size())) + body;
 }
 
 QByteArray flacPictureBlockBase64(int type, const QByteArray &png)

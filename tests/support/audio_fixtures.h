@@ -6,13 +6,15 @@
 
 namespace velmo::test {
 
-// Generated media live in one temporary folder for the life of the test
-// program, so each file is made once however many tests use it.
+// A scratch folder for the files a test writes or changes, removed when the
+// test program ends.
 QString fixtureFolder();
 
-// Makes `name` in the fixture folder by running ffmpeg with `arguments` (the
-// output path is appended) the first time it is asked for, and returns its
-// path. A failing ffmpeg fails the current test.
+// Makes `name` by running ffmpeg with `arguments` (the output path is
+// appended) and returns its path. Made media are kept in the build tree under
+// a name that includes a digest of the arguments, so every test process and
+// every later run shares them; tests copy a file before changing it. A
+// failing ffmpeg fails the current test.
 QString makeMedia(const QString &name, const QStringList &arguments);
 
 // ffmpeg input arguments for a 440 Hz sine (amplitude 1/8) of exactly
@@ -22,17 +24,15 @@ QStringList sineInput(qint64 frames, int sampleRate = 44100, int channels = 2);
 // The value of that sine at `frame`, as the decoder should give it back.
 double sineSample(qint64 frame, int sampleRate = 44100);
 
-// A small PNG of the given size and colour (ffmpeg colour names), made once.
-QString makePicture(const QString &name, int width, int height, const QString &color);
+// A PNG drawn by an ffmpeg source ("color=red:s=64x64", "testsrc=s=200x200"),
+// made once.
+QString makePicture(const QString &name, const QString &source);
 
-// Bytes of an ID3v2.4 tag holding text frames (id → text, e.g. "TIT2") and
-// attached pictures (ID3 picture type → PNG bytes), for containers ffmpeg
-// cannot put pictures into.
-struct Id3Picture {
-    int type = 3;
-    QByteArray data;
-};
-QByteArray id3v2Tag(const QList<QPair<QByteArray, QString>> &texts, const QList<Id3Picture> &pictures);
+// An ID3v2.4 tag and its frames, for containers ffmpeg cannot tag fully.
+QByteArray id3TextFrame(const QByteArray &id, const QString &text); // "TIT2", "TPE2", "TCMP" …
+QByteArray id3PictureFrame(int type, const QByteArray &png); // 3 front cover, 0 other …
+QByteArray id3LyricsFrame(const QString &text);
+QByteArray id3v2Tag(const QList<QByteArray> &frames);
 
 // A FLAC picture block (the METADATA_BLOCK_PICTURE of Ogg comments), base64.
 QByteArray flacPictureBlockBase64(int type, const QByteArray &png);

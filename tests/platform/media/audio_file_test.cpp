@@ -166,8 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Encodings, AudioFileFormatTest,
 TEST(AudioFileTest, GaplessNoteTrimsAacWithoutEditList)
 {
     // iTunes writes the delay and length into "iTunSMPB"; ffmpeg does not.
-    const QString path = test::makeMedia(
-        QStringLiteral("sine-smpb.m4a"), test::sineInput(kFrames) + QStringList {"-c:a", "aac", "-use_editlist", "0"});
+    const QString path = test::fixtureFolder() + QStringLiteral("/sine-smpb.m4a");
+    QFile::copy(test::makeMedia(QStringLiteral("sine-no-edit-list.m4a"),
+                    test::sineInput(kFrames) + QStringList {"-c:a", "aac", "-use_editlist", "0"}),
+        path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     {
         TagLib::MP4::File mp4(QFile::encodeName(path).constData());
         ASSERT_TRUE(mp4.isValid());

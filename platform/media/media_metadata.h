@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+namespace velmo {
+
+// A picture stored in a media file.
+struct AttachedPicture {
+    QByteArray data;
+    // The picture's role as FFmpeg names it ("Cover (front)", "Other" …);
+    // empty where the container keeps none (MP4).
+    QString kind;
+};
+
+// What the platform's media asset tells of a file: its common metadata
+// (title, artist, album, artwork), its duration, and its audio track's sample
+// rate and data rate. Read in one go with FFmpeg; every part may be missing.
+struct MediaMetadata {
+    std::optional<QString> title;
+    std::optional<QString> artist;
+    std::optional<QString> album;
+    QList<AttachedPicture> pictures; // in the file's order
+    std::optional<double> durationSeconds;
+    std::optional<int> sampleRateHz;
+    std::optional<qint64> audioDataRate; // bits per second, as the audio track states it
+    // Every tag of the container and then of its audio stream, keys as FFmpeg
+    // names them ("album_artist", "track", "lyrics" …).
+    QList<QPair<QString, QString>> tags;
+
+    // The first value under `key`, compared without case.
+    std::optional<QString> tag(const QString &key) const;
+    // The first picture that holds data.
+    std::optional<QByteArray> artwork() const;
+
+    // Nothing when FFmpeg cannot open the file or it holds no audio.
+    static std::optional<MediaMetadata> read(const QString &path);
+
+private:
+    static std::optional<MediaMetadata> readChecked(const QString &path);
+};
+
+} // namespace velmo

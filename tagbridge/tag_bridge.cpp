@@ -1,0 +1,270 @@
+#include "tagbridge/tag_bridge.h"
+
+#include "tagbridge/embedded_pictures.h"
+#include "tagbridge/media_fallback.h"
+
+#include <taglib/fileref.h>
+#include <taglib/infotag.h>
+#include <taglib/tag.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
+
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+static_assert(sizeof(TagRecord) == 2064, "TagRecord is a fixed 2,064-byte record");
+
+namespace {
+
+using namespace velmo;
+
+constexpr size_t kTextField = sizeof(TagRecord::title);
+
+// Copies up to the first NUL or `capacity` - 1 bytes, pads with NULs and
+// always ends with one.
+void copyText(char *field, size_t capacity, const std::string &text)
+{
+    const size_t length = std::min(std::strlen(text.c_str()), capacity - 1);
+    std::memcpy(field, text.data(), length);
+    std::memset(field + length, 0, capacity - length);
+}
+
+std::string utf8(const TagLib::String &text)
+{
+    return text.to8Bit(true);
+}
+
+// strtol's reading of a leading integer: optional white space, an optional
+// sign, then digits; 0 without digits. The value saturates at 64 bits and is
+// then cut to 32.
+int32_t leadingInteger(const std::string &text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    unsigned long long magnitude = 0;
+    bool overflow = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const unsigned digit = unsigned(text[i] - '0');
+        if (magnitude > (ULLONG_MAX - digit) / 10)
+            overflow = true;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+    long long value;
+    if (negative)
+        value = overflow || magnitude > static_cast<unsigned long long>(LLONG_MAX) + 1
+            ? LLONG_MIN
+            : static_cast<long long>(0 - magnitude);
+    else
+        value = overflow || magnitude > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX
+                                                                                   : static_cast<long long>(magnitude);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
+}
+
+bool isCompilation(std::string value)
+{
+    for (char &c : value) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    }
+    return leadingInteger(value) > 0 || value == "TRUE" || value == "YES";
+}
+
+// The first value under `key`, when there is one.
+std::optional<std::string> firstValue(const TagLib::PropertyMap &properties, const char *key)
+{
+    const auto found = properties.find(key);
+    if (found == properties.end() || found->second.isEmpty())
+        return std::nullopt;
+    return utf8(found->second.front());
+}
+
+// The first value of the first key whose first value is not empty.
+std::optional<std::string> firstNonEmpty(const TagLib::PropertyMap &properties, const char *key, const char *other)
+{
+    for (const char *name : {key, other}) {
+        if (auto value = firstValue(properties, name); value && !value->empty())
+            return value;
+    }
+    return std::nullopt;
+}
+
+// TagLib judges a file by its name and opens a text file called "x.mp3" as
+// an MP3 without audio. A file in which it finds no audio counts as one it
+// cannot open: nothing is read from it and nothing is written into it.
+TagLib::FileRef openFile(const char *path)
+{
+    TagLib::FileRef file(path, true, TagLib::AudioProperties::Average);
+    const TagLib::AudioProperties *audio = file.isNull() ? nullptr : file.audioProperties();
+    if (!audio || audio->sampleRate() <= 0)
+        return TagLib::FileRef();
+    return file;
+}
+
+// The file's generic tag. TagLib 2 reads and writes a WAV file's ID3v2 and
+// RIFF INFO tags as one; TagLib 1.13 offers only the ID3v2 one, so the two are
+// joined here: a field comes from the first tag that has it, and a change goes
+// to both.
+std::vector<TagLib::Tag *> genericTags(const TagLib::FileRef &file)
+{
+    if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file.file()))
+        return {wav->ID3v2Tag(), wav->InfoTag()};
+    if (TagLib::Tag *tag = file.tag())
+        return {tag};
+    return {};
+}
+
+template<typename Field> auto firstSet(const std::vector<TagLib::Tag *> &tags, Field field)
+{
+    decltype(field(tags.front())) value {};
+    for (TagLib::Tag *tag : tags) {
+        value = field(tag);
+        if (value != decltype(value) {})
+            break;
+    }
+    return value;
+}
+
+// TagLib 2 names the iTunes compilation frame of ID3v2 "COMPILATION"; 1.13
+// leaves it under its frame name.
+std::optional<std::string> compilationValue(const TagLib::PropertyMap &properties)
+{
+    if (auto value = firstValue(properties, "COMPILATION"))
+        return value;
+    return firstValue(properties, "TCMP");
+}
+
+int32_t readTagRecordWithMedia(const char *path, TagRecord *record)
+{
+    const auto tags = readMediaFallbackTags(path);
+    if (!tags)
+        return 0;
+    copyText(record->title, kTextField, tags->title.value_or(""));
+    copyText(record->artist, kTextField, tags->artist.value_or(""));
+    copyText(record->album, kTextField, tags->album.value_or(""));
+    copyText(record->album_artist, kTextField, tags->albumArtist.value_or(""));
+    record->track = leadingInteger(tags->track.value_or(""));
+    record->disc = leadingInteger(tags->disc.value_or(""));
+    record->year = leadingInteger(tags->year.value_or(""));
+    record->compilation = tags->compilation && isCompilation(*tags->compilation) ? 1 : 0;
+    return 1;
+}
+
+int32_t copyPicture(const TagLib::ByteVector &data, uint8_t *buffer, int32_t capacity)
+{
+    const auto size = int32_t(data.size());
+    if (!buffer || capacity == 0)
+        return size;
+    if (capacity < size)
+        return -size;
+    std::memcpy(buffer, data.data(), size_t(size));
+    return size;
+}
+
+} // namespace
+
+extern "C" int32_t tl_read_tag_record(const char *path, TagRecord *record)
+{
+    if (!path || !record)
+        return 0;
+    std::memset(record, 0, sizeof(TagRecord));
+    try {
+        TagLib::FileRef file = openFile(path);
+        if (file.isNull())
+            return readTagRecordWithMedia(path, record);
+        const std::vector<TagLib::Tag *> tags = genericTags(file);
+        if (tags.empty())
+            return 0;
+        copyText(record->title, kTextField, utf8(firstSet(tags, [](TagLib::Tag *tag) { return tag->title(); })));
+        copyText(record->artist, kTextField, utf8(firstSet(tags, [](TagLib::Tag *tag) { return tag->artist(); })));
+        copyText(record->album, kTextField, utf8(firstSet(tags, [](TagLib::Tag *tag) { return tag->album(); })));
+        record->track = static_cast<int32_t>(firstSet(tags, [](TagLib::Tag *tag) { return tag->track(); }));
+        record->year = static_cast<int32_t>(firstSet(tags, [](TagLib::Tag *tag) { return tag->year(); }));
+
+        const TagLib::PropertyMap properties = file.file()->properties();
+        if (const auto disc = firstValue(properties, "DISCNUMBER"))
+            record->disc = leadingInteger(*disc);
+        if (const auto albumArtist = firstNonEmpty(properties, "ALBUMARTIST", "ALBUM ARTIST"))
+            copyText(record->album_artist, kTextField, *albumArtist);
+        if (const auto compilation = compilationValue(properties))
+            record->compilation = isCompilation(*compilation) ? 1 : 0;
+        return 1;
+    } catch (...) {
+        std::memset(record, 0, sizeof(TagRecord));
+        return 0;
+    }
+}
+
+extern "C" int32_t tl_read_best_picture(const char *path, uint8_t *buffer, int32_t capacity)
+{
+    if (!path)
+        return 0;
+    try {
+        TagLib::FileRef file = openFile(path);
+        std::vector<EmbeddedPicture> pictures;
+        if (!file.isNull()) {
+            pictures = embeddedPictures(file.file());
+        } else if (auto tags = readMediaFallbackTags(path)) {
+            pictures = std::move(tags->pictures);
+        } else {
+            return 0;
+        }
+        const EmbeddedPicture *best = bestPicture(pictures);
+        return best ? copyPicture(best->data, buffer, capacity) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" int32_t tl_read_lyrics(const char *path, char *buffer, int32_t capacity)
+{
+    if (capacity < 1 || !buffer || !path)
+        return 0;
+    buffer[0] = '\0';
+    try {
+        std::optional<std::string> lyrics;
+        TagLib::FileRef file = openFile(path);
+        if (!file.isNull()) {
+            lyrics = firstNonEmpty(file.file()->properties(), "LYRICS", "UNSYNCEDLYRICS");
+        } else if (auto tags = readMediaFallbackTags(path)) {
+            lyrics = tags->lyrics;
+        }
+        if (!lyrics)
+            return 0;
+        copyText(buffer, size_t(capacity), *lyrics);
+        return 1;
+    } catch (...) {
+        buffer[0] = '\0';
+        return 0;
+    }
+}
+
+extern "C" int32_t tl_write_basic_tags(const char *path, const char *title, const char *artist)
+{
+    if (!path)
+        return -1;
+    try {
+        TagLib::FileRef file = openFile(path);
+        if (file.isNull())
+            return -2;
+        const std::vector<TagLib::Tag *> tags = genericTags(file);
+        if (tags.empty())
+            return -3;
+        for (TagLib::Tag *tag : tags) {
+            if (title)
+                tag->setTitle(TagLib::String(title, TagLib::String::UTF8));
+            if (artist)
+                tag->setArtist(TagLib::String(artist, TagLib::String::UTF8));
+        }
+        return file.save() ? 1 : -4;
+    } catch (...) {
+        return -4;
+    }
+}
