@@ -83,21 +83,24 @@ TEST(EngineRender, LowRateFileWithEveryBandRaisedStaysFinite)
     EXPECT_LT(peak, 20);
 }
 
-TEST(EngineRender, MonoPlaysOnBothChannelsAndRenderingIsDeterministic)
+TEST(EngineRender, MonoPlaysOnBothChannelsAndBlockSizesChangeNothing)
 {
+    // What comes out must not depend on how the output splits its pulls, or
+    // an offline render would not be what a real-time run plays.
     const QString mono = test::makeTone(440, 22050, 22050, 1); // converted to 44.1 kHz
     std::vector<float> first;
-    for (int run = 0; run < 2; ++run) {
+    for (const qint64 block : {qint64(44100), qint64(997)}) {
         OfflineRig rig;
         std::array<float, 10> gains {6, 0, 0, 0, 0, 0, 0, 0, 0, -6}; // far from 440 Hz
         rig.engine.setEqualizer(gains, true, 0);
         ASSERT_TRUE(rig.play(mono));
-        rig.output.render(44100);
+        for (qint64 done = 0; done < 44100; done += block)
+            rig.output.render(std::min(block, 44100 - done));
         for (size_t frame = 0; frame < rig.frames(); ++frame)
             ASSERT_EQ(rig.rendered[frame * 2], rig.rendered[frame * 2 + 1]);
         // The 440 Hz tone keeps its level through the rate conversion.
         EXPECT_NEAR(test::rmsDb(rig.rendered, 4410, 39690), 20 * std::log10(0.125 / std::sqrt(2.0)), 0.3);
-        if (run == 0)
+        if (first.empty())
             first = rig.rendered;
         else
             EXPECT_EQ(rig.rendered, first);
