@@ -105,7 +105,11 @@ std::optional<Options> parse(const QStringList &arguments, const char **problem)
 // A 32-bit float WAV written as it comes; the sizes are filled in at the end.
 class WavWriter {
 public:
-    bool open(const QString &path) { m_file.setFileName(path); return m_file.open(QIODevice::WriteOnly); }
+    bool open(const QString &path)
+    {
+        m_file.setFileName(path);
+        return m_file.open(QIODevice::WriteOnly);
+    }
 
     bool write(const float *samples, qint64 frames, AudioOutputFormat format)
     {

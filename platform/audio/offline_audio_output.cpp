@@ -65,8 +65,8 @@ public:
     void fireDue()
     {
         for (;;) {
-            auto due = std::min_element(m_entries.begin(), m_entries.end(),
-                [](const Entry &a, const Entry &b) { return a.due < b.due; });
+            auto due = std::min_element(
+                m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.due < b.due; });
             if (due == m_entries.end() || due->due > m_now + kEpsilon)
                 return;
             const quint64 id = due->id;
@@ -87,11 +87,8 @@ private:
 };
 
 OfflineAudioOutput::OfflineAudioOutput(int deviceSampleRate, QObject *parent)
-    : AudioOutput(parent)
-    , m_deviceSampleRate(deviceSampleRate)
-    , m_clock(std::make_unique<Clock>())
-{
-}
+    : AudioOutput(parent), m_deviceSampleRate(deviceSampleRate), m_clock(std::make_unique<Clock>())
+{ }
 
 OfflineAudioOutput::~OfflineAudioOutput() = default;
 

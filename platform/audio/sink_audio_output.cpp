@@ -29,11 +29,10 @@ constexpr double kBufferSeconds = 0.1;
 class RenderDevice final : public QIODevice {
 public:
     RenderDevice(AudioRenderSource *source, AudioOutputFormat format)
-        : m_source(source)
-        , m_bytesPerFrame(qint64(sizeof(float)) * format.channelCount)
-        , m_buffer(size_t(format.sampleRate) * size_t(format.channelCount))
-    {
-    }
+        : m_source(source),
+          m_bytesPerFrame(qint64(sizeof(float)) * format.channelCount),
+          m_buffer(size_t(format.sampleRate) * size_t(format.channelCount))
+    { }
 
     std::atomic<quint64> pulls {0};
 
@@ -148,11 +147,11 @@ private:
 };
 
 SinkAudioOutput::SinkAudioOutput(QObject *parent)
-    : AudioOutput(parent)
-    , m_pump(new Pump)
-    , m_devices(new QMediaDevices(this))
-    , m_watch(new QTimer(this))
-    , m_clock(std::make_unique<Clock>())
+    : AudioOutput(parent),
+      m_pump(new Pump),
+      m_devices(new QMediaDevices(this)),
+      m_watch(new QTimer(this)),
+      m_clock(std::make_unique<Clock>())
 {
     m_thread.setObjectName(QStringLiteral("velmo-audio-sink"));
     m_pump->moveToThread(&m_thread);
@@ -213,7 +212,8 @@ void SinkAudioOutput::stop()
     m_watch->stop();
     if (!m_running)
         return;
-    QMetaObject::invokeMethod(m_pump, [this] { m_pump->stop(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_pump, [this] { m_pump->stop(); }, Qt::BlockingQueuedConnection);
     m_running = false;
     m_format = {};
     m_device = {};

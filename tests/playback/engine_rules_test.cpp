@@ -111,15 +111,14 @@ TEST(Equalizer, PeakingFilterGainAtItsCentre)
         const Biquad f = peakingFilter(1000, gain, 1.0, 44100);
         const double w = 2 * M_PI * 1000 / 44100;
         const std::complex<double> z = std::polar(1.0, -w);
-        const auto response
-            = (f.b0 + f.b1 * z + f.b2 * z * z) / (1.0 + f.a1 * z + f.a2 * z * z);
+        const auto response = (f.b0 + f.b1 * z + f.b2 * z * z) / (1.0 + f.a1 * z + f.a2 * z * z);
         EXPECT_NEAR(20 * std::log10(std::abs(response)), gain, 1e-9);
     }
 }
 
 TEST(PlatformExceptionCatcher, TurnsExceptionsIntoFailures)
 {
-    EXPECT_TRUE(PlatformExceptionCatcher::runBlock([] { }).ok());
+    EXPECT_TRUE(PlatformExceptionCatcher::runBlock([] {}).ok());
     const auto reason = PlatformExceptionCatcher::runBlock([] { throw std::runtime_error("device busy"); });
     ASSERT_FALSE(reason.ok());
     EXPECT_EQ(reason.error().message, QStringLiteral("device busy"));

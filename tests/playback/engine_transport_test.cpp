@@ -150,7 +150,8 @@ TEST(EngineTransport, RefusesUnplayableFilesAndKeepsNoCurrentFile)
 {
     OfflineRig rig;
     const QString surround = test::makeMedia(QStringLiteral("surround.wav"),
-        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=0.2,pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0"});
+        {"-f", "lavfi", "-i",
+            "sine=frequency=440:sample_rate=44100:duration=0.2,pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0"});
     const QString broken = test::fixtureFolder() + QStringLiteral("/broken.flac");
     test::writeFile(broken, QByteArray("fLaC but nothing that decodes"));
     for (const QString &path : {surround, broken, QStringLiteral("/nonexistent/file.flac")}) {

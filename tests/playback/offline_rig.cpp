@@ -19,7 +19,8 @@ QString makeTone(double frequency, qint64 frames, int sampleRate, int channels)
     QString pan = QStringLiteral("pan=%1c").arg(channels);
     for (int channel = 0; channel < channels; ++channel)
         pan += QStringLiteral("|c%1=c0").arg(channel);
-    const QString name = QStringLiteral("tone-%1-%2-%3-%4.wav").arg(frequency).arg(frames).arg(sampleRate).arg(channels);
+    const QString name
+        = QStringLiteral("tone-%1-%2-%3-%4.wav").arg(frequency).arg(frames).arg(sampleRate).arg(channels);
     return makeMedia(name,
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("sine=frequency=%1:sample_rate=%2,atrim=end_sample=%3,%4")

@@ -26,10 +26,10 @@ constexpr qint64 kMinimumRingFrames = 16384;
 } // namespace
 
 AudioEngine::AudioEngine(AudioOutput &output, QObject *parent)
-    : QObject(parent)
-    , m_output(output)
-    , m_worker(std::make_unique<DecodeWorker>())
-    , m_graph(std::make_unique<RenderGraph>(*m_worker))
+    : QObject(parent),
+      m_output(output),
+      m_worker(std::make_unique<DecodeWorker>()),
+      m_graph(std::make_unique<RenderGraph>(*m_worker))
 {
     m_graph->onSegmentEnded = [this](const RenderEvent &event) { handleSegmentEnded(event); };
     connect(&m_output, &AudioOutput::configurationChanged, this, &AudioEngine::handleConfigurationChange);
@@ -150,8 +150,7 @@ bool AudioEngine::startFile(const std::shared_ptr<DecodeSource> &source, const L
 GraphFormat AudioEngine::graphFormatFor(AudioProcessingFormat format) const
 {
     const int rate = rules::outputSampleRate(m_matchSampleRate, format.sampleRate, m_output.deviceSampleRate());
-    return {format, AudioOutputFormat {rate, 2},
-        m_crossfadeEnabled ? GraphShape::TwoNodes : GraphShape::SingleNode};
+    return {format, AudioOutputFormat {rate, 2}, m_crossfadeEnabled ? GraphShape::TwoNodes : GraphShape::SingleNode};
 }
 
 void AudioEngine::rebuildGraph(AudioProcessingFormat format)
@@ -215,8 +214,7 @@ void AudioEngine::scheduleSegment(
     NodeState &state = m_nodes[size_t(node)];
     if (!state.stream) {
         const AudioProcessingFormat format = source->file.processingFormat();
-        const qint64 capacity
-            = std::max(kMinimumRingFrames, qint64(kReadAheadSeconds * double(format.sampleRate)));
+        const qint64 capacity = std::max(kMinimumRingFrames, qint64(kReadAheadSeconds * double(format.sampleRate)));
         state.stream = std::make_shared<DecodeStream>(format.channelCount, capacity);
         m_worker->add(state.stream);
         m_graph->attach(node, state.stream);

@@ -2,7 +2,8 @@
 
 namespace velmo {
 
-DecodeStream::DecodeStream(int channels, qint64 capacityFrames) : ring(channels, capacityFrames) { }
+DecodeStream::DecodeStream(int channels, qint64 capacityFrames) : ring(channels, capacityFrames)
+{ }
 
 void DecodeStream::append(ScheduledSegment segment)
 {
@@ -68,9 +69,7 @@ bool DecodeStream::decode(qint64 maxFrames)
 void DecodeStream::waitForFrames(qint64 frames)
 {
     std::unique_lock lock(m_mutex);
-    m_decoded.wait(lock, [&] {
-        return ring.readAvailable() >= std::min(frames, ring.capacity()) || !hasWorkLocked();
-    });
+    m_decoded.wait(lock, [&] { return ring.readAvailable() >= std::min(frames, ring.capacity()) || !hasWorkLocked(); });
 }
 
 } // namespace velmo

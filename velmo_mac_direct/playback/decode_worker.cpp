@@ -16,7 +16,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 } // namespace
 
-DecodeWorker::DecodeWorker() : m_thread([this] { run(); }) { }
+DecodeWorker::DecodeWorker() : m_thread([this] { run(); })
+{ }
 
 DecodeWorker::~DecodeWorker()
 {
@@ -59,8 +60,8 @@ void DecodeWorker::run()
             streams = m_streams;
             m_woken = false;
         }
-        std::sort(streams.begin(), streams.end(),
-            [](const auto &a, const auto &b) { return a->buffered() < b->buffered(); });
+        std::sort(
+            streams.begin(), streams.end(), [](const auto &a, const auto &b) { return a->buffered() < b->buffered(); });
         bool worked = false;
         for (const auto &stream : streams) {
             // Fill the emptiest stream up before the next one.

@@ -31,7 +31,8 @@ EqualizerProgram equalizerProgram(const EqualizerSettings &settings, int sampleR
     program.preamp = engine_rules::linearGain(engine_rules::preamp(settings.preampDb));
     for (int band = 0; band < int(kEqualizerFrequencies.size()); ++band) {
         const double gain = settings.gainsDb[size_t(band)];
-        if (gain == 0 || !std::isfinite(gain) || !engine_rules::bandIsPlayable(kEqualizerFrequencies[size_t(band)], sampleRate))
+        if (gain == 0 || !std::isfinite(gain)
+            || !engine_rules::bandIsPlayable(kEqualizerFrequencies[size_t(band)], sampleRate))
             continue;
         program.bands[size_t(program.bandCount)] = band;
         program.filters[size_t(program.bandCount)]

@@ -7,8 +7,7 @@
 namespace velmo {
 
 // The ten bands' centre frequencies [Hz], in band order.
-inline constexpr std::array<double, 10> kEqualizerFrequencies
-    = {32, 64, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+inline constexpr std::array<double, 10> kEqualizerFrequencies = {32, 64, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
 // Every band is one octave wide.
 inline constexpr double kEqualizerBandwidthOctaves = 1.0;
 

@@ -146,6 +146,11 @@ void RenderGraph::applyCommands() noexcept
             retire(node.stream);
             node.stream = nullptr;
             node.playing = false;
+            // With one node nothing else is in the converter's window: what
+            // follows a stop (a seek, a new file) must not start with the tail
+            // of what was thrown away.
+            if (m_format.shape == GraphShape::SingleNode && m_resampler.isActive())
+                m_resampler.reset();
             break;
         }
     }

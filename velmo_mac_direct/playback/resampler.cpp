@@ -3,18 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace velmo {
 
 namespace {
 
-// Zero crossings of the sinc on each side: about 90 dB of stop band with the
-// window below.
-constexpr int kZeroCrossings = 16;
+// Zero crossings of the sinc on each side: a transition band of under a tenth
+// of the cutoff, so with the cutoff below it is over before the lower Nyquist
+// frequency and nothing folds back.
+constexpr int kZeroCrossings = 32;
 constexpr int kTableSteps = 512;
+// About 90 dB of stop band.
 constexpr double kKaiserBeta = 9.0;
-// Keeps the transition band below the lower Nyquist frequency.
-constexpr double kCutoff = 0.96;
+// Flat to about 19.5 kHz at 44.1 kHz.
+constexpr double kCutoff = 0.92;
+// Beyond this many phases the weights are interpolated from the kernel table
+// for each output frame instead of kept per phase.
+constexpr qint64 kMaxBankPhases = 4096;
 
 double besselI0(double x)
 {
@@ -48,6 +54,26 @@ void Resampler::configure(int inputRate, int outputRate, int channels, qint64 ma
         const double r = x / kZeroCrossings;
         const double window = besselI0(kKaiserBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
         m_table[size_t(i)] = float(m_scale * sinc * window);
+    }
+    const qint64 divisor = std::gcd(qint64(inputRate), qint64(outputRate));
+    m_step = inputRate / divisor;
+    m_phases = outputRate / divisor;
+    m_bank.clear();
+    if (m_phases <= kMaxBankPhases) {
+        const int taps = 2 * m_radius;
+        m_bank.assign(size_t(m_phases * taps), 0.0f);
+        for (qint64 phase = 0; phase < m_phases; ++phase) {
+            float *weights = m_bank.data() + phase * taps;
+            const double fraction = double(phase) / double(m_phases);
+            double sum = 0;
+            for (int tap = 0; tap < taps; ++tap) {
+                weights[tap] = kernel(double(tap - m_radius + 1) - fraction);
+                sum += weights[tap];
+            }
+            // Every phase passes a constant unchanged.
+            for (int tap = 0; tap < taps; ++tap)
+                weights[tap] = float(weights[tap] / sum);
+        }
     }
     m_input.assign(size_t(maxPushFrames + 2 * m_radius + 2) * size_t(channels), 0.0f);
     reset();
@@ -95,22 +121,36 @@ void Resampler::push(const float *interleaved, qint64 frames) noexcept
 
 qint64 Resampler::pull(float *out, qint64 frames) noexcept
 {
+    const int taps = 2 * m_radius;
     qint64 produced = 0;
     while (produced < frames && !needsInput()) {
-        const double fraction = double(m_phase) / double(m_outputRate);
-        double sums[2] = {0, 0};
-        for (qint64 tap = m_index - m_radius + 1; tap <= m_index + m_radius; ++tap) {
-            const float weight = kernel(double(tap - m_index) - fraction);
-            const float *frame = m_input.data() + tap * m_channels;
+        const float *first = m_input.data() + (m_index - m_radius + 1) * m_channels;
+        float *frame = out + produced * m_channels;
+        if (!m_bank.empty() && m_channels == 2) {
+            const float *weights = m_bank.data() + m_phase * taps;
+            float left = 0, right = 0;
+            for (int tap = 0; tap < taps; ++tap) {
+                left += weights[tap] * first[2 * tap];
+                right += weights[tap] * first[2 * tap + 1];
+            }
+            frame[0] = left;
+            frame[1] = right;
+        } else {
+            const double fraction = double(m_phase) / double(m_phases);
+            double sums[2] = {0, 0};
+            for (int tap = 0; tap < taps; ++tap) {
+                const float weight = m_bank.empty() ? kernel(double(tap - m_radius + 1) - fraction)
+                                                    : m_bank[size_t(m_phase * taps + tap)];
+                for (int channel = 0; channel < m_channels; ++channel)
+                    sums[channel] += double(weight) * first[tap * m_channels + channel];
+            }
             for (int channel = 0; channel < m_channels; ++channel)
-                sums[channel] += double(weight) * frame[channel];
+                frame[channel] = float(sums[channel]);
         }
-        for (int channel = 0; channel < m_channels; ++channel)
-            out[produced * m_channels + channel] = float(sums[channel]);
         ++produced;
-        m_phase += m_inputRate;
-        m_index += m_phase / m_outputRate;
-        m_phase %= m_outputRate;
+        m_phase += m_step;
+        m_index += m_phase / m_phases;
+        m_phase %= m_phases;
     }
     return produced;
 }

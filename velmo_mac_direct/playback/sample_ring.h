@@ -15,11 +15,8 @@ namespace velmo {
 class SampleRing {
 public:
     SampleRing(int channels, qint64 capacityFrames)
-        : m_channels(channels)
-        , m_capacity(capacityFrames)
-        , m_samples(size_t(capacityFrames) * size_t(channels))
-    {
-    }
+        : m_channels(channels), m_capacity(capacityFrames), m_samples(size_t(capacityFrames) * size_t(channels))
+    { }
 
     int channels() const { return m_channels; }
     qint64 capacity() const { return m_capacity; }

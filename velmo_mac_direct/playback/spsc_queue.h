@@ -77,7 +77,7 @@ private:
     static constexpr int kIndex = 3;
     std::array<T, 3> m_slots {};
     std::atomic<int> m_middle {1};
-    int m_back = 0;  // writer's
+    int m_back = 0; // writer's
     int m_front = 2; // reader's
 };
 

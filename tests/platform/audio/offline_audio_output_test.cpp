@@ -38,7 +38,11 @@ TEST(OfflineAudioOutput, RendersOnDemandAndFiresTimersAtTheirFrame)
     std::vector<std::pair<const char *, qint64>> fired;
     auto once = output.clock().schedule(0.0105, [&] { fired.push_back({"once", output.renderedFrames()}); });
     auto ticks = output.clock().schedule(
-        0.02, [&] { fired.push_back({"tick", output.renderedFrames()}); }, 0.02);
+        0.02,
+        [&] {
+            fired.push_back({"tick", output.renderedFrames()});
+        },
+        0.02);
     auto cancelled = output.clock().schedule(0.005, [&] { fired.push_back({"cancelled", 0}); });
     cancelled.reset();
 
@@ -46,8 +50,7 @@ TEST(OfflineAudioOutput, RendersOnDemandAndFiresTimersAtTheirFrame)
     ticks.reset();
     output.render(50);
 
-    const std::vector<std::pair<const char *, qint64>> expected
-        = {{"once", 11}, {"tick", 20}, {"tick", 40}};
+    const std::vector<std::pair<const char *, qint64>> expected = {{"once", 11}, {"tick", 20}, {"tick", 40}};
     EXPECT_EQ(fired, expected);
     ASSERT_EQ(rendered.size(), 100u);
     for (size_t i = 0; i < rendered.size(); ++i)
