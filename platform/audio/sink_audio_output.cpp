@@ -18,9 +18,9 @@ namespace {
 // How often the main thread looks at the devices [ms].
 constexpr int kWatchIntervalMs = 100;
 // A running sink that has not asked for audio for this many checks has lost
-// its device (the server kills the stream of a removed sink without telling
-// the sink).
-constexpr int kStalledChecks = 20;
+// its stream (the server can kill a stream without the sink noticing). Long
+// enough for a sink that fills whole seconds at a time, as null sinks do.
+constexpr int kStalledChecks = 50;
 // Audio buffered by the sound server [s].
 constexpr double kBufferSeconds = 0.1;
 

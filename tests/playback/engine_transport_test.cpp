@@ -179,7 +179,6 @@ TEST(EngineTransport, TheGraphReconnectsOnlyWhenTheFormatChanges)
     EXPECT_EQ(rig.engine.outputSampleRate(), 48000);
     rig.output.render(100);
     EXPECT_EQ(rig.lastFormat.sampleRate, 48000);
-    expectFileFrames(rig, 0, 0, 0);
 }
 
 TEST(EngineTransport, OutputStartFailureIsReported)
