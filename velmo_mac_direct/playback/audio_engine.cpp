@@ -213,7 +213,7 @@ void AudioEngine::scheduleSegment(
 {
     NodeState &state = m_nodes[size_t(node)];
     if (!state.stream) {
-        const AudioProcessingFormat format = source->file.processingFormat();
+        const AudioProcessingFormat format = source->format;
         const qint64 capacity = std::max(kMinimumRingFrames, qint64(kReadAheadSeconds * double(format.sampleRate)));
         state.stream = std::make_shared<DecodeStream>(format.channelCount, capacity);
         m_worker->add(state.stream);

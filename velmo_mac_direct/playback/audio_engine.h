@@ -73,6 +73,9 @@ public:
     void seek(double time);
 
     const std::optional<LoadedFile> &currentFile() const { return m_currentFile; }
+    // The file scheduled to follow the current one without a gap.
+    const std::optional<LoadedFile> &pendingFile() const { return m_pendingFile; }
+    bool isCrossfading() const { return m_crossfading; }
     bool isPlaybackIntended() const { return m_playbackIntended; }
     qint64 playGeneration() const { return m_playGeneration; }
     // The last output failure, as a sentence for the user; empty when none.
@@ -100,8 +103,9 @@ public:
     // The clock every engine timer runs on: the output's.
     AudioClock &clock() { return m_output.clock(); }
 
-    // Raised with false when the current file has played to its end and
-    // nothing follows (`currentFile` is then empty).
+    // Raised when the current file has played to its end: with true when the
+    // pending file has taken over, with false when nothing follows
+    // (`currentFile` is then empty).
     std::function<void(bool handedOver)> onTrackFinished;
     // Raised once when the automatic restart after a device change failed.
     std::function<void()> onOutputRecoveryFailed;

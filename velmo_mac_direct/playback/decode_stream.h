@@ -11,10 +11,12 @@
 
 namespace velmo {
 
-// One opened file. Once handed to a stream only the decoding worker reads it,
-// so streams of the same file (after a seek) share it.
+// One opened file. Once handed to a stream only the decoding worker touches
+// `file`, so streams of the same file (after a seek) share it; other threads
+// read the copy of its format.
 struct DecodeSource {
-    explicit DecodeSource(AudioFile opened) : file(std::move(opened)) { }
+    explicit DecodeSource(AudioFile opened) : format(opened.processingFormat()), file(std::move(opened)) { }
+    const AudioProcessingFormat format;
     AudioFile file;
 };
 
