@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace velmo;
 using velmo::test::OfflineRig;
@@ -104,5 +105,32 @@ TEST(EngineRender, MonoPlaysOnBothChannelsAndBlockSizesChangeNothing)
             first = rig.rendered;
         else
             EXPECT_EQ(rig.rendered, first);
+    }
+}
+
+TEST(EngineRender, SettingsChangedWhilePlayingTakeEffectAtOnce)
+{
+    OfflineRig rig;
+    ASSERT_TRUE(rig.play(test::makeTone(1000, 4 * 44100)));
+    const double flatDb = 20 * std::log10(0.125 / std::sqrt(2.0));
+    std::array<float, 10> boost {};
+    boost[5] = 12;
+    struct Step {
+        std::function<void(AudioEngine &)> change;
+        double expectedDb; // against the flat tone
+    };
+    const Step steps[] = {
+        {[](AudioEngine &) {}, 0},
+        {[&](AudioEngine &engine) { engine.setEqualizer(boost, true, 0); }, 12},
+        {[&](AudioEngine &engine) { engine.setEqualizer(boost, true, -6); }, 6},
+        {[&](AudioEngine &engine) { engine.setVolume(0.5f); }, 6 - 6.02},
+        {[&](AudioEngine &engine) { engine.setEqualizer(boost, false, -6); }, -6.02},
+    };
+    for (const Step &step : steps) {
+        step.change(rig.engine);
+        const size_t from = rig.frames();
+        rig.output.render(22050);
+        // Skip the filters' settling.
+        EXPECT_NEAR(test::rmsDb(rig.rendered, from + 4410, rig.frames()) - flatDb, step.expectedDb, 0.5);
     }
 }

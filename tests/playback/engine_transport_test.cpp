@@ -106,6 +106,21 @@ TEST(EngineTransport, SeekWhilePausedStaysPausedAtTheNewPosition)
     expectFileFrames(rig, before + 4410, 55125, 1000);
 }
 
+TEST(EngineTransport, LoadingWithoutPlayingWaitsWithTheOutputRunning)
+{
+    OfflineRig rig;
+    ASSERT_TRUE(rig.play(sineFile(), 0, 0.5, false));
+    EXPECT_TRUE(rig.output.isRunning());
+    EXPECT_FALSE(rig.engine.isPlaybackIntended());
+    rig.output.render(4410);
+    EXPECT_DOUBLE_EQ(rig.engine.currentTime(), 0.5);
+    for (float sample : rig.rendered)
+        ASSERT_EQ(sample, 0.0f);
+    ASSERT_TRUE(rig.engine.resume());
+    rig.output.render(1000);
+    expectFileFrames(rig, 4410, 22050, 1000);
+}
+
 TEST(EngineTransport, OnlyTheLatestLoadGenerationTakesEffect)
 {
     OfflineRig rig;
