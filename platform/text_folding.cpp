@@ -8,6 +8,8 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace velmo::Text {
@@ -59,18 +61,52 @@ std::optional<QString> stripDiacritics(const icu::UnicodeString &text)
     return fromIcu(result);
 }
 
+QString foldWithIcu(const QString &text, bool turkic)
+{
+    // Case first: the Turkic rules need the dotted capital I whole.
+    icu::UnicodeString folded = toIcu(text);
+    folded.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+    return stripDiacritics(folded).value_or(text.toLower());
+}
+
+// Below U+0180 (Latin-1 and Latin Extended-A) nothing is a combining mark and
+// no two letters compose, so a text made of these letters folds letter by
+// letter: through this table, built once with ICU.
+constexpr char16_t kLatinFoldEnd = 0x180;
+
+const std::array<QString, kLatinFoldEnd> &latinFolds()
+{
+    static const std::array<QString, kLatinFoldEnd> table = [] {
+        std::array<QString, kLatinFoldEnd> folds;
+        for (char16_t c = 0; c < kLatinFoldEnd; ++c)
+            folds[c] = foldWithIcu(QString(QChar(c)), false);
+        return folds;
+    }();
+    return table;
+}
+
 } // namespace
 
 QString fold(const QString &text, const QString &localeName)
 {
-    // Plain ASCII needs only case folding; this is the common case for tags.
-    if (isAscii(text) && !isTurkic(localeName))
-        return text.toLower();
-
-    // Case first: the Turkic rules need the dotted capital I whole.
-    icu::UnicodeString folded = toIcu(text);
-    folded.foldCase(isTurkic(localeName) ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
-    return stripDiacritics(folded).value_or(text.toLower());
+    const bool turkic = isTurkic(localeName);
+    if (!turkic) {
+        char16_t highest = 0;
+        for (QChar c : text)
+            highest = std::max(highest, c.unicode());
+        // Plain ASCII needs only case folding; this is the common case for tags.
+        if (highest < 0x80)
+            return text.toLower();
+        if (highest < kLatinFoldEnd) {
+            const auto &folds = latinFolds();
+            QString folded;
+            folded.reserve(text.size());
+            for (QChar c : text)
+                folded += folds[c.unicode()];
+            return folded;
+        }
+    }
+    return foldWithIcu(text, turkic);
 }
 
 QString removeDiacritics(const QString &text)
@@ -97,16 +133,26 @@ QString nfc(const QString &text)
     return text.normalized(QString::NormalizationForm_C);
 }
 
+QCollator localizedStandardCollator(const QString &localeName)
+{
+    QLocale locale = localeName == QLocale().name() ? QLocale() : QLocale(localeName);
+    // Qt's C collation is a plain code-unit comparison without numeric mode.
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 int localizedStandardCompare(const QString &a, const QString &b)
 {
     // QCollator is not thread-safe; keep one per thread and locale.
     thread_local QString collatorLocale;
     thread_local QCollator collator;
-    const QString localeName = QLocale().name();
+    const QString localeName = currentLocaleName();
     if (collatorLocale != localeName || collatorLocale.isEmpty()) {
-        collator = QCollator(QLocale());
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator = localizedStandardCollator(localeName);
         collatorLocale = localeName;
     }
     return collator.compare(a, b);

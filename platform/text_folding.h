@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QString>
 
 namespace velmo::Text {
@@ -25,6 +26,10 @@ inline bool localizedStandardLess(const QString &a, const QString &b)
 {
     return localizedStandardCompare(a, b) < 0;
 }
+// The same ordering as an object, for sorting many texts in one go (its
+// compare() and sortKey() agree with localizedStandardCompare). The C locale
+// gets the root rules, so that digit runs still compare as numbers.
+QCollator localizedStandardCollator(const QString &localeName = currentLocaleName());
 
 // Trims white space and line breaks at both ends (Unicode white space, as the
 // platform's character set does, not only ASCII).

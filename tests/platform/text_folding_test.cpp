@@ -21,6 +21,17 @@ TEST(TextFoldingTest, CaseAndDiacriticsFoldAway)
     EXPECT_EQ(Text::foldPosix(QString()), QString());
 }
 
+TEST(TextFoldingTest, LatinLettersFoldByTableAsIcuFoldsThem)
+{
+    // A Greek letter sends a text through ICU; it folds to itself.
+    const QString greek = QStringLiteral("\u0371");
+    for (char16_t c = 0x80; c < 0x180; ++c) {
+        const QString letter(QChar {c});
+        EXPECT_EQ(Text::foldPosix(letter) + greek, Text::foldPosix(letter + greek)) << int(c);
+    }
+    EXPECT_EQ(Text::foldPosix(QStringLiteral("Ærøskøbing Straße")), QStringLiteral("ærøskøbing strasse"));
+}
+
 TEST(TextFoldingTest, RemovingDiacriticsKeepsCase)
 {
     EXPECT_EQ(Text::removeDiacritics(QStringLiteral("Café NOÏR")), QStringLiteral("Cafe NOIR"));
