@@ -201,7 +201,20 @@ void BM_LibraryTrackOrderShuffled(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_DeriveAlbumsAndArtists)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+// The least of several runs is the figure least disturbed by other work on
+// the machine (the derivation waits on memory, which neighbours share).
+double least(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+BENCHMARK(BM_DeriveAlbumsAndArtists)
+    ->Arg(25'000)
+    ->Arg(50'000)
+    ->Arg(100'000)
+    ->Repetitions(5)
+    ->ComputeStatistics("least", least)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeriveAlbumsAndArtistsShuffled)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InferAutomaticAlbumArtists)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryTrackOrderShuffled)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -99,10 +99,19 @@ QString fold(const QString &text, const QString &localeName)
             return text.toLower();
         if (highest < kLatinFoldEnd) {
             const auto &folds = latinFolds();
-            QString folded;
-            folded.reserve(text.size());
-            for (QChar c : text)
-                folded += folds[c.unicode()];
+            QString folded(text.size(), Qt::Uninitialized);
+            QChar *out = folded.data();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QString &fold = folds[text[i].unicode()];
+                if (fold.size() != 1) {
+                    // ß and a few others fold to more (or fewer) letters.
+                    folded.truncate(i);
+                    for (QChar c : QStringView(text).mid(i))
+                        folded += folds[c.unicode()];
+                    return folded;
+                }
+                out[i] = fold.front();
+            }
             return folded;
         }
     }
@@ -162,7 +171,11 @@ QString trimmedWhitespace(const QString &text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    auto isSpace = [](char32_t c) { return u_isUWhiteSpace(UChar32(c)) || c == 0x85; };
+    auto isSpace = [](char32_t c) {
+        if (c < 0x80)
+            return c == ' ' || (c >= '\t' && c <= '\r');
+        return u_isUWhiteSpace(UChar32(c)) || c == 0x85;
+    };
     while (begin < end && isSpace(text.at(begin).unicode()))
         ++begin;
     while (end > begin && isSpace(text.at(end - 1).unicode()))

@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/library/album_derivation.h"
 
+#include "velmo_mac_direct/library/adaptive_sort.h"
 #include "velmo_mac_direct/library/album_grouping_policy.h"
 #include "velmo_mac_direct/library/library_track_order.h"
 
@@ -73,12 +74,22 @@ private:
     std::vector<qsizetype> m_members;
 };
 
+// Room for the groups of a grouping, guessed from a library of ten-track
+// albums, to spare most rehashing of the maps.
+qsizetype expectedGroups(qsizetype items)
+{
+    return std::max<qsizetype>(16, items / 8);
+}
+
 // Album keys, each text folded once per derivation: a library repeats its
 // album artists and albums on every track, and folding through ICU is the
 // costly step.
 class AlbumKeys {
 public:
-    explicit AlbumKeys(const QString &localeName) : m_localeName(localeName) { }
+    AlbumKeys(const QString &localeName, qsizetype expectedTexts) : m_localeName(localeName)
+    {
+        m_folds.reserve(expectedTexts);
+    }
 
     QString of(const QString &albumArtist, const QString &album)
     {
@@ -100,33 +111,28 @@ private:
 
 PositionGroups groupByAlbumKey(const QList<MacTrack> &tracks, const QString &localeName)
 {
-    AlbumKeys albumKeys(localeName);
-    // Exact (album artist, album) texts first: most tracks repeat a pair seen before.
-    using Pair = std::pair<QString, QString>;
-    QHash<Pair, qsizetype> groupOfPair;
+    AlbumKeys albumKeys(localeName, expectedGroups(tracks.size()));
     QHash<QString, qsizetype> groupOfKey;
+    groupOfKey.reserve(expectedGroups(tracks.size()));
     PositionGroups groups;
     groups.reserve(tracks.size());
-    Pair previous;
+    QString previousArtist;
+    QString previousAlbum;
     qsizetype previousGroup = -1;
     QString trimmed;
     for (const MacTrack &track : tracks) {
         const QString &albumArtist = AlbumDerivation::effectiveAlbumArtist(track, trimmed);
         const QString &album = AlbumDerivation::effectiveAlbum(track);
         // In library order the tracks of an album follow each other.
-        if (previousGroup < 0 || albumArtist != previous.first || album != previous.second) {
-            Pair pair {albumArtist, album};
+        if (previousGroup < 0 || albumArtist != previousArtist || album != previousAlbum) {
             // Groups are stored plus one: a new entry holds 0.
-            qsizetype &pairGroup = groupOfPair[pair];
-            if (pairGroup == 0) {
-                const QString key = albumKeys.of(albumArtist, album);
-                qsizetype &keyGroup = groupOfKey[key];
-                if (keyGroup == 0)
-                    keyGroup = groups.add(key) + 1;
-                pairGroup = keyGroup;
-            }
-            previousGroup = pairGroup - 1;
-            previous = std::move(pair);
+            const QString key = albumKeys.of(albumArtist, album);
+            qsizetype &group = groupOfKey[key];
+            if (group == 0)
+                group = groups.add(key) + 1;
+            previousGroup = group - 1;
+            previousArtist = albumArtist;
+            previousAlbum = album;
         }
         groups.append(previousGroup);
     }
@@ -141,6 +147,8 @@ PositionGroups groupByText(const QList<T> &items, TextOf textOf, std::vector<QSt
 {
     QHash<QString, qsizetype> groupOfText;
     QHash<QString, qsizetype> groupOfNfc;
+    groupOfText.reserve(expectedGroups(items.size()));
+    groupOfNfc.reserve(expectedGroups(items.size()));
     PositionGroups groups;
     groups.reserve(items.size());
     QString previous;
@@ -224,22 +232,20 @@ bool albumTrackLess(const MacTrack &a, const MacTrack &b)
 }
 
 // Positions 0…count-1 ascending by the collation of their texts; texts that
-// collate equal are ordered by `tieLess`. One sort key per text costs less
-// than collating each pair the sort compares.
+// collate equal are ordered by `tieLess`. Groups arise in library order,
+// which mostly is artist order already, so the sort takes runs as they are.
 template<typename TextAt, typename TieLess>
 std::vector<qsizetype> collatedOrder(const QString &localeName, qsizetype count, TextAt textAt, TieLess tieLess)
 {
     const QCollator collator = Text::localizedStandardCollator(localeName);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(count));
-    for (qsizetype i = 0; i < count; ++i)
-        keys.push_back(collator.sortKey(textAt(i)));
     std::vector<qsizetype> order(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i)
         order[size_t(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int result = keys[size_t(a)].compare(keys[size_t(b)]);
-        return result != 0 ? result < 0 : tieLess(a, b);
+    AdaptiveSort::sort(order, [&](qsizetype a, qsizetype b) {
+        const int result = collator.compare(textAt(a), textAt(b));
+        if (result != 0)
+            return result < 0;
+        return tieLess(a, b) || (!tieLess(b, a) && a < b);
     });
     return order;
 }
@@ -389,7 +395,7 @@ std::optional<MacArtistSummary> AlbumDerivation::artistSummary(
     MacArtistSummary summary {name, tracksForAlbumArtist(tracks, name, localeName), {}};
     if (summary.tracks.isEmpty())
         return std::nullopt;
-    AlbumKeys albumKeys(localeName);
+    AlbumKeys albumKeys(localeName, 16);
     QSet<QString> keys;
     for (const MacTrack &track : summary.tracks)
         keys.insert(albumKeys.of(effectiveAlbumArtist(track), effectiveAlbum(track)));

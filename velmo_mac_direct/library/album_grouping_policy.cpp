@@ -6,28 +6,58 @@
 #include <QHashFunctions>
 
 #include <algorithm>
-#include <cstring>
 
 namespace velmo {
 
 const QString VelmoAlbumGroupingPolicy::kUnknownAlbum = QStringLiteral("unknown album");
 const QString VelmoAlbumGroupingPolicy::kUnknownArtist = QStringLiteral("unknown artist");
 
-std::optional<QString> VelmoAlbumGroupingPolicy::CoverCache::find(const QByteArray &bytes) const
+size_t VelmoAlbumGroupingPolicy::CoverCache::sample(const QByteArray &bytes)
 {
-    for (auto [it, end] = m_bySize.equal_range(bytes.size()); it != end; ++it) {
-        const Entry &entry = m_entries[size_t(it.value())];
-        if (entry.bytes.constData() == bytes.constData()
-            || std::memcmp(entry.bytes.constData(), bytes.constData(), size_t(bytes.size())) == 0)
-            return entry.key;
+    // The size and 64 bytes from across the image: covers of one size share
+    // their headers and trailers but hardly their middles.
+    size_t seed = ::qHash(qint64(bytes.size()), 0);
+    constexpr qsizetype kPieces = 8;
+    constexpr qsizetype kPiece = 8;
+    if (bytes.size() <= kPieces * kPiece)
+        return qHashBits(bytes.constData(), size_t(bytes.size()), seed);
+    for (qsizetype piece = 0; piece < kPieces; ++piece) {
+        const qsizetype at = (bytes.size() - kPiece) * piece / (kPieces - 1);
+        seed = qHashBits(bytes.constData() + at, kPiece, seed);
+    }
+    return seed;
+}
+
+std::optional<QString> VelmoAlbumGroupingPolicy::CoverCache::find(const QByteArray &bytes)
+{
+    const auto buffer = m_byBuffer.constFind(bytes.constData());
+    if (buffer != m_byBuffer.cend()) {
+        const auto &[held, index] = m_buffers[size_t(*buffer)];
+        if (held.size() == bytes.size())
+            return m_keys[size_t(index)];
+    }
+    for (auto [it, end] = m_bySample.equal_range(sample(bytes)); it != end; ++it) {
+        const auto &[held, index] = m_buffers[size_t(it.value())];
+        if (held == bytes) {
+            const qsizetype found = index;
+            remember(bytes, found);
+            return m_keys[size_t(found)];
+        }
     }
     return std::nullopt;
 }
 
 void VelmoAlbumGroupingPolicy::CoverCache::insert(const QByteArray &bytes, const QString &key)
 {
-    m_bySize.insert(bytes.size(), qsizetype(m_entries.size()));
-    m_entries.push_back({bytes, key});
+    m_keys.push_back(key);
+    m_bySample.insert(sample(bytes), qsizetype(m_buffers.size()));
+    remember(bytes, qsizetype(m_keys.size()) - 1);
+}
+
+void VelmoAlbumGroupingPolicy::CoverCache::remember(const QByteArray &bytes, qsizetype index)
+{
+    m_byBuffer.insert(bytes.constData(), qsizetype(m_buffers.size()));
+    m_buffers.emplace_back(bytes, index);
 }
 
 QString VelmoAlbumGroupingPolicy::normalized(const QString &text)

@@ -62,21 +62,27 @@ public:
     // Cover keys of one inference run, by the artwork's bytes, so that a cover
     // shared by many tracks is hashed once. Bytes held in one buffer are found
     // without reading them: the cache keeps a reference, so a cached buffer
-    // can neither change nor be reused while the cache lives.
+    // can neither change nor be reused while the cache lives. Other bytes are
+    // compared only with cached ones of the same size and the same sample.
     class CoverCache {
     public:
-        std::optional<QString> find(const QByteArray &bytes) const;
+        // The key of bytes equal to these; a new buffer found by content is
+        // remembered as well.
+        std::optional<QString> find(const QByteArray &bytes);
         void insert(const QByteArray &bytes, const QString &key);
-        qsizetype size() const { return m_entries.size(); }
+        // The number of distinct byte strings held.
+        qsizetype size() const { return qsizetype(m_keys.size()); }
 
     private:
-        struct Entry {
-            QByteArray bytes;
-            QString key;
-        };
-        std::vector<Entry> m_entries;
-        // Entry positions by byte count: equal bytes have equal counts.
-        QMultiHash<qsizetype, qsizetype> m_bySize;
+        static size_t sample(const QByteArray &bytes);
+        void remember(const QByteArray &bytes, qsizetype index);
+
+        std::vector<QString> m_keys;
+        // Every buffer seen, kept alive, with the index of its key.
+        std::vector<std::pair<QByteArray, qsizetype>> m_buffers;
+        QHash<const char *, qsizetype> m_byBuffer;
+        // Buffer positions of the distinct byte strings, by sample.
+        QMultiHash<size_t, qsizetype> m_bySample;
     };
 
     static const QString kUnknownAlbum;

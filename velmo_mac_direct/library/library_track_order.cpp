@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/library/library_track_order.h"
 
+#include "velmo_mac_direct/library/adaptive_sort.h"
 #include "velmo_mac_direct/library/album_derivation.h"
 
 #include <QHash>
@@ -17,70 +18,51 @@ constexpr QChar kSeparator = QChar(0x1f);
 // Up to this many runs the input is merged as it stands; four rounds at most.
 constexpr size_t kFewRuns = 16;
 
-// printf's "%0*d": zero-padded to `width` characters, the sign counted.
-QString zeroPadded(qint64 value, int width)
+// Writes `value` as printf's "%0*d" does (zero-padded to `width`
+// characters, the sign counted) at `out`; gives the end.
+QChar *writeZeroPadded(QChar *out, qint64 value, int width)
 {
-    if (value >= 0)
-        return QString::number(value).rightJustified(width, QLatin1Char('0'));
-    return QLatin1Char('-') + QString::number(-value).rightJustified(width - 1, QLatin1Char('0'));
+    char digits[24];
+    int count = 0;
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) {
+        *out++ = QLatin1Char('-');
+        --width;
+    }
+    for (int pad = width - count; pad > 0; --pad)
+        *out++ = QLatin1Char('0');
+    while (count > 0)
+        *out++ = QLatin1Char(digits[--count]);
+    return out;
+}
+
+QChar *writeText(QChar *out, const QString &text)
+{
+    std::copy(text.cbegin(), text.cend(), out);
+    return out + text.size();
 }
 
 QString joined(const QString &albumArtist, const QString &album, const MacTrack &track)
 {
     const QString &title = AlbumDerivation::effectiveTitle(track);
-    QString text;
-    text.reserve(albumArtist.size() + album.size() + title.size() + 12);
-    text += albumArtist;
-    text += kSeparator;
-    text += album;
-    text += kSeparator;
-    text += zeroPadded(track.descriptor.discNumber, 3);
-    text += kSeparator;
-    text += zeroPadded(track.descriptor.trackNumber, 4);
-    text += kSeparator;
-    text += title;
+    // Four separators and at most 20 characters per number.
+    QString text(albumArtist.size() + album.size() + title.size() + 44, Qt::Uninitialized);
+    QChar *out = text.data();
+    out = writeText(out, albumArtist);
+    *out++ = kSeparator;
+    out = writeText(out, album);
+    *out++ = kSeparator;
+    out = writeZeroPadded(out, track.descriptor.discNumber, 3);
+    *out++ = kSeparator;
+    out = writeZeroPadded(out, track.descriptor.trackNumber, 4);
+    *out++ = kSeparator;
+    out = writeText(out, title);
+    text.truncate(out - text.constData());
     return text;
-}
-
-// Where the ascending runs of `items` begin, plus its end; nothing once
-// there are more than `limit` runs.
-template<typename Less>
-std::optional<std::vector<size_t>> runBounds(const std::vector<qsizetype> &items, Less less, size_t limit)
-{
-    std::vector<size_t> bounds {0};
-    for (size_t k = 1; k < items.size(); ++k) {
-        if (!less(items[k - 1], items[k])) {
-            if (bounds.size() == limit)
-                return std::nullopt;
-            bounds.push_back(k);
-        }
-    }
-    bounds.push_back(items.size());
-    return bounds;
-}
-
-// Merges neighbouring runs until one is left: a stable merge sort that takes
-// the runs already in order as they are.
-template<typename Less> void mergeRuns(std::vector<qsizetype> &items, std::vector<size_t> bounds, Less less)
-{
-    std::vector<qsizetype> buffer;
-    while (bounds.size() > 2) {
-        std::vector<size_t> merged {0};
-        for (size_t r = 0; r + 2 < bounds.size(); r += 2) {
-            const auto first = items.begin() + qsizetype(bounds[r]);
-            const auto middle = items.begin() + qsizetype(bounds[r + 1]);
-            const auto last = items.begin() + qsizetype(bounds[r + 2]);
-            if (less(*middle, *(middle - 1))) {
-                buffer.assign(first, last);
-                const auto split = buffer.begin() + (middle - first);
-                std::merge(buffer.begin(), split, split, buffer.end(), first, less);
-            }
-            merged.push_back(bounds[r + 2]);
-        }
-        if (merged.back() != items.size())
-            merged.push_back(items.size());
-        bounds = std::move(merged);
-    }
 }
 
 } // namespace
@@ -98,9 +80,10 @@ std::vector<qsizetype> LibraryTrackOrder::positions(const std::vector<const MacT
 {
     const size_t count = tracks.size();
 
-    // Each distinct (album artist, album) pair of texts once.
+    // The (album artist, album) pair of every track, a new one wherever it
+    // differs from the track before's. Equal pairs elsewhere only cost a
+    // comparison of whole texts until they are merged (see below).
     using Pair = std::pair<QString, QString>;
-    QHash<Pair, qsizetype> pairIndex;
     std::vector<Pair> pairs;
     std::vector<qsizetype> pairOf(count);
     QString trimmed;
@@ -108,22 +91,9 @@ std::vector<qsizetype> LibraryTrackOrder::positions(const std::vector<const MacT
         const MacTrack &track = *tracks[i];
         const QString &albumArtist = AlbumDerivation::effectiveAlbumArtist(track, trimmed);
         const QString &album = AlbumDerivation::effectiveAlbum(track);
-        // Mostly the pair of the track before.
-        if (i > 0) {
-            const Pair &previous = pairs[size_t(pairOf[i - 1])];
-            if (albumArtist == previous.first && album == previous.second) {
-                pairOf[i] = pairOf[i - 1];
-                continue;
-            }
-        }
-        Pair pair {albumArtist, album};
-        // Stored plus one: a new entry holds 0.
-        qsizetype &index = pairIndex[pair];
-        if (index == 0) {
-            pairs.push_back(std::move(pair));
-            index = qsizetype(pairs.size());
-        }
-        pairOf[i] = index - 1;
+        if (pairs.empty() || albumArtist != pairs.back().first || album != pairs.back().second)
+            pairs.emplace_back(albumArtist, album);
+        pairOf[i] = qsizetype(pairs.size()) - 1;
     }
 
     // The exact comparison. Behind the same album artist and album texts the
@@ -135,10 +105,8 @@ std::vector<qsizetype> LibraryTrackOrder::positions(const std::vector<const MacT
     std::vector<QString> texts(count);
     auto textOf = [&](qsizetype i) -> const QString & {
         QString &text = texts[size_t(i)];
-        if (text.isNull()) {
-            const Pair &pair = pairs[size_t(pairOf[size_t(i)])];
-            text = joined(pair.first, pair.second, *tracks[size_t(i)]);
-        }
+        if (text.isNull())
+            text = sortText(*tracks[size_t(i)]);
         return text;
     };
     auto compare = [&](qsizetype a, qsizetype b) {
@@ -165,24 +133,35 @@ std::vector<qsizetype> LibraryTrackOrder::positions(const std::vector<const MacT
     std::vector<qsizetype> order(count);
     for (size_t i = 0; i < count; ++i)
         order[i] = qsizetype(i);
-    if (auto bounds = runBounds(order, less, kFewRuns)) {
-        mergeRuns(order, std::move(*bounds), less);
+    if (auto bounds = AdaptiveSort::runBounds(order, less, kFewRuns)) {
+        AdaptiveSort::mergeRuns(order, std::move(*bounds), less);
         return order;
     }
 
     // Otherwise a cheap order first: pairs by the collation of "album
     // artist␟album", then disc, track and input position. It already is the
-    // exact order except where the collation reads across the parts.
+    // exact order except where the collation reads across the parts. Equal
+    // pairs become one, so that the comparison above finds them.
+    QHash<Pair, qsizetype> distinct;
+    std::vector<qsizetype> distinctOf(pairs.size());
     std::vector<QString> pairTexts;
-    pairTexts.reserve(pairs.size());
-    for (const Pair &pair : pairs)
-        pairTexts.push_back(pair.first + kSeparator + pair.second);
-    std::vector<qsizetype> byText(pairs.size());
-    for (size_t p = 0; p < pairs.size(); ++p)
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        // Stored plus one: a new entry holds 0.
+        qsizetype &index = distinct[pairs[p]];
+        if (index == 0) {
+            pairTexts.push_back(pairs[p].first + kSeparator + pairs[p].second);
+            index = qsizetype(pairTexts.size());
+        }
+        distinctOf[p] = index - 1;
+    }
+    for (qsizetype &pair : pairOf)
+        pair = distinctOf[size_t(pair)];
+    std::vector<qsizetype> byText(pairTexts.size());
+    for (size_t p = 0; p < byText.size(); ++p)
         byText[p] = qsizetype(p);
     std::sort(byText.begin(), byText.end(),
         [&](qsizetype a, qsizetype b) { return m_collator.compare(pairTexts[size_t(a)], pairTexts[size_t(b)]) < 0; });
-    std::vector<qsizetype> pairRank(pairs.size());
+    std::vector<qsizetype> pairRank(pairTexts.size());
     for (size_t r = 0; r < byText.size(); ++r)
         pairRank[size_t(byText[r])] = qsizetype(r);
 
@@ -203,7 +182,7 @@ std::vector<qsizetype> LibraryTrackOrder::positions(const std::vector<const MacT
     });
     for (size_t i = 0; i < count; ++i)
         order[i] = entries[i].position;
-    mergeRuns(order, *runBounds(order, less, count + 1), less);
+    AdaptiveSort::sort(order, less);
     return order;
 }
 
