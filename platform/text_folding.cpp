@@ -95,8 +95,13 @@ QString fold(const QString &text, const QString &localeName)
         for (QChar c : text)
             highest = std::max(highest, c.unicode());
         // Plain ASCII needs only case folding; this is the common case for tags.
-        if (highest < 0x80)
-            return text.toLower();
+        if (highest < 0x80) {
+            QString folded(text.size(), Qt::Uninitialized);
+            char16_t *out = reinterpret_cast<char16_t *>(folded.data());
+            for (QChar c : text)
+                *out++ = c.unicode() >= 'A' && c.unicode() <= 'Z' ? c.unicode() + ('a' - 'A') : c.unicode();
+            return folded;
+        }
         if (highest < kLatinFoldEnd) {
             const auto &folds = latinFolds();
             QString folded(text.size(), Qt::Uninitialized);

@@ -25,7 +25,6 @@ class PositionGroups {
 public:
     qsizetype groupCount() const { return qsizetype(m_keys.size()); }
     const QString &key(qsizetype group) const { return m_keys[size_t(group)]; }
-    qsizetype groupOf(qsizetype position) const { return m_groupOf[size_t(position)]; }
     qsizetype size(qsizetype group) const { return m_start[size_t(group) + 1] - m_start[size_t(group)]; }
     // The members of a group, in input order; after finish().
     std::pair<const qsizetype *, const qsizetype *> members(qsizetype group) const
@@ -452,7 +451,8 @@ QList<MacTrack> AlbumDerivation::inferAutomaticAlbumArtists(const QList<MacTrack
     for (qsizetype i = 0; i < tracks.size(); ++i) {
         const MacTrack &track = tracks.at(i);
         // Edited tracks take no part: the user decided their album artist.
-        if (track.metadataOverride)
+        // Without artwork a track belongs to no release.
+        if (track.metadataOverride || !track.artworkData || track.artworkData->isEmpty())
             continue;
         const auto &d = track.descriptor;
         candidates.push_back({d.album, d.artist, d.albumArtist, d.title, d.discNumber, d.trackNumber,
@@ -464,9 +464,14 @@ QList<MacTrack> AlbumDerivation::inferAutomaticAlbumArtists(const QList<MacTrack
     for (const Policy::Tags &candidate : candidates)
         tags.push_back(&candidate);
 
+    // Marks from an earlier run are mostly still there: the list is copied
+    // only when a record really changes.
     QList<MacTrack> result = tracks;
-    for (qsizetype member : Policy::compilationMembers(tags))
-        result[positions[size_t(member)]].automaticAlbumArtist = kVariousArtists;
+    for (qsizetype member : Policy::compilationMembers(tags)) {
+        const qsizetype position = positions[size_t(member)];
+        if (result.at(position).automaticAlbumArtist != kVariousArtists)
+            result[position].automaticAlbumArtist = kVariousArtists;
+    }
     return result;
 }
 
