@@ -125,6 +125,7 @@ struct GroupingCase {
     const char *name;
     QList<TrackSpec> tracks;
     std::vector<ExpectedAlbum> albums;
+    friend void PrintTo(const GroupingCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class AlbumGroupingTest : public testing::TestWithParam<GroupingCase> { };
@@ -433,10 +434,12 @@ TEST(AlbumDerivationTest, InferenceMarksCompilationTracksOnly)
         const char *name;
         QList<TrackSpec> tracks;
         QStringList marked;
+        // Marked or tagged alike, a release is one album.
+        qsizetype albums;
     } cases[] = {
         {"three tracks by three artists", {hit("1", "Ana", 1), hit("2", "Ben", 2), hit("3", "Cleo", 3)},
-            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
-        {"two tracks are not enough", {hit("1", "Ana", 1), hit("2", "Ben", 2)}, {}},
+            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 1},
+        {"two tracks are not enough", {hit("1", "Ana", 1), hit("2", "Ben", 2)}, {}, 2},
         {"an edited track takes no part",
             {hit("1", "Ana", 1), hit("2", "Ben", 2), hit("3", "Cleo", 3),
                 [&] {
@@ -444,14 +447,14 @@ TEST(AlbumDerivationTest, InferenceMarksCompilationTracksOnly)
                     edited.edit = edit(QStringLiteral("Summer Hits"));
                     return edited;
                 }()},
-            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
+            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 2},
         {"an earlier mark stays",
             [&] {
                 TrackSpec earlier = hit("1", "Ana", 1);
                 earlier.automatic = kVarious;
                 return QList<TrackSpec> {earlier, hit("2", "Ben", 2)};
             }(),
-            {QStringLiteral("1")}},
+            {QStringLiteral("1")}, 2},
         {"a track-level Various Artists album artist",
             [&] {
                 QList<TrackSpec> specs {hit("1", "Ana", 1), hit("2", "Ben", 2), hit("3", "Cleo", 3)};
@@ -459,8 +462,16 @@ TEST(AlbumDerivationTest, InferenceMarksCompilationTracksOnly)
                     spec.albumArtist = kVarious;
                 return specs;
             }(),
-            {}},
-        {"an empty list", {}, {}},
+            {}, 1},
+        {"tracks without artwork",
+            [&] {
+                QList<TrackSpec> specs {hit("1", "Ana", 1), hit("2", "Ben", 2), hit("3", "Cleo", 3)};
+                for (TrackSpec &spec : specs)
+                    spec.artwork = QByteArray();
+                return specs;
+            }(),
+            {}, 3},
+        {"an empty list", {}, {}, 0},
     };
     for (const Case &c : cases) {
         const QList<MacTrack> tracks = tracksOf(c.tracks);
@@ -476,9 +487,6 @@ TEST(AlbumDerivationTest, InferenceMarksCompilationTracksOnly)
             EXPECT_EQ(unmarked, tracks[i]) << c.name;
         }
         EXPECT_EQ(marked, c.marked) << c.name;
-        // Marked or tagged alike, the tracks form one album.
-        if (c.tracks.size() == 3) {
-            EXPECT_EQ(AlbumDerivation::albums(inferred, kLocale).size(), 1) << c.name;
-        }
+        EXPECT_EQ(AlbumDerivation::albums(inferred, kLocale).size(), c.albums) << c.name;
     }
 }

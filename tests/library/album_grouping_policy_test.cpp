@@ -49,6 +49,7 @@ struct PolicyCase {
     const char *name;
     QList<Candidate> candidates;
     QSet<int> compilation;
+    friend void PrintTo(const PolicyCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class CompilationTest : public testing::TestWithParam<PolicyCase> { };
