@@ -92,7 +92,12 @@ public:
 
     QString of(const QString &albumArtist, const QString &album)
     {
-        return folded(albumArtist) + kKeySeparator + folded(album);
+        // Albums of one album artist mostly follow each other.
+        if (m_lastArtist.isNull() || albumArtist != m_lastArtist) {
+            m_lastArtist = albumArtist;
+            m_lastArtistFolded = folded(albumArtist);
+        }
+        return m_lastArtistFolded + kKeySeparator + folded(album);
     }
 
 private:
@@ -106,6 +111,8 @@ private:
 
     QString m_localeName;
     QHash<QString, QString> m_folds;
+    QString m_lastArtist;
+    QString m_lastArtistFolded;
 };
 
 PositionGroups groupByAlbumKey(const QList<MacTrack> &tracks, const QString &localeName)

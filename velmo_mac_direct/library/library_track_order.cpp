@@ -46,11 +46,15 @@ QChar *writeText(QChar *out, const QString &text)
     return out + text.size();
 }
 
-QString joined(const QString &albumArtist, const QString &album, const MacTrack &track)
+// Writes the sort text into `text`, whose capacity is kept from call to call.
+void writeSortText(QString &text, const MacTrack &track)
 {
+    QString trimmed;
+    const QString &albumArtist = AlbumDerivation::effectiveAlbumArtist(track, trimmed);
+    const QString &album = AlbumDerivation::effectiveAlbum(track);
     const QString &title = AlbumDerivation::effectiveTitle(track);
     // Four separators and at most 20 characters per number.
-    QString text(albumArtist.size() + album.size() + title.size() + 44, Qt::Uninitialized);
+    text.resize(albumArtist.size() + album.size() + title.size() + 44);
     QChar *out = text.data();
     out = writeText(out, albumArtist);
     *out++ = kSeparator;
@@ -62,7 +66,6 @@ QString joined(const QString &albumArtist, const QString &album, const MacTrack 
     *out++ = kSeparator;
     out = writeText(out, title);
     text.truncate(out - text.constData());
-    return text;
 }
 
 } // namespace
@@ -73,7 +76,9 @@ LibraryTrackOrder::LibraryTrackOrder(const QString &localeName)
 
 QString LibraryTrackOrder::sortText(const MacTrack &track)
 {
-    return joined(AlbumDerivation::effectiveAlbumArtist(track), AlbumDerivation::effectiveAlbum(track), track);
+    QString text;
+    writeSortText(text, track);
+    return text;
 }
 
 std::vector<qsizetype> LibraryTrackOrder::positions(const std::vector<const MacTrack *> &tracks) const
@@ -100,15 +105,10 @@ std::vector<qsizetype> LibraryTrackOrder::positions(const std::vector<const MacT
     // collation compares what follows them (as ICU itself does past an
     // identical prefix that ends at a separator), and the zero-padded digit
     // runs of non-negative numbers compare as the numbers: only the titles
-    // need the collator there. Other pairs compare whole sort texts, built
-    // when first needed.
-    std::vector<QString> texts(count);
-    auto textOf = [&](qsizetype i) -> const QString & {
-        QString &text = texts[size_t(i)];
-        if (text.isNull())
-            text = sortText(*tracks[size_t(i)]);
-        return text;
-    };
+    // need the collator there. Other pairs compare whole sort texts, written
+    // into two buffers for each comparison.
+    QString textA;
+    QString textB;
     auto compare = [&](qsizetype a, qsizetype b) {
         const auto &x = tracks[size_t(a)]->descriptor;
         const auto &y = tracks[size_t(b)]->descriptor;
@@ -121,7 +121,9 @@ std::vector<qsizetype> LibraryTrackOrder::positions(const std::vector<const MacT
             return m_collator.compare(AlbumDerivation::effectiveTitle(*tracks[size_t(a)]),
                 AlbumDerivation::effectiveTitle(*tracks[size_t(b)]));
         }
-        return m_collator.compare(textOf(a), textOf(b));
+        writeSortText(textA, *tracks[size_t(a)]);
+        writeSortText(textB, *tracks[size_t(b)]);
+        return m_collator.compare(textA, textB);
     };
     // The input position keeps the sort stable.
     auto less = [&](qsizetype a, qsizetype b) {
