@@ -1,15 +1,16 @@
 #include "platform/text_folding.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace velmo::Text {
@@ -147,29 +148,76 @@ QString nfc(const QString &text)
     return text.normalized(QString::NormalizationForm_C);
 }
 
-QCollator localizedStandardCollator(const QString &localeName)
+StandardCollator::StandardCollator(const QString &localeName)
 {
     QLocale locale = localeName == QLocale().name() ? QLocale() : QLocale(localeName);
-    // Qt's C collation is a plain code-unit comparison without numeric mode.
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
+    // ICU's root rules are what the C locale should mean here.
+    const QByteArray name
+        = locale.language() == QLocale::C ? QByteArray() : locale.bcp47Name().toLatin1().replace('-', '_');
+    UErrorCode status = U_ZERO_ERROR;
+    m_collator = ucol_open(name.constData(), &status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        m_collator = ucol_open("", &status);
+    }
+    if (!m_collator)
+        return;
+    ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    // Secondary strength: accents count, letter case does not.
+    ucol_setAttribute(m_collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+    ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+    ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+}
+
+StandardCollator::~StandardCollator()
+{
+    if (m_collator)
+        ucol_close(m_collator);
+}
+
+int StandardCollator::compare(QStringView a, QStringView b) const
+{
+    if (!m_collator)
+        return a.compare(b, Qt::CaseInsensitive);
+    return ucol_strcoll(m_collator, reinterpret_cast<const UChar *>(a.utf16()), int32_t(a.size()),
+        reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size()));
+}
+
+void StandardCollator::appendSortKey(QStringView text, std::string &keys) const
+{
+    if (!m_collator) {
+        keys += text.toString().toCaseFolded().toStdString();
+        keys += '\0';
+        return;
+    }
+    const auto *chars = reinterpret_cast<const UChar *>(text.utf16());
+    const size_t start = keys.size();
+    // Keys of short texts take a few bytes per letter; ICU says when more is needed.
+    size_t room = size_t(text.size()) * 4 + 32;
+    for (;;) {
+        keys.resize(start + room);
+        const int32_t length = ucol_getSortKey(
+            m_collator, chars, int32_t(text.size()), reinterpret_cast<uint8_t *>(keys.data() + start), int32_t(room));
+        if (size_t(length) <= room) {
+            // The length counts the terminating zero byte.
+            keys.resize(start + size_t(length));
+            return;
+        }
+        room = size_t(length);
+    }
 }
 
 int localizedStandardCompare(const QString &a, const QString &b)
 {
-    // QCollator is not thread-safe; keep one per thread and locale.
+    // A collator is for one thread; keep one per thread and locale.
     thread_local QString collatorLocale;
-    thread_local QCollator collator;
+    thread_local std::unique_ptr<StandardCollator> collator;
     const QString localeName = currentLocaleName();
-    if (collatorLocale != localeName || collatorLocale.isEmpty()) {
-        collator = localizedStandardCollator(localeName);
+    if (!collator || collatorLocale != localeName) {
+        collator = std::make_unique<StandardCollator>(localeName);
         collatorLocale = localeName;
     }
-    return collator.compare(a, b);
+    return collator->compare(a, b);
 }
 
 QString trimmedWhitespace(const QString &text)

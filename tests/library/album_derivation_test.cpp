@@ -64,7 +64,7 @@ std::vector<ExpectedAlbum> summarize(const QList<MacAlbum> &albums)
 // The library track order by its definition: a stable sort by the whole sort texts.
 QList<MacTrack> referenceLibraryOrder(QList<MacTrack> tracks)
 {
-    const QCollator collator = Text::localizedStandardCollator(kLocale);
+    const Text::StandardCollator collator(kLocale);
     std::stable_sort(tracks.begin(), tracks.end(), [&](const MacTrack &a, const MacTrack &b) {
         return collator.compare(LibraryTrackOrder::sortText(a), LibraryTrackOrder::sortText(b)) < 0;
     });

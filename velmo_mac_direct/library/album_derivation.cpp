@@ -4,10 +4,11 @@
 #include "velmo_mac_direct/library/album_grouping_policy.h"
 #include "velmo_mac_direct/library/library_track_order.h"
 
-#include <QCollator>
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -243,12 +244,18 @@ bool albumTrackLess(const MacTrack &a, const MacTrack &b)
 template<typename TextAt, typename TieLess>
 std::vector<qsizetype> collatedOrder(const QString &localeName, qsizetype count, TextAt textAt, TieLess tieLess)
 {
-    const QCollator collator = Text::localizedStandardCollator(localeName);
+    const Text::StandardCollator collator(localeName);
+    std::string keys;
+    std::vector<size_t> keyAt(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        keyAt[size_t(i)] = keys.size();
+        collator.appendSortKey(textAt(i), keys);
+    }
     std::vector<qsizetype> order(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i)
         order[size_t(i)] = i;
     AdaptiveSort::sort(order, [&](qsizetype a, qsizetype b) {
-        const int result = collator.compare(textAt(a), textAt(b));
+        const int result = std::strcmp(keys.data() + keyAt[size_t(a)], keys.data() + keyAt[size_t(b)]);
         if (result != 0)
             return result < 0;
         return tieLess(a, b) || (!tieLess(b, a) && a < b);

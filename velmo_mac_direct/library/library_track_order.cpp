@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -70,8 +71,7 @@ void writeSortText(QString &text, const MacTrack &track)
 
 } // namespace
 
-LibraryTrackOrder::LibraryTrackOrder(const QString &localeName)
-    : m_collator(Text::localizedStandardCollator(localeName))
+LibraryTrackOrder::LibraryTrackOrder(const QString &localeName) : m_collator(localeName)
 { }
 
 QString LibraryTrackOrder::sortText(const MacTrack &track)
@@ -158,11 +158,19 @@ std::vector<qsizetype> LibraryTrackOrder::positions(const std::vector<const MacT
     }
     for (qsizetype &pair : pairOf)
         pair = distinctOf[size_t(pair)];
+    std::string keys;
+    std::vector<size_t> keyAt;
+    keyAt.reserve(pairTexts.size());
+    for (const QString &text : pairTexts) {
+        keyAt.push_back(keys.size());
+        m_collator.appendSortKey(text, keys);
+    }
     std::vector<qsizetype> byText(pairTexts.size());
     for (size_t p = 0; p < byText.size(); ++p)
         byText[p] = qsizetype(p);
-    std::sort(byText.begin(), byText.end(),
-        [&](qsizetype a, qsizetype b) { return m_collator.compare(pairTexts[size_t(a)], pairTexts[size_t(b)]) < 0; });
+    std::sort(byText.begin(), byText.end(), [&](qsizetype a, qsizetype b) {
+        return std::strcmp(keys.data() + keyAt[size_t(a)], keys.data() + keyAt[size_t(b)]) < 0;
+    });
     std::vector<qsizetype> pairRank(pairTexts.size());
     for (size_t r = 0; r < byText.size(); ++r)
         pairRank[size_t(byText[r])] = qsizetype(r);

@@ -3,7 +3,6 @@
 #include "platform/text_folding.h"
 #include "velmo_mac_direct/library/mac_track.h"
 
-#include <QCollator>
 #include <QList>
 #include <QString>
 
@@ -36,7 +35,7 @@ public:
     QList<MacTrack> sorted(const QList<MacTrack> &tracks) const;
 
 private:
-    QCollator m_collator;
+    Text::StandardCollator m_collator;
 };
 
 } // namespace velmo
