@@ -12,7 +12,7 @@
 
 using namespace velmo;
 using velmo::test::makeTrack;
-using velmo::test::TrackSpec;
+using velmo::test::TrackFields;
 
 namespace {
 
@@ -24,11 +24,11 @@ MacTrack::MetadataOverride edit(const QString &album, std::optional<QString> alb
     return {QStringLiteral("Edited"), QStringLiteral("Edited Artist"), album, albumArtist, std::nullopt};
 }
 
-QList<MacTrack> tracksOf(const QList<TrackSpec> &specs)
+QList<MacTrack> tracksOf(const QList<TrackFields> &fieldsList)
 {
     QList<MacTrack> tracks;
-    for (const TrackSpec &spec : specs)
-        tracks.append(makeTrack(spec));
+    for (const TrackFields &fields : fieldsList)
+        tracks.append(makeTrack(fields));
     return tracks;
 }
 
@@ -77,7 +77,7 @@ TEST(AlbumDerivationTest, AlbumKeyFoldsTheEffectiveAlbumArtistAndAlbum)
 {
     struct Case {
         const char *name;
-        TrackSpec spec;
+        TrackFields fields;
         QString key;
     } cases[] = {
         {"diacritics and case", {.album = QStringLiteral("Lemonade"), .albumArtist = QStringLiteral("Beyoncé")},
@@ -108,7 +108,7 @@ TEST(AlbumDerivationTest, AlbumKeyFoldsTheEffectiveAlbumArtistAndAlbum)
             QStringLiteral("ana\u001fhits")},
     };
     for (const Case &c : cases) {
-        const MacTrack track = makeTrack(c.spec);
+        const MacTrack track = makeTrack(c.fields);
         EXPECT_EQ(AlbumDerivation::albumKey(track, kLocale), c.key) << c.name;
         // Grouping sees what the user sees.
         const auto effective = track.effectiveDescriptor();
@@ -123,7 +123,7 @@ TEST(AlbumDerivationTest, AlbumKeyFoldsTheEffectiveAlbumArtistAndAlbum)
 
 struct GroupingCase {
     const char *name;
-    QList<TrackSpec> tracks;
+    QList<TrackFields> tracks;
     std::vector<ExpectedAlbum> albums;
     friend void PrintTo(const GroupingCase &c, std::ostream *out) { *out << c.name; }
 };
@@ -224,7 +224,7 @@ TEST(AlbumDerivationTest, AlbumOrderComparesTitlesLikeTheFileManager)
 TEST(AlbumDerivationTest, SortTextJoinsThePartsWithPaddedNumbers)
 {
     struct Case {
-        TrackSpec spec;
+        TrackFields fields;
         QString text;
     } cases[] = {
         {{.title = QStringLiteral("Lanterns"),
@@ -246,18 +246,18 @@ TEST(AlbumDerivationTest, SortTextJoinsThePartsWithPaddedNumbers)
             QStringLiteral("E\u001fEdited Album\u001f001\u001f0001\u001fEdited")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(LibraryTrackOrder::sortText(makeTrack(c.spec)), c.text);
+        EXPECT_EQ(LibraryTrackOrder::sortText(makeTrack(c.fields)), c.text);
 }
 
 TEST(AlbumDerivationTest, LibraryTrackOrderIsTheStableSortOfTheSortTexts)
 {
     // Cases where comparing whole texts differs from comparing part by part,
     // and numbers, titles and duplicates that only the sort text orders.
-    QList<TrackSpec> specs;
+    QList<TrackFields> fieldsList;
     int next = 0;
-    auto add = [&](TrackSpec spec) {
-        spec.id = QString::number(next++);
-        specs.append(spec);
+    auto add = [&](TrackFields fields) {
+        fields.id = QString::number(next++);
+        fieldsList.append(fields);
     };
     for (const char *album : {"Live", "Live 2", "Live 10", "Café", "Cafe", "cafe", "CAFÉ"}) {
         for (qint64 number : {3, 1, 12, 2})
@@ -276,7 +276,7 @@ TEST(AlbumDerivationTest, LibraryTrackOrderIsTheStableSortOfTheSortTexts)
         add({.album = QStringLiteral("Numbers"), .disc = number < 0 ? -1 : 1000, .number = number});
     add({.albumArtist = QStringLiteral("Zed"), .edit = edit(QStringLiteral("Album"), QStringLiteral("Artist"))});
     add({.albumArtist = QStringLiteral("Artist"), .automatic = QStringLiteral("artist")});
-    const QList<MacTrack> tracks = tracksOf(specs);
+    const QList<MacTrack> tracks = tracksOf(fieldsList);
 
     QList<MacTrack> shuffled = tracks;
     QRandomGenerator random(3);
@@ -422,7 +422,7 @@ TEST(AlbumDerivationTest, InferenceMarksCompilationTracksOnly)
 {
     const QByteArray cover("summer cover");
     auto hit = [&](const char *id, const char *artist, qint64 number) {
-        return TrackSpec {.id = QString::fromUtf8(id),
+        return TrackFields {.id = QString::fromUtf8(id),
             .title = QStringLiteral("Hit %1").arg(number),
             .artist = QString::fromUtf8(artist),
             .album = QStringLiteral("Summer Hits"),
@@ -432,7 +432,7 @@ TEST(AlbumDerivationTest, InferenceMarksCompilationTracksOnly)
     };
     struct Case {
         const char *name;
-        QList<TrackSpec> tracks;
+        QList<TrackFields> tracks;
         QStringList marked;
         // Marked or tagged alike, a release is one album.
         qsizetype albums;
@@ -443,32 +443,32 @@ TEST(AlbumDerivationTest, InferenceMarksCompilationTracksOnly)
         {"an edited track takes no part",
             {hit("1", "Ana", 1), hit("2", "Ben", 2), hit("3", "Cleo", 3),
                 [&] {
-                    TrackSpec edited = hit("4", "Dana", 4);
+                    TrackFields edited = hit("4", "Dana", 4);
                     edited.edit = edit(QStringLiteral("Summer Hits"));
                     return edited;
                 }()},
             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 2},
         {"an earlier mark stays",
             [&] {
-                TrackSpec earlier = hit("1", "Ana", 1);
+                TrackFields earlier = hit("1", "Ana", 1);
                 earlier.automatic = kVarious;
-                return QList<TrackSpec> {earlier, hit("2", "Ben", 2)};
+                return QList<TrackFields> {earlier, hit("2", "Ben", 2)};
             }(),
             {QStringLiteral("1")}, 2},
         {"a track-level Various Artists album artist",
             [&] {
-                QList<TrackSpec> specs {hit("1", "Ana", 1), hit("2", "Ben", 2), hit("3", "Cleo", 3)};
-                for (TrackSpec &spec : specs)
-                    spec.albumArtist = kVarious;
-                return specs;
+                QList<TrackFields> fieldsList {hit("1", "Ana", 1), hit("2", "Ben", 2), hit("3", "Cleo", 3)};
+                for (TrackFields &fields : fieldsList)
+                    fields.albumArtist = kVarious;
+                return fieldsList;
             }(),
             {}, 1},
         {"tracks without artwork",
             [&] {
-                QList<TrackSpec> specs {hit("1", "Ana", 1), hit("2", "Ben", 2), hit("3", "Cleo", 3)};
-                for (TrackSpec &spec : specs)
-                    spec.artwork = QByteArray();
-                return specs;
+                QList<TrackFields> fieldsList {hit("1", "Ana", 1), hit("2", "Ben", 2), hit("3", "Cleo", 3)};
+                for (TrackFields &fields : fieldsList)
+                    fields.artwork = QByteArray();
+                return fieldsList;
             }(),
             {}, 3},
         {"an empty list", {}, {}, 0},

@@ -6,15 +6,15 @@
 
 using namespace velmo;
 using velmo::test::makeTrack;
-using velmo::test::TrackSpec;
+using velmo::test::TrackFields;
 
 namespace {
 
-MacAlbum albumOf(std::initializer_list<TrackSpec> specs)
+MacAlbum albumOf(std::initializer_list<TrackFields> fieldsList)
 {
     MacAlbum album {QStringLiteral("artist\u001falbum"), QStringLiteral("Album"), QStringLiteral("Artist"), {}};
-    for (const TrackSpec &spec : specs)
-        album.tracks.append(makeTrack(spec));
+    for (const TrackFields &fields : fieldsList)
+        album.tracks.append(makeTrack(fields));
     return album;
 }
 

@@ -10,7 +10,7 @@
 namespace velmo::test {
 
 // The fields of a library track that album and artist derivation read.
-struct TrackSpec {
+struct TrackFields {
     QString id {};
     QString title = QStringLiteral("Song");
     QString artist = QStringLiteral("Artist");
@@ -26,27 +26,27 @@ struct TrackSpec {
     std::optional<QString> automatic {};
 };
 
-inline MacTrack makeTrack(const TrackSpec &spec)
+inline MacTrack makeTrack(const TrackFields &fields)
 {
     MacTrack track;
     auto &d = track.descriptor;
-    d.title = spec.title;
-    d.artist = spec.artist;
-    d.album = spec.album;
-    d.albumArtist = spec.albumArtist;
-    d.discNumber = spec.disc;
-    d.trackNumber = spec.number;
-    d.year = spec.year;
-    d.durationSeconds = spec.duration;
-    d.fileName = spec.title + QStringLiteral(".flac");
+    d.title = fields.title;
+    d.artist = fields.artist;
+    d.album = fields.album;
+    d.albumArtist = fields.albumArtist;
+    d.discNumber = fields.disc;
+    d.trackNumber = fields.number;
+    d.year = fields.year;
+    d.durationSeconds = fields.duration;
+    d.fileName = fields.title + QStringLiteral(".flac");
     d.byteCount = 1000;
     d.id = d.computedIdentifier();
-    track.libraryID = spec.id.isEmpty() ? d.id : spec.id;
+    track.libraryID = fields.id.isEmpty() ? d.id : fields.id;
     track.bookmark = QByteArrayLiteral("bookmark");
-    track.artworkData = spec.artwork;
-    track.dateAdded = Date::fromReference(spec.added);
-    track.metadataOverride = spec.edit;
-    track.automaticAlbumArtist = spec.automatic;
+    track.artworkData = fields.artwork;
+    track.dateAdded = Date::fromReference(fields.added);
+    track.metadataOverride = fields.edit;
+    track.automaticAlbumArtist = fields.automatic;
     return track;
 }
 
