@@ -30,10 +30,11 @@ function(velmo_add_library name)
   velmo_apply_defaults(${name})
 endfunction()
 
-# velmo_add_test(NAME SOURCES ... LIBS ... [GUI])
-# GUI tests get a QGuiApplication, others a QCoreApplication.
+# velmo_add_test(NAME SOURCES ... LIBS ... [GUI] [PROPERTIES ...])
+# GUI tests get a QGuiApplication, others a QCoreApplication. PROPERTIES are
+# extra ctest properties of every test (RESOURCE_LOCK for a shared daemon).
 function(velmo_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE velmo_test_main_gui)
@@ -45,7 +46,7 @@ function(velmo_add_test name)
   target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
   target_precompile_headers(${name} REUSE_FROM velmo_test_pch)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
 
 function(velmo_add_benchmark name)

@@ -19,6 +19,9 @@ public:
     static constexpr Date fromUnix(double seconds) { return Date(seconds - kReferenceSince1970); }
     static Date fromDateTime(const QDateTime &dateTime);
     static Date now();
+    // The platform's earliest date (0000-12-30 00:00:00 UTC), the "never" of
+    // latest-date reductions over nothing.
+    static constexpr Date distantPast() { return Date(-63114076800.0); }
 
     constexpr double sinceReference() const { return m_seconds; }
     constexpr double sinceUnix() const { return m_seconds + kReferenceSince1970; }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <string>
+
+struct UCollator;
 
 namespace velmo::Text {
 
@@ -25,6 +30,26 @@ inline bool localizedStandardLess(const QString &a, const QString &b)
 {
     return localizedStandardCompare(a, b) < 0;
 }
+
+// The same ordering held for a batch of work, in the rules of a locale (the C
+// locale gets the root rules, so that digit runs still compare as numbers).
+// Canonically equivalent texts compare equal. Not for two threads at once.
+class StandardCollator {
+public:
+    explicit StandardCollator(const QString &localeName = currentLocaleName());
+    ~StandardCollator();
+    StandardCollator(const StandardCollator &) = delete;
+    StandardCollator &operator=(const StandardCollator &) = delete;
+
+    int compare(QStringView a, QStringView b) const;
+    // Appends the text's sort key and a terminating zero byte to `keys`: keys
+    // compare with strcmp as their texts do with compare(), and making one
+    // key per text costs less than collating every pair a sort compares.
+    void appendSortKey(QStringView text, std::string &keys) const;
+
+private:
+    UCollator *m_collator = nullptr;
+};
 
 // Trims white space and line breaks at both ends (Unicode white space, as the
 // platform's character set does, not only ASCII).

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Runs a command in the test environment: a temporary HOME and XDG folders,
-# an offscreen Qt platform and a private D-Bus session bus. Nothing a test
-# does reaches the real user's data or session.
+# an offscreen Qt platform, a private D-Bus session bus and a private
+# PulseAudio daemon with two null sinks ("velmo_a", the default, and
+# "velmo_b"). Nothing a test does reaches the real user's data, session or
+# sound.
 set -euo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velmo-test.XXXXXX")
-cleanup() { rm -rf "$scratch"; }
+pulse_pid=""
+cleanup() {
+  if [ -n "$pulse_pid" ]; then
+    kill "$pulse_pid" 2>/dev/null || true
+    wait "$pulse_pid" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
 trap cleanup EXIT
 
 export HOME="$scratch/home"
@@ -17,6 +26,39 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
 export LC_ALL=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SERVER PULSE_COOKIE
 
-exec dbus-run-session -- "$@"
+# The sound server: started in the foreground of its own process (root may run
+# it this way too), found only through PULSE_SERVER, never autospawned.
+if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
+  pulse="$scratch/pulse"
+  mkdir -p "$pulse"
+  socket="$XDG_RUNTIME_DIR/pulse-native"
+  cat >"$pulse/server.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1 socket=$socket
+load-module module-null-sink sink_name=velmo_a sink_properties=device.description=velmo_a
+load-module module-null-sink sink_name=velmo_b sink_properties=device.description=velmo_b
+set-default-sink velmo_a
+PA
+  echo "autospawn = no" >"$pulse/client.conf"
+  export PULSE_CLIENTCONFIG="$pulse/client.conf"
+  export PULSE_SERVER="unix:$socket"
+  pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit --disallow-module-loading=no \
+    --realtime=no --high-priority=no -n -F "$pulse/server.pa" \
+    --log-target="file:$pulse/log" </dev/null >/dev/null 2>&1 &
+  pulse_pid=$!
+  for _ in $(seq 50); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  if ! pactl info >/dev/null 2>&1; then
+    echo "test-env: the private PulseAudio daemon did not start:" >&2
+    cat "$pulse/log" >&2 || true
+    unset PULSE_SERVER
+  fi
+fi
+
+# Not exec: the cleanup above must run when the command ends.
+status=0
+dbus-run-session -- "$@" || status=$?
+exit $status

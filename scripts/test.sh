@@ -6,4 +6,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMO_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 jobs=$(nproc)
+# Tests that need the sound server fail instead of skipping without it.
+export VELMO_REQUIRE_PULSE=1
 "$root/scripts/test-env.sh" ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 using namespace velmo;
 
@@ -19,6 +22,17 @@ TEST(TextFoldingTest, CaseAndDiacriticsFoldAway)
     // Letters that are not a base plus a mark stay themselves.
     EXPECT_EQ(Text::foldPosix(QStringLiteral("Øresund")), QStringLiteral("øresund"));
     EXPECT_EQ(Text::foldPosix(QString()), QString());
+}
+
+TEST(TextFoldingTest, LatinLettersFoldByTableAsIcuFoldsThem)
+{
+    // A Greek letter sends a text through ICU; it folds to itself.
+    const QString greek = QStringLiteral("\u0371");
+    for (char16_t c = 0x80; c < 0x180; ++c) {
+        const QString letter(QChar {c});
+        EXPECT_EQ(Text::foldPosix(letter) + greek, Text::foldPosix(letter + greek)) << int(c);
+    }
+    EXPECT_EQ(Text::foldPosix(QStringLiteral("Ærøskøbing Straße")), QStringLiteral("ærøskøbing strasse"));
 }
 
 TEST(TextFoldingTest, RemovingDiacriticsKeepsCase)
@@ -51,6 +65,34 @@ TEST(TextFoldingTest, FileManagerOrderComparesNumbersAndIgnoresCase)
     std::sort(names.begin(), names.end(), Text::localizedStandardLess);
     EXPECT_EQ(
         names, (QStringList {QStringLiteral("a9"), QStringLiteral("A10"), QStringLiteral("b"), QStringLiteral("C")}));
+}
+
+TEST(TextFoldingTest, SortKeysOrderAsTheCollatorCompares)
+{
+    const Text::StandardCollator collator(QStringLiteral("en_US"));
+    const QStringList texts {QStringLiteral("Disc 10"), QStringLiteral("disc 2"), QStringLiteral("Cafe\u0301"),
+        QStringLiteral("Caf\u00e9"), QStringLiteral("cafe"), QString(), QStringLiteral("\u4e2d\u6587"),
+        QStringLiteral("Zoo"), QString(300, QLatin1Char('x'))};
+    std::string keys;
+    std::vector<size_t> keyAt;
+    for (const QString &text : texts) {
+        keyAt.push_back(keys.size());
+        collator.appendSortKey(text, keys);
+        ASSERT_EQ(keys.back(), '\0');
+    }
+    auto sign = [](int value) { return (value > 0) - (value < 0); };
+    for (qsizetype a = 0; a < texts.size(); ++a) {
+        for (qsizetype b = 0; b < texts.size(); ++b) {
+            EXPECT_EQ(sign(std::strcmp(keys.data() + keyAt[size_t(a)], keys.data() + keyAt[size_t(b)])),
+                sign(collator.compare(texts[a], texts[b])))
+                << texts[a].toStdString() << " / " << texts[b].toStdString();
+        }
+    }
+    EXPECT_LT(collator.compare(QStringLiteral("disc 2"), QStringLiteral("Disc 10")), 0);
+    EXPECT_EQ(collator.compare(QStringLiteral("Cafe\u0301"), QStringLiteral("CAF\u00c9")), 0);
+    EXPECT_NE(collator.compare(QStringLiteral("Cafe"), QStringLiteral("Caf\u00e9")), 0);
+    // The C locale still compares digit runs as numbers.
+    EXPECT_LT(Text::StandardCollator(QStringLiteral("C")).compare(QStringLiteral("2"), QStringLiteral("10")), 0);
 }
 
 TEST(TextFoldingTest, TrimsUnicodeWhitespaceAndLineBreaks)

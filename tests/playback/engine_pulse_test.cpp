@@ -1,0 +1,73 @@
+#include "platform/audio/sink_audio_output.h"
+#include "velmo_mac_direct/playback/audio_engine.h"
+
+#include "tests/support/audio_fixtures.h"
+#include "tests/support/pulse_server.h"
+
+#include <QTest>
+
+#include <cmath>
+
+using namespace velmo;
+
+namespace {
+
+// The engine over the real output on the private daemon's null sinks.
+class EnginePulseTest : public test::PulseServerTest {
+protected:
+    void SetUp() override
+    {
+        test::PulseServerTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        output = std::make_unique<SinkAudioOutput>();
+        engine = std::make_unique<AudioEngine>(*output);
+        engine->onOutputRecoveryFailed = [this] { ++recoveryFailures; };
+        const QString file = test::makeMedia(
+            QStringLiteral("sine-20s.flac"), test::sineInput(20 * 44100) + QStringList {"-c:a", "flac"});
+        ASSERT_TRUE(engine->load(file, true, engine->beginLoad(), 0, 0));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return engine->currentTime() > 1.0; }, 10000));
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        output.reset();
+        test::PulseServerTest::TearDown();
+    }
+
+    std::unique_ptr<SinkAudioOutput> output;
+    std::unique_ptr<AudioEngine> engine;
+    int recoveryFailures = 0;
+};
+
+} // namespace
+
+TEST_F(EnginePulseTest, SwitchingTheDefaultSinkResumesThereNearTheSamePosition)
+{
+    EXPECT_EQ(sinkOfOurStream(), QStringLiteral("velmo_a"));
+    const double before = engine->currentTime();
+    pactl({QStringLiteral("set-default-sink"), QStringLiteral("velmo_b")});
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return sinkOfOurStream() == QStringLiteral("velmo_b"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return output->isRunning(); }, 5000));
+    const double after = engine->currentTime();
+    EXPECT_NEAR(after, before, 0.6);
+    EXPECT_TRUE(engine->isPlaybackIntended());
+    EXPECT_EQ(engine->outputDeviceName(), QStringLiteral("velmo_b"));
+    // And it plays on.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->currentTime() > after + 0.5; }, 5000));
+    EXPECT_EQ(recoveryFailures, 0);
+}
+
+TEST_F(EnginePulseTest, RemovingTheOnlySinkFailsTheRecoveryOnce)
+{
+    removeSink(QStringLiteral("velmo_b"));
+    removeSink(QStringLiteral("velmo_a"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return recoveryFailures > 0; }, 5000));
+    EXPECT_FALSE(engine->isPlaybackIntended());
+    EXPECT_EQ(engine->outputStartupError(), AudioEngine::kStartFailedText);
+    EXPECT_EQ(engine->outputDeviceName(), QStringLiteral("System Output"));
+    EXPECT_EQ(recoveryFailures, 1);
+    EXPECT_FALSE(engine->currentFile());
+}

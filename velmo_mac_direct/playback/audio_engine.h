@@ -1,0 +1,171 @@
+#pragma once
+
+#include "platform/audio/audio_output.h"
+#include "platform/media/audio_file.h"
+#include "velmo_mac_direct/playback/equalizer.h"
+#include "velmo_mac_direct/playback/render_graph.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmo {
+
+class DecodeStream;
+class DecodeWorker;
+struct DecodeSource;
+
+// Turns one audio file at a time into sound: two player nodes, a pre-mix, a
+// loudness normaliser, a ten-band equalizer and the main volume, over an
+// output backend. It schedules a file from a start position, reports the
+// position, pauses, resumes, stops and seeks, and recovers by itself when the
+// output device changes under it.
+//
+// Lives on the main thread, like every call into it; callbacks are raised
+// there too. Late events of a superseded load, seek or stop are recognised by
+// the play generation and do nothing.
+class AudioEngine final : public QObject {
+    Q_OBJECT
+public:
+    // Texts of `outputStartupError`.
+    static const QString kPrepareFailedText;
+    static const QString kStartFailedText;
+    static const QString kResumeFailedText;
+    // Delay before the output is rebuilt after a device change [s].
+    static constexpr double kRecoveryDelay = 0.150;
+
+    // The file being played.
+    struct LoadedFile {
+        QString path;
+        AudioProcessingFormat format;
+        qint64 lengthFrames = 0;
+        double duration() const { return double(lengthFrames) / format.sampleRate; }
+    };
+
+    // `output` is not owned and must outlive the engine.
+    explicit AudioEngine(AudioOutput &output, QObject *parent = nullptr);
+    ~AudioEngine() override;
+
+    // The playback position within the current file [s]; 0 without one.
+    double currentTime();
+
+    // Stops what plays and opens a new play generation, which the following
+    // `load` must present.
+    qint64 beginLoad();
+    // Opens and schedules the file from `startTime` (clamped into the file)
+    // with the loudness `gainDb`, and with `startPlaying` plays it. False when
+    // the generation is stale, the file cannot be played, or the output could
+    // not start (`outputStartupError` then says so).
+    bool load(const QString &path, bool startPlaying, qint64 generation, float gainDb, double startTime);
+
+    void setEqualizer(const std::array<float, 10> &gainsDb, bool enabled, float preampDb);
+    EqualizerSettings equalizer() const { return m_equalizer; }
+
+    void pause();
+    // Plays again; rebuilds the output first when it was lost.
+    bool resume();
+    // Reloads the current file at the last position, playing or not.
+    bool restartOutput(bool startPlaying);
+    void stop();
+    void seek(double time);
+
+    const std::optional<LoadedFile> &currentFile() const { return m_currentFile; }
+    // The file scheduled to follow the current one without a gap.
+    const std::optional<LoadedFile> &pendingFile() const { return m_pendingFile; }
+    bool isCrossfading() const { return m_crossfading; }
+    bool isPlaybackIntended() const { return m_playbackIntended; }
+    qint64 playGeneration() const { return m_playGeneration; }
+    // The last output failure, as a sentence for the user; empty when none.
+    QString outputStartupError() const { return m_outputStartupError; }
+
+    // Open the output at the file's sample rate.
+    bool matchSampleRate() const { return m_matchSampleRate; }
+    void setMatchSampleRate(bool match) { m_matchSampleRate = match; }
+    // The rate the output runs at, or would open at for the current file.
+    int outputSampleRate() const;
+    // The output device's name; "System Output" when it has none.
+    QString outputDeviceName() const;
+
+    // The main volume, linear 0 … 1.
+    float volume() const { return m_volume; }
+    void setVolume(float volume);
+    // The normaliser's gain now in effect [dB].
+    float normalizerGain() const { return m_normalizerGainDb; }
+
+    // Longest crossfade [s].
+    double crossfadeDuration() const { return m_crossfadeDuration; }
+    void setCrossfadeDuration(double seconds) { m_crossfadeDuration = seconds; }
+    bool isCrossfadeEnabled() const { return m_crossfadeEnabled; }
+
+    // The clock every engine timer runs on: the output's.
+    AudioClock &clock() { return m_output.clock(); }
+
+    // Raised when the current file has played to its end: with true when the
+    // pending file has taken over, with false when nothing follows
+    // (`currentFile` is then empty).
+    std::function<void(bool handedOver)> onTrackFinished;
+    // Raised once when the automatic restart after a device change failed.
+    std::function<void()> onOutputRecoveryFailed;
+    // Raised with the path of a file that faded out and is no longer used.
+    std::function<void(const QString &path)> onOutgoingReleased;
+
+private:
+    // One player node as the main thread sees it.
+    struct NodeState {
+        std::shared_ptr<DecodeStream> stream; // what it plays since its last stop
+        bool playing = false;
+    };
+
+    bool startFile(const std::shared_ptr<DecodeSource> &source, const LoadedFile &file, qint64 startFrame,
+        qint64 frameCount, double startTime, bool startPlaying);
+    bool startEngine();
+    void rebuildGraph(AudioProcessingFormat format);
+    GraphFormat graphFormatFor(AudioProcessingFormat format) const;
+    void scheduleSegment(int node, const std::shared_ptr<DecodeSource> &source, qint64 startFrame, qint64 frames);
+    void playNode(int node);
+    void pauseNode(int node);
+    void stopNode(int node);
+    int activeNode() const { return m_activeIsA ? 0 : 1; }
+    bool isRunning() const { return m_output.isRunning(); }
+    void syncRendering();
+    void stopFade();
+    void handleSegmentEnded(const RenderEvent &event);
+    void advanceAfterFileFinished();
+    void handleConfigurationChange();
+    void applyNormalizerGain(float gainDb);
+
+    AudioOutput &m_output;
+    std::unique_ptr<DecodeWorker> m_worker;
+    std::unique_ptr<RenderGraph> m_graph;
+    std::array<NodeState, RenderGraph::kNodeCount> m_nodes;
+
+    bool m_activeIsA = true;
+    std::optional<GraphFormat> m_currentFormat; // how the graph is connected; none forces a reconnection
+    std::optional<LoadedFile> m_currentFile;
+    std::shared_ptr<DecodeSource> m_currentSource;
+    qint64 m_currentPlayFrames = 0; // scheduled for the current file from its start position
+    std::optional<LoadedFile> m_pendingFile;
+    qint64 m_pendingPlayFrames = 0;
+    float m_pendingGain = 0; // [dB]
+    qint64 m_currentStartSample = 0; // active node's sample time where the current file's audio begins
+    double m_seekBaseTime = 0; // position in the file where its scheduled audio begins [s]
+    qint64 m_playGeneration = 0;
+    bool m_matchSampleRate = false;
+    QString m_outputStartupError;
+    bool m_crossfadeEnabled = false;
+    double m_crossfadeDuration = 6.0;
+    bool m_crossfading = false;
+    bool m_playbackIntended = false;
+    double m_lastKnownTime = 0;
+    std::unique_ptr<AudioClockTimer> m_recoveryTimer;
+    bool m_needsReschedule = false;
+
+    EqualizerSettings m_equalizer;
+    float m_normalizerGainDb = 0;
+    float m_volume = 1;
+};
+
+} // namespace velmo

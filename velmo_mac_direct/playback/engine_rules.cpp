@@ -1,0 +1,74 @@
+#include "velmo_mac_direct/playback/engine_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmo::engine_rules {
+
+bool isPlayable(AudioProcessingFormat format)
+{
+    return format.channelCount >= 1 && format.channelCount <= 2 && format.sampleRate > 0;
+}
+
+double startTime(double requested, double duration)
+{
+    if (std::isnan(requested))
+        return 0.0;
+    const double latest = std::max(duration - kEndMargin, 0.0);
+    return std::max(std::min(latest, requested), 0.0);
+}
+
+double seekTime(double requested, double duration)
+{
+    if (std::isnan(requested))
+        return 0.0;
+    return std::max(std::min(requested, duration), 0.0);
+}
+
+qint64 frameAt(double seconds, int sampleRate)
+{
+    return qint64(double(sampleRate) * seconds);
+}
+
+qint64 framesToPlay(qint64 lengthFrames, qint64 startFrame)
+{
+    return std::max<qint64>(lengthFrames - startFrame, 1);
+}
+
+float normalizerGain(float gainDb)
+{
+    return std::isnan(gainDb) ? 0.0f : std::clamp(gainDb, -kNormalizerLimitDb, kNormalizerLimitDb);
+}
+
+float preamp(float preampDb)
+{
+    return std::isnan(preampDb) ? 0.0f : std::clamp(preampDb, -kPreampLimitDb, kPreampLimitDb);
+}
+
+float linearGain(float decibels)
+{
+    return std::pow(10.0f, decibels / 20.0f);
+}
+
+double playerTime(qint64 sampleTime, qint64 startSample, int sampleRate, double seekBase, double duration)
+{
+    const double time = double(sampleTime - startSample) / double(sampleRate) + seekBase;
+    return std::min(std::max(time, 0.0), duration);
+}
+
+bool bandIsPlayable(double frequency, int sampleRate)
+{
+    return frequency > 0 && frequency < double(sampleRate) / 2.0;
+}
+
+int outputSampleRate(bool matchSampleRate, int fileRate, int deviceRate)
+{
+    return matchSampleRate && fileRate > 0 ? fileRate : deviceRate;
+}
+
+QString deviceName(const QString &name)
+{
+    return name.trimmed().isEmpty() ? QStringLiteral("System Output") : name;
+}
+
+} // namespace velmo::engine_rules

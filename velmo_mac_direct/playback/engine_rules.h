@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/media/audio_file.h"
+
+#include <QString>
+
+namespace velmo {
+
+// The engine's decisions, as pure functions over values.
+namespace engine_rules {
+
+// Longest a normalisation gain may raise or lower a track [dB].
+inline constexpr float kNormalizerLimitDb = 24.0f;
+// Longest the equalizer's preamp may raise or lower [dB].
+inline constexpr float kPreampLimitDb = 12.0f;
+// A start at or past the end starts this far before it [s].
+inline constexpr double kEndMargin = 0.05;
+
+// Only mono and stereo files with a positive rate are played.
+bool isPlayable(AudioProcessingFormat format);
+
+// Where a load starts: never past `duration` − 0.05 s, never before 0.
+double startTime(double requested, double duration);
+// Where a seek goes: within 0 … duration.
+double seekTime(double requested, double duration);
+// The frame at `seconds`, truncated.
+qint64 frameAt(double seconds, int sampleRate);
+// Frames a load schedules from `startFrame`: at least one.
+qint64 framesToPlay(qint64 lengthFrames, qint64 startFrame);
+
+float normalizerGain(float gainDb);
+float preamp(float preampDb);
+float linearGain(float decibels);
+
+// The position within the file from a node's sample time; within 0 … duration.
+double playerTime(qint64 sampleTime, qint64 startSample, int sampleRate, double seekBase, double duration);
+
+// A band at or above the Nyquist frequency cannot be realised as a stable
+// filter at that rate: it is skipped.
+bool bandIsPlayable(double frequency, int sampleRate);
+
+// The rate the output opens at: the file's when matching, else the device's.
+int outputSampleRate(bool matchSampleRate, int fileRate, int deviceRate);
+
+// The output device's name as shown to the user.
+QString deviceName(const QString &name);
+
+} // namespace engine_rules
+
+} // namespace velmo

@@ -1,0 +1,331 @@
+#include "velmo_mac_direct/playback/render_graph.h"
+
+#include "velmo_mac_direct/playback/decode_stream.h"
+#include "velmo_mac_direct/playback/decode_worker.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
+namespace velmo {
+
+namespace {
+
+// The graph runs in blocks of at most this many frames.
+constexpr qint64 kBlockFrames = 1024;
+// Input block fed to the rate converter.
+constexpr qint64 kResampleBlockFrames = 256;
+
+// Filter tails decaying towards zero must not fall into slow denormals.
+void flushDenormalsToZero() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+}
+
+void scale(float *samples, qint64 count, float gain) noexcept
+{
+    if (gain == 1.0f)
+        return;
+    for (qint64 i = 0; i < count; ++i)
+        samples[i] *= gain;
+}
+
+} // namespace
+
+RenderGraph::RenderGraph(DecodeWorker &worker) : m_worker(worker)
+{
+    for (auto &volume : m_nodeVolumes)
+        volume.store(1.0f);
+    m_mix.assign(size_t(kBlockFrames) * 2, 0.0f);
+    m_nodeBuffer.assign(size_t(kBlockFrames) * 2, 0.0f);
+    m_outputBlock.assign(size_t(kBlockFrames) * 2, 0.0f);
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wakeFd >= 0) {
+        m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeFd, QSocketNotifier::Read);
+        QObject::connect(m_wakeNotifier.get(), &QSocketNotifier::activated, [this] { drainEvents(); });
+    }
+}
+
+RenderGraph::~RenderGraph()
+{
+    m_wakeNotifier.reset();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void RenderGraph::setRendering(bool rendering)
+{
+    m_rendering = rendering;
+    if (!rendering) {
+        applyCommands();
+        collectEvents();
+    }
+}
+
+void RenderGraph::configure(const GraphFormat &format, const EqualizerProgram &equalizer)
+{
+    applyCommands();
+    m_format = format;
+    m_configured = format.output.isValid() && format.input.sampleRate > 0 && format.input.channelCount > 0;
+    if (!m_configured)
+        return;
+    const int outputChannels = format.output.channelCount;
+    m_outputBlock.assign(size_t(std::max(kBlockFrames, kResampleBlockFrames) * outputChannels), 0.0f);
+    m_resampler.configure(format.input.sampleRate, format.output.sampleRate, outputChannels, kResampleBlockFrames);
+    m_equalizer.reset();
+    m_equalizer.setProgram(equalizer);
+    EqualizerProgram newer;
+    if (m_equalizerUpdates.read(newer))
+        m_equalizer.setProgram(newer);
+}
+
+void RenderGraph::attach(int node, std::shared_ptr<DecodeStream> stream)
+{
+    DecodeStream *raw = stream.get();
+    m_streams.push_back(std::move(stream));
+    post({Command::Kind::Attach, node, raw});
+}
+
+void RenderGraph::play(int node)
+{
+    post({Command::Kind::Play, node, nullptr});
+}
+
+void RenderGraph::pause(int node)
+{
+    post({Command::Kind::Pause, node, nullptr});
+}
+
+void RenderGraph::stop(int node)
+{
+    post({Command::Kind::Stop, node, nullptr});
+}
+
+void RenderGraph::post(const Command &command)
+{
+    // The render thread empties the queue every block; it is never near full
+    // unless the output hangs, and then waiting is the only safe thing to do.
+    while (!m_commands.push(command)) {
+        if (!m_rendering)
+            applyCommands();
+        else
+            std::this_thread::yield();
+    }
+    if (!m_rendering) {
+        applyCommands();
+        collectEvents();
+    }
+}
+
+void RenderGraph::applyCommands() noexcept
+{
+    Command command;
+    while (m_commands.pop(command)) {
+        Node &node = m_nodes[size_t(command.node)];
+        switch (command.kind) {
+        case Command::Kind::Attach:
+            retire(node.stream);
+            node.stream = command.stream;
+            break;
+        case Command::Kind::Play:
+            node.playing = true;
+            break;
+        case Command::Kind::Pause:
+            node.playing = false;
+            break;
+        case Command::Kind::Stop:
+            retire(node.stream);
+            node.stream = nullptr;
+            node.playing = false;
+            // With one node nothing else is in the converter's window: what
+            // follows a stop (a seek, a new file) must not start with the tail
+            // of what was thrown away.
+            if (m_format.shape == GraphShape::SingleNode && m_resampler.isActive())
+                m_resampler.reset();
+            break;
+        }
+    }
+}
+
+void RenderGraph::retire(DecodeStream *stream) noexcept
+{
+    if (stream)
+        pushEvent({RenderEvent::Kind::StreamRetired, 0, 0, stream});
+}
+
+void RenderGraph::pushEvent(const RenderEvent &event) noexcept
+{
+    // 256 events between two main-thread visits cannot happen: at most a few
+    // arrive per block.
+    m_events.push(event);
+    m_eventsPushed = true;
+}
+
+void RenderGraph::collectEvents()
+{
+    RenderEvent event;
+    while (m_events.pop(event)) {
+        if (event.kind == RenderEvent::Kind::StreamRetired)
+            std::erase_if(m_streams, [&](const auto &stream) { return stream.get() == event.stream; });
+        else
+            m_ended.push_back(event);
+    }
+    // Ends are always handled in a later turn of the main loop, never inside
+    // the engine operation that stopped the output.
+    if (!m_ended.empty() && m_wakeFd >= 0)
+        eventfd_write(m_wakeFd, 1);
+}
+
+void RenderGraph::drainEvents()
+{
+    if (m_wakeFd >= 0) {
+        eventfd_t count = 0;
+        eventfd_read(m_wakeFd, &count);
+    }
+    collectEvents();
+    while (!m_ended.empty()) {
+        const RenderEvent event = m_ended.front();
+        m_ended.pop_front();
+        if (onSegmentEnded)
+            onSegmentEnded(event);
+    }
+}
+
+void RenderGraph::waitUntilReady(qint64 frames)
+{
+    // Called on the thread that renders (the offline output's), so the
+    // commands can be taken here.
+    applyCommands();
+    if (!m_configured)
+        return;
+    qint64 needed = frames;
+    if (m_resampler.isActive()) {
+        needed = qint64(std::ceil(double(frames) * m_format.input.sampleRate / m_format.output.sampleRate))
+            + kResampleBlockFrames + 64;
+    }
+    for (int index = 0; index < nodesInShape(); ++index) {
+        const Node &node = m_nodes[size_t(index)];
+        if (node.playing && node.stream) {
+            m_worker.wake();
+            node.stream->waitForFrames(needed);
+        }
+    }
+}
+
+void RenderGraph::pullNode(int index, float *destination, qint64 frames) noexcept
+{
+    DecodeStream &stream = *m_nodes[size_t(index)].stream;
+    const int channels = stream.ring.channels();
+    qint64 filled = 0;
+    qint64 consumed = stream.consumedFrames.load(std::memory_order_relaxed);
+    while (filled < frames) {
+        const SegmentMark *mark = stream.marks.front();
+        qint64 take = std::min(frames - filled, stream.ring.readAvailable());
+        if (mark)
+            take = std::min(take, mark->endFrame - consumed);
+        if (take <= 0)
+            break;
+        stream.ring.read(destination + filled * channels, take);
+        filled += take;
+        consumed += take;
+        stream.consumedFrames.store(consumed, std::memory_order_release);
+        if (mark && consumed >= mark->endFrame) {
+            pushEvent({RenderEvent::Kind::SegmentEnded, index, mark->generation, &stream});
+            SegmentMark done;
+            stream.marks.pop(done);
+        }
+    }
+    // Nothing more decoded (the end of the schedule, or a late decoder): silence.
+    std::fill(destination + filled * channels, destination + frames * channels, 0.0f);
+}
+
+void RenderGraph::renderBlock(float *mix, qint64 frames) noexcept
+{
+    const int channels = m_format.input.channelCount;
+    std::fill(mix, mix + frames * channels, 0.0f);
+    const bool twoNodes = m_format.shape == GraphShape::TwoNodes;
+    const float preMix = twoNodes ? m_preMixVolume.load(std::memory_order_relaxed) : 1.0f;
+    for (int index = 0; index < nodesInShape(); ++index) {
+        const Node &node = m_nodes[size_t(index)];
+        if (!node.playing || !node.stream || node.stream->ring.channels() != channels)
+            continue;
+        pullNode(index, m_nodeBuffer.data(), frames);
+        const float gain = (twoNodes ? m_nodeVolumes[size_t(index)].load(std::memory_order_relaxed) : 1.0f) * preMix;
+        for (qint64 i = 0; i < frames * channels; ++i)
+            mix[i] += gain * m_nodeBuffer[size_t(i)];
+    }
+    scale(mix, frames * channels, m_normalizerGain.load(std::memory_order_relaxed));
+    m_equalizer.process(mix, frames, channels);
+}
+
+void RenderGraph::toOutputChannels(const float *source, float *destination, qint64 frames) const noexcept
+{
+    const int in = m_format.input.channelCount;
+    const int out = m_format.output.channelCount;
+    if (in == out) {
+        std::copy(source, source + frames * in, destination);
+        return;
+    }
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        if (in == 1) {
+            // Mono plays at full level on every channel.
+            std::fill(destination + frame * out, destination + (frame + 1) * out, source[frame]);
+        } else {
+            float sum = 0;
+            for (int channel = 0; channel < in; ++channel)
+                sum += source[frame * in + channel];
+            std::fill(destination + frame * out, destination + (frame + 1) * out, sum / float(in));
+        }
+    }
+}
+
+void RenderGraph::render(float *out, qint64 frames) noexcept
+{
+    flushDenormalsToZero();
+    applyCommands();
+    EqualizerProgram program;
+    if (m_equalizerUpdates.read(program))
+        m_equalizer.setProgram(program);
+
+    const int channels = m_format.output.channelCount;
+    if (!m_configured) {
+        std::fill(out, out + frames * std::max(channels, 1), 0.0f);
+        return;
+    }
+    qint64 done = 0;
+    if (!m_resampler.isActive()) {
+        while (done < frames) {
+            const qint64 count = std::min(kBlockFrames, frames - done);
+            renderBlock(m_mix.data(), count);
+            toOutputChannels(m_mix.data(), out + done * channels, count);
+            done += count;
+        }
+    } else {
+        while (done < frames) {
+            if (m_resampler.needsInput()) {
+                renderBlock(m_mix.data(), kResampleBlockFrames);
+                toOutputChannels(m_mix.data(), m_outputBlock.data(), kResampleBlockFrames);
+                m_resampler.push(m_outputBlock.data(), kResampleBlockFrames);
+            }
+            done += m_resampler.pull(out + done * channels, frames - done);
+        }
+    }
+    scale(out, frames * channels, m_volume.load(std::memory_order_relaxed));
+
+    if (m_eventsPushed) {
+        m_eventsPushed = false;
+        if (m_wakeFd >= 0)
+            eventfd_write(m_wakeFd, 1);
+    }
+}
+
+} // namespace velmo
