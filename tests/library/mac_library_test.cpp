@@ -230,3 +230,81 @@ TEST_F(MacLibraryTest, ImportProgressAndTimeRemaining)
     library->setImportCompleted(50);
     EXPECT_DOUBLE_EQ(library->importProgress(), 1.25);
 }
+
+TEST_F(MacLibraryTest, AnAlbumIsFavouriteOnlyWhenAllItsTracksAre)
+{
+    auto library = start();
+    library->setTracks({makeTrack(1), makeTrack(2), makeTrack(3)});
+    const MacAlbum album = library->albums().first();
+    ASSERT_EQ(album.tracks.size(), 3);
+    EXPECT_FALSE(library->isFavorite(MacAlbum {}));
+
+    library->toggleFavorite(album.tracks[0]);
+    library->toggleFavorite(album.tracks[1]);
+    EXPECT_FALSE(library->isFavorite(album));
+    library->toggleFavorite(album);
+    EXPECT_TRUE(library->isFavorite(album));
+    EXPECT_EQ(library->favoriteTracks(), library->tracks());
+    library->toggleFavorite(album);
+    EXPECT_TRUE(library->favoriteIDs().isEmpty());
+    EXPECT_EQ(test::readFile(file(MacLibrary::kFavoritesFileName)), "[]");
+}
+
+TEST_F(MacLibraryTest, PinsPutTheLatestFirstAndOutliveTheirAlbums)
+{
+    auto library = start();
+    library->setTracks({makeTrack(1, QStringLiteral("A")), makeTrack(2, QStringLiteral("B"))});
+    const MacAlbum a = library->albums().at(0);
+    const MacAlbum b = library->albums().at(1);
+    EXPECT_TRUE(library->togglePin(a));
+    EXPECT_TRUE(library->togglePin(b));
+    EXPECT_EQ(library->pinnedAlbumKeys(), (QStringList {b.key, a.key}));
+    EXPECT_EQ(library->pinnedAlbums(), (QList<MacAlbum> {b, a}));
+    EXPECT_TRUE(library->togglePin(a));
+    EXPECT_EQ(library->pinnedAlbumKeys(), QStringList {b.key});
+    library->togglePin(a);
+
+    // B's only track leaves: its pin stays, but no album answers to it.
+    library->setTracks({makeTrack(1, QStringLiteral("A"))});
+    EXPECT_EQ(library->pinnedAlbums(), QList<MacAlbum> {library->albums().first()});
+    EXPECT_EQ(start()->pinnedAlbumKeys(), (QStringList {a.key, b.key}));
+}
+
+TEST_F(MacLibraryTest, SettingTracksAlwaysForgetsTheDerivedAlbumsAndArtists)
+{
+    auto library = start();
+    library->setTracks({makeTrack(1, QStringLiteral("A"))});
+    EXPECT_EQ(library->artistSummaries().size(), 1);
+    ASSERT_TRUE(library->cachedAlbums() && library->cachedArtistSummaries());
+
+    QSignalSpy tracks(library.get(), &MacLibrary::tracksChanged);
+    QSignalSpy albums(library.get(), &MacLibrary::cachedAlbumsChanged);
+    QSignalSpy artists(library.get(), &MacLibrary::cachedArtistSummariesChanged);
+    library->setTracks(library->tracks());
+    EXPECT_EQ(tracks.count(), 0);
+    EXPECT_EQ(albums.count(), 1);
+    EXPECT_EQ(artists.count(), 1);
+    EXPECT_FALSE(library->cachedAlbums() || library->cachedArtistSummaries());
+    library->setTracks(library->tracks());
+    EXPECT_EQ(albums.count(), 1);
+
+    library->setTracks({makeTrack(1, QStringLiteral("A")), makeTrack(2, QStringLiteral("B"))});
+    EXPECT_EQ(library->albums().size(), 2);
+    EXPECT_EQ(library->cachedAlbums()->size(), 2);
+}
+
+TEST_F(MacLibraryTest, OnlyASuccessfulSaveRefreshesTheWidgets)
+{
+    auto library = start();
+    QList<QList<MacAlbum>> published;
+    library->setLibraryWidgetPublisher([&published](const QList<MacAlbum> &albums) { published.append(albums); });
+    library->setTracks({makeTrack(1, QStringLiteral("B")), makeTrack(2, QStringLiteral("A"))});
+    ASSERT_TRUE(library->persist());
+    ASSERT_EQ(published.size(), 1);
+    EXPECT_EQ(published.first(), library->albums());
+    EXPECT_EQ(published.first().first().title, QStringLiteral("A"));
+
+    test::writeFile(file(MacLibraryStore::kIndexFileName), "garbage");
+    EXPECT_FALSE(library->persist());
+    EXPECT_EQ(published.size(), 1);
+}

@@ -1,5 +1,7 @@
 #include "velmo_mac_direct/library/mac_library.h"
 
+#include "velmo_mac_direct/library/album_derivation.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -97,6 +99,47 @@ StringListFile MacLibrary::pinnedAlbumsFile() const
 void MacLibrary::setTracks(QList<MacTrack> tracks)
 {
     assign(this, m_tracks, std::move(tracks), &MacLibrary::tracksChanged);
+    // Forgotten even when the list is the same.
+    assign(this, m_cachedAlbums, std::optional<QList<MacAlbum>>(), &MacLibrary::cachedAlbumsChanged);
+    assign(this, m_cachedArtistSummaries, std::optional<QList<MacArtistSummary>>(),
+        &MacLibrary::cachedArtistSummariesChanged);
+}
+
+const QList<MacAlbum> &MacLibrary::albums()
+{
+    if (!m_cachedAlbums)
+        assign(
+            this, m_cachedAlbums, std::optional(AlbumDerivation::albums(m_tracks)), &MacLibrary::cachedAlbumsChanged);
+    return *m_cachedAlbums;
+}
+
+const QList<MacArtistSummary> &MacLibrary::artistSummaries()
+{
+    if (!m_cachedArtistSummaries) {
+        assign(this, m_cachedArtistSummaries, std::optional(AlbumDerivation::artistSummaries(m_tracks, albums())),
+            &MacLibrary::cachedArtistSummariesChanged);
+    }
+    return *m_cachedArtistSummaries;
+}
+
+std::optional<MacArtistSummary> MacLibrary::artistSummary(const QString &name)
+{
+    return AlbumDerivation::artistSummary(m_tracks, name, albums());
+}
+
+QList<MacTrack> MacLibrary::tracksForAlbumArtist(const QString &name) const
+{
+    return AlbumDerivation::tracksForAlbumArtist(m_tracks, name);
+}
+
+QStringList MacLibrary::artistNames() const
+{
+    return AlbumDerivation::artistNames(m_tracks);
+}
+
+QList<MacTrack> MacLibrary::favoriteTracks() const
+{
+    return AlbumDerivation::favoriteTracks(m_tracks, m_favoriteIDs);
 }
 
 void MacLibrary::setFavoriteIDs(QSet<QString> favoriteIDs)
@@ -192,6 +235,8 @@ bool MacLibrary::persist()
             + saved.error().message);
         return false;
     }
+    if (m_publishLibraryWidgets)
+        m_publishLibraryWidgets(albums());
     return true;
 }
 
@@ -202,6 +247,50 @@ void MacLibrary::toggleFavorite(const MacTrack &track)
         favorites.insert(track.libraryID);
     setFavoriteIDs(std::move(favorites));
     writeFavorites();
+}
+
+bool MacLibrary::isFavorite(const MacAlbum &album) const
+{
+    return !album.tracks.isEmpty()
+        && std::all_of(album.tracks.begin(), album.tracks.end(),
+            [this](const MacTrack &track) { return m_favoriteIDs.contains(track.libraryID); });
+}
+
+void MacLibrary::toggleFavorite(const MacAlbum &album)
+{
+    QSet<QString> favorites = m_favoriteIDs;
+    const bool wasFavorite = isFavorite(album);
+    for (const MacTrack &track : album.tracks) {
+        if (wasFavorite)
+            favorites.remove(track.libraryID);
+        else
+            favorites.insert(track.libraryID);
+    }
+    setFavoriteIDs(std::move(favorites));
+    writeFavorites();
+}
+
+bool MacLibrary::togglePin(const MacAlbum &album)
+{
+    QStringList pins = m_pinnedAlbumKeys;
+    if (!pins.removeOne(album.key))
+        pins.prepend(album.key);
+    setPinnedAlbumKeys(std::move(pins));
+    writePinnedAlbumKeys();
+    return true;
+}
+
+QList<MacAlbum> MacLibrary::pinnedAlbums()
+{
+    QHash<QString, const MacAlbum *> byKey;
+    for (const MacAlbum &album : albums())
+        byKey.insert(album.key, &album);
+    QList<MacAlbum> pinned;
+    for (const QString &key : std::as_const(m_pinnedAlbumKeys)) {
+        if (const MacAlbum *album = byKey.value(key))
+            pinned.append(*album);
+    }
+    return pinned;
 }
 
 double MacLibrary::importProgress() const

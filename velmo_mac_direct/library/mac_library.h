@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/date.h"
+#include "velmo_mac_direct/library/mac_album.h"
+#include "velmo_mac_direct/library/mac_artist_summary.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
 #include "velmo_mac_direct/library/mac_track.h"
 #include "velmo_mac_direct/library/string_list_file.h"
@@ -46,6 +48,9 @@ class MacLibrary : public QObject {
     Q_PROPERTY(int artworkTotal READ artworkTotal WRITE setArtworkTotal NOTIFY artworkTotalChanged)
     Q_PROPERTY(QString artworkStatus READ artworkStatus WRITE setArtworkStatus NOTIFY artworkStatusChanged)
     Q_PROPERTY(bool libraryIsWritable READ libraryIsWritable NOTIFY libraryIsWritableChanged)
+    Q_PROPERTY(std::optional<QList<velmo::MacAlbum>> cachedAlbums READ cachedAlbums NOTIFY cachedAlbumsChanged)
+    Q_PROPERTY(std::optional<QList<velmo::MacArtistSummary>> cachedArtistSummaries READ cachedArtistSummaries NOTIFY
+            cachedArtistSummariesChanged)
 
 public:
     static inline const QString kFavoritesFileName = QStringLiteral("favorites-v1.json");
@@ -55,6 +60,10 @@ public:
     // each with the text that then goes into `status`.
     enum class GuardedOperation { importing, changingLibrary, changingAlbumGrouping, savingArtwork };
     static QString guardText(GuardedOperation operation);
+
+    // Refreshes the widgets' snapshots from the library's albums, in album
+    // order; called after every successful save.
+    using LibraryWidgetPublisher = std::function<void(const QList<MacAlbum> &albums)>;
 
     // Loads the index, the favourites and the pins of the store's folder.
     explicit MacLibrary(std::shared_ptr<MacLibraryStore> store, QObject *parent = nullptr);
@@ -105,6 +114,8 @@ public:
     const std::function<void()> &onNewTracksAdded() const { return m_onNewTracksAdded; }
     void setOnNewTracksAdded(std::function<void()> callback) { m_onNewTracksAdded = std::move(callback); }
 
+    void setLibraryWidgetPublisher(LibraryWidgetPublisher publisher) { m_publishLibraryWidgets = std::move(publisher); }
+
     bool libraryIsWritable() const { return m_libraryIsWritable; }
     // True, with the operation's guard text in `status`, when the library is
     // protected: the caller must then change nothing.
@@ -115,6 +126,33 @@ public:
     bool persist();
 
     void toggleFavorite(const MacTrack &track);
+    // Every track of the album is a favourite (and it has tracks).
+    bool isFavorite(const MacAlbum &album) const;
+    // Unmarks a wholly favourite album, else marks all its tracks.
+    void toggleFavorite(const MacAlbum &album);
+    // Unpins a pinned album, else pins it first; true, as the pins always change.
+    bool togglePin(const MacAlbum &album);
+    // The albums of the pinned keys, in pin order; keys without an album are
+    // skipped but kept.
+    QList<MacAlbum> pinnedAlbums();
+
+    // Albums and artists are derived from `tracks` on first use after every
+    // change and kept until the next one.
+    const std::optional<QList<MacAlbum>> &cachedAlbums() const { return m_cachedAlbums; }
+    const std::optional<QList<MacArtistSummary>> &cachedArtistSummaries() const { return m_cachedArtistSummaries; }
+    // In album order.
+    const QList<MacAlbum> &albums();
+    // One per effective album artist, in artist order.
+    const QList<MacArtistSummary> &artistSummaries();
+    // The summary of exactly that album artist, with every album holding one
+    // of its tracks; nothing when no track has that name. Not kept.
+    std::optional<MacArtistSummary> artistSummary(const QString &name);
+    // In library track order.
+    QList<MacTrack> tracksForAlbumArtist(const QString &name) const;
+    // The distinct effective album artists, in artist order.
+    QStringList artistNames() const;
+    // In library order.
+    QList<MacTrack> favoriteTracks() const;
 
     // Done items over all items of the running import (not clamped); 0
     // without items.
@@ -139,6 +177,8 @@ Q_SIGNALS:
     void artworkTotalChanged();
     void artworkStatusChanged();
     void libraryIsWritableChanged();
+    void cachedAlbumsChanged();
+    void cachedArtistSummariesChanged();
 
 private:
     void load();
@@ -163,8 +203,11 @@ private:
     int m_artworkTotal = 0;
     QString m_artworkStatus;
     std::function<void()> m_onNewTracksAdded;
+    LibraryWidgetPublisher m_publishLibraryWidgets;
     std::shared_ptr<MacLibraryStore> m_store;
     bool m_libraryIsWritable = true;
+    std::optional<QList<MacAlbum>> m_cachedAlbums;
+    std::optional<QList<MacArtistSummary>> m_cachedArtistSummaries;
 };
 
 } // namespace velmo
