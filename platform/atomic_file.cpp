@@ -6,9 +6,17 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace velmo::AtomicFile {
 
 Result<void> write(const QString &path, const QByteArray &data)
+{
+    return writeWith(path, [&data](QIODevice &file) { return file.write(data) == data.size(); });
+}
+
+Result<void> writeWith(const QString &path, const std::function<bool(QIODevice &file)> &produce)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
@@ -19,14 +27,35 @@ Result<void> write(const QString &path, const QByteArray &data)
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return Error::failure(QStringLiteral("Could not write %1: %2").arg(info.fileName(), file.errorString()));
-    if (file.write(data) != data.size()) {
+    if (!produce(file)) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return Error::failure(QStringLiteral("Could not write %1: %2").arg(info.fileName(), file.errorString()));
+        return Error::failure(QStringLiteral("Could not write %1: %2").arg(info.fileName(), reason));
     }
     // commit() flushes and syncs the temporary file before the rename.
     if (!file.commit())
         return Error::failure(QStringLiteral("Could not write %1: %2").arg(info.fileName(), file.errorString()));
     return {};
+}
+
+Result<void> copy(const QString &from, const QString &to)
+{
+    const QFileInfo target(to);
+    // A fixed name, so a link left by a killed process is cleared by the next copy.
+    const QString temporary = QStringLiteral("%1/.%2.link").arg(target.absolutePath(), target.fileName());
+    ::unlink(QFile::encodeName(temporary).constData());
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(temporary).constData()) == 0) {
+        const bool renamed = ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(to).constData()) == 0;
+        // A rename onto another link of the same file leaves both names.
+        ::unlink(QFile::encodeName(temporary).constData());
+        if (renamed)
+            return {};
+    }
+    // No hard links here: copy the bytes.
+    auto data = read(from);
+    if (!data)
+        return data.error();
+    return write(to, *data);
 }
 
 Result<QByteArray> read(const QString &path)
@@ -38,7 +67,10 @@ Result<QByteArray> read(const QString &path)
     return file.readAll();
 }
 
-Result<QString> moveAside(const QString &path)
+namespace {
+
+// "NAME.damaged-<UTC time>.EXT" beside `path`, with a counter when taken.
+QString asidePath(const QString &path)
 {
     const QFileInfo info(path);
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
@@ -49,10 +81,25 @@ Result<QString> moveAside(const QString &path)
         target = info.dir().filePath(
             QStringLiteral("%1.damaged-%2%3%4").arg(info.completeBaseName(), stamp, extra, suffix));
         if (!QFileInfo::exists(target))
-            break;
+            return target;
     }
+}
+
+} // namespace
+
+Result<QString> moveAside(const QString &path)
+{
+    const QString target = asidePath(path);
     if (!QFile::rename(path, target))
-        return Error::failure(QStringLiteral("Could not move %1 aside.").arg(info.fileName()));
+        return Error::failure(QStringLiteral("Could not move %1 aside.").arg(QFileInfo(path).fileName()));
+    return target;
+}
+
+Result<QString> copyAside(const QString &path, const QByteArray &data)
+{
+    const QString target = asidePath(path);
+    if (auto written = write(target, data); !written)
+        return written.error();
     return target;
 }
 

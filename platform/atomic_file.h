@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 namespace velmo::AtomicFile {
 
 // Writes `data` whole: a temporary file in the same folder, flushed to disk,
@@ -12,11 +16,25 @@ namespace velmo::AtomicFile {
 // new file, never a mix. Creates the parent folder when missing.
 Result<void> write(const QString &path, const QByteArray &data);
 
+// Like write(), for content produced in pieces: `produce` writes into the
+// temporary file and returns false to abandon the write (the old file stays).
+Result<void> writeWith(const QString &path, const std::function<bool(QIODevice &file)> &produce);
+
+// Makes `to` a byte-for-byte copy of `from`, replaced in one step. Where the
+// file system allows it this is a hard link: files written here are always
+// replaced whole, never changed in place, so the link keeps today's bytes.
+Result<void> copy(const QString &from, const QString &to);
+
 // Reads a whole file; an error names the file when it is missing or unreadable.
 Result<QByteArray> read(const QString &path);
 
 // Renames an unreadable file aside as "NAME.damaged-<UTC time>.EXT" so a later
 // write cannot overwrite it. Returns the new path.
 Result<QString> moveAside(const QString &path);
+
+// Writes `data` (the bytes of a damaged `path`) atomically under the same
+// "NAME.damaged-<UTC time>.EXT" name, leaving `path` itself in place, so the
+// file can then be replaced without ever being missing. Returns the new path.
+Result<QString> copyAside(const QString &path, const QByteArray &data);
 
 } // namespace velmo::AtomicFile

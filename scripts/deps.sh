@@ -21,6 +21,8 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # crypto, text, archives, servers, discovery
   libssl-dev libicu-dev libzip-dev libmicrohttpd-dev libavahi-compat-libdnssd-dev
+  # the library index's JSON (Qt's JSON DOM is too slow for large libraries)
+  libsimdjson-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 ffmpeg sox coreutils

@@ -91,3 +91,20 @@ TEST_F(AtomicFileTest, MoveAsideKeepsTheBytesUnderADamagedName)
     ASSERT_TRUE(second);
     EXPECT_NE(*second, *moved);
 }
+
+// A copy may share the file's storage, so it must keep today's bytes when the
+// original is replaced afterwards, and replacing a copy by itself is harmless.
+TEST_F(AtomicFileTest, CopyKeepsItsBytesWhenTheOriginalIsReplaced)
+{
+    const QString original = home.filePath(QStringLiteral("index.json"));
+    const QString copy = home.filePath(QStringLiteral("index.backup.json"));
+    ASSERT_TRUE(AtomicFile::write(original, "first"));
+    ASSERT_TRUE(AtomicFile::copy(original, copy));
+    ASSERT_TRUE(AtomicFile::copy(original, copy));
+    ASSERT_TRUE(AtomicFile::write(original, "second"));
+    EXPECT_EQ(test::readFile(copy), "first");
+    EXPECT_EQ(test::readFile(original), "second");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_FALSE(AtomicFile::copy(home.filePath(QStringLiteral("missing.json")), copy));
+    EXPECT_EQ(test::readFile(copy), "first");
+}

@@ -1,26 +1,97 @@
+#include "tests/library/library_fixtures.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/test_files.h"
+#include "velmo_mac_direct/library/content_hash.h"
+#include "velmo_mac_direct/library/mac_library_store.h"
 
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
-#include <QThread>
 
 #include <csignal>
+#include <functional>
 
-class ApplicationTest : public velmo::test::TempHomeTest { };
+using namespace velmo;
+
+class ApplicationTest : public velmo::test::TempHomeTest {
+protected:
+    // Starts the application offscreen, lets it run, then asks it to quit:
+    // status 0 means its event loop was reached, after the start-up work.
+    void runApplicationOnce()
+    {
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(VELMO_APP_BINARY), {});
+        ASSERT_TRUE(app.waitForStarted());
+        EXPECT_FALSE(app.waitForFinished(1500)) << app.readAllStandardError().toStdString();
+        ASSERT_EQ(app.state(), QProcess::Running);
+        ::kill(pid_t(app.processId()), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(10000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    }
+
+    // The library folder the application uses under this test's data home.
+    QString libraryFolder() const { return QDir(home.dataHome()).filePath(QStringLiteral("app.velmo.mac")); }
+};
 
 // The application starts, shows its window and leaves with status 0 when the
 // session asks it to quit.
 TEST_F(ApplicationTest, StartsAndQuitsCleanly)
 {
-    QProcess app;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    app.setProcessEnvironment(environment);
-    app.start(QStringLiteral(VELMO_APP_BINARY), {});
-    ASSERT_TRUE(app.waitForStarted());
-    EXPECT_FALSE(app.waitForFinished(1500)) << app.readAllStandardError().toStdString();
-    ASSERT_EQ(app.state(), QProcess::Running);
-    ::kill(pid_t(app.processId()), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(10000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    runApplicationOnce();
+}
+
+// Good, damaged and foreign library folders: the application loads each at
+// start and, since none needs rewriting, touches none of their files.
+TEST_F(ApplicationTest, StartingLeavesEveryLibraryFolderAsItWas)
+{
+    const QList<MacTrack> tracks {test::makeTrack(1, QStringLiteral("A"), QStringLiteral("X"), test::makeCover(1)),
+        test::makeTrack(2, QStringLiteral("A"), QStringLiteral("X"), test::makeCover(1))};
+    const std::vector<std::pair<const char *, std::function<void(MacLibraryStore &)>>> fixtures {
+        {"good", [](MacLibraryStore &) {}},
+        {"foreign schema",
+            [](MacLibraryStore &store) {
+                QJsonObject document = QJsonDocument::fromJson(test::readFile(store.indexPath())).object();
+                document.insert(QStringLiteral("schemaVersion"), 4);
+                test::writeFile(store.indexPath(), QJsonDocument(document).toJson());
+            }},
+        {"truncated, no backup",
+            [](MacLibraryStore &store) {
+                test::writeFile(store.indexPath(), test::readFile(store.indexPath()).left(100));
+                QFile::remove(store.backupPath());
+            }},
+        {"cover missing from both documents",
+            [](MacLibraryStore &store) { QFile::remove(store.coverPath(sha256HexOfData(test::makeCover(1)))); }},
+    };
+    for (const auto &[name, damage] : fixtures) {
+        SCOPED_TRACE(name);
+        MacLibraryStore store(libraryFolder());
+        ASSERT_TRUE(store.save(tracks));
+        ASSERT_TRUE(store.save(tracks));
+        test::writeFile(QDir(libraryFolder()).filePath(QStringLiteral("favorites-v1.json")), "[\"x\"]");
+        damage(store);
+        const auto before = test::folderDigests(libraryFolder());
+        runApplicationOnce();
+        EXPECT_EQ(test::folderDigests(libraryFolder()), before);
+        QDir(libraryFolder()).removeRecursively();
+    }
+}
+
+// An index of the older schema is rewritten at start, which shows the
+// application loaded the library of its data home.
+TEST_F(ApplicationTest, StartingRewritesAnOlderIndexInTheDataHome)
+{
+    const QByteArray older = QJsonDocument(QJsonObject {{QStringLiteral("schemaVersion"), 2},
+                                               {QStringLiteral("records"), QJsonArray {test::makeTrack(1).toJson()}}})
+                                 .toJson();
+    MacLibraryStore store(libraryFolder());
+    test::writeFile(store.indexPath(), older);
+    runApplicationOnce();
+    EXPECT_EQ(test::readFile(store.backupPath()), older);
+    EXPECT_EQ(MacLibraryStore::peekSchemaVersion(test::readFile(store.indexPath())), 3);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/termination_signals.h"
+#include "velmo_mac_direct/library/mac_library.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -22,6 +23,10 @@ void configureApplicationIdentity()
 int runApplication(QGuiApplication &app)
 {
     quitOnTerminationSignals();
+
+    // The service container will own this; until it arrives the library is
+    // created here, first, over the default library folder.
+    MacLibrary library(std::make_shared<MacLibraryStore>(MacLibraryStore::defaultDirectoryPath()));
 
     QQmlApplicationEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("mainWindowWidth"), kMainWindowWidth);

@@ -1,0 +1,86 @@
+#include "velmo_mac_direct/library/library_index_coding.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace velmo;
+
+namespace {
+
+// What MacTrack's own decoder makes of one JSON value.
+std::optional<MacTrack> decodedByRecord(const QByteArray &json)
+{
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + json + "]");
+    if (!wrapped.isArray())
+        return std::nullopt;
+    auto track = MacTrack::fromJson(wrapped.array().at(0));
+    return track ? std::optional<MacTrack>(*track) : std::nullopt;
+}
+
+const QByteArray kDescriptor
+    = R"("descriptor":{"title":"T","artist":"A","album":"L","trackNumber":1,"durationSeconds":2,"fileName":"f.flac","byteCount":3})";
+
+} // namespace
+
+// The index reads and writes records exactly as the record's own coding does,
+// for every shape of record it may meet.
+TEST(LibraryIndexCodingTest, RecordsCodeExactlyAsTheTrackRecordDoes)
+{
+    const QByteArray full
+        = R"({"libraryID":"lib-1","descriptor":{"schemaVersion":2,"id":"abc","title":"Caf\u00e9 \"Noir\" \\ 日本 😀","artist":"A\tB","album":"L\n2","albumArtist":"  ","trackNumber":3,"discNumber":0,"year":1999,"durationSeconds":241,"fileName":"03.flac","byteCount":1234,"sampleRateHz":44100,"bitrateKbps":900,"isLossless":true,"contentSHA256":"aa","replacementPolicy":"preferHigherQuality"},"bookmark":"Ym0=","artworkData":"AAEC","dateAdded":700000000.125,"contentSHA256Aliases":["x","y"],"metadataOverride":{"title":"t\u0001","artist":"a","album":"l","albumArtist":"aa","recordingID":"r"},"automaticAlbumArtist":"Various Artists","unknown":{"nested":[1,2]}})";
+    const std::vector<QByteArray> cases {
+        full,
+        "{" + kDescriptor + R"(,"bookmark":"","dateAdded":0})",
+        "{" + kDescriptor + R"(,"libraryID":null,"bookmark":"Ym0=","dateAdded":-5,"metadataOverride":null})",
+        "{" + kDescriptor + R"(,"bookmark":"Ym0=","dateAdded":7e8,"libraryID":"first","libraryID":"last"})",
+        R"({"descriptor":{"title":"T","artist":"A","album":"L","trackNumber":3.0,"durationSeconds":2,"fileName":"f","byteCount":3},"bookmark":"","dateAdded":1})",
+        // Each of these fails.
+        R"({"bookmark":"","dateAdded":1})",
+        R"({"descriptor":{"artist":"A","album":"L","trackNumber":1,"durationSeconds":2,"fileName":"f","byteCount":3},"bookmark":"","dateAdded":1})",
+        "{" + kDescriptor + R"(,"bookmark":"!!!","dateAdded":1})",
+        "{" + kDescriptor + R"(,"bookmark":"","dateAdded":"today"})",
+        "{" + kDescriptor + R"(,"bookmark":""})",
+        "{" + kDescriptor + R"(,"bookmark":"","dateAdded":1,"contentSHA256Aliases":["a",1]})",
+        "{" + kDescriptor + R"(,"bookmark":"","dateAdded":1,"metadataOverride":{"title":"t","artist":"a"}})",
+        "{" + kDescriptor + R"(,"bookmark":"","dateAdded":1,"metadataOverride":"edit"})",
+        "{" + kDescriptor + R"(,"bookmark":"","dateAdded":1,"libraryID":7})",
+        "{" + kDescriptor + R"(,"bookmark":"","dateAdded":1,"automaticAlbumArtist":false})",
+        R"({"descriptor":{"title":"T","artist":"A","album":"L","trackNumber":2.5,"durationSeconds":2,"fileName":"f","byteCount":3},"bookmark":"","dateAdded":1})",
+        R"({"descriptor":{"title":"T","artist":"A","album":"L","trackNumber":1,"durationSeconds":2,"fileName":"f","byteCount":1e19},"bookmark":"","dateAdded":1})",
+        R"({"descriptor":{"title":"T","artist":"A","album":"L","trackNumber":1,"durationSeconds":2,"fileName":"f","byteCount":3,"replacementPolicy":"always"},"bookmark":"","dateAdded":1})",
+        R"({"descriptor":{"title":"T","artist":"A","album":"L","trackNumber":1,"durationSeconds":2,"fileName":"f","byteCount":3,"isLossless":"yes"},"bookmark":"","dateAdded":1})",
+        R"(["not","a","record"])",
+    };
+    int decodable = 0;
+    for (const QByteArray &json : cases) {
+        SCOPED_TRACE(json.toStdString());
+        const std::optional<MacTrack> expected = decodedByRecord(json);
+        const std::optional<MacTrack> decoded = LibraryIndexCoding::decodeRecord(json);
+        ASSERT_EQ(decoded.has_value(), expected.has_value());
+        if (!expected)
+            continue;
+        ++decodable;
+        EXPECT_EQ(*decoded, *expected);
+        const QByteArray encoded = LibraryIndexCoding::encodeRecord(*expected);
+        EXPECT_EQ(QJsonDocument::fromJson(encoded).object(), expected->toJson()) << encoded.toStdString();
+        EXPECT_EQ(LibraryIndexCoding::decodeRecord(encoded), expected);
+    }
+    EXPECT_EQ(decodable, 5);
+}
+
+TEST(LibraryIndexCodingTest, TheEnvelopeIsCompactJson)
+{
+    const auto track = LibraryIndexCoding::decodeRecord("{" + kDescriptor + R"(,"bookmark":"","dateAdded":1})");
+    ASSERT_TRUE(track);
+    const QByteArray document
+        = LibraryIndexCoding::encode(3, {*track}, {{track->libraryID, QStringLiteral("d\"igest")}});
+    QJsonParseError error;
+    const QJsonObject parsed = QJsonDocument::fromJson(document, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << document.toStdString();
+    EXPECT_EQ(QJsonDocument(parsed).toJson(QJsonDocument::Compact).size(), document.size());
+    EXPECT_EQ(parsed.value(QStringLiteral("records")).toArray().at(0).toObject(), track->toJson());
+    EXPECT_EQ(parsed.value(QStringLiteral("artwork")).toObject().value(track->libraryID), QStringLiteral("d\"igest"));
+}

@@ -1,0 +1,659 @@
+#include "velmo_mac_direct/library/library_index_coding.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace velmo::LibraryIndexCoding {
+
+static_assert(kParsePadding >= qsizetype(simdjson::SIMDJSON_PADDING));
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using VelmoTransferContract::ReplacementPolicy;
+using VelmoTransferContract::TrackDescriptor;
+
+QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The readers below accept exactly what platform/json_coding.h accepts from a
+// QJsonValue: integers may be written as integral doubles within ±9.2e18,
+// dates are finite numbers, byte strings strict Base64.
+std::optional<double> asNumber(element value)
+{
+    switch (value.type()) {
+    case element_type::INT64:
+        return double(value.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return double(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return value.get_double().value_unsafe();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> asInteger(element value)
+{
+    const std::optional<double> number = asNumber(value);
+    if (!number || !std::isfinite(*number) || std::trunc(*number) != *number || *number < -9.2e18 || *number > 9.2e18)
+        return std::nullopt;
+    if (value.type() == element_type::INT64)
+        return qint64(value.get_int64().value_unsafe());
+    return qint64(*number);
+}
+
+std::optional<QString> asString(element value)
+{
+    std::string_view text;
+    if (value.get(text))
+        return std::nullopt;
+    return toQString(text);
+}
+
+std::optional<bool> asBool(element value)
+{
+    bool flag = false;
+    if (value.get(flag))
+        return std::nullopt;
+    return flag;
+}
+
+std::optional<Date> asDate(element value)
+{
+    const std::optional<double> number = asNumber(value);
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return Date::fromReference(*number);
+}
+
+std::optional<QByteArray> asData(element value)
+{
+    std::string_view text;
+    if (value.get(text))
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray::fromRawData(text.data(), qsizetype(text.size())), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+std::optional<QStringList> asStringList(element value)
+{
+    simdjson::dom::array array;
+    if (value.get(array))
+        return std::nullopt;
+    QStringList list;
+    list.reserve(qsizetype(array.size()));
+    for (element item : array) {
+        std::optional<QString> text = asString(item);
+        if (!text)
+            return std::nullopt;
+        list.append(std::move(*text));
+    }
+    return list;
+}
+
+// Reads one object the way Json::ObjectReader does: a missing or null
+// required key, or a present key of the wrong type, fails it; the last of
+// repeated keys counts.
+class FieldReader {
+public:
+    explicit FieldReader(element value)
+    {
+        simdjson::dom::object object;
+        if (value.get(object)) {
+            m_ok = false;
+            return;
+        }
+        for (const auto field : object)
+            m_fields.push_back({field.key, field.value});
+    }
+
+    bool ok() const { return m_ok; }
+
+    // Present and not null.
+    std::optional<element> find(std::string_view key) const
+    {
+        for (auto it = m_fields.rbegin(); it != m_fields.rend(); ++it) {
+            if (it->first == key)
+                return it->second.is_null() ? std::nullopt : std::optional<element>(it->second);
+        }
+        return std::nullopt;
+    }
+
+    template<typename Convert> auto optional(std::string_view key, Convert convert) -> decltype(convert(element()))
+    {
+        const std::optional<element> value = find(key);
+        if (!value)
+            return std::nullopt;
+        auto converted = convert(*value);
+        if (!converted)
+            m_ok = false;
+        return converted;
+    }
+
+    template<typename Convert> auto required(std::string_view key, Convert convert)
+    {
+        using Value = typename decltype(convert(element()))::value_type;
+        const std::optional<element> value = find(key);
+        auto converted = value ? convert(*value) : std::nullopt;
+        if (!converted) {
+            m_ok = false;
+            return Value();
+        }
+        return std::move(*converted);
+    }
+
+private:
+    std::vector<std::pair<std::string_view, element>> m_fields;
+    bool m_ok = true;
+};
+
+std::optional<TrackDescriptor> decodeDescriptor(element value)
+{
+    FieldReader reader(value);
+    if (!reader.ok())
+        return std::nullopt;
+    TrackDescriptor d;
+    d.schemaVersion = reader.optional("schemaVersion", asInteger).value_or(1);
+    d.title = reader.required("title", asString);
+    d.artist = reader.required("artist", asString);
+    d.album = reader.required("album", asString);
+    const std::optional<QString> albumArtist = reader.optional("albumArtist", asString);
+    d.albumArtist = (albumArtist ? trimmedNonEmpty(*albumArtist) : std::nullopt).value_or(d.artist);
+    d.trackNumber = reader.required("trackNumber", asInteger);
+    d.discNumber = std::max<qint64>(reader.optional("discNumber", asInteger).value_or(1), 1);
+    d.year = reader.optional("year", asInteger).value_or(0);
+    d.durationSeconds = reader.required("durationSeconds", asInteger);
+    d.fileName = reader.required("fileName", asString);
+    d.byteCount = reader.required("byteCount", asInteger);
+    d.sampleRateHz = reader.optional("sampleRateHz", asInteger);
+    d.bitrateKbps = reader.optional("bitrateKbps", asInteger);
+    d.isLossless = reader.optional("isLossless", asBool);
+    d.contentSHA256 = reader.optional("contentSHA256", asString);
+    if (const auto policy = reader.optional("replacementPolicy", asString)) {
+        d.replacementPolicy = VelmoTransferContract::fromText<ReplacementPolicy>(*policy);
+        if (!d.replacementPolicy)
+            return std::nullopt;
+    }
+    const std::optional<QString> id = reader.optional("id", asString);
+    if (!reader.ok())
+        return std::nullopt;
+    d.id = id ? *id : d.computedIdentifier();
+    return d;
+}
+
+std::optional<MacTrack::MetadataOverride> decodeOverride(element value)
+{
+    FieldReader reader(value);
+    if (!reader.ok())
+        return std::nullopt;
+    MacTrack::MetadataOverride edit;
+    edit.title = reader.required("title", asString);
+    edit.artist = reader.required("artist", asString);
+    edit.album = reader.required("album", asString);
+    edit.albumArtist = reader.optional("albumArtist", asString);
+    edit.recordingID = reader.optional("recordingID", asString);
+    if (!reader.ok())
+        return std::nullopt;
+    return edit;
+}
+
+std::optional<MacTrack> decodeTrack(element value)
+{
+    FieldReader reader(value);
+    if (!reader.ok())
+        return std::nullopt;
+    const std::optional<element> descriptor = reader.find("descriptor");
+    if (!descriptor)
+        return std::nullopt;
+    auto decodedDescriptor = decodeDescriptor(*descriptor);
+    if (!decodedDescriptor)
+        return std::nullopt;
+
+    MacTrack track;
+    track.descriptor = std::move(*decodedDescriptor);
+    track.libraryID = reader.optional("libraryID", asString).value_or(track.descriptor.id);
+    track.bookmark = reader.required("bookmark", asData);
+    track.artworkData = reader.optional("artworkData", asData);
+    track.dateAdded = reader.required("dateAdded", asDate);
+    track.contentSHA256Aliases = reader.optional("contentSHA256Aliases", asStringList).value_or(QStringList());
+    if (const auto edit = reader.find("metadataOverride")) {
+        if (edit->type() != element_type::OBJECT)
+            return std::nullopt;
+        track.metadataOverride = decodeOverride(*edit);
+        if (!track.metadataOverride)
+            return std::nullopt;
+    }
+    track.automaticAlbumArtist = reader.optional("automaticAlbumArtist", asString);
+    if (!reader.ok())
+        return std::nullopt;
+    return track;
+}
+
+std::optional<QList<MacTrack>> decodeTracks(element value)
+{
+    simdjson::dom::array array;
+    if (value.get(array))
+        return std::nullopt;
+    const std::vector<element> items(array.begin(), array.end());
+
+    // Large libraries decode in slices on the thread pool; the parsed
+    // document is only read, and each slice fills its own list.
+    constexpr qsizetype kSliceSize = 4096;
+    struct Slice {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        QList<MacTrack> tracks;
+        bool ok = true;
+    };
+    std::vector<Slice> slices;
+    for (qsizetype begin = 0; begin < qsizetype(items.size()); begin += kSliceSize)
+        slices.push_back({begin, std::min(begin + kSliceSize, qsizetype(items.size())), {}, true});
+    const auto decodeSlice = [&items](Slice &slice) {
+        slice.tracks.reserve(slice.end - slice.begin);
+        for (qsizetype i = slice.begin; i < slice.end && slice.ok; ++i) {
+            std::optional<MacTrack> track = decodeTrack(items[size_t(i)]);
+            if (track)
+                slice.tracks.append(std::move(*track));
+            else
+                slice.ok = false;
+        }
+    };
+    if (slices.size() > 1)
+        QtConcurrent::blockingMap(slices, decodeSlice);
+    else
+        std::for_each(slices.begin(), slices.end(), decodeSlice);
+
+    QList<MacTrack> tracks;
+    tracks.reserve(qsizetype(items.size()));
+    for (Slice &slice : slices) {
+        if (!slice.ok)
+            return std::nullopt;
+        for (MacTrack &track : slice.tracks)
+            tracks.append(std::move(track));
+    }
+    return tracks;
+}
+
+// Compact JSON straight into one buffer.
+class Writer {
+public:
+    explicit Writer(QByteArray &out) : m_out(out) { }
+
+    void raw(std::string_view text) { m_out.append(text.data(), qsizetype(text.size())); }
+    void key(std::string_view name)
+    {
+        separate();
+        m_out.append('"');
+        raw(name);
+        m_out.append("\":", 2);
+        m_afterKey = true;
+    }
+    void begin(char bracket)
+    {
+        separate();
+        m_out.append(bracket);
+        m_first = true;
+    }
+    void end(char bracket)
+    {
+        m_out.append(bracket);
+        m_first = false;
+    }
+    void string(const QString &text)
+    {
+        separate();
+        appendString(text);
+    }
+    // A key that is data (a map's), escaped like any text.
+    void mapKey(const QString &name)
+    {
+        separate();
+        appendString(name);
+        m_out.append(':');
+        m_afterKey = true;
+    }
+    void integer(qint64 value)
+    {
+        separate();
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        m_out.append(buffer, result.ptr - buffer);
+    }
+    void number(double value)
+    {
+        separate();
+        if (!std::isfinite(value)) {
+            m_out.append("null", 4);
+            return;
+        }
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        m_out.append(buffer, result.ptr - buffer);
+    }
+    void boolean(bool value)
+    {
+        separate();
+        m_out.append(value ? "true" : "false");
+    }
+    void data(const QByteArray &bytes)
+    {
+        separate();
+        m_out.append('"');
+        m_out.append(bytes.toBase64());
+        m_out.append('"');
+    }
+
+private:
+    void separate()
+    {
+        if (m_afterKey)
+            m_afterKey = false;
+        else if (!m_first)
+            m_out.append(',');
+        m_first = false;
+    }
+
+    // Writes the escaped form of one character below 0x80 that needs it.
+    static char *escape(char *out, unsigned char c)
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        *out++ = '\\';
+        switch (c) {
+        case '"':
+            *out++ = '"';
+            break;
+        case '\\':
+            *out++ = '\\';
+            break;
+        case '\n':
+            *out++ = 'n';
+            break;
+        case '\r':
+            *out++ = 'r';
+            break;
+        case '\t':
+            *out++ = 't';
+            break;
+        default:
+            *out++ = 'u';
+            *out++ = '0';
+            *out++ = '0';
+            *out++ = kHex[c >> 4];
+            *out++ = kHex[c & 15];
+        }
+        return out;
+    }
+
+    static bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+    // Most tags and every identifier are ASCII: those are written straight
+    // from UTF-16; from the first other character on, through UTF-8.
+    void appendString(const QString &text)
+    {
+        const qsizetype length = text.size();
+        const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+        const qsizetype start = m_out.size();
+        m_out.resize(start + length * 6 + 2);
+        char *out = m_out.data() + start;
+        *out++ = '"';
+        qsizetype i = 0;
+        for (; i < length && units[i] < 0x80; ++i) {
+            const auto c = static_cast<unsigned char>(units[i]);
+            if (needsEscape(c))
+                out = escape(out, c);
+            else
+                *out++ = char(c);
+        }
+        if (i < length) {
+            m_out.resize(out - m_out.constData());
+            const QByteArray rest = QStringView(units + i, length - i).toUtf8();
+            const qsizetype at = m_out.size();
+            m_out.resize(at + rest.size() * 6 + 1);
+            out = m_out.data() + at;
+            for (const char byte : rest) {
+                const auto c = static_cast<unsigned char>(byte);
+                if (needsEscape(c))
+                    out = escape(out, c);
+                else
+                    *out++ = byte;
+            }
+        }
+        *out++ = '"';
+        m_out.resize(out - m_out.constData());
+    }
+
+    QByteArray &m_out;
+    bool m_first = true;
+    bool m_afterKey = false;
+};
+
+void writeDescriptor(Writer &w, const TrackDescriptor &d)
+{
+    w.begin('{');
+    w.key("schemaVersion");
+    w.integer(d.schemaVersion);
+    w.key("id");
+    w.string(d.id);
+    w.key("title");
+    w.string(d.title);
+    w.key("artist");
+    w.string(d.artist);
+    w.key("album");
+    w.string(d.album);
+    w.key("albumArtist");
+    w.string(d.albumArtist);
+    w.key("trackNumber");
+    w.integer(d.trackNumber);
+    w.key("discNumber");
+    w.integer(d.discNumber);
+    w.key("year");
+    w.integer(d.year);
+    w.key("durationSeconds");
+    w.integer(d.durationSeconds);
+    w.key("fileName");
+    w.string(d.fileName);
+    w.key("byteCount");
+    w.integer(d.byteCount);
+    if (d.sampleRateHz) {
+        w.key("sampleRateHz");
+        w.integer(*d.sampleRateHz);
+    }
+    if (d.bitrateKbps) {
+        w.key("bitrateKbps");
+        w.integer(*d.bitrateKbps);
+    }
+    if (d.isLossless) {
+        w.key("isLossless");
+        w.boolean(*d.isLossless);
+    }
+    if (d.contentSHA256) {
+        w.key("contentSHA256");
+        w.string(*d.contentSHA256);
+    }
+    if (d.replacementPolicy) {
+        w.key("replacementPolicy");
+        w.string(VelmoTransferContract::toText(*d.replacementPolicy));
+    }
+    w.end('}');
+}
+
+void writeTrack(Writer &w, const MacTrack &track, bool withArtwork)
+{
+    w.begin('{');
+    w.key("libraryID");
+    w.string(track.libraryID);
+    w.key("descriptor");
+    writeDescriptor(w, track.descriptor);
+    w.key("bookmark");
+    w.data(track.bookmark);
+    if (withArtwork && track.artworkData) {
+        w.key("artworkData");
+        w.data(*track.artworkData);
+    }
+    w.key("dateAdded");
+    w.number(track.dateAdded.sinceReference());
+    w.key("contentSHA256Aliases");
+    w.begin('[');
+    for (const QString &alias : track.contentSHA256Aliases)
+        w.string(alias);
+    w.end(']');
+    if (const auto &edit = track.metadataOverride) {
+        w.key("metadataOverride");
+        w.begin('{');
+        w.key("title");
+        w.string(edit->title);
+        w.key("artist");
+        w.string(edit->artist);
+        w.key("album");
+        w.string(edit->album);
+        if (edit->albumArtist) {
+            w.key("albumArtist");
+            w.string(*edit->albumArtist);
+        }
+        if (edit->recordingID) {
+            w.key("recordingID");
+            w.string(*edit->recordingID);
+        }
+        w.end('}');
+    }
+    if (track.automaticAlbumArtist) {
+        w.key("automaticAlbumArtist");
+        w.string(*track.automaticAlbumArtist);
+    }
+    w.end('}');
+}
+
+constexpr qsizetype kPieceSize = 1 << 20;
+
+std::optional<Document> parseElement(element root, std::initializer_list<qint64> readableSchemas)
+{
+    Document document;
+    if (root.type() == element_type::ARRAY) {
+        document.arrayRecords = decodeTracks(root);
+        return document;
+    }
+    if (root.type() != element_type::OBJECT)
+        return document;
+
+    FieldReader envelope(root);
+    const std::optional<element> version = envelope.find("schemaVersion");
+    document.schemaVersion = version ? asInteger(*version) : std::nullopt;
+    if (!document.schemaVersion
+        || std::find(readableSchemas.begin(), readableSchemas.end(), *document.schemaVersion) == readableSchemas.end())
+        return document;
+    const std::optional<element> records = envelope.find("records");
+    if (!records)
+        return document;
+    if (const std::optional<element> artwork = envelope.find("artwork")) {
+        simdjson::dom::object map;
+        if (artwork->get(map))
+            return document;
+        document.artwork.reserve(qsizetype(map.size()));
+        for (const auto entry : map) {
+            std::optional<QString> digest = asString(entry.value);
+            if (!digest)
+                return document;
+            // The last of repeated keys counts, as everywhere else.
+            document.artwork.insert(toQString(entry.key), std::move(*digest));
+        }
+    }
+    document.envelopeRecords = decodeTracks(*records);
+    if (!document.envelopeRecords)
+        document.artwork.clear();
+    return document;
+}
+
+} // namespace
+
+std::optional<Document> parse(QByteArrayView bytes, bool padded, std::initializer_list<qint64> readableSchemas)
+{
+    simdjson::dom::parser parser;
+    element root;
+    if (parser.parse(bytes.data(), size_t(bytes.size()), !padded).get(root))
+        return std::nullopt;
+    return parseElement(root, readableSchemas);
+}
+
+std::optional<Document> parse(const QByteArray &bytes, std::initializer_list<qint64> readableSchemas)
+{
+    return parse(bytes, bytes.capacity() - bytes.size() >= kParsePadding, readableSchemas);
+}
+
+bool encode(
+    qint64 schemaVersion, const QList<MacTrack> &records, const QHash<QString, QString> &artwork, const Sink &sink)
+{
+    QByteArray piece;
+    piece.reserve(kPieceSize + 64 * 1024);
+    Writer w(piece);
+    const auto flushIfFull = [&] {
+        if (piece.size() < kPieceSize)
+            return true;
+        const bool accepted = sink(piece);
+        piece.resize(0);
+        return accepted;
+    };
+    w.begin('{');
+    w.key("schemaVersion");
+    w.integer(schemaVersion);
+    w.key("records");
+    w.begin('[');
+    for (const MacTrack &record : records) {
+        writeTrack(w, record, false);
+        if (!flushIfFull())
+            return false;
+    }
+    w.end(']');
+    w.key("artwork");
+    w.begin('{');
+    for (auto it = artwork.constBegin(); it != artwork.constEnd(); ++it) {
+        w.mapKey(it.key());
+        w.string(it.value());
+        if (!flushIfFull())
+            return false;
+    }
+    w.end('}');
+    w.end('}');
+    return sink(piece);
+}
+
+QByteArray encode(qint64 schemaVersion, const QList<MacTrack> &records, const QHash<QString, QString> &artwork)
+{
+    QByteArray out;
+    encode(schemaVersion, records, artwork, [&out](QByteArrayView piece) {
+        out.append(piece);
+        return true;
+    });
+    return out;
+}
+
+QByteArray encodeRecord(const MacTrack &record)
+{
+    QByteArray out;
+    Writer w(out);
+    writeTrack(w, record, true);
+    return out;
+}
+
+std::optional<MacTrack> decodeRecord(const QByteArray &json)
+{
+    simdjson::dom::parser parser;
+    element root;
+    if (parser.parse(json.constData(), size_t(json.size()), true).get(root))
+        return std::nullopt;
+    return decodeTrack(root);
+}
+
+} // namespace velmo::LibraryIndexCoding

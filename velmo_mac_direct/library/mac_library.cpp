@@ -1,0 +1,313 @@
+#include "velmo_mac_direct/library/mac_library.h"
+
+#include "velmo_mac_direct/library/album_derivation.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace velmo {
+
+namespace {
+
+// Sets `field` and announces it, unless the value is the same.
+template<typename T, typename Signal> void assign(MacLibrary *library, T &field, T value, Signal signal)
+{
+    if (field == value)
+        return;
+    field = std::move(value);
+    Q_EMIT(library->*signal)();
+}
+
+} // namespace
+
+QString MacLibrary::guardText(GuardedOperation operation)
+{
+    switch (operation) {
+    case GuardedOperation::importing:
+        return QStringLiteral(
+            "Resolve the protected library-index error before importing. Source music is unaffected.");
+    case GuardedOperation::changingLibrary:
+        return QStringLiteral("Resolve the protected library-index error before changing the library.");
+    case GuardedOperation::changingAlbumGrouping:
+        return QStringLiteral("Resolve the protected library-index error before changing album grouping.");
+    case GuardedOperation::savingArtwork:
+        return QStringLiteral("Resolve the protected library-index error before saving artwork.");
+    }
+    return {};
+}
+
+MacLibrary::MacLibrary(std::shared_ptr<MacLibraryStore> store, QObject *parent)
+    : QObject(parent), m_store(std::move(store))
+{
+    load();
+}
+
+void MacLibrary::load()
+{
+    MacLibraryStore::LoadOutcome outcome = m_store->load();
+    switch (outcome.kind) {
+    case MacLibraryStore::LoadOutcome::Kind::failed:
+        // The files stay as they are; an empty library must never replace them.
+        setTracks({});
+        protect(outcome.message);
+        break;
+    case MacLibraryStore::LoadOutcome::Kind::noIndex:
+        setTracks({});
+        break;
+    case MacLibraryStore::LoadOutcome::Kind::loaded:
+        setTracks(std::move(outcome.records));
+        if (outcome.recoveredFromBackup) {
+            // Nothing is written until the user's next change.
+            setStatus(QStringLiteral("Recovered the library index from its last known-good backup."));
+        } else if (outcome.needsRewrite) {
+            if (const auto saved = m_store->save(m_tracks))
+                setStatus(QStringLiteral("Updated the local library index safely."));
+            else
+                protect(saved.error().message);
+        }
+        break;
+    }
+
+    // Favourites and pins are read whatever became of the index.
+    const QStringList favorites = favoritesFile().read().value_or(QStringList());
+    setFavoriteIDs(QSet<QString>(favorites.begin(), favorites.end()));
+    QStringList pins;
+    for (const QString &key : pinnedAlbumsFile().read().value_or(QStringList())) {
+        if (!pins.contains(key))
+            pins.append(key);
+    }
+    setPinnedAlbumKeys(std::move(pins));
+}
+
+void MacLibrary::protect(const QString &reason)
+{
+    assign(this, m_libraryIsWritable, false, &MacLibrary::libraryIsWritableChanged);
+    setStatus(reason);
+}
+
+StringListFile MacLibrary::favoritesFile() const
+{
+    return StringListFile(QDir(m_store->directoryPath()).filePath(kFavoritesFileName));
+}
+
+StringListFile MacLibrary::pinnedAlbumsFile() const
+{
+    return StringListFile(QDir(m_store->directoryPath()).filePath(kPinnedAlbumsFileName));
+}
+
+void MacLibrary::setTracks(QList<MacTrack> tracks)
+{
+    assign(this, m_tracks, std::move(tracks), &MacLibrary::tracksChanged);
+    // Forgotten even when the list is the same.
+    assign(this, m_cachedAlbums, std::optional<QList<MacAlbum>>(), &MacLibrary::cachedAlbumsChanged);
+    assign(this, m_cachedArtistSummaries, std::optional<QList<MacArtistSummary>>(),
+        &MacLibrary::cachedArtistSummariesChanged);
+}
+
+const QList<MacAlbum> &MacLibrary::albums()
+{
+    if (!m_cachedAlbums)
+        assign(
+            this, m_cachedAlbums, std::optional(AlbumDerivation::albums(m_tracks)), &MacLibrary::cachedAlbumsChanged);
+    return *m_cachedAlbums;
+}
+
+const QList<MacArtistSummary> &MacLibrary::artistSummaries()
+{
+    if (!m_cachedArtistSummaries) {
+        assign(this, m_cachedArtistSummaries, std::optional(AlbumDerivation::artistSummaries(m_tracks, albums())),
+            &MacLibrary::cachedArtistSummariesChanged);
+    }
+    return *m_cachedArtistSummaries;
+}
+
+std::optional<MacArtistSummary> MacLibrary::artistSummary(const QString &name)
+{
+    return AlbumDerivation::artistSummary(m_tracks, name, albums());
+}
+
+QList<MacTrack> MacLibrary::tracksForAlbumArtist(const QString &name) const
+{
+    return AlbumDerivation::tracksForAlbumArtist(m_tracks, name);
+}
+
+QStringList MacLibrary::artistNames() const
+{
+    return AlbumDerivation::artistNames(m_tracks);
+}
+
+QList<MacTrack> MacLibrary::favoriteTracks() const
+{
+    return AlbumDerivation::favoriteTracks(m_tracks, m_favoriteIDs);
+}
+
+void MacLibrary::setFavoriteIDs(QSet<QString> favoriteIDs)
+{
+    assign(this, m_favoriteIDs, std::move(favoriteIDs), &MacLibrary::favoriteIDsChanged);
+}
+
+void MacLibrary::writeFavorites() const
+{
+    QStringList sorted(m_favoriteIDs.begin(), m_favoriteIDs.end());
+    std::sort(sorted.begin(), sorted.end());
+    favoritesFile().write(sorted);
+}
+
+void MacLibrary::setPinnedAlbumKeys(QStringList pinnedAlbumKeys)
+{
+    assign(this, m_pinnedAlbumKeys, std::move(pinnedAlbumKeys), &MacLibrary::pinnedAlbumKeysChanged);
+}
+
+void MacLibrary::writePinnedAlbumKeys() const
+{
+    pinnedAlbumsFile().write(m_pinnedAlbumKeys);
+}
+
+void MacLibrary::setIsImporting(bool isImporting)
+{
+    assign(this, m_isImporting, isImporting, &MacLibrary::isImportingChanged);
+}
+
+void MacLibrary::setStatus(const QString &status)
+{
+    assign(this, m_status, status, &MacLibrary::statusChanged);
+}
+
+void MacLibrary::setImportCompleted(int importCompleted)
+{
+    assign(this, m_importCompleted, importCompleted, &MacLibrary::importCompletedChanged);
+}
+
+void MacLibrary::setImportTotal(int importTotal)
+{
+    assign(this, m_importTotal, importTotal, &MacLibrary::importTotalChanged);
+}
+
+void MacLibrary::setCurrentImportName(const std::optional<QString> &currentImportName)
+{
+    assign(this, m_currentImportName, currentImportName, &MacLibrary::currentImportNameChanged);
+}
+
+void MacLibrary::setCurrentImportIsCloud(bool currentImportIsCloud)
+{
+    assign(this, m_currentImportIsCloud, currentImportIsCloud, &MacLibrary::currentImportIsCloudChanged);
+}
+
+void MacLibrary::setImportStartedAt(const std::optional<Date> &importStartedAt)
+{
+    assign(this, m_importStartedAt, importStartedAt, &MacLibrary::importStartedAtChanged);
+}
+
+void MacLibrary::setIsFindingArtwork(bool isFindingArtwork)
+{
+    assign(this, m_isFindingArtwork, isFindingArtwork, &MacLibrary::isFindingArtworkChanged);
+}
+
+void MacLibrary::setArtworkCompleted(int artworkCompleted)
+{
+    assign(this, m_artworkCompleted, artworkCompleted, &MacLibrary::artworkCompletedChanged);
+}
+
+void MacLibrary::setArtworkTotal(int artworkTotal)
+{
+    assign(this, m_artworkTotal, artworkTotal, &MacLibrary::artworkTotalChanged);
+}
+
+void MacLibrary::setArtworkStatus(const QString &artworkStatus)
+{
+    assign(this, m_artworkStatus, artworkStatus, &MacLibrary::artworkStatusChanged);
+}
+
+bool MacLibrary::refuseWhileProtected(GuardedOperation operation)
+{
+    if (m_libraryIsWritable)
+        return false;
+    setStatus(guardText(operation));
+    return true;
+}
+
+bool MacLibrary::persist()
+{
+    // The store itself refuses to overwrite an index it cannot read.
+    if (const auto saved = m_store->save(m_tracks); !saved) {
+        protect(QStringLiteral("The library index couldn't be saved and is now protected from overwrite: ")
+            + saved.error().message);
+        return false;
+    }
+    if (m_publishLibraryWidgets)
+        m_publishLibraryWidgets(albums());
+    return true;
+}
+
+void MacLibrary::toggleFavorite(const MacTrack &track)
+{
+    QSet<QString> favorites = m_favoriteIDs;
+    if (!favorites.remove(track.libraryID))
+        favorites.insert(track.libraryID);
+    setFavoriteIDs(std::move(favorites));
+    writeFavorites();
+}
+
+bool MacLibrary::isFavorite(const MacAlbum &album) const
+{
+    return !album.tracks.isEmpty()
+        && std::all_of(album.tracks.begin(), album.tracks.end(),
+            [this](const MacTrack &track) { return m_favoriteIDs.contains(track.libraryID); });
+}
+
+void MacLibrary::toggleFavorite(const MacAlbum &album)
+{
+    QSet<QString> favorites = m_favoriteIDs;
+    const bool wasFavorite = isFavorite(album);
+    for (const MacTrack &track : album.tracks) {
+        if (wasFavorite)
+            favorites.remove(track.libraryID);
+        else
+            favorites.insert(track.libraryID);
+    }
+    setFavoriteIDs(std::move(favorites));
+    writeFavorites();
+}
+
+bool MacLibrary::togglePin(const MacAlbum &album)
+{
+    QStringList pins = m_pinnedAlbumKeys;
+    if (!pins.removeOne(album.key))
+        pins.prepend(album.key);
+    setPinnedAlbumKeys(std::move(pins));
+    writePinnedAlbumKeys();
+    return true;
+}
+
+QList<MacAlbum> MacLibrary::pinnedAlbums()
+{
+    QHash<QString, const MacAlbum *> byKey;
+    for (const MacAlbum &album : albums())
+        byKey.insert(album.key, &album);
+    QList<MacAlbum> pinned;
+    for (const QString &key : std::as_const(m_pinnedAlbumKeys)) {
+        if (const MacAlbum *album = byKey.value(key))
+            pinned.append(*album);
+    }
+    return pinned;
+}
+
+double MacLibrary::importProgress() const
+{
+    if (m_importTotal < 1)
+        return 0;
+    return double(m_importCompleted) / double(m_importTotal);
+}
+
+std::optional<double> MacLibrary::estimatedImportTimeRemaining(Date now) const
+{
+    if (m_importCompleted <= 0 || m_importCompleted >= m_importTotal || !m_importStartedAt)
+        return std::nullopt;
+    const double elapsed = now.secondsSince(*m_importStartedAt);
+    if (elapsed <= 0)
+        return std::nullopt;
+    return std::max(0.0, double(m_importTotal - m_importCompleted) * (elapsed / double(m_importCompleted)));
+}
+
+} // namespace velmo

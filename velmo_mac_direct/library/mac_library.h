@@ -1,0 +1,213 @@
+#pragma once
+
+#include "platform/date.h"
+#include "velmo_mac_direct/library/mac_album.h"
+#include "velmo_mac_direct/library/mac_artist_summary.h"
+#include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo_mac_direct/library/mac_track.h"
+#include "velmo_mac_direct/library/string_list_file.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmo {
+
+// The library service: holds the user's tracks, favourites and pinned albums,
+// publishes import and artwork-search progress and a status line, and writes
+// every change of the track list through the index store. Lives on the main
+// thread; every setter announces a change only when the value really changed.
+//
+// When the index cannot be loaded or saved the library turns protected
+// (`libraryIsWritable` false) for the rest of the run: the operations that
+// change tracks refuse (refuseWhileProtected), while reading, playing,
+// favourites and pins keep working.
+class MacLibrary : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<velmo::MacTrack> tracks READ tracks NOTIFY tracksChanged)
+    Q_PROPERTY(QSet<QString> favoriteIDs READ favoriteIDs NOTIFY favoriteIDsChanged)
+    Q_PROPERTY(QStringList pinnedAlbumKeys READ pinnedAlbumKeys NOTIFY pinnedAlbumKeysChanged)
+    Q_PROPERTY(bool isImporting READ isImporting WRITE setIsImporting NOTIFY isImportingChanged)
+    Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY statusChanged)
+    Q_PROPERTY(int importCompleted READ importCompleted WRITE setImportCompleted NOTIFY importCompletedChanged)
+    Q_PROPERTY(int importTotal READ importTotal WRITE setImportTotal NOTIFY importTotalChanged)
+    Q_PROPERTY(std::optional<QString> currentImportName READ currentImportName WRITE setCurrentImportName NOTIFY
+            currentImportNameChanged)
+    Q_PROPERTY(bool currentImportIsCloud READ currentImportIsCloud WRITE setCurrentImportIsCloud NOTIFY
+            currentImportIsCloudChanged)
+    Q_PROPERTY(std::optional<velmo::Date> importStartedAt READ importStartedAt WRITE setImportStartedAt NOTIFY
+            importStartedAtChanged)
+    Q_PROPERTY(bool isFindingArtwork READ isFindingArtwork WRITE setIsFindingArtwork NOTIFY isFindingArtworkChanged)
+    Q_PROPERTY(int artworkCompleted READ artworkCompleted WRITE setArtworkCompleted NOTIFY artworkCompletedChanged)
+    Q_PROPERTY(int artworkTotal READ artworkTotal WRITE setArtworkTotal NOTIFY artworkTotalChanged)
+    Q_PROPERTY(QString artworkStatus READ artworkStatus WRITE setArtworkStatus NOTIFY artworkStatusChanged)
+    Q_PROPERTY(bool libraryIsWritable READ libraryIsWritable NOTIFY libraryIsWritableChanged)
+    Q_PROPERTY(std::optional<QList<velmo::MacAlbum>> cachedAlbums READ cachedAlbums NOTIFY cachedAlbumsChanged)
+    Q_PROPERTY(std::optional<QList<velmo::MacArtistSummary>> cachedArtistSummaries READ cachedArtistSummaries NOTIFY
+            cachedArtistSummariesChanged)
+
+public:
+    static inline const QString kFavoritesFileName = QStringLiteral("favorites-v1.json");
+    static inline const QString kPinnedAlbumsFileName = QStringLiteral("pinned-albums-v1.json");
+
+    // The changing operations that refuse while the library is protected,
+    // each with the text that then goes into `status`.
+    enum class GuardedOperation { importing, changingLibrary, changingAlbumGrouping, savingArtwork };
+    static QString guardText(GuardedOperation operation);
+
+    // Refreshes the widgets' snapshots from the library's albums, in album
+    // order; called after every successful save.
+    using LibraryWidgetPublisher = std::function<void(const QList<MacAlbum> &albums)>;
+
+    // Loads the index, the favourites and the pins of the store's folder.
+    explicit MacLibrary(std::shared_ptr<MacLibraryStore> store, QObject *parent = nullptr);
+
+    MacLibraryStore &store() const { return *m_store; }
+
+    const QList<MacTrack> &tracks() const { return m_tracks; }
+    // Announces only a real change, but always forgets the derived albums and
+    // artists.
+    void setTracks(QList<MacTrack> tracks);
+
+    const QSet<QString> &favoriteIDs() const { return m_favoriteIDs; }
+    void setFavoriteIDs(QSet<QString> favoriteIDs);
+    // Writes "favorites-v1.json": the identifiers in ascending order. A
+    // failure is ignored; the in-memory set keeps the change.
+    void writeFavorites() const;
+
+    const QStringList &pinnedAlbumKeys() const { return m_pinnedAlbumKeys; }
+    void setPinnedAlbumKeys(QStringList pinnedAlbumKeys);
+    // Writes "pinned-albums-v1.json" in pin order; a failure is ignored.
+    void writePinnedAlbumKeys() const;
+
+    bool isImporting() const { return m_isImporting; }
+    void setIsImporting(bool isImporting);
+    const QString &status() const { return m_status; }
+    void setStatus(const QString &status);
+    int importCompleted() const { return m_importCompleted; }
+    void setImportCompleted(int importCompleted);
+    int importTotal() const { return m_importTotal; }
+    void setImportTotal(int importTotal);
+    const std::optional<QString> &currentImportName() const { return m_currentImportName; }
+    void setCurrentImportName(const std::optional<QString> &currentImportName);
+    bool currentImportIsCloud() const { return m_currentImportIsCloud; }
+    void setCurrentImportIsCloud(bool currentImportIsCloud);
+    const std::optional<Date> &importStartedAt() const { return m_importStartedAt; }
+    void setImportStartedAt(const std::optional<Date> &importStartedAt);
+    bool isFindingArtwork() const { return m_isFindingArtwork; }
+    void setIsFindingArtwork(bool isFindingArtwork);
+    int artworkCompleted() const { return m_artworkCompleted; }
+    void setArtworkCompleted(int artworkCompleted);
+    int artworkTotal() const { return m_artworkTotal; }
+    void setArtworkTotal(int artworkTotal);
+    const QString &artworkStatus() const { return m_artworkStatus; }
+    void setArtworkStatus(const QString &artworkStatus);
+
+    // Run after an import or a folder rescan added tracks; set by whoever
+    // wires the services together.
+    const std::function<void()> &onNewTracksAdded() const { return m_onNewTracksAdded; }
+    void setOnNewTracksAdded(std::function<void()> callback) { m_onNewTracksAdded = std::move(callback); }
+
+    void setLibraryWidgetPublisher(LibraryWidgetPublisher publisher) { m_publishLibraryWidgets = std::move(publisher); }
+
+    bool libraryIsWritable() const { return m_libraryIsWritable; }
+    // True, with the operation's guard text in `status`, when the library is
+    // protected: the caller must then change nothing.
+    bool refuseWhileProtected(GuardedOperation operation);
+
+    // Saves `tracks` through the store. A failure protects the library for
+    // the rest of the run, with the reason in `status`.
+    bool persist();
+
+    void toggleFavorite(const MacTrack &track);
+    // Every track of the album is a favourite (and it has tracks).
+    bool isFavorite(const MacAlbum &album) const;
+    // Unmarks a wholly favourite album, else marks all its tracks.
+    void toggleFavorite(const MacAlbum &album);
+    // Unpins a pinned album, else pins it first; true, as the pins always change.
+    bool togglePin(const MacAlbum &album);
+    // The albums of the pinned keys, in pin order; keys without an album are
+    // skipped but kept.
+    QList<MacAlbum> pinnedAlbums();
+
+    // Albums and artists are derived from `tracks` on first use after every
+    // change and kept until the next one.
+    const std::optional<QList<MacAlbum>> &cachedAlbums() const { return m_cachedAlbums; }
+    const std::optional<QList<MacArtistSummary>> &cachedArtistSummaries() const { return m_cachedArtistSummaries; }
+    // In album order.
+    const QList<MacAlbum> &albums();
+    // One per effective album artist, in artist order.
+    const QList<MacArtistSummary> &artistSummaries();
+    // The summary of exactly that album artist, with every album holding one
+    // of its tracks; nothing when no track has that name. Not kept.
+    std::optional<MacArtistSummary> artistSummary(const QString &name);
+    // In library track order.
+    QList<MacTrack> tracksForAlbumArtist(const QString &name) const;
+    // The distinct effective album artists, in artist order.
+    QStringList artistNames() const;
+    // In library order.
+    QList<MacTrack> favoriteTracks() const;
+
+    // Done items over all items of the running import (not clamped); 0
+    // without items.
+    Q_INVOKABLE double importProgress() const;
+    // Seconds left at the pace so far; nothing before the first item is done,
+    // after the last, or without a start time before `now`.
+    std::optional<double> estimatedImportTimeRemaining(Date now) const;
+
+Q_SIGNALS:
+    void tracksChanged();
+    void favoriteIDsChanged();
+    void pinnedAlbumKeysChanged();
+    void isImportingChanged();
+    void statusChanged();
+    void importCompletedChanged();
+    void importTotalChanged();
+    void currentImportNameChanged();
+    void currentImportIsCloudChanged();
+    void importStartedAtChanged();
+    void isFindingArtworkChanged();
+    void artworkCompletedChanged();
+    void artworkTotalChanged();
+    void artworkStatusChanged();
+    void libraryIsWritableChanged();
+    void cachedAlbumsChanged();
+    void cachedArtistSummariesChanged();
+
+private:
+    void load();
+    void protect(const QString &reason);
+    StringListFile favoritesFile() const;
+    StringListFile pinnedAlbumsFile() const;
+
+    QList<MacTrack> m_tracks;
+    QSet<QString> m_favoriteIDs;
+    // Most recently pinned first.
+    QStringList m_pinnedAlbumKeys;
+    bool m_isImporting = false;
+    QString m_status;
+    int m_importCompleted = 0;
+    int m_importTotal = 0;
+    std::optional<QString> m_currentImportName;
+    // The item being read waits for a cloud download.
+    bool m_currentImportIsCloud = false;
+    std::optional<Date> m_importStartedAt;
+    bool m_isFindingArtwork = false;
+    int m_artworkCompleted = 0;
+    int m_artworkTotal = 0;
+    QString m_artworkStatus;
+    std::function<void()> m_onNewTracksAdded;
+    LibraryWidgetPublisher m_publishLibraryWidgets;
+    std::shared_ptr<MacLibraryStore> m_store;
+    bool m_libraryIsWritable = true;
+    std::optional<QList<MacAlbum>> m_cachedAlbums;
+    std::optional<QList<MacArtistSummary>> m_cachedArtistSummaries;
+};
+
+} // namespace velmo

@@ -1,0 +1,608 @@
+#include "velmo_mac_direct/library/mac_library_store.h"
+
+#include "platform/app_paths.h"
+#include "platform/atomic_file.h"
+#include "platform/sha256.h"
+#include "velmo_mac_direct/library/content_hash.h"
+#include "velmo_mac_direct/library/library_index_coding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace velmo {
+
+namespace {
+
+const QString kDamagedMessage = QStringLiteral(
+    "The library index is damaged. Velmo preserved it and will not overwrite it; source music is unaffected.");
+
+bool isReadableSchema(qint64 version)
+{
+    return version == 2 || version == 3;
+}
+
+// Creates the folder and its parents; the error carries the system's reason.
+Result<void> makeFolder(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (error)
+        return Error::failure(QString::fromStdString(error.message()));
+    if (!QFileInfo(path).isDir())
+        return Error::failure(QString::fromStdString(std::make_error_code(std::errc::not_a_directory).message()));
+    return {};
+}
+
+QString readFailure(const QString &path, int error)
+{
+    return QStringLiteral("Could not read %1: %2")
+        .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Equal bytes; one cover buffer is usually shared by every track of an album,
+// so the same buffer is recognised without reading it.
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    return a.constData() == b.constData() || a == b;
+}
+
+// A whole index file in memory of its own, with zeroed spare bytes after the
+// text for the parser. Large buffers ask for huge pages: touching fresh memory
+// one small page at a time can cost more than the parse itself.
+class FileBuffer {
+public:
+    static Result<FileBuffer> read(const QString &path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return Error::failure(readFailure(path, errno));
+        FileBuffer buffer;
+        const int error = buffer.fill(fd);
+        ::close(fd);
+        if (error != 0)
+            return Error::failure(readFailure(path, error));
+        return buffer;
+    }
+
+    FileBuffer(FileBuffer &&other) noexcept
+        : m_mapping(std::exchange(other.m_mapping, nullptr)),
+          m_mappingSize(std::exchange(other.m_mappingSize, 0)),
+          m_data(other.m_data),
+          m_size(other.m_size),
+          m_status(other.m_status),
+          m_stable(other.m_stable)
+    { }
+    FileBuffer &operator=(FileBuffer &&) = delete;
+    ~FileBuffer()
+    {
+        if (m_mapping)
+            ::munmap(m_mapping, m_mappingSize);
+    }
+
+    QByteArrayView bytes() const { return QByteArrayView(m_data, m_size); }
+    QByteArray toByteArray() const { return bytes().toByteArray(); }
+    // The file's status when nothing changed it while it was read.
+    const struct stat *stableStatus() const { return m_stable ? &m_status : nullptr; }
+
+private:
+    FileBuffer() = default;
+
+    int fill(int fd)
+    {
+        struct stat before { };
+        if (::fstat(fd, &before) != 0)
+            return errno;
+        constexpr size_t kHugePage = 2u << 20;
+        const size_t capacity = size_t(before.st_size) + size_t(LibraryIndexCoding::kParsePadding);
+        m_mappingSize = capacity + kHugePage;
+        void *mapping = ::mmap(nullptr, m_mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            return ENOMEM;
+        m_mapping = mapping;
+        const auto address = reinterpret_cast<uintptr_t>(mapping);
+        m_data = reinterpret_cast<char *>((address + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
+        if (capacity >= kHugePage)
+            ::madvise(m_data, capacity, MADV_HUGEPAGE);
+        qsizetype done = 0;
+        while (done < qsizetype(before.st_size)) {
+            const ssize_t got = ::read(fd, m_data + done, size_t(before.st_size) - size_t(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return errno;
+            if (got == 0)
+                break;
+            done += got;
+        }
+        m_size = done;
+        struct stat after { };
+        m_stable = ::fstat(fd, &after) == 0 && after.st_size == done && after.st_ino == before.st_ino
+            && after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+        m_status = after;
+        return 0;
+    }
+
+    void *m_mapping = nullptr;
+    size_t m_mappingSize = 0;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+    struct stat m_status { };
+    bool m_stable = false;
+};
+
+// An index decoded without its covers: the records as written, the artwork
+// map (libraryID → digest) and whether it is older than the current schema.
+struct DecodedDocument {
+    QList<MacTrack> records;
+    QHash<QString, QString> artwork;
+    bool needsRewrite = false;
+};
+
+// The validity rules of an index, without reading any cover. `schemaVersion`
+// receives the document's "schemaVersion" when it is an integer.
+std::optional<DecodedDocument> decodeDocument(
+    QByteArrayView bytes, bool padded, std::optional<qint64> *schemaVersion = nullptr)
+{
+    auto document = LibraryIndexCoding::parse(bytes, padded, {2, 3});
+    if (schemaVersion)
+        *schemaVersion = document ? document->schemaVersion : std::nullopt;
+    if (!document)
+        return std::nullopt;
+    if (document->envelopeRecords) {
+        DecodedDocument decoded {std::move(*document->envelopeRecords), std::move(document->artwork),
+            *document->schemaVersion < MacLibraryStore::kSchemaVersion};
+        QSet<QString> identifiers;
+        identifiers.reserve(decoded.records.size());
+        for (const MacTrack &record : decoded.records) {
+            if (identifiers.contains(record.libraryID))
+                return std::nullopt;
+            identifiers.insert(record.libraryID);
+        }
+        for (auto it = decoded.artwork.constBegin(); it != decoded.artwork.constEnd(); ++it) {
+            if (!isValidContentHash(it.value()) || !identifiers.contains(it.key()))
+                return std::nullopt;
+        }
+        return decoded;
+    }
+    // The oldest shape: a bare array of records, with no envelope.
+    if (document->arrayRecords)
+        return DecodedDocument {std::move(*document->arrayRecords), {}, true};
+    return std::nullopt;
+}
+
+// The bytes of a cover side file, when they match the digest that names it.
+std::optional<QByteArray> readCheckedCover(const QString &path, const QString &digest)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError || sha256HexOfData(data) != digest)
+        return std::nullopt;
+    return data;
+}
+
+QSet<QString> digestsOf(const QHash<QString, QString> &artwork)
+{
+    QSet<QString> digests;
+    for (const QString &digest : artwork)
+        digests.insert(digest);
+    return digests;
+}
+
+} // namespace
+
+// Reads and checks every cover side file on the thread pool while the index
+// is parsed: nearly all of them are named by the index, and reading them is
+// most of a load's work. A cover read ahead is used only when named.
+class MacLibraryStore::CoverPrefetch {
+public:
+    explicit CoverPrefetch(const MacLibraryStore &store)
+    {
+        const QStringList names
+            = QDir(store.artworkDirectoryPath()).entryList({QStringLiteral("*.") + kCoverExtension}, QDir::Files);
+        for (const QString &name : names) {
+            const QString digest = name.chopped(kCoverExtension.size() + 1);
+            if (isValidContentHash(digest))
+                m_digests.append(digest);
+        }
+        const QString folder = store.artworkDirectoryPath();
+        m_reading = QtConcurrent::mapped(m_digests, [folder](const QString &digest) {
+            return readCheckedCover(folder + QLatin1Char('/') + digest + QLatin1Char('.') + kCoverExtension, digest);
+        });
+    }
+    CoverPrefetch(const CoverPrefetch &) = delete;
+    CoverPrefetch &operator=(const CoverPrefetch &) = delete;
+    ~CoverPrefetch()
+    {
+        m_reading.cancel();
+        m_reading.waitForFinished();
+    }
+
+    // The checked bytes of `digest`, when it was read ahead.
+    std::optional<QByteArray> cover(const QString &digest)
+    {
+        if (!m_ready) {
+            m_reading.waitForFinished();
+            m_ready.emplace();
+            for (qsizetype i = 0; i < m_digests.size(); ++i) {
+                if (std::optional<QByteArray> data = m_reading.resultAt(int(i)))
+                    m_ready->insert(m_digests.at(i), std::move(*data));
+            }
+            m_reading = {};
+        }
+        const auto found = m_ready->constFind(digest);
+        return found == m_ready->constEnd() ? std::nullopt : std::optional<QByteArray>(found.value());
+    }
+
+private:
+    QStringList m_digests;
+    QFuture<std::optional<QByteArray>> m_reading;
+    std::optional<QHash<QString, QByteArray>> m_ready;
+};
+
+QString MacLibraryStore::description(StoreError error)
+{
+    switch (error) {
+    case StoreError::corruptPrimary:
+        return QStringLiteral("The existing library index is unreadable and was preserved.");
+    case StoreError::unsupportedSchema:
+        return QStringLiteral("This library index was written by an unsupported Velmo version.");
+    }
+    return {};
+}
+
+MacLibraryStore::LoadOutcome MacLibraryStore::LoadOutcome::failed(QString message)
+{
+    LoadOutcome outcome;
+    outcome.kind = Kind::failed;
+    outcome.message = std::move(message);
+    return outcome;
+}
+
+MacLibraryStore::LoadOutcome MacLibraryStore::LoadOutcome::loaded(
+    QList<MacTrack> records, bool recoveredFromBackup, bool needsRewrite)
+{
+    LoadOutcome outcome;
+    outcome.kind = Kind::loaded;
+    outcome.records = std::move(records);
+    outcome.recoveredFromBackup = recoveredFromBackup;
+    outcome.needsRewrite = needsRewrite;
+    return outcome;
+}
+
+MacLibraryStore::MacLibraryStore(QString directoryPath) : m_directoryPath(std::move(directoryPath))
+{ }
+
+QString MacLibraryStore::defaultDirectoryPath()
+{
+    return AppPaths::applicationSupportDirectory();
+}
+
+QString MacLibraryStore::indexPath() const
+{
+    return QDir(m_directoryPath).filePath(kIndexFileName);
+}
+
+QString MacLibraryStore::backupPath() const
+{
+    return QDir(m_directoryPath).filePath(kBackupFileName);
+}
+
+QString MacLibraryStore::artworkDirectoryPath() const
+{
+    return QDir(m_directoryPath).filePath(kArtworkFolderName);
+}
+
+QString MacLibraryStore::coverPath(const QString &digest) const
+{
+    return artworkDirectoryPath() + QLatin1Char('/') + digest + QLatin1Char('.') + kCoverExtension;
+}
+
+std::optional<MacLibraryStore::FileIdentity> MacLibraryStore::identityOf(const QString &path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return identityFrom(status);
+}
+
+MacLibraryStore::FileIdentity MacLibraryStore::identityFrom(const struct stat &status)
+{
+    return FileIdentity {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+        qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+        qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
+}
+
+std::optional<qint64> MacLibraryStore::peekSchemaVersion(const QByteArray &bytes)
+{
+    const auto document = LibraryIndexCoding::parse(bytes, {});
+    return document ? document->schemaVersion : std::nullopt;
+}
+
+std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decodeIndex(
+    const QByteArray &bytes, bool restoringArtwork)
+{
+    return decode(bytes, bytes.capacity() - bytes.size() >= LibraryIndexCoding::kParsePadding, restoringArtwork,
+        nullptr, nullptr);
+}
+
+std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decode(QByteArrayView bytes, bool padded,
+    bool restoringArtwork, std::optional<qint64> *schemaVersion, CoverPrefetch *prefetch)
+{
+    QMutexLocker locker(&m_lock);
+    auto decoded = decodeDocument(bytes, padded, schemaVersion);
+    if (!decoded)
+        return std::nullopt;
+    if (!restoringArtwork)
+        return DecodedIndex {std::move(decoded->records), decoded->needsRewrite};
+
+    // Each side file is read and checked once, however many tracks name it;
+    // the files are independent, so they are read side by side.
+    QHash<QString, QByteArray> covers;
+    QStringList unread;
+    QSet<QString> named;
+    for (const MacTrack &record : std::as_const(decoded->records)) {
+        const auto entry = decoded->artwork.constFind(record.libraryID);
+        if (entry == decoded->artwork.constEnd() || named.contains(entry.value()))
+            continue;
+        named.insert(entry.value());
+        if (std::optional<QByteArray> cover = prefetch ? prefetch->cover(entry.value()) : std::nullopt)
+            covers.insert(entry.value(), std::move(*cover));
+        else
+            unread.append(entry.value());
+    }
+    const QList<std::optional<QByteArray>> read = QtConcurrent::blockingMapped(
+        unread, [this](const QString &digest) { return readCheckedCover(coverPath(digest), digest); });
+    for (qsizetype i = 0; i < unread.size(); ++i) {
+        if (!read.at(i))
+            return std::nullopt;
+        covers.insert(unread.at(i), *read.at(i));
+    }
+
+    QHash<QString, SavedArtwork> saved;
+    saved.reserve(decoded->artwork.size());
+    for (MacTrack &record : decoded->records) {
+        const auto entry = decoded->artwork.constFind(record.libraryID);
+        if (entry == decoded->artwork.constEnd())
+            continue;
+        const QByteArray cover = covers.value(entry.value());
+        record.artworkData = cover;
+        saved.insert(record.libraryID, SavedArtwork {cover, entry.value()});
+    }
+    m_savedArtwork = std::move(saved);
+    return DecodedIndex {std::move(decoded->records), decoded->needsRewrite};
+}
+
+MacLibraryStore::LoadOutcome MacLibraryStore::load()
+{
+    QMutexLocker locker(&m_lock);
+    m_savedArtwork.clear();
+    m_knownIndex.reset();
+
+    if (auto made = makeFolder(m_directoryPath); !made)
+        return LoadOutcome::failed(QStringLiteral("Velmo couldn't open its library folder: ") + made.error().message);
+    const QString primaryPath = indexPath();
+    if (!QFileInfo::exists(primaryPath))
+        return LoadOutcome::noIndex();
+    CoverPrefetch prefetch(*this);
+    const auto primary = FileBuffer::read(primaryPath);
+    if (!primary)
+        return LoadOutcome::failed(
+            QStringLiteral("Velmo couldn't read its library index. The source files were not changed."));
+
+    std::optional<qint64> version;
+    auto decoded = decode(primary->bytes(), true, true, &version, &prefetch);
+    // A newer (or unknown) schema is never second-guessed through the backup.
+    if (version && !isReadableSchema(*version))
+        return LoadOutcome::failed(
+            QStringLiteral("This library index uses schema %1, which this version of Velmo will not overwrite.")
+                .arg(*version));
+    if (decoded) {
+        if (const struct stat *status = primary->stableStatus()) {
+            QSet<QString> digests;
+            for (const SavedArtwork &cover : std::as_const(m_savedArtwork))
+                digests.insert(cover.hash);
+            m_knownIndex = KnownIndex {identityFrom(*status), std::move(digests)};
+        }
+        return LoadOutcome::loaded(std::move(decoded->records), false, decoded->needsRewrite);
+    }
+
+    const QString backup = backupPath();
+    if (!QFileInfo::exists(backup))
+        return LoadOutcome::failed(kDamagedMessage);
+    const auto backupBytes = FileBuffer::read(backup);
+    if (!backupBytes)
+        return LoadOutcome::failed(kDamagedMessage);
+    auto recovered = decode(backupBytes->bytes(), true, true, nullptr, &prefetch);
+    if (!recovered)
+        return LoadOutcome::failed(kDamagedMessage);
+    // The damaged primary is kept aside before the backup replaces it, so
+    // whatever it still holds can be looked at later; the primary's name never
+    // stands empty.
+    const auto restored = [&]() -> Result<void> {
+        if (auto aside = AtomicFile::copyAside(primaryPath, primary->toByteArray()); !aside)
+            return aside.error();
+        return AtomicFile::write(primaryPath, backupBytes->toByteArray());
+    }();
+    if (!restored) {
+        m_savedArtwork.clear();
+        return LoadOutcome::failed(
+            QStringLiteral("A valid library backup exists but couldn't be restored: ") + restored.error().message);
+    }
+    return LoadOutcome::loaded(std::move(recovered->records), true, recovered->needsRewrite);
+}
+
+Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
+{
+    QMutexLocker locker(&m_lock);
+
+    QSet<QString> identifiers;
+    identifiers.reserve(tracks.size());
+    for (const MacTrack &track : tracks) {
+        if (identifiers.contains(track.libraryID))
+            return Error::failure(description(StoreError::corruptPrimary));
+        identifiers.insert(track.libraryID);
+    }
+
+    if (auto made = makeFolder(m_directoryPath); !made)
+        return Error::failure(QStringLiteral("Could not create the library folder: ") + made.error().message);
+
+    // The backup is replaced only by an index that could be read; an
+    // unreadable or foreign index is never overwritten.
+    std::optional<QSet<QString>> backupDigests;
+    const QString primaryPath = indexPath();
+    if (QFileInfo::exists(primaryPath)) {
+        if (m_knownIndex && identityOf(primaryPath) == m_knownIndex->file) {
+            // Written or decoded by this store and not replaced since.
+            backupDigests = m_knownIndex->artworkDigests;
+        } else {
+            const auto primary = FileBuffer::read(primaryPath);
+            if (!primary)
+                return primary.error();
+            std::optional<qint64> version;
+            const auto decoded = decodeDocument(primary->bytes(), true, &version);
+            if (version && !isReadableSchema(*version))
+                return Error::failure(description(StoreError::unsupportedSchema));
+            if (!decoded)
+                return Error::failure(description(StoreError::corruptPrimary));
+            backupDigests = digestsOf(decoded->artwork);
+        }
+        if (auto copied = AtomicFile::copy(primaryPath, backupPath()); !copied)
+            return copied.error();
+    }
+
+    if (auto made = makeFolder(artworkDirectoryPath()); !made)
+        return Error::failure(QStringLiteral("Could not create the artwork folder: ") + made.error().message);
+
+    QHash<QString, QString> artwork;
+    artwork.reserve(tracks.size());
+    QHash<QString, SavedArtwork> saved;
+    saved.reserve(tracks.size());
+    // Covers met earlier in this save: by buffer (cheap, and what tracks of one
+    // album share), and by content, an index built only when first needed.
+    QHash<std::pair<const char *, qsizetype>, QString> digestByBuffer;
+    QList<std::pair<QByteArray, QString>> distinctCovers;
+    std::optional<QHash<QByteArray, QString>> digestByBytes;
+    // The side files there now, listed once rather than asked for one by one.
+    QSet<QString> presentCovers;
+    const QStringList coverNames = QDir(artworkDirectoryPath()).entryList({QStringLiteral("*.cover")}, QDir::Files);
+    presentCovers.reserve(coverNames.size());
+    for (const QString &name : coverNames)
+        presentCovers.insert(name.chopped(kCoverExtension.size() + 1));
+    for (const MacTrack &track : tracks) {
+        if (!track.artworkData)
+            continue;
+        const QByteArray &data = *track.artworkData;
+        QString digest;
+        const auto known = m_savedArtwork.constFind(track.libraryID);
+        if (known != m_savedArtwork.constEnd() && sameBytes(known->data, data)) {
+            if (presentCovers.contains(known->hash))
+                digest = known->hash;
+        }
+        // Every track of this save is alive, so one buffer means the same bytes.
+        const std::pair buffer(data.constData(), data.size());
+        if (digest.isEmpty())
+            digest = digestByBuffer.value(buffer);
+        if (digest.isEmpty()) {
+            if (!digestByBytes) {
+                digestByBytes.emplace();
+                for (const auto &[bytes, hash] : std::as_const(distinctCovers))
+                    digestByBytes->insert(bytes, hash);
+            }
+            digest = digestByBytes->value(data);
+        }
+        if (digest.isEmpty()) {
+            auto stored = storeCover(data);
+            if (!stored)
+                return stored.error();
+            digest = *stored;
+            presentCovers.insert(digest);
+        }
+        if (!digestByBuffer.contains(buffer)) {
+            digestByBuffer.insert(buffer, digest);
+            distinctCovers.append({data, digest});
+            if (digestByBytes)
+                digestByBytes->insert(data, digest);
+        }
+        artwork.insert(track.libraryID, digest);
+        saved.insert(track.libraryID, SavedArtwork {data, digest});
+    }
+
+    // Records are written without their covers, which live in the side files;
+    // the document is streamed to disk rather than built whole in memory.
+    const auto written = AtomicFile::writeWith(primaryPath, [&](QIODevice &file) {
+        return LibraryIndexCoding::encode(kSchemaVersion, tracks, artwork,
+            [&file](QByteArrayView piece) { return file.write(piece.data(), piece.size()) == piece.size(); });
+    });
+    if (!written)
+        return written.error();
+
+    QSet<QString> keep = digestsOf(artwork);
+    m_savedArtwork = std::move(saved);
+    if (const auto identity = identityOf(primaryPath))
+        m_knownIndex = KnownIndex {*identity, keep};
+    else
+        m_knownIndex.reset();
+    pruneArtwork(std::move(keep), std::move(backupDigests));
+    return {};
+}
+
+Result<QString> MacLibraryStore::storeCover(const QByteArray &data)
+{
+    const QString digest = sha256HexOfData(data);
+    const QString path = coverPath(digest);
+    // An identical side file is left as it is.
+    if (QFileInfo::exists(path)) {
+        const auto existing = AtomicFile::read(path);
+        if (existing && *existing == data)
+            return digest;
+    }
+    if (auto written = AtomicFile::write(path, data); !written)
+        return written.error();
+    return digest;
+}
+
+void MacLibraryStore::pruneArtwork(QSet<QString> keep, std::optional<QSet<QString>> backupDigests)
+{
+    const QString backup = backupPath();
+    if (backupDigests) {
+        keep.unite(*backupDigests);
+    } else if (QFileInfo::exists(backup)) {
+        // Covers of the last known-good index must survive for a restore.
+        const auto bytes = FileBuffer::read(backup);
+        const auto decoded = bytes ? decodeDocument(bytes->bytes(), true) : std::nullopt;
+        if (!decoded)
+            return;
+        keep.unite(digestsOf(decoded->artwork));
+    }
+
+    QDir folder(artworkDirectoryPath());
+    if (!folder.exists())
+        return;
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : entries) {
+        const QFileInfo info(name);
+        if (info.suffix() != kCoverExtension)
+            continue;
+        const QString digest = info.completeBaseName();
+        if (isValidContentHash(digest) && !keep.contains(digest))
+            folder.remove(name);
+    }
+}
+
+} // namespace velmo
