@@ -68,7 +68,8 @@ public:
             work();
             return;
         }
-        QMetaObject::invokeMethod(m_context, [&work] { work(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [&work] { work(); }, Qt::BlockingQueuedConnection);
     }
 
     std::unique_ptr<AudioClockTimer> schedule(double seconds, std::function<void()> action, double repeat) override

@@ -28,7 +28,8 @@ void AudioCrossfadeRamp::start(
         m_start = startTime;
         m_duration = duration;
         m_completion = std::move(completion);
-        m_timer = m_queue->schedule(0, [this] { tick(); }, kStep);
+        m_timer = m_queue->schedule(
+            0, [this] { tick(); }, kStep);
     });
 }
 

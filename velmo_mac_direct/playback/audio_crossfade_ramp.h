@@ -31,8 +31,7 @@ public:
     // Main thread: starts stepping at once; `startTime` is on the clock.
     // `completion` runs on the queue after the last step, which leaves the
     // incoming node at 1, the outgoing one at 0 and the pre-mix at 1.
-    void start(int incomingNode, int outgoingNode, double startTime, double duration,
-        std::function<void()> completion);
+    void start(int incomingNode, int outgoingNode, double startTime, double duration, std::function<void()> completion);
     // Main thread: stops stepping; the volumes stay where the last step left them.
     void cancel();
 

@@ -27,7 +27,9 @@ double seekTime(double requested, double duration)
 
 qint64 frameAt(double seconds, int sampleRate)
 {
-    return qint64(double(sampleRate) * seconds);
+    // Truncated, but a time made from a frame count (15 / 44100 s) must give
+    // that frame back, not the one before it.
+    return qint64(std::floor(double(sampleRate) * seconds + 1e-6));
 }
 
 qint64 framesToPlay(qint64 lengthFrames, qint64 startFrame)

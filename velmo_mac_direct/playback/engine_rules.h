@@ -23,7 +23,8 @@ bool isPlayable(AudioProcessingFormat format);
 double startTime(double requested, double duration);
 // Where a seek goes: within 0 … duration.
 double seekTime(double requested, double duration);
-// The frame at `seconds`, truncated.
+// The frame at `seconds`, truncated; a time computed from a frame count gives
+// that frame back exactly.
 qint64 frameAt(double seconds, int sampleRate);
 // Frames a load schedules from `startFrame`: at least one.
 qint64 framesToPlay(qint64 lengthFrames, qint64 startFrame);
