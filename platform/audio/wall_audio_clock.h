@@ -5,11 +5,14 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <deque>
+#include <mutex>
+
 namespace velmo {
 
 // The clock of a real-time output: monotonic wall time. Its timers run on the
 // thread that made the clock (the main thread); each serial queue is a thread
-// of its own with an event loop, where the queue's timers run.
+// of its own, where the queue's timers run.
 class WallAudioClock final : public AudioClock {
 public:
     WallAudioClock();
@@ -23,8 +26,12 @@ public:
 private:
     class Queue;
 
+    void runPosted();
+
     QElapsedTimer m_elapsed;
     QObject m_mainContext; // lives on the main thread: posted work runs there
+    std::mutex m_postedMutex;
+    std::deque<std::function<void()>> m_posted;
 };
 
 } // namespace velmo
