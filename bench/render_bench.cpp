@@ -1,6 +1,9 @@
 // Plays files through the real engine on the offline output as fast as it
 // can, writes what reached the output as a 32-bit float WAV and reports how
-// much faster than real time that was.
+// much faster than real time that was. Like the player, it hands each file
+// over to the next without a gap, or crossfades into the next one with
+// --crossfade; with --no-gapless each file is loaded once the one before
+// has ended.
 //
 // velmo_bench_render [--eq G1,…,G10] [--preamp DB] [--gain DB] [--volume V]
 //   [--crossfade SECONDS] [--no-gapless] [--match-rate] [--rate HZ] OUT.wav FILE...
@@ -193,8 +196,11 @@ int main(int argc, char **argv)
         engine.setEqualizer(*options.equalizer, true, options.preamp);
     engine.setVolume(options.volume);
     engine.setMatchSampleRate(options.matchRate);
-    if (options.crossfade > 0)
+    const bool crossfade = options.crossfade > 0;
+    if (crossfade) {
         engine.setCrossfadeDuration(options.crossfade);
+        engine.setCrossfadeEnabled(true);
+    }
 
     bool rateChanged = false;
     output.onRendered = [&](const float *samples, qint64 frames, AudioOutputFormat format) {
@@ -202,27 +208,57 @@ int main(int argc, char **argv)
             rateChanged = true;
     };
 
-    // Files play one after the other; the next one starts when the engine
-    // reports the end of the current one.
+    // The next file is loaded when the engine reports the end of the current
+    // one, unless it was handed over to or crossfaded into before.
     qsizetype next = 0;
+    QString current;
     bool playing = false;
+    bool transitionTried = false; // for the current file
     auto startNext = [&] {
         playing = false;
         while (!playing && next < options.files.size()) {
-            const QString &file = options.files[next++];
-            playing = engine.load(file, true, engine.beginLoad(), options.gain, 0);
+            current = options.files[next++];
+            playing = engine.load(current, true, engine.beginLoad(), options.gain, 0);
             if (!playing)
-                std::fprintf(stderr, "cannot play %s%s%s\n", qPrintable(file),
+                std::fprintf(stderr, "cannot play %s%s%s\n", qPrintable(current),
                     engine.outputStartupError().isEmpty() ? "" : ": ", qPrintable(engine.outputStartupError()));
         }
+        transitionTried = false;
     };
-    engine.onTrackFinished = [&](bool) { startNext(); };
+    engine.onTrackFinished = [&](bool handedOver) {
+        if (!handedOver)
+            return startNext();
+        current = options.files[next++];
+        transitionTried = false;
+    };
+    // As the player does on its ticker: a crossfade once no more than its
+    // length is left, a gapless hand-off prepared in the last 12 s. A file the
+    // engine refuses plays to its end instead.
+    auto prepareTransition = [&] {
+        if (transitionTried || next >= options.files.size() || !engine.currentFile())
+            return;
+        const double remaining = engine.currentFile()->duration() - engine.currentTime();
+        if (crossfade) {
+            if (remaining > engine.crossfadeDuration() || engine.isCrossfading())
+                return;
+            transitionTried = true;
+            if (engine.crossfade(options.files[next], current, options.gain)) {
+                current = options.files[next++];
+                transitionTried = false;
+            }
+        } else if (options.gapless && remaining < 12) {
+            transitionTried = true;
+            engine.prepareGapless(options.files[next], options.gain);
+        }
+    };
 
     QElapsedTimer wall;
     wall.start();
     startNext();
-    while (playing && !rateChanged)
+    while (playing && !rateChanged) {
+        prepareTransition();
         output.render(4096);
+    }
     const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
     const double seconds = wav.format().sampleRate > 0 ? double(wav.frames()) / wav.format().sampleRate : 0.0;
 

@@ -47,6 +47,26 @@ public:
     virtual ~AudioClockTimer() = default;
 };
 
+// A serial lane of work with timers on an AudioClock, for work that must not
+// wait for the main thread (the crossfade ramp). Work on one queue never
+// overlaps, so what `sync` runs is never interleaved with a timer's action.
+class AudioSerialQueue {
+public:
+    virtual ~AudioSerialQueue() = default;
+
+    // Runs `work` on the queue and returns once it has run. Any thread but the
+    // queue's own.
+    virtual void sync(const std::function<void()> &work) = 0;
+
+    // Only from work running on the queue: calls `action` on the queue once
+    // `seconds` have passed on the clock, then every `repeatSeconds` when that
+    // is above 0. The handle must be destroyed on the queue; no action runs
+    // after that.
+    virtual std::unique_ptr<AudioClockTimer> schedule(
+        double seconds, std::function<void()> action, double repeatSeconds = 0)
+        = 0;
+};
+
 // The clock every engine timer runs on. A real-time output runs it on the
 // monotonic wall clock; the offline output advances it by the frames it
 // renders, so an offline render meets every timer at the same frame each time.
@@ -54,15 +74,23 @@ class AudioClock {
 public:
     virtual ~AudioClock() = default;
 
-    // Seconds since an arbitrary origin.
+    // Seconds since an arbitrary origin. Any thread.
     virtual double now() const = 0;
 
     // Calls `action` on the main thread once `seconds` have passed on this
     // clock, then every `repeatSeconds` when that is above 0, until the handle
-    // is destroyed.
+    // is destroyed. Main thread.
     virtual std::unique_ptr<AudioClockTimer> schedule(
         double seconds, std::function<void()> action, double repeatSeconds = 0)
         = 0;
+
+    // A new serial queue named `label`. A real-time clock gives it a thread of
+    // its own; the offline clock runs it on the thread that renders.
+    virtual std::unique_ptr<AudioSerialQueue> makeSerialQueue(const QString &label) = 0;
+
+    // From any thread: calls `action` on the main thread a moment later (never
+    // inside the caller), in the order of posting.
+    virtual void post(std::function<void()> action) = 0;
 };
 
 // An audio output device as the engine sees it. One interface, one backend per

@@ -36,6 +36,20 @@ public:
         quint64 m_id;
     };
 
+    // Runs on the thread that renders: its timers are the clock's own.
+    class Queue final : public AudioSerialQueue {
+    public:
+        explicit Queue(Clock *clock) : m_clock(clock) { }
+        void sync(const std::function<void()> &work) override { work(); }
+        std::unique_ptr<AudioClockTimer> schedule(double seconds, std::function<void()> action, double repeat) override
+        {
+            return m_clock->schedule(seconds, std::move(action), repeat);
+        }
+
+    private:
+        Clock *m_clock;
+    };
+
     double now() const override { return m_now; }
 
     std::unique_ptr<AudioClockTimer> schedule(double seconds, std::function<void()> action, double repeat) override
@@ -43,6 +57,21 @@ public:
         const quint64 id = ++m_lastID;
         m_entries.push_back({id, m_now + std::max(seconds, 0.0), repeat, std::move(action)});
         return std::make_unique<Timer>(this, id);
+    }
+
+    std::unique_ptr<AudioSerialQueue> makeSerialQueue(const QString &) override
+    {
+        return std::make_unique<Queue>(this);
+    }
+
+    void post(std::function<void()> action) override
+    {
+        if (deliversAtOnce) {
+            // Due now: runs with the timers that fire next, before the next block.
+            m_entries.push_back({++m_lastID, m_now, 0, std::move(action)});
+        } else {
+            QMetaObject::invokeMethod(&m_mainContext, std::move(action), Qt::QueuedConnection);
+        }
     }
 
     void cancel(quint64 id)
@@ -69,21 +98,22 @@ public:
                 m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.due < b.due; });
             if (due == m_entries.end() || due->due > m_now + kEpsilon)
                 return;
-            const quint64 id = due->id;
             std::function<void()> action = due->action;
             if (due->repeat > 0)
                 due->due += due->repeat;
             else
                 m_entries.erase(due);
             action();
-            Q_UNUSED(id);
         }
     }
+
+    bool deliversAtOnce = true;
 
 private:
     double m_now = 0;
     quint64 m_lastID = 0;
     std::vector<Entry> m_entries;
+    QObject m_mainContext;
 };
 
 OfflineAudioOutput::OfflineAudioOutput(int deviceSampleRate, QObject *parent)
@@ -117,8 +147,17 @@ void OfflineAudioOutput::stop()
     m_format = {};
 }
 
+void OfflineAudioOutput::setDeliversAtOnce(bool atOnce)
+{
+    m_deliversAtOnce = atOnce;
+    m_clock->deliversAtOnce = atOnce;
+}
+
 void OfflineAudioOutput::render(qint64 frames)
 {
+    // Timers that fell due since the last block (a timer started with no
+    // delay) fire before anything more is rendered.
+    m_clock->fireDue();
     while (frames > 0) {
         // Rates can change between blocks (the engine may reopen the output).
         const int rate = isRunning() ? m_format.sampleRate : m_deviceSampleRate;
@@ -136,7 +175,8 @@ void OfflineAudioOutput::render(qint64 frames)
             if (onRendered)
                 onRendered(m_block.data(), count, format);
             m_clock->advance(double(count) / rate);
-            source->deliverRenderEvents();
+            if (m_deliversAtOnce)
+                source->deliverRenderEvents();
         } else {
             m_clock->advance(double(count) / rate);
         }

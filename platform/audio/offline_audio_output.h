@@ -40,6 +40,12 @@ public:
     // stops it and reports the change.
     void setDeviceAvailable(bool available);
 
+    // By default what the render thread reports (the end of a segment) and
+    // work posted to the main thread arrive at once, between two blocks, so a
+    // render is deterministic. Turned off, they arrive through the event loop
+    // a while later, as they do from a real-time output.
+    void setDeliversAtOnce(bool atOnce);
+
     // Frames rendered since construction, at whatever rate each was.
     qint64 renderedFrames() const { return m_renderedFrames; }
     // How often the output was opened.
@@ -58,6 +64,7 @@ private:
     std::vector<float> m_block;
     qint64 m_renderedFrames = 0;
     int m_startCount = 0;
+    bool m_deliversAtOnce = true;
     std::unique_ptr<Clock> m_clock;
 };
 

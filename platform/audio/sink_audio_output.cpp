@@ -1,7 +1,6 @@
 #include "platform/audio/sink_audio_output.h"
 
 #include <QAudioSink>
-#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QPointer>
@@ -111,47 +110,12 @@ private:
     std::unique_ptr<QAudioSink> m_sink;
 };
 
-// Monotonic wall time; timers are main-thread QTimers.
-class SinkAudioOutput::Clock final : public AudioClock {
-public:
-    class Timer final : public AudioClockTimer {
-    public:
-        explicit Timer(std::unique_ptr<QTimer> timer) : m_timer(std::move(timer)) { }
-
-    private:
-        std::unique_ptr<QTimer> m_timer;
-    };
-
-    Clock() { m_elapsed.start(); }
-
-    double now() const override { return double(m_elapsed.nsecsElapsed()) / 1e9; }
-
-    std::unique_ptr<AudioClockTimer> schedule(double seconds, std::function<void()> action, double repeat) override
-    {
-        auto timer = std::make_unique<QTimer>();
-        timer->setTimerType(Qt::PreciseTimer);
-        QTimer *raw = timer.get();
-        const int repeatMs = int(repeat * 1000);
-        QObject::connect(raw, &QTimer::timeout, raw, [raw, repeatMs, action = std::move(action)] {
-            if (repeatMs > 0 && raw->interval() != repeatMs)
-                raw->setInterval(repeatMs);
-            action();
-        });
-        raw->setSingleShot(repeat <= 0);
-        raw->start(std::max(0, int(seconds * 1000)));
-        return std::make_unique<Timer>(std::move(timer));
-    }
-
-private:
-    QElapsedTimer m_elapsed;
-};
-
 SinkAudioOutput::SinkAudioOutput(QObject *parent)
     : AudioOutput(parent),
       m_pump(new Pump),
       m_devices(new QMediaDevices(this)),
       m_watch(new QTimer(this)),
-      m_clock(std::make_unique<Clock>())
+      m_clock(std::make_unique<WallAudioClock>())
 {
     m_thread.setObjectName(QStringLiteral("velmo-audio-sink"));
     m_pump->moveToThread(&m_thread);

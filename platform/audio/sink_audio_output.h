@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/audio_output.h"
+#include "platform/audio/wall_audio_clock.h"
 
 #include <QAudioDevice>
 #include <QThread>
@@ -30,7 +31,6 @@ public:
     AudioClock &clock() override;
 
 private:
-    class Clock;
     class Pump;
 
     void watchDevices();
@@ -40,7 +40,7 @@ private:
     Pump *m_pump = nullptr; // lives on m_thread
     QMediaDevices *m_devices = nullptr;
     QTimer *m_watch = nullptr;
-    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<WallAudioClock> m_clock;
     bool m_running = false;
     AudioOutputFormat m_format;
     QAudioDevice m_device; // the device the sink plays on

@@ -71,3 +71,21 @@ TEST_F(EnginePulseTest, RemovingTheOnlySinkFailsTheRecoveryOnce)
     EXPECT_EQ(recoveryFailures, 1);
     EXPECT_FALSE(engine->currentFile());
 }
+
+TEST_F(EnginePulseTest, ACrossfadeRampsOnItsOwnThreadToItsEnd)
+{
+    std::vector<QString> released;
+    engine->onOutgoingReleased = [&](const QString &path) { released.push_back(path); };
+    const QString current = engine->currentFile()->path;
+    const QString next = test::makeMedia(QStringLiteral("tone-660-5s.flac"),
+        {"-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=5", "-ac", "2", "-c:a", "flac"});
+    engine->setCrossfadeEnabled(true);
+    engine->setCrossfadeDuration(3);
+    ASSERT_TRUE(engine->crossfade(next, current, 0));
+    EXPECT_DOUBLE_EQ(engine->fadeLength(), 3);
+    EXPECT_TRUE(engine->isCrossfading());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !engine->isCrossfading(); }, 5000));
+    EXPECT_EQ(released, std::vector<QString> {current});
+    EXPECT_EQ(engine->currentFile()->path, next);
+    EXPECT_TRUE(engine->isPlaybackIntended());
+}

@@ -37,6 +37,9 @@ TEST(EngineRules, SeekTimeFramesAndCounts)
     EXPECT_DOUBLE_EQ(rules::seekTime(3.25, 10), 3.25);
     EXPECT_EQ(rules::frameAt(1.5, 44100), 66150);
     EXPECT_EQ(rules::frameAt(0.99999, 10), 9); // truncated
+    // A position read from the sample clock goes back to its own frame.
+    for (const qint64 frame : {15, 23, 50021, 418961})
+        EXPECT_EQ(rules::frameAt(double(frame) / 44100, 44100), frame) << frame;
     EXPECT_EQ(rules::framesToPlay(1000, 400), 600);
     EXPECT_EQ(rules::framesToPlay(1000, 1000), 1); // at least one frame
 }
@@ -82,6 +85,65 @@ TEST(EngineRules, FormatsDevicesAndRates)
     EXPECT_EQ(rules::outputSampleRate(false, 96000, 44100), 44100);
     EXPECT_EQ(rules::deviceName(QString()), QStringLiteral("System Output"));
     EXPECT_EQ(rules::deviceName(QStringLiteral("Speakers")), QStringLiteral("Speakers"));
+}
+
+TEST(EngineRules, CrossfadeSettingAndFadeLength)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Setting {
+        double given, expected;
+    };
+    for (const Setting c : {Setting {6, 6}, Setting {20, 12}, Setting {2, 3}, Setting {7.5, 7.5}, Setting {nan, 6},
+             Setting {infinity, 6}, Setting {-infinity, 6}})
+        EXPECT_DOUBLE_EQ(rules::crossfadeSetting(c.given), c.expected) << c.given;
+
+    struct Fade {
+        double remaining, setting, next, expected;
+    };
+    const Fade fades[] = {
+        {10, 6, 200, 6}, // the setting
+        {2, 6, 200, 2}, // what is left of the outgoing file
+        {0.2, 6, 200, 0.5}, // never shorter than half a second
+        {-1, 6, 200, 0.5}, // past the end
+        {nan, 6, 200, 0.5},
+        {10, 6, 1, 1}, // never longer than the next file
+        {10, 6, 0.3, 0.5}, // ... unless that is shorter than the shortest fade
+        {30, 12, 200, 12},
+    };
+    for (const Fade &c : fades)
+        EXPECT_DOUBLE_EQ(rules::fadeLength(c.remaining, c.setting, c.next), c.expected)
+            << c.remaining << " left, setting " << c.setting << ", next " << c.next;
+}
+
+TEST(EngineRules, EqualPowerRamp)
+{
+    struct Progress {
+        double elapsed, duration, expected;
+    };
+    const Progress cases[] = {
+        {0, 6, 0},
+        {3, 6, 0.5},
+        {7, 6, 1},
+        {-0.1, 6, 0},
+        {0.0005, 0, 0.5}, // no length: a thousandth of a second
+        {std::numeric_limits<double>::quiet_NaN(), 6, 0},
+    };
+    for (const Progress &c : cases)
+        EXPECT_DOUBLE_EQ(rules::fadeProgress(c.elapsed, c.duration), c.expected) << c.elapsed << " of " << c.duration;
+
+    EXPECT_FLOAT_EQ(rules::fadeVolumes(0).incoming, 0);
+    EXPECT_FLOAT_EQ(rules::fadeVolumes(0).outgoing, 1);
+    EXPECT_FLOAT_EQ(rules::fadeVolumes(0.5).incoming, 0.70710677f);
+    EXPECT_FLOAT_EQ(rules::fadeVolumes(0.5).outgoing, 0.70710677f);
+    EXPECT_FLOAT_EQ(rules::fadeVolumes(1).incoming, 1);
+    EXPECT_NEAR(rules::fadeVolumes(1).outgoing, 0, 1e-7);
+    for (double progress = 0; progress <= 1; progress += 0.05) {
+        const rules::FadeVolumes volumes = rules::fadeVolumes(progress);
+        EXPECT_NEAR(volumes.incoming * volumes.incoming + volumes.outgoing * volumes.outgoing, 1, 1e-6) << progress;
+    }
+    // At the midpoint each file comes out at half its level.
+    EXPECT_NEAR(rules::fadeVolumes(0.5).incoming * rules::kFadePreMixVolume, 0.5, 1e-7);
 }
 
 TEST(Equalizer, BandsAtOrAboveNyquistAndFlatBandsAreSkipped)

@@ -262,3 +262,25 @@ TEST(EngineRecovery, ADeviceChangeWhilePausedWaitsForResume)
     rig.output.render(1000);
     expectFileFrames(rig, before, 22050, 1000);
 }
+
+TEST(EngineTransport, ASeekAtAConvertedRatePlaysAsAFreshLoadFromThere)
+{
+    // Nothing of the audio thrown away may linger in the rate converter, in
+    // either shape of the graph.
+    const QString file = sineFile(48000, 2);
+    for (const bool crossfadeGraph : {false, true}) {
+        SCOPED_TRACE(crossfadeGraph ? "crossfade graph" : "single-node graph");
+        OfflineRig fresh;
+        fresh.engine.setCrossfadeEnabled(crossfadeGraph);
+        ASSERT_TRUE(fresh.play(file, 0, 1.0));
+        fresh.output.render(4410);
+
+        OfflineRig seeking;
+        seeking.engine.setCrossfadeEnabled(crossfadeGraph);
+        ASSERT_TRUE(seeking.play(file));
+        seeking.output.render(10000);
+        seeking.engine.seek(1.0);
+        seeking.output.render(4410);
+        EXPECT_EQ(seeking.since(10000), fresh.rendered);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "tests/support/audio_fixtures.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace velmo::test {
@@ -12,6 +14,26 @@ double rmsDb(const std::vector<float> &stereo, size_t fromFrame, size_t toFrame)
     for (size_t frame = fromFrame; frame < toFrame; ++frame)
         sum += double(stereo[frame * 2]) * stereo[frame * 2];
     return 10 * std::log10(sum / double(toFrame - fromFrame));
+}
+
+double toneAmplitude(
+    const std::vector<float> &stereo, size_t fromFrame, size_t frames, double frequency, int sampleRate)
+{
+    double inPhase = 0;
+    double quadrature = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        const double angle = 2 * M_PI * frequency * double(i) / sampleRate;
+        inPhase += stereo[(fromFrame + i) * 2] * std::sin(angle);
+        quadrature += stereo[(fromFrame + i) * 2] * std::cos(angle);
+    }
+    return 2 * std::hypot(inPhase, quadrature) / double(frames);
+}
+
+void deliverLateEvents()
+{
+    // Posted calls first, then the render thread's wake-up (a socket notifier).
+    for (int pass = 0; pass < 2; ++pass)
+        QCoreApplication::processEvents();
 }
 
 QString makeTone(double frequency, qint64 frames, int sampleRate, int channels)

@@ -19,6 +19,7 @@ struct OfflineRig {
         };
         engine.onTrackFinished = [this](bool handedOver) { finished.push_back({handedOver, output.renderedFrames()}); };
         engine.onOutputRecoveryFailed = [this] { ++recoveryFailures; };
+        engine.onOutgoingReleased = [this](const QString &path) { released.push_back(path); };
     }
 
     bool play(const QString &path, float gain = 0, double start = 0, bool startPlaying = true)
@@ -44,10 +45,21 @@ struct OfflineRig {
     AudioOutputFormat lastFormat;
     std::vector<Finish> finished;
     int recoveryFailures = 0;
+    std::vector<QString> released;
 };
+
+// Lets the event loop deliver what arrives later, as from a real-time output
+// (with `OfflineAudioOutput::setDeliversAtOnce(false)`).
+void deliverLateEvents();
 
 // RMS level of channel 0 of stereo frames [dBFS].
 double rmsDb(const std::vector<float> &stereo, size_t fromFrame, size_t toFrame);
+
+// Amplitude of the sine of `frequency` Hz in channel 0 of the stereo frames
+// from `fromFrame` on; exact when the window holds whole periods of every
+// sine in it.
+double toneAmplitude(
+    const std::vector<float> &stereo, size_t fromFrame, size_t frames, double frequency, int sampleRate = 44100);
 
 // A sine of `frequency` Hz at amplitude 1/8, `frames` frames long, as 32-bit
 // float WAV (exact samples), made once per folder.

@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/playback/audio_engine.h"
 
+#include "velmo_mac_direct/playback/audio_crossfade_ramp.h"
 #include "velmo_mac_direct/playback/decode_stream.h"
 #include "velmo_mac_direct/playback/decode_worker.h"
 #include "velmo_mac_direct/playback/engine_rules.h"
@@ -8,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmo {
 
@@ -37,6 +39,7 @@ AudioEngine::AudioEngine(AudioOutput &output, QObject *parent)
 
 AudioEngine::~AudioEngine()
 {
+    m_fadeRamp.reset();
     m_recoveryTimer.reset();
     m_output.stop();
     syncRendering();
@@ -74,9 +77,7 @@ qint64 AudioEngine::beginLoad()
     ++m_playGeneration;
     stopFade();
     stopNode(activeNode());
-    m_pendingFile.reset();
-    m_pendingPlayFrames = 0;
-    m_pendingGain = 0;
+    dropPendingFile();
     return m_playGeneration;
 }
 
@@ -137,7 +138,7 @@ bool AudioEngine::startFile(const std::shared_ptr<DecodeSource> &source, const L
     m_currentStartSample = 0;
     m_seekBaseTime = startTime;
     rebuildGraph(file.format);
-    scheduleSegment(activeNode(), source, startFrame, frameCount);
+    scheduleSegment(activeNode(), source, startFrame, frameCount, m_playGeneration);
     if (!startEngine())
         return false;
     if (startPlaying)
@@ -209,7 +210,7 @@ QString AudioEngine::outputDeviceName() const
 // MARK: - Nodes
 
 void AudioEngine::scheduleSegment(
-    int node, const std::shared_ptr<DecodeSource> &source, qint64 startFrame, qint64 frames)
+    int node, const std::shared_ptr<DecodeSource> &source, qint64 startFrame, qint64 frames, qint64 generation)
 {
     NodeState &state = m_nodes[size_t(node)];
     if (!state.stream) {
@@ -219,7 +220,7 @@ void AudioEngine::scheduleSegment(
         m_worker->add(state.stream);
         m_graph->attach(node, state.stream);
     }
-    state.stream->append({source, startFrame, frames, m_playGeneration});
+    state.stream->append({source, startFrame, frames, generation});
     m_worker->wake();
 }
 
@@ -245,19 +246,20 @@ void AudioEngine::stopNode(int node)
     m_graph->stop(node);
 }
 
-void AudioEngine::stopFade()
+void AudioEngine::dropPendingFile()
 {
-    // Both nodes stop and the two-node state returns to rest.
-    for (int node = 0; node < RenderGraph::kNodeCount; ++node) {
-        stopNode(node);
-        m_graph->setNodeVolume(node, 1.0f);
-    }
-    m_graph->setPreMixVolume(1.0f);
-    m_activeIsA = true;
-    m_crossfading = false;
     m_pendingFile.reset();
+    m_pendingSource.reset();
     m_pendingPlayFrames = 0;
     m_pendingGain = 0;
+}
+
+void AudioEngine::dropCurrentFile()
+{
+    m_currentFile.reset();
+    m_currentSource.reset();
+    m_currentPlayFrames = 0;
+    m_currentStartSample = 0;
 }
 
 // MARK: - Transport
@@ -266,7 +268,11 @@ void AudioEngine::pause()
 {
     m_lastKnownTime = currentTime();
     m_playbackIntended = false;
+    // Both volumes stay where the ramp left them; resuming ends the fade.
+    cancelFadeRamp();
     pauseNode(activeNode());
+    if (m_crossfading && m_fadingOutNode)
+        pauseNode(*m_fadingOutNode);
 }
 
 bool AudioEngine::resume()
@@ -277,6 +283,8 @@ bool AudioEngine::resume()
             return false;
         return restartOutput(true);
     }
+    if (m_crossfading)
+        finishFade();
     const Result<void> guarded = PlatformExceptionCatcher::runBlock([&] { playNode(activeNode()); });
     if (!guarded) {
         m_outputStartupError = kResumeFailedText;
@@ -307,18 +315,15 @@ void AudioEngine::stop()
     ++m_playGeneration;
     stopFade();
     stopNode(activeNode());
-    m_currentFile.reset();
-    m_currentSource.reset();
-    m_currentPlayFrames = 0;
-    m_pendingFile.reset();
-    m_currentStartSample = 0;
+    dropCurrentFile();
+    dropPendingFile();
     m_seekBaseTime = 0;
-    m_pendingPlayFrames = 0;
-    m_pendingGain = 0;
 }
 
 void AudioEngine::seek(double time)
 {
+    if (m_crossfading)
+        finishFade();
     if (!m_currentFile)
         return;
     const LoadedFile file = *m_currentFile;
@@ -331,18 +336,246 @@ void AudioEngine::seek(double time)
     const bool wasIntended = m_playbackIntended;
     stopNode(activeNode());
     ++m_playGeneration;
-    m_pendingFile.reset();
-    m_pendingPlayFrames = 0;
-    m_pendingGain = 0;
+    dropPendingFile();
 
     m_currentStartSample = 0;
     m_currentPlayFrames = remaining;
     m_seekBaseTime = target;
     m_lastKnownTime = target;
 
-    scheduleSegment(activeNode(), m_currentSource, startFrame, remaining);
+    scheduleSegment(activeNode(), m_currentSource, startFrame, remaining, m_playGeneration);
     if (startEngine() && wasIntended)
         playNode(activeNode());
+}
+
+// MARK: - Gapless hand-off and crossfade
+
+std::shared_ptr<DecodeSource> AudioEngine::openFollowing(const QString &path, LoadedFile &file) const
+{
+    Result<AudioFile> opened = AudioFile::open(path, AudioFile::Options {.anyChannelCount = true});
+    if (!opened)
+        return nullptr;
+    const AudioProcessingFormat format = opened->processingFormat();
+    // A file that would need another graph is never started next to the current one.
+    if (!rules::isPlayable(format) || !m_currentFormat || graphFormatFor(format) != *m_currentFormat)
+        return nullptr;
+    // A file without a single frame would never report its end.
+    if (opened->lengthFrames() < 1)
+        return nullptr;
+    file = LoadedFile {path, format, opened->lengthFrames()};
+    return std::make_shared<DecodeSource>(std::move(opened).value());
+}
+
+bool AudioEngine::prepareGapless(const QString &path, float gainDb)
+{
+    if (!m_currentFile || m_pendingFile || !isRunning() || !m_nodes[size_t(activeNode())].stream)
+        return false;
+    LoadedFile file;
+    const std::shared_ptr<DecodeSource> source = openFollowing(path, file);
+    if (!source)
+        return false;
+    // Behind the current file on the same node, with the same generation: its
+    // end is the current file's own.
+    const Result<void> guarded = PlatformExceptionCatcher::runBlock(
+        [&] { scheduleSegment(activeNode(), source, 0, file.lengthFrames, m_playGeneration); });
+    if (!guarded)
+        return false;
+    m_pendingFile = file;
+    m_pendingSource = source;
+    m_pendingPlayFrames = file.lengthFrames;
+    m_pendingGain = gainDb;
+    return true;
+}
+
+bool AudioEngine::cancelPendingFile(bool resumePlaying)
+{
+    if (!m_pendingFile || !m_currentFile)
+        return false;
+    const LoadedFile file = *m_currentFile;
+    const double time = rules::seekTime(currentTime(), file.duration());
+    const qint64 startFrame = rules::frameAt(time, file.format.sampleRate);
+    const qint64 remaining = file.lengthFrames - startFrame;
+
+    stopNode(activeNode());
+    ++m_playGeneration;
+    dropPendingFile();
+    if (remaining <= 0) {
+        // The current file had played out (the pending one was already
+        // playing): with it gone, the player must take its end-of-track path.
+        dropCurrentFile();
+        postTrackFinished();
+        return false;
+    }
+    m_currentStartSample = 0;
+    m_currentPlayFrames = remaining;
+    m_seekBaseTime = time;
+    scheduleSegment(activeNode(), m_currentSource, startFrame, remaining, m_playGeneration);
+    if (startEngine() && resumePlaying)
+        playNode(activeNode());
+    return true;
+}
+
+bool AudioEngine::crossfade(const QString &nextPath, const QString &outgoingPath, float gainDb)
+{
+    if (!m_crossfadeEnabled || m_crossfading || !isRunning() || !m_currentFile)
+        return false;
+    LoadedFile next;
+    const std::shared_ptr<DecodeSource> source = openFollowing(nextPath, next);
+    if (!source)
+        return false;
+
+    const double remaining = m_currentFile->duration() - currentTime();
+    const int incoming = 1 - activeNode();
+    stopNode(incoming);
+    m_graph->setNodeVolume(incoming, 0.0f);
+    const qint64 newGeneration = m_playGeneration + 1;
+    const Result<void> guarded = PlatformExceptionCatcher::runBlock(
+        [&] { scheduleSegment(incoming, source, 0, next.lengthFrames, newGeneration); });
+    if (!guarded) {
+        stopNode(incoming);
+        return false;
+    }
+
+    m_fadeLength = rules::fadeLength(remaining, m_crossfadeDuration, next.duration());
+    m_fadingOutNode = activeNode();
+    m_fadingOutPath = outgoingPath;
+
+    m_playGeneration = newGeneration;
+    m_activeIsA = !m_activeIsA;
+    m_currentFile = next;
+    m_currentSource = source;
+    m_currentPlayFrames = next.lengthFrames;
+    m_currentStartSample = 0;
+    m_seekBaseTime = 0;
+    m_lastKnownTime = 0;
+    // The normaliser follows the mix: the new gain applies to both files at once.
+    applyNormalizerGain(gainDb);
+
+    playNode(activeNode());
+    m_graph->setPreMixVolume(rules::kFadePreMixVolume);
+    m_crossfading = true;
+    startFadeRamp();
+    return true;
+}
+
+void AudioEngine::startFadeRamp()
+{
+    cancelFadeRamp();
+    if (!m_fadingOutNode)
+        return;
+    auto ramp = std::make_unique<AudioCrossfadeRamp>(clock(), *m_graph);
+    // The ramp ends on its own queue; the fade ends on the main thread, and
+    // only when no newer fade or cancel came in between.
+    AudioClock *engineClock = &clock();
+    ramp->start(activeNode(), *m_fadingOutNode, engineClock->now(), m_fadeLength,
+        [engineClock, engine = QPointer<AudioEngine>(this), generation = m_fadeGeneration] {
+            engineClock->post([engine, generation] {
+                if (engine && engine->m_fadeGeneration == generation)
+                    engine->finishFade();
+            });
+        });
+    m_fadeRamp = std::move(ramp);
+}
+
+void AudioEngine::cancelFadeRamp()
+{
+    ++m_fadeGeneration;
+    if (m_fadeRamp) {
+        m_fadeRamp->cancel();
+        m_fadeRamp.reset();
+    }
+}
+
+void AudioEngine::finishFade()
+{
+    cancelFadeRamp();
+    if (m_fadingOutNode) {
+        stopNode(*m_fadingOutNode);
+        m_graph->setNodeVolume(*m_fadingOutNode, 1.0f);
+    }
+    m_graph->setNodeVolume(activeNode(), 1.0f);
+    m_graph->setPreMixVolume(1.0f);
+    m_crossfading = false;
+    const std::optional<QString> released = std::exchange(m_fadingOutPath, std::nullopt);
+    m_fadingOutNode.reset();
+    if (released && onOutgoingReleased)
+        onOutgoingReleased(*released);
+}
+
+void AudioEngine::stopFade()
+{
+    cancelFadeRamp();
+    for (int node = 0; node < RenderGraph::kNodeCount; ++node) {
+        stopNode(node);
+        m_graph->setNodeVolume(node, 1.0f);
+    }
+    m_graph->setPreMixVolume(1.0f);
+    m_activeIsA = true;
+    m_crossfading = false;
+    dropPendingFile();
+    const std::optional<QString> released = std::exchange(m_fadingOutPath, std::nullopt);
+    m_fadingOutNode.reset();
+    if (released && onOutgoingReleased)
+        onOutgoingReleased(*released);
+}
+
+void AudioEngine::settleCrossfade(bool play)
+{
+    if (m_crossfading)
+        finishFade();
+    if (!play)
+        pauseNode(activeNode());
+    else if (isRunning())
+        playNode(activeNode());
+}
+
+void AudioEngine::setCrossfadeEnabled(bool enabled)
+{
+    if (enabled == m_crossfadeEnabled)
+        return;
+    const bool wasIntended = m_playbackIntended;
+    double time = 0;
+    if (m_currentFile)
+        time = rules::seekTime(currentTime(), m_currentFile->duration());
+
+    stopFade();
+    m_crossfadeEnabled = enabled;
+    m_currentFormat.reset();
+    if (!m_currentFile)
+        return; // the next load connects the new graph
+
+    const LoadedFile file = *m_currentFile;
+    const qint64 startFrame = rules::frameAt(time, file.format.sampleRate);
+    const qint64 remaining = file.lengthFrames - startFrame;
+    ++m_playGeneration;
+    if (remaining <= 0) {
+        // Nothing left to play: the player takes its end-of-track path.
+        dropCurrentFile();
+        postTrackFinished();
+        return;
+    }
+    m_currentStartSample = 0;
+    m_currentPlayFrames = remaining;
+    m_seekBaseTime = time;
+    rebuildGraph(file.format);
+    scheduleSegment(activeNode(), m_currentSource, startFrame, remaining, m_playGeneration);
+    if (startEngine() && wasIntended)
+        playNode(activeNode());
+}
+
+void AudioEngine::setCrossfadeDuration(double seconds)
+{
+    m_crossfadeDuration = rules::crossfadeSetting(seconds);
+}
+
+void AudioEngine::postTrackFinished()
+{
+    // Like the end of scheduled audio: later, on the main thread, and only
+    // while nothing newer was scheduled.
+    m_output.clock().post([engine = QPointer<AudioEngine>(this), generation = m_playGeneration] {
+        if (engine && engine->m_playGeneration == generation && engine->onTrackFinished)
+            engine->onTrackFinished(false);
+    });
 }
 
 // MARK: - Gains
@@ -393,15 +626,16 @@ void AudioEngine::advanceAfterFileFinished()
             onTrackFinished(false);
         return;
     }
+    // The node's sample clock runs on across the boundary: the next file's
+    // position starts at 0 exactly where the current file's frames end.
     m_currentStartSample += m_currentPlayFrames;
     m_currentFile = m_pendingFile;
+    m_currentSource = m_pendingSource;
     m_currentPlayFrames = m_pendingPlayFrames;
     m_seekBaseTime = 0;
     m_lastKnownTime = 0;
     applyNormalizerGain(m_pendingGain);
-    m_pendingFile.reset();
-    m_pendingPlayFrames = 0;
-    m_pendingGain = 0;
+    dropPendingFile();
     if (onTrackFinished)
         onTrackFinished(true);
 }

@@ -14,6 +14,7 @@
 
 namespace velmo {
 
+class AudioCrossfadeRamp;
 class DecodeStream;
 class DecodeWorker;
 struct DecodeSource;
@@ -22,11 +23,13 @@ struct DecodeSource;
 // loudness normaliser, a ten-band equalizer and the main volume, over an
 // output backend. It schedules a file from a start position, reports the
 // position, pauses, resumes, stops and seeks, and recovers by itself when the
-// output device changes under it.
+// output device changes under it. It hands over to a prepared next file
+// without a single missing sample, or crossfades into it with equal power.
 //
 // Lives on the main thread, like every call into it; callbacks are raised
 // there too. Late events of a superseded load, seek or stop are recognised by
-// the play generation and do nothing.
+// the play generation, those of a superseded fade by the fade generation, and
+// do nothing.
 class AudioEngine final : public QObject {
     Q_OBJECT
 public:
@@ -72,6 +75,37 @@ public:
     void stop();
     void seek(double time);
 
+    // Schedules the next file directly behind the current one on the same
+    // node, with its loudness gain for when it takes over. False, changing
+    // nothing, without a current file or a running output, with a file
+    // already pending, or when the file cannot be played or would need
+    // another graph format.
+    bool prepareGapless(const QString &path, float gainDb);
+    // Drops the pending file and schedules the rest of the current one anew,
+    // playing it when `resumePlaying`. False when nothing was pending, or when
+    // the current file had already played out: it is then dropped and
+    // `onTrackFinished(false)` follows.
+    bool cancelPendingFile(bool resumePlaying);
+    // Starts the next file on the idle node and fades the current one
+    // (`outgoingPath`) out into it. False, changing nothing, with crossfade
+    // off, a fade already running, the output stopped, no current file, or a
+    // next file that cannot be played or would need another graph format.
+    bool crossfade(const QString &nextPath, const QString &outgoingPath, float gainDb);
+    // Switches between the single-node and the crossfade graph, keeping the
+    // position and whether it plays; the current file goes on on node A.
+    void setCrossfadeEnabled(bool enabled);
+    // Ends a running fade at once, then plays (when the output runs) or
+    // pauses the current file.
+    void settleCrossfade(bool play);
+    // Ends a fade: the outgoing file stops and is released, the incoming one
+    // plays at full level.
+    void finishFade();
+    // Stops both nodes and returns the two-node state to rest: no fade, no
+    // pending file, node A active; a fading file is released.
+    void stopFade();
+    // Stops the fade's ramp where it stands and forgets it.
+    void cancelFadeRamp();
+
     const std::optional<LoadedFile> &currentFile() const { return m_currentFile; }
     // The file scheduled to follow the current one without a gap.
     const std::optional<LoadedFile> &pendingFile() const { return m_pendingFile; }
@@ -95,10 +129,13 @@ public:
     // The normaliser's gain now in effect [dB].
     float normalizerGain() const { return m_normalizerGainDb; }
 
-    // Longest crossfade [s].
+    // Longest crossfade [s]; kept within 3 … 12 s.
     double crossfadeDuration() const { return m_crossfadeDuration; }
-    void setCrossfadeDuration(double seconds) { m_crossfadeDuration = seconds; }
+    void setCrossfadeDuration(double seconds);
     bool isCrossfadeEnabled() const { return m_crossfadeEnabled; }
+    // Length of the running (or last) fade [s].
+    double fadeLength() const { return m_fadeLength; }
+    qint64 fadeGeneration() const { return m_fadeGeneration; }
 
     // The clock every engine timer runs on: the output's.
     AudioClock &clock() { return m_output.clock(); }
@@ -124,14 +161,21 @@ private:
     bool startEngine();
     void rebuildGraph(AudioProcessingFormat format);
     GraphFormat graphFormatFor(AudioProcessingFormat format) const;
-    void scheduleSegment(int node, const std::shared_ptr<DecodeSource> &source, qint64 startFrame, qint64 frames);
+    void scheduleSegment(
+        int node, const std::shared_ptr<DecodeSource> &source, qint64 startFrame, qint64 frames, qint64 generation);
+    // Opens a file that may follow the current one: playable, and in the
+    // format the graph is connected in.
+    std::shared_ptr<DecodeSource> openFollowing(const QString &path, LoadedFile &file) const;
     void playNode(int node);
     void pauseNode(int node);
     void stopNode(int node);
     int activeNode() const { return m_activeIsA ? 0 : 1; }
     bool isRunning() const { return m_output.isRunning(); }
     void syncRendering();
-    void stopFade();
+    void startFadeRamp();
+    void dropPendingFile();
+    void dropCurrentFile();
+    void postTrackFinished();
     void handleSegmentEnded(const RenderEvent &event);
     void advanceAfterFileFinished();
     void handleConfigurationChange();
@@ -148,6 +192,7 @@ private:
     std::shared_ptr<DecodeSource> m_currentSource;
     qint64 m_currentPlayFrames = 0; // scheduled for the current file from its start position
     std::optional<LoadedFile> m_pendingFile;
+    std::shared_ptr<DecodeSource> m_pendingSource;
     qint64 m_pendingPlayFrames = 0;
     float m_pendingGain = 0; // [dB]
     qint64 m_currentStartSample = 0; // active node's sample time where the current file's audio begins
@@ -156,8 +201,13 @@ private:
     bool m_matchSampleRate = false;
     QString m_outputStartupError;
     bool m_crossfadeEnabled = false;
-    double m_crossfadeDuration = 6.0;
+    double m_crossfadeDuration = 6.0; // [s]
     bool m_crossfading = false;
+    std::unique_ptr<AudioCrossfadeRamp> m_fadeRamp;
+    qint64 m_fadeGeneration = 0;
+    double m_fadeLength = 6.0; // [s]
+    std::optional<int> m_fadingOutNode;
+    std::optional<QString> m_fadingOutPath;
     bool m_playbackIntended = false;
     double m_lastKnownTime = 0;
     std::unique_ptr<AudioClockTimer> m_recoveryTimer;

@@ -27,7 +27,9 @@ double seekTime(double requested, double duration)
 
 qint64 frameAt(double seconds, int sampleRate)
 {
-    return qint64(double(sampleRate) * seconds);
+    // Truncated, but a time made from a frame count (15 / 44100 s) must give
+    // that frame back, not the one before it.
+    return qint64(std::floor(double(sampleRate) * seconds + 1e-6));
 }
 
 qint64 framesToPlay(qint64 lengthFrames, qint64 startFrame)
@@ -69,6 +71,33 @@ int outputSampleRate(bool matchSampleRate, int fileRate, int deviceRate)
 QString deviceName(const QString &name)
 {
     return name.trimmed().isEmpty() ? QStringLiteral("System Output") : name;
+}
+
+double crossfadeSetting(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return kDefaultCrossfadeSetting;
+    return std::clamp(seconds, kShortestCrossfadeSetting, kLongestCrossfadeSetting);
+}
+
+double fadeLength(double remaining, double setting, double nextDuration)
+{
+    const double left = std::isnan(remaining) ? 0.0 : std::max(remaining, 0.0);
+    const double fade = std::min(left, setting);
+    return std::max(std::min(nextDuration, fade), kShortestFade);
+}
+
+double fadeProgress(double elapsed, double duration)
+{
+    // A fade of (nearly) no length is over at once instead of dividing by 0.
+    const double progress = elapsed / std::max(duration, 0.001);
+    return std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
+}
+
+FadeVolumes fadeVolumes(double progress)
+{
+    const double angle = progress * M_PI / 2;
+    return {float(std::sin(angle)), float(std::cos(angle))};
 }
 
 } // namespace velmo::engine_rules

@@ -23,7 +23,8 @@ bool isPlayable(AudioProcessingFormat format);
 double startTime(double requested, double duration);
 // Where a seek goes: within 0 … duration.
 double seekTime(double requested, double duration);
-// The frame at `seconds`, truncated.
+// The frame at `seconds`, truncated; a time computed from a frame count gives
+// that frame back exactly.
 qint64 frameAt(double seconds, int sampleRate);
 // Frames a load schedules from `startFrame`: at least one.
 qint64 framesToPlay(qint64 lengthFrames, qint64 startFrame);
@@ -44,6 +45,32 @@ int outputSampleRate(bool matchSampleRate, int fileRate, int deviceRate);
 
 // The output device's name as shown to the user.
 QString deviceName(const QString &name);
+
+// The crossfade setting's range and its value when it is not a number [s].
+inline constexpr double kShortestCrossfadeSetting = 3.0;
+inline constexpr double kLongestCrossfadeSetting = 12.0;
+inline constexpr double kDefaultCrossfadeSetting = 6.0;
+// No crossfade is shorter [s].
+inline constexpr double kShortestFade = 0.5;
+// The pre-mix level during a fade: 1/√2, so that both files at the midpoint
+// come out at half their level.
+inline constexpr float kFadePreMixVolume = 0.70710677f;
+
+// The longest crossfade a setting asks for: within 3 … 12 s, 6 s when not finite.
+double crossfadeSetting(double seconds);
+// How long a crossfade lasts: what is left of the outgoing file but at most
+// the setting, never longer than the next file, and never shorter than 0.5 s.
+double fadeLength(double remaining, double setting, double nextDuration);
+
+// How far a fade of `duration` has come after `elapsed` seconds: 0 … 1.
+double fadeProgress(double elapsed, double duration);
+// The node volumes at `progress`: sine for the incoming file, cosine for the
+// outgoing one, so that their squares add up to 1 (equal power).
+struct FadeVolumes {
+    float incoming = 0;
+    float outgoing = 1;
+};
+FadeVolumes fadeVolumes(double progress);
 
 } // namespace engine_rules
 

@@ -22,6 +22,8 @@ namespace {
 constexpr qint64 kBlockFrames = 1024;
 // Input block fed to the rate converter.
 constexpr qint64 kResampleBlockFrames = 256;
+// A node's volume moves to a new value over this many frames.
+constexpr qint64 kGainRampFrames = 128;
 
 // Filter tails decaying towards zero must not fall into slow denormals.
 void flushDenormalsToZero() noexcept
@@ -146,10 +148,11 @@ void RenderGraph::applyCommands() noexcept
             retire(node.stream);
             node.stream = nullptr;
             node.playing = false;
-            // With one node nothing else is in the converter's window: what
-            // follows a stop (a seek, a new file) must not start with the tail
-            // of what was thrown away.
-            if (m_format.shape == GraphShape::SingleNode && m_resampler.isActive())
+            // Once no node has anything left, nothing else is in the
+            // converter's window: what follows a stop (a seek, a new file)
+            // must not start with the tail of what was thrown away.
+            if (m_resampler.isActive()
+                && std::none_of(m_nodes.begin(), m_nodes.end(), [](const Node &n) { return n.stream != nullptr; }))
                 m_resampler.reset();
             break;
         }
@@ -248,20 +251,60 @@ void RenderGraph::pullNode(int index, float *destination, qint64 frames) noexcep
     std::fill(destination + filled * channels, destination + frames * channels, 0.0f);
 }
 
+void RenderGraph::NodeGain::snap(float value)
+{
+    current = target = value;
+    remaining = 0;
+}
+
+void RenderGraph::NodeGain::moveTo(float value)
+{
+    if (value == target)
+        return;
+    target = value;
+    remaining = kGainRampFrames;
+    step = (target - current) / float(kGainRampFrames);
+}
+
+float RenderGraph::NodeGain::next()
+{
+    if (remaining > 0)
+        current = --remaining == 0 ? target : current + step;
+    return current;
+}
+
 void RenderGraph::renderBlock(float *mix, qint64 frames) noexcept
 {
     const int channels = m_format.input.channelCount;
     std::fill(mix, mix + frames * channels, 0.0f);
     const bool twoNodes = m_format.shape == GraphShape::TwoNodes;
     const float preMix = twoNodes ? m_preMixVolume.load(std::memory_order_relaxed) : 1.0f;
-    for (int index = 0; index < nodesInShape(); ++index) {
-        const Node &node = m_nodes[size_t(index)];
-        if (!node.playing || !node.stream || node.stream->ring.channels() != channels)
+    for (int index = 0; index < kNodeCount; ++index) {
+        Node &node = m_nodes[size_t(index)];
+        const float volume = (twoNodes ? m_nodeVolumes[size_t(index)].load(std::memory_order_relaxed) : 1.0f) * preMix;
+        if (index >= nodesInShape() || !node.playing || !node.stream || node.stream->ring.channels() != channels) {
+            node.audible = false;
             continue;
+        }
+        // A node that starts starts at its volume, not from where it stopped.
+        if (!node.audible)
+            node.gain.snap(volume);
+        node.audible = true;
+        node.gain.moveTo(volume);
         pullNode(index, m_nodeBuffer.data(), frames);
-        const float gain = (twoNodes ? m_nodeVolumes[size_t(index)].load(std::memory_order_relaxed) : 1.0f) * preMix;
-        for (qint64 i = 0; i < frames * channels; ++i)
-            mix[i] += gain * m_nodeBuffer[size_t(i)];
+        if (node.gain.remaining == 0) {
+            const float gain = node.gain.current;
+            for (qint64 i = 0; i < frames * channels; ++i)
+                mix[i] += gain * m_nodeBuffer[size_t(i)];
+            continue;
+        }
+        for (qint64 frame = 0; frame < frames; ++frame) {
+            const float gain = node.gain.next();
+            for (int channel = 0; channel < channels; ++channel) {
+                const size_t i = size_t(frame * channels + channel);
+                mix[i] += gain * m_nodeBuffer[i];
+            }
+        }
     }
     scale(mix, frames * channels, m_normalizerGain.load(std::memory_order_relaxed));
     m_equalizer.process(mix, frames, channels);

@@ -88,9 +88,23 @@ private:
         int node = 0;
         DecodeStream *stream = nullptr;
     };
+    // A node's gain as applied: a change of volume is spread over a few
+    // milliseconds, so that a crossfade's steps do not click.
+    struct NodeGain {
+        float current = 1;
+        float target = 1;
+        float step = 0;
+        qint64 remaining = 0; // frames until `target`
+
+        void snap(float value);
+        void moveTo(float value);
+        float next();
+    };
     struct Node {
         DecodeStream *stream = nullptr;
         bool playing = false;
+        bool audible = false; // rendered in the last block
+        NodeGain gain;
     };
 
     void post(const Command &command);

@@ -1,5 +1,6 @@
 #include "platform/audio/offline_audio_output.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -85,4 +86,42 @@ TEST(OfflineAudioOutput, TimePassesWhileStoppedAndDeviceChangesAreReported)
     EXPECT_FALSE(output.start({96000, 2}, &source).ok());
     EXPECT_EQ(output.deviceName(), QString());
     EXPECT_EQ(output.deviceSampleRate(), 0);
+}
+
+TEST(OfflineAudioOutput, QueuesAndPostedWorkRunOnTheVirtualClock)
+{
+    OfflineAudioOutput output(1000);
+    CountingSource source;
+    ASSERT_TRUE(output.start({1000, 1}, &source).ok());
+    std::vector<std::pair<std::string, qint64>> ran;
+    const auto note = [&](const char *what) { ran.push_back({what, output.renderedFrames()}); };
+
+    // A queue's timer started with no delay fires before the next frame.
+    std::unique_ptr<AudioSerialQueue> queue = output.clock().makeSerialQueue(QStringLiteral("test"));
+    std::unique_ptr<AudioClockTimer> steps;
+    queue->sync([&] {
+        steps = queue->schedule(
+            0,
+            [&] {
+                note("step");
+                if (ran.size() == 3)
+                    output.clock().post([&] { note("posted"); });
+            },
+            0.01);
+    });
+    output.render(25);
+    queue->sync([&] { steps.reset(); });
+    output.render(25);
+    const std::vector<std::pair<std::string, qint64>> expected
+        = {{"step", 0}, {"step", 10}, {"step", 20}, {"posted", 20}};
+    EXPECT_EQ(ran, expected);
+
+    // Delivered late, posted work waits for the event loop.
+    ran.clear();
+    output.setDeliversAtOnce(false);
+    output.clock().post([&] { note("late"); });
+    output.render(10);
+    EXPECT_TRUE(ran.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran.size(), 1u);
 }
