@@ -98,7 +98,11 @@ StringListFile MacLibrary::pinnedAlbumsFile() const
 
 void MacLibrary::setTracks(QList<MacTrack> tracks)
 {
-    assign(this, m_tracks, std::move(tracks), &MacLibrary::tracksChanged);
+    if (m_tracks != tracks) {
+        m_tracks = std::move(tracks);
+        ++m_tracksRevision;
+        Q_EMIT tracksChanged();
+    }
     // Forgotten even when the list is the same.
     assign(this, m_cachedAlbums, std::optional<QList<MacAlbum>>(), &MacLibrary::cachedAlbumsChanged);
     assign(this, m_cachedArtistSummaries, std::optional<QList<MacArtistSummary>>(),
@@ -144,7 +148,11 @@ QList<MacTrack> MacLibrary::favoriteTracks() const
 
 void MacLibrary::setFavoriteIDs(QSet<QString> favoriteIDs)
 {
-    assign(this, m_favoriteIDs, std::move(favoriteIDs), &MacLibrary::favoriteIDsChanged);
+    if (m_favoriteIDs == favoriteIDs)
+        return;
+    m_favoriteIDs = std::move(favoriteIDs);
+    ++m_favoritesRevision;
+    Q_EMIT favoriteIDsChanged();
 }
 
 void MacLibrary::writeFavorites() const

@@ -75,6 +75,11 @@ public:
     // artists.
     void setTracks(QList<MacTrack> tracks);
 
+    // Count the real changes of `tracks` and of `favoriteIDs`, counted before
+    // the change is announced: caches of what is derived from them key on these.
+    quint64 tracksRevision() const { return m_tracksRevision; }
+    quint64 favoritesRevision() const { return m_favoritesRevision; }
+
     const QSet<QString> &favoriteIDs() const { return m_favoriteIDs; }
     void setFavoriteIDs(QSet<QString> favoriteIDs);
     // Writes "favorites-v1.json": the identifiers in ascending order. A
@@ -187,7 +192,9 @@ private:
     StringListFile pinnedAlbumsFile() const;
 
     QList<MacTrack> m_tracks;
+    quint64 m_tracksRevision = 0;
     QSet<QString> m_favoriteIDs;
+    quint64 m_favoritesRevision = 0;
     // Most recently pinned first.
     QStringList m_pinnedAlbumKeys;
     bool m_isImporting = false;
