@@ -47,7 +47,7 @@ int main(int argc, char **argv)
 
     // The same list again (archives are unpacked by now), for its size.
     qint64 bytes = 0;
-    for (const QString &file : velmo::ImportFileCollector::collect(sources, library.importFolderPath()))
+    for (const QString &file : velmo::ImportFileCollector::collectImportFiles(sources, library.importFolderPath()))
         bytes += QFileInfo(file).size();
     const int files = library.importTotal();
     std::printf("%d files, %lld bytes, %.3f s, %.1f files/s\n", files, static_cast<long long>(bytes), seconds,

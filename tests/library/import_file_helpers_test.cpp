@@ -91,7 +91,8 @@ TEST(TrackFileNameTest, LeadingNumbersBecomeTheTrackNumber)
         {"1234 Four", "1234 Four", std::nullopt},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(TrackFileName::parse(c.name), (TrackFileName {c.title, c.track})) << c.name.toStdString();
+        EXPECT_EQ(TrackFileName::titleAndTrackNumber(c.name), (TrackFileName {c.title, c.track}))
+            << c.name.toStdString();
     }
 }
 
@@ -150,7 +151,7 @@ TEST(FolderArtworkTest, NamesScoreAsFrontCovers)
         {"", 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FolderArtwork::score(c.name), c.score) << c.name.toStdString();
+        EXPECT_EQ(FolderArtwork::folderArtworkScore(c.name), c.score) << c.name.toStdString();
 }
 
 TEST_F(ImportFileHelpersTest, FolderArtworkPicksTheBestUsableImage)
@@ -173,9 +174,9 @@ TEST_F(ImportFileHelpersTest, FolderArtworkPicksTheBestUsableImage)
         const QString folder = path(QString::fromLatin1(c.label));
         for (const auto &[name, bytes] : c.files)
             test::writeFile(folder + QLatin1Char('/') + name, bytes);
-        EXPECT_EQ(FolderArtwork::nextTo(folder + QStringLiteral("/01 Song.mp3")), c.expected) << c.label;
+        EXPECT_EQ(FolderArtwork::folderArtwork(folder + QStringLiteral("/01 Song.mp3")), c.expected) << c.label;
     }
-    EXPECT_EQ(FolderArtwork::nextTo(path(QStringLiteral("missing/01 Song.mp3"))), std::nullopt);
+    EXPECT_EQ(FolderArtwork::folderArtwork(path(QStringLiteral("missing/01 Song.mp3"))), std::nullopt);
 }
 
 TEST_F(ImportFileHelpersTest, FolderArtworkNeverReadsWhatIsNotASmallRegularFile)
@@ -190,5 +191,5 @@ TEST_F(ImportFileHelpersTest, FolderArtworkNeverReadsWhatIsNotASmallRegularFile)
     const QString huge = path(QStringLiteral("album/front.jpg"));
     touch(QStringLiteral("album/front.jpg"), test::makeImage(100, 100));
     ASSERT_EQ(truncate(QFile::encodeName(huge).constData(), 20LL << 30), 0); // sparse: 20 GiB on paper
-    EXPECT_EQ(FolderArtwork::nextTo(path(QStringLiteral("album/01 Song.mp3"))), usable);
+    EXPECT_EQ(FolderArtwork::folderArtwork(path(QStringLiteral("album/01 Song.mp3"))), usable);
 }

@@ -100,7 +100,7 @@ const QSet<QString> &FolderArtwork::imageExtensions()
     return extensions;
 }
 
-int FolderArtwork::score(const QString &name)
+int FolderArtwork::folderArtworkScore(const QString &forName)
 {
     static const QSet<QString> exactNames {QStringLiteral("cover"), QStringLiteral("front"), QStringLiteral("folder"),
         QStringLiteral("album art"), QStringLiteral("albumart")};
@@ -109,7 +109,7 @@ int FolderArtwork::score(const QString &name)
         QStringLiteral("booklet"), QStringLiteral("inside"), QStringLiteral("insert"), QStringLiteral("tray"),
         QStringLiteral("disc"), QStringLiteral("cd")};
 
-    const QStringList words = wordsOf(Text::fold(name, Text::currentLocaleName()));
+    const QStringList words = wordsOf(Text::fold(forName, Text::currentLocaleName()));
     const auto hasAny = [&](const QSet<QString> &set) {
         return std::any_of(words.begin(), words.end(), [&](const QString &word) { return set.contains(word); });
     };
@@ -121,16 +121,16 @@ int FolderArtwork::score(const QString &name)
     return score;
 }
 
-std::optional<QByteArray> FolderArtwork::nextTo(const QString &audioFilePath)
+std::optional<QByteArray> FolderArtwork::folderArtwork(const QString &nextTo)
 {
     ArtworkVerdicts verdicts;
-    return nextTo(audioFilePath, verdicts);
+    return folderArtwork(nextTo, verdicts);
 }
 
-std::optional<QByteArray> FolderArtwork::nextTo(const QString &audioFilePath, ArtworkVerdicts &verdicts)
+std::optional<QByteArray> FolderArtwork::folderArtwork(const QString &nextTo, ArtworkVerdicts &verdicts)
 {
-    const qsizetype slash = audioFilePath.lastIndexOf(QLatin1Char('/'));
-    const QByteArray folder = QFile::encodeName(slash <= 0 ? QStringLiteral("/") : audioFilePath.left(slash));
+    const qsizetype slash = nextTo.lastIndexOf(QLatin1Char('/'));
+    const QByteArray folder = QFile::encodeName(slash <= 0 ? QStringLiteral("/") : nextTo.left(slash));
     DIR *dir = opendir(folder.constData());
     if (!dir)
         return std::nullopt;
@@ -153,7 +153,7 @@ std::optional<QByteArray> FolderArtwork::nextTo(const QString &audioFilePath, Ar
         if (!bytes)
             continue;
         Candidate candidate {QFile::decodeName(name), std::move(*bytes), 0};
-        candidate.score = score(candidate.fileName.left(candidate.fileName.lastIndexOf(QLatin1Char('.'))));
+        candidate.score = folderArtworkScore(candidate.fileName.left(candidate.fileName.lastIndexOf(QLatin1Char('.'))));
         if (!pick || candidate.score > pick->score
             || (candidate.score == pick->score
                 && Text::localizedStandardCompare(pick->fileName, candidate.fileName) > 0))

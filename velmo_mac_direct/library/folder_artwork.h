@@ -23,15 +23,15 @@ public:
     // 100 for a whole name such as "cover" or "album art", 50 more for a
     // front word among its words, and -80 for a word of another side ("back",
     // "cd"), which ends the scoring.
-    static int score(const QString &name);
+    static int folderArtworkScore(const QString &forName);
 
     // The best usable image among the regular files directly in the audio
     // file's folder (hidden files left out): the highest score, on equal
     // scores the first name in the file manager's order. Files that are not
     // regular or are larger than any usable artwork are never read.
     // `verdicts` remembers the images tested, for the next file of the folder.
-    static std::optional<QByteArray> nextTo(const QString &audioFilePath, ArtworkVerdicts &verdicts);
-    static std::optional<QByteArray> nextTo(const QString &audioFilePath);
+    static std::optional<QByteArray> folderArtwork(const QString &nextTo, ArtworkVerdicts &verdicts);
+    static std::optional<QByteArray> folderArtwork(const QString &nextTo);
 };
 
 } // namespace velmo

@@ -9,7 +9,7 @@
 
 namespace velmo {
 
-QStringList ImportFileCollector::collect(const QStringList &sources, const QString &importFolder)
+QStringList ImportFileCollector::collectImportFiles(const QStringList &sources, const QString &importFolder)
 {
     QStringList files;
     for (const QString &source : sources) {

@@ -15,7 +15,7 @@ public:
     // single files kept when they are audio files; sources that do not exist
     // and archives that cannot be used add nothing. The whole list is in path
     // order; a file reached twice is listed twice.
-    static QStringList collect(const QStringList &sources, const QString &importFolder);
+    static QStringList collectImportFiles(const QStringList &sources, const QString &importFolder);
 };
 
 } // namespace velmo

@@ -79,7 +79,8 @@ QCoro::Task<std::optional<MacTrack>> MacLibrary::readTracks(
 
 QCoro::Task<QStringList> MacLibrary::collectImportFiles(const QStringList &sources, const QString &importFolder)
 {
-    return runInBackground([sources, importFolder] { return ImportFileCollector::collect(sources, importFolder); });
+    return runInBackground(
+        [sources, importFolder] { return ImportFileCollector::collectImportFiles(sources, importFolder); });
 }
 
 void MacLibrary::importFiles(const QStringList &sources, bool computeContentHashes, std::function<void()> completion)

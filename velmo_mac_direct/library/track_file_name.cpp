@@ -6,16 +6,16 @@
 
 namespace velmo {
 
-TrackFileName TrackFileName::parse(const QString &name)
+TrackFileName TrackFileName::titleAndTrackNumber(const QString &fromFileName)
 {
     // Unicode white space and digits, as the platform's regular expressions
     // read \s and \d.
     static const QRegularExpression prefix(
         QStringLiteral("^\\s*\\d{1,3}[-._ ]+"), QRegularExpression::UseUnicodePropertiesOption);
 
-    QString rest = name;
+    QString rest = fromFileName;
     std::optional<qint64> trackNumber;
-    if (const QRegularExpressionMatch match = prefix.match(name); match.hasMatch()) {
+    if (const QRegularExpressionMatch match = prefix.match(fromFileName); match.hasMatch()) {
         QString digits;
         for (const QChar c : match.capturedView())
             if (c.isDigit())
@@ -31,7 +31,7 @@ TrackFileName TrackFileName::parse(const QString &name)
         rest.remove(0, match.capturedLength());
     }
     const QString trimmed = Text::trimmedWhitespace(rest);
-    return {trimmed.isEmpty() ? name : trimmed, trackNumber};
+    return {trimmed.isEmpty() ? fromFileName : trimmed, trackNumber};
 }
 
 } // namespace velmo

@@ -14,11 +14,11 @@ struct TrackFileName {
 
     friend bool operator==(const TrackFileName &, const TrackFileName &) = default;
 
-    // `name` is the file name without its extension. A leading number of one
+    // `fromFileName` is the name without its extension. A leading number of one
     // to three digits followed by separators ("-", ".", "_", " ") is the track
     // number; the rest, trimmed, is the title. When nothing is left the title
     // is the whole name as given, while the number still counts.
-    static TrackFileName parse(const QString &name);
+    static TrackFileName titleAndTrackNumber(const QString &fromFileName);
 };
 
 } // namespace velmo

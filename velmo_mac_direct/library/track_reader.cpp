@@ -76,7 +76,7 @@ std::optional<MacTrack> TrackReader::read(const QString &path, bool computeConte
     const QString fileName = info.fileName();
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot > 0 ? fileName.mid(dot + 1) : QString();
-    const TrackFileName fromName = TrackFileName::parse(dot > 0 ? fileName.left(dot) : fileName);
+    const TrackFileName fromName = TrackFileName::titleAndTrackNumber(dot > 0 ? fileName.left(dot) : fileName);
     const QByteArray encodedPath = QFile::encodeName(path);
 
     const std::optional<TagReader::Tags> tags = TagReader::read(encodedPath);
@@ -88,7 +88,7 @@ std::optional<MacTrack> TrackReader::read(const QString &path, bool computeConte
     }
     std::optional<QByteArray> artwork = TagReader::embeddedArtwork(encodedPath);
     if (!artwork)
-        artwork = FolderArtwork::nextTo(path, verdicts);
+        artwork = FolderArtwork::folderArtwork(path, verdicts);
 
     // The container's own metadata fills only what the tags left open.
     const std::optional<MediaMetadata> media = MediaMetadata::read(path);
