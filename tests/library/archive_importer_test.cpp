@@ -89,7 +89,7 @@ TEST_F(ArchiveImporterTest, HostileOrUselessArchivesWriteNothingAndLeaveNoTempor
     } cases[] {
         {"parent folder", {file("ok.mp3", mp3), file("../evil.mp3", mp3)}, {}},
         {"parent folder inside a path", {file("ok.mp3", mp3), file("a/../../../evil.mp3", mp3)}, {}},
-        {"absolute path", {file("ok.mp3", mp3), file("/tmp/abs.mp3", mp3)}, {}},
+        {"absolute path", {file("ok.mp3", mp3), file("/abs.mp3", mp3)}, {}},
         {"10,001 entries", tooMany, {}},
         {"an entry longer than it says", {file("ok.mp3", mp3), file("big.mp3", QByteArray(4 << 20, '\0'))},
             [](const QString &path) { test::setDeclaredSize(path, "big.mp3", 1000); }},
@@ -109,6 +109,8 @@ TEST_F(ArchiveImporterTest, HostileOrUselessArchivesWriteNothingAndLeaveNoTempor
             || written == (QStringList {"library", "library/Imported Music", "library/Imported Music/Archives"}))
             << c.label << ": " << written.join(QStringLiteral(", ")).toStdString();
     }
+
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/abs.mp3")));
 
     const QString notAZip = scratch.filePath(QStringLiteral("sources/words.zip"));
     test::writeFile(notAZip, "not an archive");
