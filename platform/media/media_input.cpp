@@ -7,7 +7,11 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <cstring>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velmo {
 
@@ -24,6 +28,77 @@ void quietLibraryLogs()
     std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
 }
 
+bool readAt(int fd, off_t offset, unsigned char *bytes, size_t size)
+{
+    return pread(fd, bytes, size, offset) == ssize_t(size);
+}
+
+// An MPEG audio frame header: sync, and no reserved version, layer, bit rate
+// or sample rate (which also tells it apart from an ADTS header).
+bool isMpegAudioHeader(const unsigned char *b)
+{
+    return b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && ((b[1] >> 3) & 3) != 1 && ((b[1] >> 1) & 3) != 0
+        && (b[2] >> 4) != 0xF && ((b[2] >> 2) & 3) != 3;
+}
+
+// The demuxer that a file's first bytes plainly name. FFmpeg's probing runs
+// every demuxer it has over a buffer that grows until it reaches past any ID3
+// tag (tens of kilobytes with an embedded cover), which costs more than all
+// the rest of reading a file's metadata; unmistakable files skip it, and
+// everything else, or a file the named demuxer cannot open, is probed.
+const AVInputFormat *formatFromSignature(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    unsigned char head[12] = {};
+    const char *name = nullptr;
+    if (readAt(fd, 0, head, sizeof head)) {
+        const auto is = [&](int at, const char *text) { return std::memcmp(head + at, text, 4) == 0; };
+        if (std::memcmp(head, "ID3", 3) == 0) {
+            // A syncsafe size, then the header and any footer.
+            const off_t size = (off_t(head[6] & 0x7F) << 21) | (off_t(head[7] & 0x7F) << 14)
+                | (off_t(head[8] & 0x7F) << 7) | off_t(head[9] & 0x7F);
+            unsigned char after[4] = {};
+            if (readAt(fd, size + 10 + ((head[5] & 0x10) ? 10 : 0), after, sizeof after)) {
+                if (std::memcmp(after, "fLaC", 4) == 0)
+                    name = "flac";
+                else if (isMpegAudioHeader(after))
+                    name = "mp3";
+            }
+        } else if (is(0, "fLaC")) {
+            name = "flac";
+        } else if (is(0, "OggS")) {
+            name = "ogg";
+        } else if (is(0, "caff")) {
+            name = "caf";
+        } else if ((is(0, "RIFF") || is(0, "RF64")) && is(8, "WAVE")) {
+            name = "wav";
+        } else if (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC"))) {
+            name = "aiff";
+        } else if (is(4, "ftyp")) {
+            name = "mov";
+        } else if (isMpegAudioHeader(head)) {
+            name = "mp3";
+        }
+    }
+    ::close(fd);
+    return name ? av_find_input_format(name) : nullptr;
+}
+
+AVFormatContext *openInput(const QByteArray &url, const AVInputFormat *format)
+{
+    AVFormatContext *context = avformat_alloc_context();
+    if (!context)
+        return nullptr;
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kAudioDemuxers, 0);
+    const int opened = avformat_open_input(&context, url.constData(), format, &options);
+    av_dict_free(&options);
+    return opened < 0 ? nullptr : context; // avformat_open_input frees the context on failure
+}
+
 } // namespace
 
 std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
@@ -31,22 +106,23 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
     quietLibraryLogs();
     if (path.isEmpty())
         return nullptr;
-    AVFormatContext *context = avformat_alloc_context();
-    if (!context)
-        return nullptr;
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kAudioDemuxers, 0);
+    const QByteArray encoded = QFile::encodeName(path);
     // The "file:" prefix keeps a name like "http:x.mp3" a file name.
-    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
-    const int opened = avformat_open_input(&context, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
-        return nullptr; // avformat_open_input frees the context on failure
-    std::unique_ptr<MediaInput> input(new MediaInput(context));
-    if (avformat_find_stream_info(context, nullptr) < 0)
-        return nullptr;
-    return input;
+    const QByteArray url = QByteArrayLiteral("file:") + encoded;
+    const auto attempt = [&](const AVInputFormat *format) -> std::unique_ptr<MediaInput> {
+        AVFormatContext *context = openInput(url, format);
+        if (!context)
+            return nullptr;
+        std::unique_ptr<MediaInput> input(new MediaInput(context));
+        if (avformat_find_stream_info(context, nullptr) < 0)
+            return nullptr;
+        return input;
+    };
+    if (const AVInputFormat *format = formatFromSignature(encoded)) {
+        if (auto input = attempt(format))
+            return input;
+    }
+    return attempt(nullptr);
 }
 
 MediaInput::~MediaInput()

@@ -13,11 +13,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace velmo {
+
+class ArtworkVerdicts;
 
 // The library service: holds the user's tracks, favourites and pinned albums,
 // publishes import and artwork-search progress and a status line, and writes
@@ -55,6 +59,8 @@ class MacLibrary : public QObject {
 public:
     static inline const QString kFavoritesFileName = QStringLiteral("favorites-v1.json");
     static inline const QString kPinnedAlbumsFileName = QStringLiteral("pinned-albums-v1.json");
+    // Beside the index: where imported archives are unpacked.
+    static inline const QString kImportFolderName = QStringLiteral("Imported Music");
 
     // The changing operations that refuse while the library is protected,
     // each with the text that then goes into `status`.
@@ -126,6 +132,26 @@ public:
     // protected: the caller must then change nothing.
     bool refuseWhileProtected(GuardedOperation operation);
 
+    // Imports audio files, folders and ZIP archives (paths): collects their
+    // audio files in path order, reads them one at a time off the main
+    // thread, merges the new records, saves, and leaves a summary in
+    // `status`. Returns at once; the progress properties follow the import.
+    // Ignored while an import runs; refused, with the guard text, while the
+    // library is protected. `completion` runs after a successful save only.
+    // With `computeContentHashes` new records carry their file's SHA-256.
+    void importFiles(
+        const QStringList &sources, bool computeContentHashes = false, std::function<void()> completion = {});
+
+    // Reads one audio file into a new record on a background thread: nothing
+    // when the file cannot be used. Keeps no state, so it may run beside an
+    // import.
+    static QCoro::Task<std::optional<MacTrack>> readTracks(const QString &path, bool computeContentHash);
+    // The audio files of the sources in import order, archives unpacked below
+    // `importFolder`; on a background thread.
+    static QCoro::Task<QStringList> collectImportFiles(const QStringList &sources, const QString &importFolder);
+    // The library folder's "Imported Music".
+    QString importFolderPath() const;
+
     // Saves `tracks` through the store. A failure protects the library for
     // the rest of the run, with the reason in `status`.
     bool persist();
@@ -187,6 +213,10 @@ Q_SIGNALS:
 
 private:
     void load();
+    QCoro::Task<> runImport(QStringList sources, bool computeContentHashes, std::function<void()> completion);
+    // One read of an import, whose reads share their artwork verdicts.
+    static QCoro::Task<std::optional<MacTrack>> readTracks(
+        const QString &path, bool computeContentHash, const std::shared_ptr<ArtworkVerdicts> &verdicts);
     void protect(const QString &reason);
     StringListFile favoritesFile() const;
     StringListFile pinnedAlbumsFile() const;

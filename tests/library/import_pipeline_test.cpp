@@ -1,0 +1,244 @@
+#include "velmo_mac_direct/library/archive_importer.h"
+#include "velmo_mac_direct/library/import_summary.h"
+#include "velmo_mac_direct/library/mac_library.h"
+
+#include "tests/library/import_fixtures.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/test_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace velmo;
+using test::Mp3Tags;
+
+namespace {
+
+const QString kSaveFailed = QStringLiteral("The library index couldn't be saved and is now protected from overwrite: ");
+
+// What an import showed while it ran.
+struct ImportLog {
+    QStringList statuses;
+    QStringList names;
+    QList<int> completed;
+    QList<int> totals;
+    int newTracksCallbacks = 0;
+};
+
+class ImportPipelineTest : public test::TempHomeTest {
+protected:
+    QString libraryFolder = home.filePath(QStringLiteral("library"));
+    QString music = home.filePath(QStringLiteral("music"));
+    std::unique_ptr<MacLibrary> library;
+    ImportLog log;
+
+    void SetUp() override { start(); }
+
+    void start()
+    {
+        library = std::make_unique<MacLibrary>(std::make_shared<MacLibraryStore>(libraryFolder));
+        MacLibrary *l = library.get();
+        QObject::connect(l, &MacLibrary::statusChanged, [this, l] { log.statuses.append(l->status()); });
+        QObject::connect(l, &MacLibrary::currentImportNameChanged, [this, l] {
+            if (l->currentImportName())
+                log.names.append(*l->currentImportName());
+        });
+        QObject::connect(
+            l, &MacLibrary::importCompletedChanged, [this, l] { log.completed.append(l->importCompleted()); });
+        QObject::connect(l, &MacLibrary::importTotalChanged, [this, l] { log.totals.append(l->importTotal()); });
+        library->setOnNewTracksAdded([this] { ++log.newTracksCallbacks; });
+    }
+
+    // Runs one import to its end; true when its completion ran.
+    bool importAndWait(const QStringList &sources)
+    {
+        log = {};
+        bool completed = false;
+        library->importFiles(sources, false, [&] { completed = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !library->isImporting(); }, 60000));
+        EXPECT_FALSE(library->currentImportName());
+        EXPECT_FALSE(library->currentImportIsCloud());
+        EXPECT_FALSE(library->importStartedAt());
+        return completed;
+    }
+
+    QString mp3(const QString &relative, const Mp3Tags &tags = {}) const
+    {
+        const QString path = music + QLatin1Char('/') + relative;
+        test::writeMp3(path, tags);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(ImportPipelineTest, AFolderImportsInPathOrderWithOneCoverThenCountsAsHeld)
+{
+    const QString album = music + QStringLiteral("/Blue Hour");
+    for (int track : {3, 1, 2}) {
+        mp3(QStringLiteral("Blue Hour/%1 Song.mp3").arg(track),
+            {.title = QStringLiteral("Song %1").arg(track),
+                .artist = "Night Owls",
+                .album = "Blue Hour",
+                .track = QString::number(track)});
+    }
+    test::writeFile(album + QStringLiteral("/notes.txt"), "liner notes");
+    const QByteArray cover = test::makeImage(600, 600);
+    test::writeFile(album + QStringLiteral("/cover.jpg"), cover);
+
+    EXPECT_TRUE(importAndWait({album}));
+    EXPECT_EQ(library->status(), "3 added");
+    EXPECT_EQ(log.statuses,
+        (QStringList {
+            "Reading music…", "Importing 1 Song.mp3…", "Importing 2 Song.mp3…", "Importing 3 Song.mp3…", "3 added"}));
+    EXPECT_EQ(log.names, (QStringList {"1 Song.mp3", "2 Song.mp3", "3 Song.mp3"}));
+    EXPECT_EQ(log.totals, QList {3});
+    EXPECT_EQ(log.completed, (QList {1, 2, 3}));
+    EXPECT_EQ(log.newTracksCallbacks, 1);
+    ASSERT_EQ(library->tracks().size(), 3);
+    for (const MacTrack &track : library->tracks())
+        EXPECT_EQ(track.artworkData, cover);
+
+    // The index names one cover file, named by the image's SHA-256.
+    const QString digest = QString::fromLatin1(
+        test::runTool(QStringLiteral("sha256sum"), {album + QStringLiteral("/cover.jpg")}).left(64));
+    const QDir covers(libraryFolder + QLatin1Char('/') + MacLibraryStore::kArtworkFolderName);
+    EXPECT_EQ(covers.entryList(QDir::Files), QStringList {digest + QStringLiteral(".cover")});
+    const QJsonObject artwork
+        = QJsonDocument::fromJson(test::readFile(libraryFolder + QStringLiteral("/library-v1.json")))
+              .object()
+              .value(QStringLiteral("artwork"))
+              .toObject();
+    EXPECT_EQ(artwork.size(), 3);
+    for (const QJsonValue value : artwork)
+        EXPECT_EQ(value.toString(), digest);
+
+    // Again, from a fresh start: nothing new.
+    const QList<MacTrack> held = library->tracks();
+    start();
+    EXPECT_TRUE(importAndWait({album}));
+    EXPECT_EQ(library->status(), "3 already in library");
+    EXPECT_EQ(library->tracks(), held);
+    EXPECT_EQ(log.newTracksCallbacks, 0);
+}
+
+TEST_F(ImportPipelineTest, AnArchiveImportsWithItsCoverAndIsUnpackedOnce)
+{
+    const QByteArray cover = test::makeImage(500, 500);
+    const QString archive = music + QStringLiteral("/album.zip");
+    QDir().mkpath(music);
+    test::writeZip(
+        archive, {{"Disc 1/01 A.mp3", test::plainMp3()}, {"Disc 1/cover.jpg", cover}, {"readme.txt", "hello"}});
+
+    EXPECT_TRUE(importAndWait({archive}));
+    EXPECT_EQ(library->status(), "1 added");
+    ASSERT_EQ(library->tracks().size(), 1);
+    const MacTrack &track = library->tracks().first();
+    EXPECT_EQ(track.descriptor.title, "A");
+    EXPECT_EQ(track.descriptor.trackNumber, 1);
+    EXPECT_EQ(track.artworkData, cover);
+
+    const QString copy = music + QStringLiteral("/same bytes.zip");
+    ASSERT_TRUE(QFile::copy(archive, copy));
+    EXPECT_TRUE(importAndWait({copy}));
+    EXPECT_EQ(library->status(), "1 already in library");
+    const QDir archives(library->importFolderPath() + QLatin1Char('/') + ArchiveImporter::kArchivesFolderName);
+    EXPECT_EQ(archives.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(ImportPipelineTest, NewHeldAndUnreadableFilesAreCountedApart)
+{
+    const QString held = mp3(QStringLiteral("a.mp3"), {.title = "Held"});
+    EXPECT_TRUE(importAndWait({held}));
+    EXPECT_EQ(library->status(), "1 added");
+
+    mp3(QStringLiteral("b.mp3"), {.title = "New"});
+    const QString vanishing = mp3(QStringLiteral("c.mp3"), {.title = "Gone"});
+    // The last file disappears between the listing and its reading.
+    QObject::connect(library.get(), &MacLibrary::currentImportNameChanged, library.get(), [&] {
+        if (library->currentImportName() == QStringLiteral("c.mp3"))
+            QFile::remove(vanishing);
+    });
+    EXPECT_TRUE(importAndWait({music, music + QStringLiteral("/b.mp3")}));
+    EXPECT_EQ(library->status(), "1 added · 2 already in library · 1 unreadable");
+    EXPECT_EQ(library->importTotal(), 4);
+    EXPECT_EQ(library->importCompleted(), 4);
+    EXPECT_EQ(log.newTracksCallbacks, 1);
+    EXPECT_EQ(library->tracks().size(), 2);
+}
+
+TEST_F(ImportPipelineTest, NothingToImportStillSavesAndSaysSo)
+{
+    test::writeFile(music + QStringLiteral("/notes.txt"), "words");
+    test::writeFile(music + QStringLiteral("/fake.zip"), "not an archive");
+    for (const QStringList &sources : {QStringList {},
+             QStringList {music + QStringLiteral("/notes.txt"), music + QStringLiteral("/missing.mp3"),
+                 music + QStringLiteral("/fake.zip"), music}}) {
+        EXPECT_TRUE(importAndWait(sources));
+        EXPECT_EQ(library->status(), "No supported music found.");
+        EXPECT_EQ(library->importTotal(), 0);
+        EXPECT_EQ(log.newTracksCallbacks, 0);
+    }
+    EXPECT_TRUE(QFileInfo::exists(libraryFolder + QStringLiteral("/library-v1.json")));
+}
+
+TEST_F(ImportPipelineTest, ASecondRequestDuringAnImportIsDropped)
+{
+    const QString file = mp3(QStringLiteral("a.mp3"));
+    int firstCompletions = 0;
+    int secondCompletions = 0;
+    library->importFiles({file}, false, [&] { ++firstCompletions; });
+    const QString status = library->status();
+    library->importFiles({file}, false, [&] { ++secondCompletions; });
+    EXPECT_EQ(library->status(), status);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isImporting(); }, 60000));
+    EXPECT_EQ(library->status(), "1 added");
+    EXPECT_EQ(firstCompletions, 1);
+    EXPECT_EQ(secondCompletions, 0);
+}
+
+TEST_F(ImportPipelineTest, AProtectedLibraryRefusesToImport)
+{
+    test::writeFile(libraryFolder + QStringLiteral("/library-v1.json"), R"({"schemaVersion":4,"records":[]})");
+    start();
+    ASSERT_FALSE(library->libraryIsWritable());
+    bool completed = false;
+    library->importFiles({mp3(QStringLiteral("a.mp3"))}, false, [&] { completed = true; });
+    EXPECT_FALSE(library->isImporting());
+    EXPECT_EQ(
+        library->status(), "Resolve the protected library-index error before importing. Source music is unaffected.");
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(library->tracks().isEmpty());
+}
+
+TEST_F(ImportPipelineTest, AFailedSaveRestoresTheTracksAndKeepsItsMessage)
+{
+    EXPECT_TRUE(importAndWait({mp3(QStringLiteral("a.mp3"), {.title = "First"})}));
+    const QList<MacTrack> before = library->tracks();
+    // The index turns unreadable behind the library's back: the save refuses.
+    test::writeFile(libraryFolder + QStringLiteral("/library-v1.json"), "garbage");
+    EXPECT_FALSE(importAndWait({mp3(QStringLiteral("b.mp3"), {.title = "Second"})}));
+    EXPECT_EQ(library->tracks(), before);
+    EXPECT_TRUE(library->status().startsWith(kSaveFailed)) << library->status().toStdString();
+    EXPECT_FALSE(library->libraryIsWritable());
+    EXPECT_EQ(log.newTracksCallbacks, 0);
+}
+
+TEST(ImportSummaryTest, CountsAboveZeroInTheirOrder)
+{
+    const struct {
+        ImportSummary summary;
+        const char *text;
+    } cases[] {
+        {{3, 0, 1, 2}, "3 added · 1 already in library · 2 unreadable"},
+        {{0, 1, 0, 0}, "1 upgraded"},
+        {{12, 3, 4, 5}, "12 added · 3 upgraded · 4 already in library · 5 unreadable"},
+        {{0, 0, 0, 7}, "7 unreadable"},
+        {{0, 0, 0, 0}, "No supported music found."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.summary.text(), QString::fromUtf8(c.text));
+}

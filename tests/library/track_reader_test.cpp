@@ -1,0 +1,214 @@
+#include "velmo_mac_direct/library/track_reader.h"
+
+#include "platform/bookmark.h"
+#include "velmo_mac_direct/library/album_derivation.h"
+
+#include "tests/library/import_fixtures.h"
+#include "tests/support/audio_fixtures.h"
+#include "tests/support/test_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using namespace velmo;
+using test::Mp3Tags;
+using VelmoTransferContract::TrackDescriptor;
+
+namespace {
+
+QString wav(qint64 frames, int sampleRate, const char *codec = "pcm_s16le", int channels = 2)
+{
+    return test::makeMedia(QStringLiteral("reader-%1-%2-%3.wav").arg(frames).arg(sampleRate).arg(codec),
+        test::sineInput(frames, sampleRate, channels) + QStringList {"-c:a", codec, "-fflags", "+bitexact"});
+}
+
+class TrackReaderTest : public ::testing::Test {
+protected:
+    QTemporaryDir scratch;
+
+    // `source` copied to `name` in the case's own folder.
+    QString place(const QString &source, const QString &folder, const QString &name) const
+    {
+        const QString path = scratch.filePath(folder + QLatin1Char('/') + name);
+        test::writeFile(path, test::readFile(source));
+        return path;
+    }
+    QString mp3(const QString &folder, const QString &name, const Mp3Tags &tags) const
+    {
+        const QString path = scratch.filePath(folder + QLatin1Char('/') + name);
+        test::writeMp3(path, tags);
+        return path;
+    }
+};
+
+// The fields every fresh record carries, whatever the file.
+void expectFreshRecord(const MacTrack &track, const QString &path)
+{
+    const TrackDescriptor &d = track.descriptor;
+    EXPECT_EQ(d.schemaVersion, 2);
+    EXPECT_EQ(d.id, d.computedIdentifier());
+    EXPECT_EQ(track.libraryID, d.id);
+    EXPECT_EQ(d.replacementPolicy, VelmoTransferContract::ReplacementPolicy::preferHigherQuality);
+    EXPECT_EQ(d.fileName, QFileInfo(path).fileName());
+    EXPECT_EQ(d.byteCount, QFileInfo(path).size());
+    EXPECT_EQ(d.bitrateKbps,
+        d.durationSeconds > 0 ? std::optional(d.byteCount * 8 / d.durationSeconds / 1000) : std::nullopt);
+    EXPECT_EQ(Bookmark::resolve(track.bookmark).valueOr({}), path);
+    EXPECT_TRUE(track.contentSHA256Aliases.isEmpty());
+    EXPECT_FALSE(track.metadataOverride);
+    EXPECT_FALSE(track.automaticAlbumArtist);
+    EXPECT_LE(std::abs(track.dateAdded.secondsSince(Date::now())), 60);
+}
+
+} // namespace
+
+TEST_F(TrackReaderTest, TagsThenContainerThenFileNameThenFixedTexts)
+{
+    const struct {
+        const char *label;
+        std::function<QString()> make;
+        std::function<void(const TrackDescriptor &)> check;
+    } cases[] {
+        {"untagged WAV", [&] { return place(wav(44100, 44100), "wav", "03 - Intro.wav"); },
+            [](const TrackDescriptor &d) {
+                EXPECT_EQ(d.title, "Intro");
+                EXPECT_EQ(d.trackNumber, 3);
+                EXPECT_EQ(d.discNumber, 1);
+                EXPECT_EQ(d.year, 0);
+                EXPECT_EQ(d.artist, "Unknown Artist");
+                EXPECT_EQ(d.album, "Unknown Album");
+                EXPECT_EQ(d.albumArtist, "Unknown Artist");
+                EXPECT_EQ(d.durationSeconds, 1);
+                EXPECT_EQ(d.sampleRateHz, 44100);
+                EXPECT_EQ(d.isLossless, true);
+                EXPECT_EQ(d.contentSHA256, std::nullopt);
+            }},
+        {"tagged MP3",
+            [&] {
+                return mp3("mp3", "01 - Wrong.mp3",
+                    {.title = " Blue Hour ",
+                        .artist = "Night Owls",
+                        .album = "Dusk",
+                        .albumArtist = "The Owls",
+                        .track = "5/12",
+                        .disc = "2/2",
+                        .year = "1999"});
+            },
+            [](const TrackDescriptor &d) {
+                EXPECT_EQ(d.title, "Blue Hour");
+                EXPECT_EQ(d.artist, "Night Owls");
+                EXPECT_EQ(d.album, "Dusk");
+                EXPECT_EQ(d.albumArtist, "The Owls");
+                EXPECT_EQ(d.trackNumber, 5);
+                EXPECT_EQ(d.discNumber, 2);
+                EXPECT_EQ(d.year, 1999);
+                EXPECT_EQ(d.durationSeconds, 1);
+                EXPECT_EQ(d.isLossless, false);
+            }},
+        {"compilation without album artist",
+            [&] {
+                return mp3("compilation", "9 x.mp3",
+                    {.title = "Song", .artist = "Someone", .album = "Hits", .disc = "1", .compilation = true});
+            },
+            [](const TrackDescriptor &d) {
+                EXPECT_EQ(d.albumArtist, AlbumDerivation::kVariousArtists);
+                EXPECT_EQ(d.trackNumber, 9);
+                EXPECT_EQ(d.discNumber, 1);
+            }},
+        {"no album artist, no compilation",
+            [&] { return mp3("plain", "x.mp3", {.title = "Song", .artist = "Someone", .track = "0", .disc = "0"}); },
+            [](const TrackDescriptor &d) {
+                EXPECT_EQ(d.albumArtist, "Someone");
+                EXPECT_EQ(d.album, "Unknown Album");
+                EXPECT_EQ(d.trackNumber, 0);
+                EXPECT_EQ(d.discNumber, 1);
+            }},
+        {"200 s in 4,000,000 bytes",
+            [&] {
+                const QString path = place(wav(1'600'000, 8000, "pcm_u8", 1), "rate", "long.wav");
+                test::appendRiffChunk(path, "pads", QByteArray(4'000'000 - QFileInfo(path).size() - 8, '\0'));
+                return path;
+            },
+            [](const TrackDescriptor &d) {
+                EXPECT_EQ(d.byteCount, 4'000'000);
+                EXPECT_EQ(d.durationSeconds, 200);
+                EXPECT_EQ(d.bitrateKbps, 160);
+                EXPECT_EQ(d.sampleRateHz, 8000);
+            }},
+        {"0.4 s", [&] { return place(wav(3200, 8000), "short", "a.wav"); },
+            [](const TrackDescriptor &d) {
+                EXPECT_EQ(d.durationSeconds, 0);
+                EXPECT_EQ(d.bitrateKbps, std::nullopt);
+            }},
+        {"0.5 s", [&] { return place(wav(4000, 8000), "half", "a.wav"); },
+            [](const TrackDescriptor &d) { EXPECT_EQ(d.durationSeconds, 1); }},
+        {"AIFF in capitals",
+            [&] {
+                return place(test::makeMedia("reader.aiff", test::sineInput(4410) + QStringList {"-c:a", "pcm_s16be"}),
+                    "aiff", "Song.AIFF");
+            },
+            [](const TrackDescriptor &d) { EXPECT_EQ(d.isLossless, true); }},
+        {"lossless audio in M4A",
+            [&] {
+                return place(test::makeMedia("reader-alac.m4a", test::sineInput(4410) + QStringList {"-c:a", "alac"}),
+                    "m4a", "Song.m4a");
+            },
+            [](const TrackDescriptor &d) { EXPECT_EQ(d.isLossless, false); }},
+        {"not audio at all",
+            [&] {
+                const QString path = scratch.filePath("junk/12 - Noise.mp3");
+                test::writeFile(path, "not audio");
+                return path;
+            },
+            [](const TrackDescriptor &d) {
+                EXPECT_EQ(d.title, "Noise");
+                EXPECT_EQ(d.trackNumber, 12);
+                EXPECT_EQ(d.durationSeconds, 0);
+                EXPECT_EQ(d.sampleRateHz, std::nullopt);
+            }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = c.make();
+        const auto track = TrackReader::read(path, false);
+        ASSERT_TRUE(track);
+        expectFreshRecord(*track, path);
+        c.check(track->descriptor);
+    }
+}
+
+TEST_F(TrackReaderTest, ContentHashOnlyWhenAsked)
+{
+    const QString path = place(wav(4410, 44100), "hash", "a.wav");
+    const QString digest = QString::fromLatin1(test::runTool(QStringLiteral("sha256sum"), {path}).left(64));
+    EXPECT_EQ(TrackReader::read(path, true)->descriptor.contentSHA256, digest);
+    EXPECT_EQ(TrackReader::read(path, false)->descriptor.contentSHA256, std::nullopt);
+    EXPECT_FALSE(TrackReader::read(scratch.filePath("hash/missing.wav"), true));
+}
+
+TEST_F(TrackReaderTest, ArtworkComesFromTheFileElseFromItsFolderAndMustBeUsable)
+{
+    const QByteArray embedded = test::makeImage(200, 200, "JPEG", 1);
+    const QByteArray beside = test::makeImage(300, 300, "JPEG", 2);
+    const struct {
+        const char *folder;
+        QByteArray embedded;
+        bool coverBeside;
+        std::optional<QByteArray> expected;
+    } cases[] {
+        {"embedded", embedded, true, embedded},
+        {"beside", {}, true, beside},
+        {"too small embedded", test::makeImage(40, 40), true, std::nullopt},
+        {"none", {}, false, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const QString path
+            = mp3(c.folder, "song.mp3", {.title = "Song", .artist = "Someone", .album = "Album", .cover = c.embedded});
+        if (c.coverBeside)
+            test::writeFile(scratch.filePath(QString::fromLatin1(c.folder) + "/cover.jpg"), beside);
+        EXPECT_EQ(TrackReader::read(path, false)->artworkData, c.expected) << c.folder;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+
+#include <optional>
+
+namespace velmo {
+
+// Whether image bytes may become a track's or an album's cover: not too large
+// to keep, decodable, big enough to show, and roughly square.
+class ArtworkAcceptance {
+public:
+    static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
+    static constexpr int kMinSide = 64; // pixels, width and height
+    static constexpr double kMinAspectRatio = 0.8; // width over height, both ends included
+    static constexpr double kMaxAspectRatio = 1.25;
+
+    ArtworkAcceptance() = delete;
+
+    static bool isUsableArtwork(const QByteArray &bytes);
+    // The same bytes when they pass, else nothing.
+    static std::optional<QByteArray> usableArtwork(const std::optional<QByteArray> &bytes);
+};
+
+// The verdicts on the images one import has tested, by their content: the
+// tracks of an album usually carry the same cover, and decoding it once is
+// enough. Safe to share between threads.
+class ArtworkVerdicts {
+public:
+    bool isUsableArtwork(const QByteArray &bytes);
+    std::optional<QByteArray> usableArtwork(const std::optional<QByteArray> &bytes);
+
+private:
+    QMutex m_mutex;
+    // SHA-256 of the image → verdict.
+    QHash<QByteArray, bool> m_verdicts;
+};
+
+} // namespace velmo

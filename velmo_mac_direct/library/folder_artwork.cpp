@@ -1,0 +1,167 @@
+#include "velmo_mac_direct/library/folder_artwork.h"
+
+#include "platform/text_folding.h"
+#include "velmo_mac_direct/library/artwork_acceptance.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmo {
+
+namespace {
+
+bool isAlphanumeric(char32_t codePoint)
+{
+    switch (QChar::category(codePoint)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList wordsOf(const QString &text)
+{
+    QStringList words;
+    QString word;
+    for (const uint scalar : text.toUcs4()) {
+        const char32_t codePoint = scalar;
+        if (isAlphanumeric(codePoint)) {
+            word.append(QString::fromUcs4(&codePoint, 1));
+        } else if (!word.isEmpty()) {
+            words.append(word);
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    return words;
+}
+
+// The whole file when it is a regular file of a usable size. Opened without
+// following links and without blocking, and checked on the open file, so a
+// FIFO or a file swapped in meanwhile is never waited on or read.
+std::optional<QByteArray> readImageFile(const QByteArray &path)
+{
+    const int fd = open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    struct stat info { };
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= ArtworkAcceptance::kMaxBytes) {
+        QByteArray data(qsizetype(info.st_size), Qt::Uninitialized);
+        qsizetype done = 0;
+        while (done < data.size()) {
+            const ssize_t n = read(fd, data.data() + done, size_t(data.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (done == data.size()) // a file that shrank meanwhile is passed over
+            bytes = std::move(data);
+    }
+    close(fd);
+    return bytes;
+}
+
+struct Candidate {
+    QString fileName;
+    QByteArray bytes;
+    int score = 0;
+};
+
+} // namespace
+
+const QSet<QString> &FolderArtwork::imageExtensions()
+{
+    static const QSet<QString> extensions {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+        QStringLiteral("heic"), QStringLiteral("heif")};
+    return extensions;
+}
+
+int FolderArtwork::folderArtworkScore(const QString &forName)
+{
+    static const QSet<QString> exactNames {QStringLiteral("cover"), QStringLiteral("front"), QStringLiteral("folder"),
+        QStringLiteral("album art"), QStringLiteral("albumart")};
+    static const QSet<QString> frontWords {QStringLiteral("cover"), QStringLiteral("front"), QStringLiteral("folder")};
+    static const QSet<QString> otherSideWords {QStringLiteral("back"), QStringLiteral("rear"),
+        QStringLiteral("booklet"), QStringLiteral("inside"), QStringLiteral("insert"), QStringLiteral("tray"),
+        QStringLiteral("disc"), QStringLiteral("cd")};
+
+    const QStringList words = wordsOf(Text::fold(forName, Text::currentLocaleName()));
+    const auto hasAny = [&](const QSet<QString> &set) {
+        return std::any_of(words.begin(), words.end(), [&](const QString &word) { return set.contains(word); });
+    };
+    int score = exactNames.contains(words.join(QLatin1Char(' '))) ? 100 : 0;
+    if (hasAny(frontWords))
+        score += 50;
+    if (hasAny(otherSideWords))
+        score -= 80;
+    return score;
+}
+
+std::optional<QByteArray> FolderArtwork::folderArtwork(const QString &nextTo)
+{
+    ArtworkVerdicts verdicts;
+    return folderArtwork(nextTo, verdicts);
+}
+
+std::optional<QByteArray> FolderArtwork::folderArtwork(const QString &nextTo, ArtworkVerdicts &verdicts)
+{
+    const qsizetype slash = nextTo.lastIndexOf(QLatin1Char('/'));
+    const QByteArray folder = QFile::encodeName(slash <= 0 ? QStringLiteral("/") : nextTo.left(slash));
+    DIR *dir = opendir(folder.constData());
+    if (!dir)
+        return std::nullopt;
+    std::vector<QByteArray> names;
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0 && imageExtensions().contains(name.mid(dot + 1).toLower()))
+            names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    // The file system's order carries no meaning; this keeps equal names in one order.
+    std::sort(names.begin(), names.end());
+
+    std::optional<Candidate> pick;
+    for (const QByteArray &name : names) {
+        auto bytes = verdicts.usableArtwork(readImageFile(folder + '/' + name));
+        if (!bytes)
+            continue;
+        Candidate candidate {QFile::decodeName(name), std::move(*bytes), 0};
+        candidate.score = folderArtworkScore(candidate.fileName.left(candidate.fileName.lastIndexOf(QLatin1Char('.'))));
+        if (!pick || candidate.score > pick->score
+            || (candidate.score == pick->score
+                && Text::localizedStandardCompare(pick->fileName, candidate.fileName) > 0))
+            pick = std::move(candidate);
+    }
+    if (!pick)
+        return std::nullopt;
+    return pick->bytes;
+}
+
+} // namespace velmo

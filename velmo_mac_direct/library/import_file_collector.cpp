@@ -1,0 +1,35 @@
+#include "velmo_mac_direct/library/import_file_collector.h"
+
+#include "platform/bookmark.h"
+#include "velmo_mac_direct/library/archive_importer.h"
+#include "velmo_mac_direct/library/cloud_files.h"
+#include "velmo_mac_direct/library/import_file_lister.h"
+
+#include <QFileInfo>
+
+namespace velmo {
+
+QStringList ImportFileCollector::collectImportFiles(const QStringList &sources, const QString &importFolder)
+{
+    QStringList files;
+    for (const QString &source : sources) {
+        const bool accessing = Bookmark::startAccessing(source);
+        const QFileInfo info(source);
+        if (info.isDir()) {
+            files += ImportFileLister::listFiles(source);
+        } else if (info.exists() && info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) {
+            if (CloudFiles::waitForCloudDownload(source, CloudFiles::kDownloadTimeoutSeconds)) {
+                if (const auto staging = ArchiveImporter::importArchive(source, importFolder))
+                    files += ImportFileLister::listFiles(*staging);
+            }
+        } else if (info.exists() && ImportFileLister::isAcceptedAudioFile(info.fileName())) {
+            files.append(source);
+        }
+        if (accessing)
+            Bookmark::stopAccessing(source);
+    }
+    ImportFileLister::sortByPath(files);
+    return files;
+}
+
+} // namespace velmo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmo {
+
+// Turns what the user chose to import (files, folders, ZIP archives) into the
+// one list of audio files to read.
+class ImportFileCollector {
+public:
+    ImportFileCollector() = delete;
+
+    // Folders are listed, archives unpacked below `importFolder` and listed,
+    // single files kept when they are audio files; sources that do not exist
+    // and archives that cannot be used add nothing. The whole list is in path
+    // order; a file reached twice is listed twice.
+    static QStringList collectImportFiles(const QStringList &sources, const QString &importFolder);
+};
+
+} // namespace velmo

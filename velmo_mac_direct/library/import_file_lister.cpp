@@ -1,0 +1,163 @@
+#include "velmo_mac_direct/library/import_file_lister.h"
+
+#include "platform/text_folding.h"
+#include "velmo_mac_direct/library/transfer_contract.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmo {
+
+namespace {
+
+// The text after the last full stop, lower-cased; empty without one.
+QString lowerExtension(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {};
+    return name.mid(dot + 1).toString().toLower();
+}
+
+enum class EntryKind { regularFile, folder, symbolicLink, other, unknown };
+
+EntryKind kindOf(const dirent &entry, const QByteArray &path)
+{
+    switch (entry.d_type) {
+    case DT_REG:
+        return EntryKind::regularFile;
+    case DT_DIR:
+        return EntryKind::folder;
+    case DT_LNK:
+        return EntryKind::symbolicLink;
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryKind::other;
+    }
+    // Some file systems do not say; ask once more without following links.
+    struct stat info { };
+    if (lstat(path.constData(), &info) != 0)
+        return EntryKind::unknown;
+    if (S_ISREG(info.st_mode))
+        return EntryKind::regularFile;
+    if (S_ISDIR(info.st_mode))
+        return EntryKind::folder;
+    if (S_ISLNK(info.st_mode))
+        return EntryKind::symbolicLink;
+    return EntryKind::other;
+}
+
+QByteArray childPath(const QByteArray &folder, const char *name)
+{
+    QByteArray path = folder;
+    if (!path.endsWith('/'))
+        path += '/';
+    return path + name;
+}
+
+} // namespace
+
+bool ImportFileLister::isAcceptedAudioFile(QStringView name)
+{
+    return VelmoTransferContract::acceptedExtensions().contains(lowerExtension(name));
+}
+
+bool ImportFileLister::isPackageName(QStringView name)
+{
+    // The bundle types a music folder copied from a Mac may hold.
+    static const QSet<QString> packages {QStringLiteral("app"), QStringLiteral("appex"), QStringLiteral("bundle"),
+        QStringLiteral("framework"), QStringLiteral("plugin"), QStringLiteral("kext"), QStringLiteral("pkg"),
+        QStringLiteral("mpkg"), QStringLiteral("xpc"), QStringLiteral("prefpane"), QStringLiteral("qlgenerator"),
+        QStringLiteral("saver"), QStringLiteral("photoslibrary"), QStringLiteral("musiclibrary"),
+        QStringLiteral("tvlibrary"), QStringLiteral("imovielibrary"), QStringLiteral("fcpbundle"),
+        QStringLiteral("band"), QStringLiteral("logicx"), QStringLiteral("rtfd"), QStringLiteral("pages"),
+        QStringLiteral("numbers"), QStringLiteral("key"), QStringLiteral("xcodeproj"), QStringLiteral("xcworkspace"),
+        QStringLiteral("playground")};
+    return packages.contains(lowerExtension(name));
+}
+
+QStringList ImportFileLister::listFiles(const QString &folder)
+{
+    QStringList files;
+    std::vector<QByteArray> pending {QFile::encodeName(QDir::cleanPath(folder))};
+    bool atRoot = true;
+    while (!pending.empty()) {
+        const QByteArray path = std::move(pending.back());
+        pending.pop_back();
+        // The chosen folder may be reached through a link; folders below it
+        // never are, so that no link leads out of it or round in a loop.
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (atRoot ? 0 : O_NOFOLLOW);
+        atRoot = false;
+        const int fd = open(path.constData(), flags);
+        if (fd < 0)
+            continue;
+        DIR *dir = fdopendir(fd);
+        if (!dir) {
+            close(fd);
+            continue;
+        }
+        std::vector<QByteArray> subfolders;
+        while (const dirent *entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') // hidden, and "." and ".."
+                continue;
+            const QByteArray entryPath = childPath(path, entry->d_name);
+            const QString name = QFile::decodeName(entry->d_name);
+            switch (kindOf(*entry, entryPath)) {
+            case EntryKind::folder:
+                if (!isPackageName(name))
+                    subfolders.push_back(entryPath);
+                break;
+            case EntryKind::regularFile:
+            case EntryKind::unknown: // a file whose kind cannot be read is listed
+                if (isAcceptedAudioFile(name))
+                    files.append(QFile::decodeName(entryPath));
+                break;
+            case EntryKind::symbolicLink:
+            case EntryKind::other:
+                break;
+            }
+        }
+        closedir(dir);
+        // Depth first, each folder's subfolders in listing order.
+        pending.insert(
+            pending.end(), std::make_move_iterator(subfolders.rbegin()), std::make_move_iterator(subfolders.rend()));
+    }
+    return files;
+}
+
+void ImportFileLister::sortByPath(QStringList &paths)
+{
+    const Text::StandardCollator collator;
+    std::string keys;
+    std::vector<size_t> offsets;
+    offsets.reserve(size_t(paths.size()));
+    for (const QString &path : std::as_const(paths)) {
+        offsets.push_back(keys.size());
+        collator.appendSortKey(path, keys);
+    }
+    std::vector<qsizetype> order(size_t(paths.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return std::strcmp(keys.data() + offsets[size_t(a)], keys.data() + offsets[size_t(b)]) < 0;
+    });
+    QStringList sorted;
+    sorted.reserve(paths.size());
+    for (qsizetype index : order)
+        sorted.append(paths[index]);
+    paths = std::move(sorted);
+}
+
+} // namespace velmo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace velmo {
+
+// The counts of one finished import and the status line that reports them.
+struct ImportSummary {
+    int added = 0;
+    int upgraded = 0;
+    int duplicates = 0;
+    int unreadable = 0;
+
+    // "3 added · 1 already in library · 2 unreadable": the counts above 0,
+    // in this order; "No supported music found." when there are none.
+    QString text() const;
+};
+
+} // namespace velmo

@@ -1,0 +1,141 @@
+#include "velmo_mac_direct/library/track_reader.h"
+
+#include "platform/bookmark.h"
+#include "platform/media/media_metadata.h"
+#include "velmo_mac_direct/library/album_derivation.h"
+#include "velmo_mac_direct/library/artwork_acceptance.h"
+#include "velmo_mac_direct/library/cloud_files.h"
+#include "velmo_mac_direct/library/content_hash.h"
+#include "velmo_mac_direct/library/folder_artwork.h"
+#include "velmo_mac_direct/library/tag_reader.h"
+#include "velmo_mac_direct/library/track_file_name.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cmath>
+
+namespace velmo {
+
+namespace {
+
+using VelmoTransferContract::TrackDescriptor;
+
+// Holds the file's access for the length of one read.
+class ScopedAccess {
+public:
+    explicit ScopedAccess(const QString &path) : m_path(path), m_started(Bookmark::startAccessing(path)) { }
+    ~ScopedAccess()
+    {
+        if (m_started)
+            Bookmark::stopAccessing(m_path);
+    }
+    ScopedAccess(const ScopedAccess &) = delete;
+    ScopedAccess &operator=(const ScopedAccess &) = delete;
+
+private:
+    QString m_path;
+    bool m_started;
+};
+
+// Seconds rounded half away from zero; 0 for an unknown, negative or
+// infinite duration.
+qint64 wholeSeconds(const std::optional<double> &seconds)
+{
+    if (!seconds || !std::isfinite(*seconds))
+        return 0;
+    return std::max<qint64>(0, qint64(std::llround(*seconds)));
+}
+
+} // namespace
+
+bool TrackReader::isLosslessExtension(QStringView extension)
+{
+    static const QSet<QString> lossless {QStringLiteral("flac"), QStringLiteral("alac"), QStringLiteral("wav"),
+        QStringLiteral("aiff"), QStringLiteral("aif")};
+    return lossless.contains(extension.toString().toLower());
+}
+
+std::optional<MacTrack> TrackReader::read(const QString &path, bool computeContentHash)
+{
+    ArtworkVerdicts verdicts;
+    return read(path, computeContentHash, verdicts);
+}
+
+std::optional<MacTrack> TrackReader::read(const QString &path, bool computeContentHash, ArtworkVerdicts &verdicts)
+{
+    const ScopedAccess access(path);
+    if (!CloudFiles::waitForCloudDownload(path, CloudFiles::kDownloadTimeoutSeconds))
+        return std::nullopt;
+    auto bookmark = Bookmark::create(path);
+    if (!bookmark)
+        return std::nullopt;
+
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 ? fileName.mid(dot + 1) : QString();
+    const TrackFileName fromName = TrackFileName::titleAndTrackNumber(dot > 0 ? fileName.left(dot) : fileName);
+    const QByteArray encodedPath = QFile::encodeName(path);
+
+    const std::optional<TagReader::Tags> tags = TagReader::read(encodedPath);
+    std::optional<QString> title, artist, album;
+    if (tags) {
+        title = tags->title;
+        artist = tags->artist;
+        album = tags->album;
+    }
+    std::optional<QByteArray> artwork = TagReader::embeddedArtwork(encodedPath);
+    if (!artwork)
+        artwork = FolderArtwork::folderArtwork(path, verdicts);
+
+    // The container's own metadata fills only what the tags left open.
+    const std::optional<MediaMetadata> media = MediaMetadata::read(path);
+    if (media) {
+        if (!title)
+            title = media->title;
+        if (!artist)
+            artist = media->artist;
+        if (!album)
+            album = media->album;
+        if (!artwork)
+            artwork = media->artwork();
+    }
+
+    TrackDescriptor d;
+    d.schemaVersion = VelmoTransferContract::kDescriptorSchemaVersion;
+    d.durationSeconds = wholeSeconds(media ? media->durationSeconds : std::nullopt);
+    d.byteCount = info.size();
+    if (media && media->sampleRateHz)
+        d.sampleRateHz = *media->sampleRateHz;
+    if (d.durationSeconds > 0)
+        d.bitrateKbps = (d.byteCount * 8 / d.durationSeconds) / 1000;
+    d.isLossless = isLosslessExtension(extension);
+
+    d.title = trimmedNonEmpty(title.value_or(fromName.title)).value_or(fromName.title);
+    d.artist = trimmedNonEmpty(artist.value_or(QString())).value_or(kUnknownArtist);
+    if (const auto albumArtist = tags ? trimmedNonEmpty(tags->albumArtist.value_or(QString())) : std::nullopt)
+        d.albumArtist = *albumArtist;
+    else
+        d.albumArtist = tags && tags->isCompilation ? AlbumDerivation::kVariousArtists : d.artist;
+    d.album = trimmedNonEmpty(album.value_or(QString())).value_or(kUnknownAlbum);
+    d.trackNumber = tags && tags->trackNumber >= 1 ? tags->trackNumber : fromName.trackNumber.value_or(0);
+    d.discNumber = tags && tags->discNumber >= 2 ? tags->discNumber : 1;
+    d.year = tags ? tags->year : 0;
+    d.fileName = fileName;
+    if (computeContentHash)
+        d.contentSHA256 = sha256HexOfFile(path);
+    d.replacementPolicy = VelmoTransferContract::ReplacementPolicy::preferHigherQuality;
+    d.id = d.computedIdentifier();
+
+    MacTrack track;
+    track.libraryID = d.id;
+    track.descriptor = std::move(d);
+    track.bookmark = std::move(*bookmark);
+    track.artworkData = verdicts.usableArtwork(artwork);
+    track.dateAdded = Date::now();
+    return track;
+}
+
+} // namespace velmo

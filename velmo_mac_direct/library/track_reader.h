@@ -1,0 +1,37 @@
+#pragma once
+
+#include "velmo_mac_direct/library/mac_track.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace velmo {
+
+class ArtworkVerdicts;
+
+// The one place where a library record is made from an audio file. Every
+// value has a fallback: the tags first, then what the media framework reads
+// from the container, then the file name, then fixed texts.
+class TrackReader {
+public:
+    static inline const QString kUnknownArtist = QStringLiteral("Unknown Artist");
+    static inline const QString kUnknownAlbum = QStringLiteral("Unknown Album");
+
+    TrackReader() = delete;
+
+    // Whether the extension, lower-cased, is one of a lossless format. The
+    // extension alone decides, whatever codec the file holds.
+    static bool isLosslessExtension(QStringView extension);
+
+    // A complete new record (its `libraryID` is its descriptor's `id`), or
+    // nothing when the file is not available locally or no bookmark can be
+    // made for it. With `computeContentHash` the descriptor carries the file's
+    // SHA-256. Blocks while it reads; safe on any thread. A batch of reads
+    // shares `verdicts`, so that a cover is decoded once.
+    static std::optional<MacTrack> read(const QString &path, bool computeContentHash, ArtworkVerdicts &verdicts);
+    static std::optional<MacTrack> read(const QString &path, bool computeContentHash);
+};
+
+} // namespace velmo
