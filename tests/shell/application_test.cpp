@@ -1,8 +1,10 @@
+#include "platform/user_defaults.h"
 #include "tests/library/library_fixtures.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "velmo_mac_direct/library/content_hash.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo_mac_direct/playback/mac_playback_persistence.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -19,11 +21,12 @@ class ApplicationTest : public velmo::test::TempHomeTest {
 protected:
     // Starts the application offscreen, lets it run, then asks it to quit:
     // status 0 means its event loop was reached, after the start-up work.
-    void runApplicationOnce()
+    void runApplicationOnce(const QProcessEnvironment &extra = {})
     {
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(extra);
         app.setProcessEnvironment(environment);
         app.start(QStringLiteral(VELMO_APP_BINARY), {});
         ASSERT_TRUE(app.waitForStarted());
@@ -94,4 +97,49 @@ TEST_F(ApplicationTest, StartingRewritesAnOlderIndexInTheDataHome)
     runApplicationOnce();
     EXPECT_EQ(test::readFile(store.backupPath()), older);
     EXPECT_EQ(MacLibraryStore::peekSchemaVersion(test::readFile(store.indexPath())), 3);
+}
+
+// With no sound server to be had, the application still starts, puts the
+// saved session back against its library (writing it back, or deleting it
+// when none of its tracks is left) and quits cleanly.
+TEST_F(ApplicationTest, StartingRestoresThePlaybackSessionWithoutASoundServer)
+{
+    const QList<MacTrack> tracks {test::makeTrack(1), test::makeTrack(2)};
+    MacLibraryStore store(libraryFolder());
+    ASSERT_TRUE(store.save(tracks));
+    QProcessEnvironment noSoundServer;
+    noSoundServer.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/velmo-no-server"));
+
+    struct Case {
+        const char *name;
+        QString currentTrackID;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"its tracks are in the library", tracks[1].libraryID, true},
+        {"its tracks are gone", QStringLiteral("gone"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MacPlaybackSession session;
+        session.queueIDs = {c.currentTrackID};
+        session.currentTrackID = c.currentTrackID;
+        session.elapsed = 5;
+        session.duration = 100;
+        session.savedAt = Date::fromReference(60);
+        {
+            UserDefaults defaults(UserDefaults::standardFilePath());
+            MacPlaybackPersistence(defaults).saveSession(session);
+            ASSERT_TRUE(defaults.synchronize());
+        }
+        runApplicationOnce(noSoundServer);
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        const std::optional<MacPlaybackSession> restored = MacPlaybackPersistence(defaults).load().session;
+        ASSERT_EQ(restored.has_value(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(restored->currentTrackID, c.currentTrackID);
+            EXPECT_EQ(restored->elapsed, 5);
+            EXPECT_GT(restored->savedAt, session.savedAt); // written back at start
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/media/audio_file.h"
 #include "velmo_mac_direct/playback/equalizer.h"
+#include "velmo_mac_direct/playback/playback_engine.h"
 #include "velmo_mac_direct/playback/render_graph.h"
 
 #include <QObject>
@@ -30,7 +31,7 @@ struct DecodeSource;
 // there too. Late events of a superseded load, seek or stop are recognised by
 // the play generation, those of a superseded fade by the fade generation, and
 // do nothing.
-class AudioEngine final : public QObject {
+class AudioEngine final : public QObject, public PlaybackEngine {
     Q_OBJECT
 public:
     // Texts of `outputStartupError`.
@@ -53,50 +54,50 @@ public:
     ~AudioEngine() override;
 
     // The playback position within the current file [s]; 0 without one.
-    double currentTime();
+    double currentTime() override;
 
     // Stops what plays and opens a new play generation, which the following
     // `load` must present.
-    qint64 beginLoad();
+    qint64 beginLoad() override;
     // Opens and schedules the file from `startTime` (clamped into the file)
     // with the loudness `gainDb`, and with `startPlaying` plays it. False when
     // the generation is stale, the file cannot be played, or the output could
     // not start (`outputStartupError` then says so).
-    bool load(const QString &path, bool startPlaying, qint64 generation, float gainDb, double startTime);
+    bool load(const QString &path, bool startPlaying, qint64 generation, float gainDb, double startTime) override;
 
-    void setEqualizer(const std::array<float, 10> &gainsDb, bool enabled, float preampDb);
+    void setEqualizer(const std::array<float, 10> &gainsDb, bool enabled, float preampDb) override;
     EqualizerSettings equalizer() const { return m_equalizer; }
 
-    void pause();
+    void pause() override;
     // Plays again; rebuilds the output first when it was lost.
-    bool resume();
+    bool resume() override;
     // Reloads the current file at the last position, playing or not.
     bool restartOutput(bool startPlaying);
-    void stop();
-    void seek(double time);
+    void stop() override;
+    void seek(double time) override;
 
     // Schedules the next file directly behind the current one on the same
     // node, with its loudness gain for when it takes over. False, changing
     // nothing, without a current file or a running output, with a file
     // already pending, or when the file cannot be played or would need
     // another graph format.
-    bool prepareGapless(const QString &path, float gainDb);
+    bool prepareGapless(const QString &path, float gainDb) override;
     // Drops the pending file and schedules the rest of the current one anew,
     // playing it when `resumePlaying`. False when nothing was pending, or when
     // the current file had already played out: it is then dropped and
     // `onTrackFinished(false)` follows.
-    bool cancelPendingFile(bool resumePlaying);
+    bool cancelPendingFile(bool resumePlaying) override;
     // Starts the next file on the idle node and fades the current one
     // (`outgoingPath`) out into it. False, changing nothing, with crossfade
     // off, a fade already running, the output stopped, no current file, or a
     // next file that cannot be played or would need another graph format.
-    bool crossfade(const QString &nextPath, const QString &outgoingPath, float gainDb);
+    bool crossfade(const QString &nextPath, const QString &outgoingPath, float gainDb) override;
     // Switches between the single-node and the crossfade graph, keeping the
     // position and whether it plays; the current file goes on on node A.
-    void setCrossfadeEnabled(bool enabled);
+    void setCrossfadeEnabled(bool enabled) override;
     // Ends a running fade at once, then plays (when the output runs) or
     // pauses the current file.
-    void settleCrossfade(bool play);
+    void settleCrossfade(bool play) override;
     // Ends a fade: the outgoing file stops and is released, the incoming one
     // plays at full level.
     void finishFade();
@@ -109,15 +110,18 @@ public:
     const std::optional<LoadedFile> &currentFile() const { return m_currentFile; }
     // The file scheduled to follow the current one without a gap.
     const std::optional<LoadedFile> &pendingFile() const { return m_pendingFile; }
-    bool isCrossfading() const { return m_crossfading; }
+    bool isCrossfading() const override { return m_crossfading; }
+    bool hasPendingFile() const override { return m_pendingFile.has_value(); }
+    bool hasCurrentFile() const override { return m_currentFile.has_value(); }
+    double currentFileDuration() const override { return m_currentFile ? m_currentFile->duration() : 0.0; }
     bool isPlaybackIntended() const { return m_playbackIntended; }
     qint64 playGeneration() const { return m_playGeneration; }
     // The last output failure, as a sentence for the user; empty when none.
-    QString outputStartupError() const { return m_outputStartupError; }
+    QString outputStartupError() const override { return m_outputStartupError; }
 
     // Open the output at the file's sample rate.
     bool matchSampleRate() const { return m_matchSampleRate; }
-    void setMatchSampleRate(bool match) { m_matchSampleRate = match; }
+    void setMatchSampleRate(bool match) override { m_matchSampleRate = match; }
     // The rate the output runs at, or would open at for the current file.
     int outputSampleRate() const;
     // The output device's name; "System Output" when it has none.
@@ -125,13 +129,13 @@ public:
 
     // The main volume, linear 0 … 1.
     float volume() const { return m_volume; }
-    void setVolume(float volume);
+    void setVolume(float volume) override;
     // The normaliser's gain now in effect [dB].
     float normalizerGain() const { return m_normalizerGainDb; }
 
     // Longest crossfade [s]; kept within 3 … 12 s.
     double crossfadeDuration() const { return m_crossfadeDuration; }
-    void setCrossfadeDuration(double seconds);
+    void setCrossfadeDuration(double seconds) override;
     bool isCrossfadeEnabled() const { return m_crossfadeEnabled; }
     // Length of the running (or last) fade [s].
     double fadeLength() const { return m_fadeLength; }
@@ -140,14 +144,9 @@ public:
     // The clock every engine timer runs on: the output's.
     AudioClock &clock() { return m_output.clock(); }
 
-    // Raised when the current file has played to its end: with true when the
-    // pending file has taken over, with false when nothing follows
-    // (`currentFile` is then empty).
-    std::function<void(bool handedOver)> onTrackFinished;
-    // Raised once when the automatic restart after a device change failed.
-    std::function<void()> onOutputRecoveryFailed;
-    // Raised with the path of a file that faded out and is no longer used.
-    std::function<void(const QString &path)> onOutgoingReleased;
+    // The callbacks (PlaybackEngine): `onTrackFinished` leaves `currentFile`
+    // empty when nothing follows; `onOutputRecoveryFailed` is raised once per
+    // failed restart.
 
 private:
     // One player node as the main thread sees it.

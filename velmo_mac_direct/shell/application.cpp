@@ -1,8 +1,15 @@
 #include "velmo_mac_direct/shell/application.h"
 
 #include "platform/app_paths.h"
+#include "platform/audio/sink_audio_output.h"
 #include "platform/termination_signals.h"
+#include "platform/user_defaults.h"
 #include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/library/music_library.h"
+#include "velmo_mac_direct/playback/audio_engine.h"
+#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/playback/mac_playback_persistence.h"
+#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -24,9 +31,24 @@ int runApplication(QGuiApplication &app)
 {
     quitOnTerminationSignals();
 
-    // The service container will own this; until it arrives the library is
-    // created here, first, over the default library folder.
+    // The service container will own these; until it arrives they are created
+    // here, in its order, and live until the event loop has ended.
+    UserDefaults defaults(UserDefaults::standardFilePath());
     MacLibrary library(std::make_shared<MacLibraryStore>(MacLibraryStore::defaultDirectoryPath()));
+    MacPlaybackPersistence playbackPersistence(defaults);
+    MusicLibrary musicLibrary(library, defaults);
+    MacPlaybackPreferencesStore preferencesStore(defaults);
+    // Without a sound server the output has no device: the engine reports
+    // that when something is played, and nothing opens the output before.
+    SinkAudioOutput output;
+    DesktopPlayer player(std::make_unique<AudioEngine>(output), playbackPersistence, preferencesStore);
+    player.setIntelligenceLibrary(&musicLibrary);
+    // Tracks that leave the library leave the queue; edited ones are refreshed.
+    QObject::connect(
+        &library, &MacLibrary::tracksChanged, &player, [&] { player.syncLibraryTracks(library.tracks()); });
+    player.refreshOutputSettings();
+    // The restored track waits, paused, until the user presses Play.
+    player.restoreSession(library.tracks());
 
     QQmlApplicationEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("mainWindowWidth"), kMainWindowWidth);

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "velmo_mac_direct/playback/playback_engine.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+namespace velmo::test {
+
+// An engine that plays nothing: it records what the player asks, in order,
+// and answers as told.
+class FakePlaybackEngine final : public PlaybackEngine {
+public:
+    // "beginLoad", "load NAME at SECONDS", "pause", "resume", "stop",
+    // "seek SECONDS", "cancelPendingFile", "settleCrossfade", "crossfade on"…
+    QStringList calls;
+
+    // Answers.
+    QSet<QString> refusedFiles; // file names it cannot open
+    QString outputErrorOnLoad; // every load fails with this output error
+    bool resumeSucceeds = true;
+    QString outputErrorOnResume;
+    double fileDuration = 180; // of every file it opens [s]
+
+    // State.
+    std::optional<QString> currentPath;
+    double time = 0; // [s]
+    bool playing = false;
+    bool crossfading = false;
+    bool pending = false;
+    qint64 generation = 0;
+    QString outputError;
+    float gainDb = 0;
+    std::array<float, 10> equalizerGains {};
+    bool equalizerEnabled = false;
+    float equalizerPreamp = 0;
+    std::optional<float> volume;
+    bool matchSampleRate = false;
+    bool crossfadeEnabled = false;
+    double crossfadeDuration = 0;
+
+    // The loads asked for, as "NAME at SECONDS".
+    QStringList loads() const { return calls.filter(QStringLiteral("load ")); }
+    // How often `name` was asked ("pause", "setVolume"…).
+    qsizetype count(const QString &name) const { return calls.count(name); }
+
+    // The current file ends, as the engine reports it.
+    void finishTrack(bool handedOver)
+    {
+        if (!handedOver)
+            currentPath.reset();
+        pending = false;
+        if (onTrackFinished)
+            onTrackFinished(handedOver);
+    }
+
+    double currentTime() override { return currentPath ? time : 0; }
+    qint64 beginLoad() override
+    {
+        calls << QStringLiteral("beginLoad");
+        outputError.clear();
+        reset();
+        return ++generation;
+    }
+    bool load(const QString &path, bool startPlaying, qint64 token, float gain, double startTime) override
+    {
+        const QString name = QFileInfo(path).fileName();
+        calls << QStringLiteral("load %1 at %2").arg(name).arg(startTime);
+        if (token != generation)
+            return false;
+        if (!outputErrorOnLoad.isEmpty()) {
+            outputError = outputErrorOnLoad;
+            return false;
+        }
+        if (refusedFiles.contains(name))
+            return false;
+        currentPath = path;
+        time = std::clamp(startTime, 0.0, fileDuration);
+        playing = startPlaying;
+        gainDb = gain;
+        return true;
+    }
+    void pause() override
+    {
+        calls << QStringLiteral("pause");
+        playing = false;
+    }
+    bool resume() override
+    {
+        calls << QStringLiteral("resume");
+        outputError.clear();
+        if (!resumeSucceeds) {
+            outputError = outputErrorOnResume;
+            return false;
+        }
+        playing = true;
+        return true;
+    }
+    void stop() override
+    {
+        calls << QStringLiteral("stop");
+        ++generation;
+        reset();
+    }
+    void seek(double seconds) override
+    {
+        calls << QStringLiteral("seek %1").arg(seconds);
+        time = seconds;
+    }
+    void setEqualizer(const std::array<float, 10> &gains, bool enabled, float preamp) override
+    {
+        calls << QStringLiteral("setEqualizer");
+        equalizerGains = gains;
+        equalizerEnabled = enabled;
+        equalizerPreamp = preamp;
+    }
+    void setVolume(float value) override
+    {
+        calls << QStringLiteral("setVolume");
+        volume = value;
+    }
+    void setMatchSampleRate(bool match) override { matchSampleRate = match; }
+    void setCrossfadeEnabled(bool enabled) override
+    {
+        calls << (enabled ? QStringLiteral("crossfade on") : QStringLiteral("crossfade off"));
+        crossfadeEnabled = enabled;
+    }
+    void setCrossfadeDuration(double seconds) override { crossfadeDuration = seconds; }
+    bool prepareGapless(const QString &, float) override
+    {
+        calls << QStringLiteral("prepareGapless");
+        pending = true;
+        return true;
+    }
+    bool cancelPendingFile(bool resumePlaying) override
+    {
+        calls << QStringLiteral("cancelPendingFile %1").arg(resumePlaying ? "playing" : "paused");
+        const bool had = pending;
+        pending = false;
+        return had;
+    }
+    bool crossfade(const QString &, const QString &, float) override
+    {
+        calls << QStringLiteral("crossfade");
+        crossfading = true;
+        return true;
+    }
+    void settleCrossfade(bool play) override
+    {
+        calls << QStringLiteral("settleCrossfade %1").arg(play ? "playing" : "paused");
+        crossfading = false;
+    }
+    bool isCrossfading() const override { return crossfading; }
+    bool hasPendingFile() const override { return pending; }
+    bool hasCurrentFile() const override { return currentPath.has_value(); }
+    double currentFileDuration() const override { return currentPath ? fileDuration : 0; }
+    QString outputStartupError() const override { return outputError; }
+
+private:
+    void reset()
+    {
+        currentPath.reset();
+        time = 0;
+        playing = false;
+        crossfading = false;
+        pending = false;
+    }
+};
+
+} // namespace velmo::test
