@@ -30,10 +30,14 @@ packages=(
   pulseaudio pulseaudio-utils
 )
 
+# One dpkg-query for all of them: each call parses dpkg's whole status file.
+declare -A installed=()
+while read -r name status; do
+  if [ "$status" = "installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-  [ "$status" = "installed" ] || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
