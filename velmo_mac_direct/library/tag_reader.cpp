@@ -1,8 +1,8 @@
 #include "velmo_mac_direct/library/tag_reader.h"
 
 #include "platform/async.h"
-#include "velmo_mac_direct/library/track_descriptor.h"
 #include "tagbridge/tag_bridge.h"
+#include "velmo_mac_direct/library/track_descriptor.h"
 
 #include <QFile>
 
