@@ -6,11 +6,14 @@
 #include "velmo_mac_direct/library/mac_library_store.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
 #include <functional>
@@ -32,10 +35,32 @@ protected:
         ASSERT_TRUE(app.waitForStarted());
         EXPECT_FALSE(app.waitForFinished(1500)) << app.readAllStandardError().toStdString();
         ASSERT_EQ(app.state(), QProcess::Running);
+        // On a busy machine the start-up may not have set up its handler yet,
+        // and an uncaught SIGTERM ends the process instead of asking it to quit.
+        ASSERT_TRUE(catchesSigterm(app.processId(), QDeadlineTimer(30000)));
         ::kill(pid_t(app.processId()), SIGTERM);
         ASSERT_TRUE(app.waitForFinished(10000));
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    }
+
+    // Waits until the process has a handler for SIGTERM, as /proc tells it;
+    // false when the deadline passes first.
+    static bool catchesSigterm(qint64 pid, QDeadlineTimer deadline)
+    {
+        do {
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : status.readAll().split('\n')) {
+                    bool ok = false;
+                    const quint64 caught = line.startsWith("SigCgt:") ? line.mid(7).trimmed().toULongLong(&ok, 16) : 0;
+                    if (ok && (caught & (quint64(1) << (SIGTERM - 1))))
+                        return true;
+                }
+            }
+            QThread::msleep(10);
+        } while (!deadline.hasExpired());
+        return false;
     }
 
     // The library folder the application uses under this test's data home.
