@@ -188,6 +188,7 @@ TEST_P(TagBridgeFormatTest, ReadsTagsAndPicksTheFrontCover)
 
 INSTANTIATE_TEST_SUITE_P(Formats, TagBridgeFormatTest,
     ::testing::Values(TaggedFile {"tagged.mp3", {"-c:a", "libmp3lame"}, TaggedFile::Pictures::ByRole},
+        TaggedFile {"tagged-vbr.mp3", {"-c:a", "libmp3lame", "-q:a", "4"}, TaggedFile::Pictures::ByRole},
         TaggedFile {"tagged.flac", {"-c:a", "flac"}, TaggedFile::Pictures::ByRole},
         TaggedFile {"tagged-aac.m4a", {"-c:a", "aac"}, TaggedFile::Pictures::WithoutRoles},
         TaggedFile {"tagged-alac.m4a", {"-c:a", "alac"}, TaggedFile::Pictures::WithoutRoles},
