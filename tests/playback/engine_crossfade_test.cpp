@@ -154,6 +154,18 @@ TEST(Crossfade, TransportDuringAFadeEndsItAtOnce)
             },
             true, 3.0},
         {"seek", [](OfflineRig &rig) { rig.engine.seek(1.0); }, true, 1.0},
+        {"pause, then seek",
+            [](OfflineRig &rig) {
+                rig.engine.pause();
+                rig.engine.seek(1.0);
+            },
+            false, 1.0},
+        {"pause, then settled paused",
+            [](OfflineRig &rig) {
+                rig.engine.pause();
+                rig.engine.settleCrossfade(false);
+            },
+            false, 3.0},
         {"crossfade switched off",
             [](OfflineRig &rig) {
                 rig.engine.setCrossfadeEnabled(false);
@@ -178,7 +190,7 @@ TEST(Crossfade, TransportDuringAFadeEndsItAtOnce)
         const Levels levels = lastLevels(rig);
         EXPECT_NEAR(levels.incoming, c.plays ? 1.0 : 0.0, 0.01);
         EXPECT_LT(levels.outgoing, 1e-4);
-        EXPECT_NEAR(rig.engine.currentTime(), c.plays ? c.position + 0.1 : 0, 1e-9);
+        EXPECT_NEAR(rig.engine.currentTime(), c.plays ? c.position + 0.1 : c.position, 1e-9);
         // Nothing of the old fade comes back later.
         rig.output.renderSeconds(4);
         EXPECT_EQ(rig.released.size(), 1u);

@@ -84,6 +84,27 @@ TEST(EngineRender, LowRateFileWithEveryBandRaisedStaysFinite)
     EXPECT_LT(peak, 20);
 }
 
+TEST(EngineRender, AnEqualizerChangeJustBeforeAFileOfAnotherRateFitsThatRate)
+{
+    // The change reaches the graph before it renders again; the file that
+    // follows at once must still be filtered for its own rate.
+    std::array<float, 10> boost {};
+    boost[5] = 12;
+    const QString tone22k = test::makeTone(1000, 44100, 22050);
+    OfflineRig rig;
+    ASSERT_TRUE(rig.play(test::makeTone(1000, kToneFrames)));
+    rig.output.render(4410);
+    rig.engine.setEqualizer(boost, true, 0);
+    ASSERT_TRUE(rig.play(tone22k));
+    const size_t from = rig.frames();
+    rig.output.render(kToneFrames);
+
+    OfflineRig flat;
+    ASSERT_TRUE(flat.play(tone22k));
+    flat.output.render(kToneFrames);
+    EXPECT_NEAR(test::rmsDb(rig.rendered, from + kFrom, from + kTo) - test::rmsDb(flat.rendered, kFrom, kTo), 12, 0.5);
+}
+
 TEST(EngineRender, MonoPlaysOnBothChannelsAndBlockSizesChangeNothing)
 {
     // What comes out must not depend on how the output splits its pulls, or

@@ -84,10 +84,11 @@ void RenderGraph::configure(const GraphFormat &format, const EqualizerProgram &e
     m_outputBlock.assign(size_t(std::max(kBlockFrames, kResampleBlockFrames) * outputChannels), 0.0f);
     m_resampler.configure(format.input.sampleRate, format.output.sampleRate, outputChannels, kResampleBlockFrames);
     m_equalizer.reset();
+    // `equalizer` holds the latest settings for this rate; a change not yet
+    // taken was made for the rate the graph ran at before.
+    EqualizerProgram older;
+    (void)m_equalizerUpdates.read(older);
     m_equalizer.setProgram(equalizer);
-    EqualizerProgram newer;
-    if (m_equalizerUpdates.read(newer))
-        m_equalizer.setProgram(newer);
 }
 
 void RenderGraph::attach(int node, std::shared_ptr<DecodeStream> stream)

@@ -57,7 +57,8 @@ public:
     // Main thread. Whether an output may be calling `render` right now; while
     // not, commands take effect at once and events are handed over at once.
     void setRendering(bool rendering);
-    // Main thread, while nothing renders: connects the graph in `format`.
+    // Main thread, while nothing renders: connects the graph in `format`
+    // with `equalizer`, made from the latest settings at the input's rate.
     void configure(const GraphFormat &format, const EqualizerProgram &equalizer);
     bool isConfigured() const { return m_configured; }
 
