@@ -65,7 +65,7 @@ TEST_F(PlayerTransport, ShufflePlayPutsTheStartTrackOnceFirst)
 {
     const QList<MacTrack> list = tracks("A B A C B");
     QSet<QString> starts;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 100; ++round) {
         player->shufflePlay(list);
         const QString start = currentID();
         starts.insert(start);
@@ -79,7 +79,8 @@ TEST_F(PlayerTransport, ShufflePlayPutsTheStartTrackOnceFirst)
         EXPECT_EQ(player->queueTitle(), QStringLiteral("Shuffle"));
         EXPECT_TRUE(player->shuffleEnabled());
     }
-    EXPECT_EQ(starts, QSet<QString>({"A", "B", "C"})); // fails with odds of about 3 in 10^7
+    // C is drawn with odds of 1 in 5: missed in all rounds with odds of about 2 in 10^10.
+    EXPECT_EQ(starts, QSet<QString>({"A", "B", "C"}));
 }
 
 TEST_F(PlayerTransport, PreviousGoesBackWithinFourSecondsElseRestarts)
