@@ -16,9 +16,14 @@ using Position = qsizetype;
 
 // The lookup tables of one merge, each from a key to a position in the list
 // being built; a later entry for a key replaces an earlier one.
+//
+// Resolving a bookmark looks at the disk, too slow to do for every record of
+// a large library on every import. A bookmark resolves only to the path it
+// recorded, so the location table keeps its entries by that path and
+// resolves them only when an incoming file lives there: the first entry,
+// from the latest, whose bookmark resolves is the one the table holds.
 class MergeTables {
 public:
-    // Resolved once per bookmark and merge: a resolution looks at the disk.
     std::optional<QString> locationOf(const QByteArray &bookmark)
     {
         const auto known = m_resolved.constFind(bookmark);
@@ -29,17 +34,18 @@ public:
         return resolved;
     }
 
-    void enter(const MacTrack &track, Position at, const std::optional<QString> &location)
+    void enter(const MacTrack &track, Position at)
     {
         for (const QString &identity : track.contentIdentities())
             m_identities.insert(identity, at);
-        if (location)
-            m_locations.insert(*location, at);
+        if (const auto bookmark = Bookmark::fromData(track.bookmark))
+            m_locations[QDir::cleanPath(bookmark->path)].append({at, track.bookmark});
         if (const auto id = trimmedNonEmpty(track.descriptor.id))
             m_descriptors.insert(*id, at);
         m_libraryIDs.insert(track.libraryID);
     }
 
+    // Whether a location lookup can find anything at all.
     bool hasLocations() const { return !m_locations.isEmpty(); }
     const QSet<QString> &libraryIDs() const { return m_libraryIDs; }
 
@@ -57,26 +63,36 @@ public:
         return std::nullopt;
     }
 
-    std::optional<Position> byLocation(const std::optional<QString> &location) const
+    std::optional<Position> byLocation(const std::optional<QString> &location)
     {
-        return location ? find(m_locations, *location) : std::nullopt;
+        if (!location)
+            return std::nullopt;
+        const QList<LocationEntry> entries = m_locations.value(*location);
+        for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+            if (locationOf(entry->bookmark) == location)
+                return entry->at;
+        }
+        return std::nullopt;
     }
 
     std::optional<Position> byDescriptor(const QString &id) const
     {
         const auto trimmed = trimmedNonEmpty(id);
-        return trimmed ? find(m_descriptors, *trimmed) : std::nullopt;
+        if (!trimmed)
+            return std::nullopt;
+        const auto found = m_descriptors.constFind(*trimmed);
+        return found != m_descriptors.cend() ? std::optional(*found) : std::nullopt;
     }
 
 private:
-    static std::optional<Position> find(const QHash<QString, Position> &table, const QString &key)
-    {
-        const auto found = table.constFind(key);
-        return found != table.cend() ? std::optional(*found) : std::nullopt;
-    }
+    struct LocationEntry {
+        Position at;
+        QByteArray bookmark;
+    };
 
     QHash<QString, Position> m_identities;
-    QHash<QString, Position> m_locations;
+    // By the path each bookmark recorded, in the order entered.
+    QHash<QString, QList<LocationEntry>> m_locations;
     QHash<QString, Position> m_descriptors;
     QSet<QString> m_libraryIDs;
     QHash<QByteArray, std::optional<QString>> m_resolved;
@@ -110,11 +126,11 @@ ImportMerge::Outcome ImportMerge::mergeImported(const QList<MacTrack> &current, 
     tracks.reserve(current.size() + incoming.size());
     MergeTables tables;
     for (Position at = 0; at < tracks.size(); ++at)
-        tables.enter(tracks[at], at, tables.locationOf(tracks[at].bookmark));
+        tables.enter(tracks[at], at);
 
     const auto place = [&](MacTrack record, Position at) {
         tracks[at] = std::move(record);
-        tables.enter(tracks[at], at, tables.locationOf(tracks[at].bookmark));
+        tables.enter(tracks[at], at);
     };
 
     for (const MacTrack &record : incoming) {
@@ -154,8 +170,7 @@ ImportMerge::Outcome ImportMerge::mergeImported(const QList<MacTrack> &current, 
             if (tables.libraryIDs().contains(appended.libraryID))
                 appended.libraryID = freshLibraryID(appended.descriptor, tables.libraryIDs());
             tracks.append(std::move(appended));
-            const Position last = tracks.size() - 1;
-            tables.enter(tracks[last], last, location ? location : tables.locationOf(tracks[last].bookmark));
+            tables.enter(tracks.last(), tracks.size() - 1);
             ++outcome.added;
         }
     }
