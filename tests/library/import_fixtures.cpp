@@ -56,6 +56,23 @@ void writeMp3(const QString &path, const Mp3Tags &tags)
     writeFile(path, (frames.isEmpty() ? QByteArray() : id3v2Tag(frames)) + plainMp3());
 }
 
+void writeFlac(const QString &path, const Mp3Tags &tags)
+{
+    QStringList arguments = sineInput(44100) + QStringList {"-c:a", "flac"};
+    const auto text = [&](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            arguments += {QStringLiteral("-metadata"), QString::fromLatin1(key) + QLatin1Char('=') + value};
+    };
+    text("title", tags.title);
+    text("artist", tags.artist);
+    text("album", tags.album);
+    text("album_artist", tags.albumArtist);
+    text("track", tags.track);
+    text("disc", tags.disc);
+    text("date", tags.year);
+    writeFile(path, readFile(makeMedia(QStringLiteral("import-tagged.flac"), arguments)));
+}
+
 void writeZip(const QString &path, const QList<ZipEntry> &entries)
 {
     int error = 0;

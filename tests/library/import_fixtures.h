@@ -30,6 +30,9 @@ struct Mp3Tags {
 void writeMp3(const QString &path, const Mp3Tags &tags = {});
 // The untagged MP3's bytes.
 QByteArray plainMp3();
+// One second of the sine as FLAC with the text tags of `tags` (the cover
+// and compilation flag are ignored), written to `path`.
+void writeFlac(const QString &path, const Mp3Tags &tags);
 
 struct ZipEntry {
     enum class Kind { file, folder, symbolicLink };

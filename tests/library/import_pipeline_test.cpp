@@ -1,3 +1,4 @@
+#include "velmo_mac_direct/library/album_derivation.h"
 #include "velmo_mac_direct/library/archive_importer.h"
 #include "velmo_mac_direct/library/import_summary.h"
 #include "velmo_mac_direct/library/mac_library.h"
@@ -225,6 +226,103 @@ TEST_F(ImportPipelineTest, AFailedSaveRestoresTheTracksAndKeepsItsMessage)
     EXPECT_TRUE(library->status().startsWith(kSaveFailed)) << library->status().toStdString();
     EXPECT_FALSE(library->libraryIsWritable());
     EXPECT_EQ(log.newTracksCallbacks, 0);
+}
+
+TEST_F(ImportPipelineTest, ABetterEncodingReplacesTheHeldCopyAndKeepsWhatTheUserAdded)
+{
+    const Mp3Tags tags {.title = "Song", .artist = "Night Owls", .album = "Blue Hour", .track = "1"};
+    const QString song = mp3(QStringLiteral("mp3/song.mp3"), tags);
+    EXPECT_TRUE(importAndWait({song}));
+    ASSERT_EQ(library->tracks().size(), 1);
+    const MacTrack held = library->tracks().first();
+    library->toggleFavorite(held);
+    ASSERT_TRUE(library->applyMetadataOverride(held.libraryID, "Song (edit)", "Night Owls", "Blue Hour"));
+    const std::optional<MacTrack::MetadataOverride> edit = library->tracks().first().metadataOverride;
+
+    test::writeFlac(music + QStringLiteral("/flac/song.flac"), tags);
+    EXPECT_TRUE(importAndWait({music + QStringLiteral("/flac")}));
+    EXPECT_EQ(library->status(), "1 upgraded");
+    ASSERT_EQ(library->tracks().size(), 1);
+    const MacTrack upgraded = library->tracks().first();
+    EXPECT_EQ(upgraded.libraryID, held.libraryID);
+    EXPECT_EQ(upgraded.dateAdded, held.dateAdded);
+    EXPECT_EQ(upgraded.metadataOverride, edit);
+    EXPECT_EQ(upgraded.descriptor.fileName, "song.flac");
+    EXPECT_EQ(upgraded.descriptor.isLossless, true);
+    EXPECT_EQ(library->favoriteIDs(), QSet<QString> {held.libraryID});
+    EXPECT_EQ(log.newTracksCallbacks, 0);
+
+    EXPECT_TRUE(importAndWait({song}));
+    EXPECT_EQ(library->status(), "1 already in library");
+    EXPECT_EQ(library->tracks(), QList<MacTrack> {upgraded});
+    start();
+    EXPECT_EQ(library->tracks(), QList<MacTrack> {upgraded});
+    EXPECT_EQ(library->favoriteIDs(), QSet<QString> {held.libraryID});
+}
+
+// A file retagged in place keeps the identifier of its old tags; an untouched
+// copy of the original then brings that identifier again.
+TEST_F(ImportPipelineTest, ARetaggedFileAndACopyOfItsOriginalAreTwoTracks)
+{
+    const Mp3Tags original {.title = "Song", .artist = "Night Owls", .album = "Blue Hour", .track = "1"};
+    const QString file = mp3(QStringLiteral("one/song.mp3"), original);
+    const QString copy = mp3(QStringLiteral("two/song.mp3"), original);
+    EXPECT_TRUE(importAndWait({file}));
+    Mp3Tags retagged = original;
+    retagged.title = "Song (live)";
+    test::writeMp3(file, retagged);
+    EXPECT_TRUE(importAndWait({file}));
+    EXPECT_EQ(library->status(), "1 already in library");
+    ASSERT_EQ(library->tracks().size(), 1);
+    EXPECT_EQ(library->tracks().first().descriptor.title, "Song (live)");
+
+    EXPECT_TRUE(importAndWait({copy}));
+    EXPECT_EQ(library->status(), "1 added");
+    ASSERT_EQ(library->tracks().size(), 2);
+    EXPECT_NE(library->tracks().at(0).libraryID, library->tracks().at(1).libraryID);
+    EXPECT_TRUE(library->libraryIsWritable());
+    const QList<MacTrack> tracks = library->tracks();
+    start();
+    EXPECT_EQ(library->tracks(), tracks);
+    EXPECT_TRUE(library->libraryIsWritable());
+    EXPECT_EQ(library->status(), QString());
+}
+
+// Another program retags the files of a pinned album: the pin follows the
+// album to its new album artist, then into the two albums it is split into.
+TEST_F(ImportPipelineTest, APinFollowsItsAlbumThroughRetaggedFiles)
+{
+    const auto tagAlbum = [this](const QString &albumArtist, const QStringList &albums) {
+        for (int track = 1; track <= 3; ++track) {
+            mp3(QStringLiteral("Blue Hour/%1.mp3").arg(track),
+                {.title = QStringLiteral("Song %1").arg(track),
+                    .artist = "Night Owls",
+                    .album = albums.at(track - 1),
+                    .albumArtist = albumArtist,
+                    .track = QString::number(track)});
+        }
+    };
+    const auto key = [](const char *albumArtist, const char *album) {
+        return AlbumDerivation::albumKey(QString::fromUtf8(albumArtist), QString::fromUtf8(album));
+    };
+    tagAlbum("Night Owls", {"Blue Hour", "Blue Hour", "Blue Hour"});
+    mp3(QStringLiteral("Other/1.mp3"), {.title = "Other", .artist = "Night Owls", .album = "Other", .track = "1"});
+    EXPECT_TRUE(importAndWait({music}));
+    library->setPinnedAlbumKeys({key("Night Owls", "Blue Hour"), key("Night Owls", "Other")});
+
+    tagAlbum("The Night Owls", {"Blue Hour", "Blue Hour", "Blue Hour"});
+    EXPECT_TRUE(importAndWait({music + QStringLiteral("/Blue Hour")}));
+    EXPECT_EQ(library->status(), "3 already in library");
+    EXPECT_EQ(
+        library->pinnedAlbumKeys(), (QStringList {key("The Night Owls", "Blue Hour"), key("Night Owls", "Other")}));
+
+    tagAlbum("The Night Owls", {"Blue Hour I", "Blue Hour II", "Blue Hour I"});
+    EXPECT_TRUE(importAndWait({music + QStringLiteral("/Blue Hour")}));
+    const QStringList split {
+        key("The Night Owls", "Blue Hour I"), key("The Night Owls", "Blue Hour II"), key("Night Owls", "Other")};
+    EXPECT_EQ(library->pinnedAlbumKeys(), split);
+    start();
+    EXPECT_EQ(library->pinnedAlbumKeys(), split);
 }
 
 TEST(ImportSummaryTest, CountsAboveZeroInTheirOrder)

@@ -321,8 +321,12 @@ QString AlbumDerivation::effectiveAlbumArtist(const MacTrack &track)
 
 QString AlbumDerivation::albumKey(const MacTrack &track, const QString &localeName)
 {
-    return Text::fold(effectiveAlbumArtist(track), localeName) + kKeySeparator
-        + Text::fold(effectiveAlbum(track), localeName);
+    return albumKey(effectiveAlbumArtist(track), effectiveAlbum(track), localeName);
+}
+
+QString AlbumDerivation::albumKey(const QString &albumArtist, const QString &album, const QString &localeName)
+{
+    return Text::fold(albumArtist, localeName) + kKeySeparator + Text::fold(album, localeName);
 }
 
 QList<AlbumDerivation::Group<MacTrack>> AlbumDerivation::albumGroups(

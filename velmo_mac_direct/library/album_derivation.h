@@ -53,6 +53,9 @@ public:
     // Effective album artist and album, each folded for case and diacritics in
     // the locale, joined by U+001F.
     static QString albumKey(const MacTrack &track, const QString &localeName = Text::currentLocaleName());
+    // The key of an album artist and album given as texts.
+    static QString albumKey(
+        const QString &albumArtist, const QString &album, const QString &localeName = Text::currentLocaleName());
 
     // Tracks by album key.
     static QList<Group<MacTrack>> albumGroups(

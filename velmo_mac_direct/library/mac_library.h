@@ -7,6 +7,8 @@
 #include "velmo_mac_direct/library/mac_track.h"
 #include "velmo_mac_direct/library/string_list_file.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -22,6 +24,9 @@
 namespace velmo {
 
 class ArtworkVerdicts;
+namespace VelmoTransferContract {
+struct LibraryOverlay;
+}
 
 // The library service: holds the user's tracks, favourites and pinned albums,
 // publishes import and artwork-search progress and a status line, and writes
@@ -120,6 +125,17 @@ public:
     const QString &artworkStatus() const { return m_artworkStatus; }
     void setArtworkStatus(const QString &artworkStatus);
 
+    // What one rescan of the watched folders changed; all zero and empty when
+    // nothing was applied.
+    struct FolderScanResult {
+        int added = 0;
+        int removed = 0;
+        // File path → the `libraryID` of the record that now stands for it.
+        QHash<QString, QString> pathOwners;
+
+        friend bool operator==(const FolderScanResult &, const FolderScanResult &) = default;
+    };
+
     // Run after an import or a folder rescan added tracks; set by whoever
     // wires the services together.
     const std::function<void()> &onNewTracksAdded() const { return m_onNewTracksAdded; }
@@ -155,6 +171,52 @@ public:
     // Saves `tracks` through the store. A failure protects the library for
     // the rest of the run, with the reason in `status`.
     bool persist();
+
+    // Every operation below that changes the track list refuses while the
+    // library is protected, validates, changes `tracks` and saves; a failed
+    // save puts the old records back (its reason stays in `status`), and only
+    // a successful one moves the pins, rewrites the favourites and sets the
+    // status line. None of them writes an audio file.
+
+    // Applies one rescan of the watched folders: `scanned` are the records
+    // read from the files found new, `missingIDs` the records whose files are
+    // gone. A scanned file whose hash a missing record holds is that record,
+    // moved or renamed: it keeps its identity. The other missing records are
+    // removed and the rest merged.
+    FolderScanResult applyFolderScan(const QList<MacTrack> &scanned, const QSet<QString> &missingIDs);
+    // Applies metadata (and artwork) sent from the phone to the track holding
+    // the overlay's content hash; true when applied and saved.
+    bool applyLibraryOverlay(const VelmoTransferContract::LibraryOverlay &overlay);
+    // Keeps the pinned albums pinned when a change moved their tracks to
+    // other album keys: a pin follows its tracks, splits with them, and is
+    // dropped with an album that no longer exists. `previousTracks` are the
+    // records (all, or the changed ones) as they were before the change.
+    void remapPinnedAlbumKeys(const QList<MacTrack> &previousTracks);
+
+    // Chosen artwork for every track of the album with `albumKey`.
+    bool saveChosenArtwork(const QByteArray &image, const QString &albumKey);
+    // The user's title, artist, album and album artist for one track. Without
+    // an album artist the track keeps its current one; without a recording
+    // identifier the one of an earlier edit stays.
+    bool applyMetadataOverride(const QString &libraryID, const QString &title, const QString &artist,
+        const QString &album, const std::optional<QString> &albumArtist = std::nullopt,
+        const std::optional<QString> &recordingID = std::nullopt);
+    // Drops the track's edit.
+    bool restoreSourceMetadata(const QString &libraryID);
+    // Puts the tracks under one album and album artist, refused (with the
+    // reason in `status`) when unselected tracks already form that album.
+    bool groupTracksAsAlbum(const QSet<QString> &libraryIDs, const QString &album, const QString &albumArtist);
+    // Gives the tracks back the album and album artist of their files,
+    // keeping their title and artist edits.
+    bool restoreSourceGrouping(const QSet<QString> &libraryIDs);
+    // Removes tracks from the library, never from the disk; the outcome is
+    // in `status`.
+    void removeTracks(const QSet<QString> &libraryIDs);
+    // Drops the pins whose albums are gone.
+    void prunePinnedAlbumKeys();
+    // The track's own cover, else the first one of its album.
+    std::optional<QByteArray> artworkData(const MacTrack &track);
+    static bool isUsableArtwork(const QByteArray &image);
 
     void toggleFavorite(const MacTrack &track);
     // Every track of the album is a favourite (and it has tracks).
@@ -218,6 +280,10 @@ private:
     static QCoro::Task<std::optional<MacTrack>> readTracks(
         const QString &path, bool computeContentHash, const std::shared_ptr<ArtworkVerdicts> &verdicts);
     void protect(const QString &reason);
+    // The position of the first record with the identifier; -1 when none.
+    qsizetype indexOfTrack(const QString &libraryID) const;
+    // Sets `tracks` and saves; a failed save puts the previous list back.
+    bool commitTracks(QList<MacTrack> tracks);
     StringListFile favoritesFile() const;
     StringListFile pinnedAlbumsFile() const;
 

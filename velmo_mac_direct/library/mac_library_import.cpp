@@ -135,7 +135,9 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
     ImportMerge::Outcome merged = ImportMerge::mergeImported(previous, batch);
     setTracks(std::move(merged.tracks));
     const bool saved = persist();
-    if (!saved)
+    if (saved)
+        remapPinnedAlbumKeys(previous);
+    else
         setTracks(previous); // the failed save left its reason in `status`
     setIsImporting(false);
     setCurrentImportName(std::nullopt);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+#include <linux/capability.h>
+
+namespace velmo::test {
+
+// Makes a folder unwritable for the calling thread while the object lives:
+// the folder loses its write bits, and a process running as root gives up,
+// on this thread only, the capabilities that write through them. Everything
+// is put back at the end. `active()` tells whether a write into the folder
+// really fails, which a test should check (and skip without).
+class ScopedUnwritableFolder {
+public:
+    explicit ScopedUnwritableFolder(const QString &path);
+    ~ScopedUnwritableFolder();
+    ScopedUnwritableFolder(const ScopedUnwritableFolder &) = delete;
+    ScopedUnwritableFolder &operator=(const ScopedUnwritableFolder &) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    QString m_path;
+    QFileDevice::Permissions m_permissions;
+    __user_cap_header_struct m_header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] {};
+    bool m_dropped = false;
+    bool m_active = false;
+};
+
+} // namespace velmo::test
