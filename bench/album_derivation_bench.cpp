@@ -3,11 +3,12 @@
 // 150 ms for 100,000 tracks in 10,000 albums, memory linear in the tracks
 // (resultBytesPerTrack stays the same from 25,000 to 100,000 tracks).
 //
-// The heap keeps what it has taken from the system (see main), as a
-// long-running library does with the memory of the caches it replaces, so
-// that the figures measure the derivation and not first-touch page faults,
+// The heap keeps what it has taken from the system, with the application's
+// own settings (keepFreedMemoryForReuse), so that the figures measure the
+// derivation and not first-touch page faults,
 // which cost tens of microseconds each on some virtual machines ("faults"
 // counts them). VELMO_BENCH_COLD_HEAP=1 runs with glibc's defaults instead.
+#include "platform/heap_tuning.h"
 #include "velmo_mac_direct/library/album_derivation.h"
 
 #include <QCoreApplication>
@@ -221,11 +222,11 @@ BENCHMARK(BM_LibraryTrackOrderShuffled)->Arg(100'000)->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
+    // The application's own heap settings; VELMO_BENCH_COLD_HEAP measures
+    // glibc's defaults instead.
+    if (qEnvironmentVariableIsEmpty("VELMO_BENCH_COLD_HEAP"))
+        velmo::keepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("VELMO_BENCH_COLD_HEAP")) {
-        mallopt(M_MMAP_MAX, 0);
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

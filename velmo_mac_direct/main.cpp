@@ -1,9 +1,11 @@
+#include "platform/heap_tuning.h"
 #include "velmo_mac_direct/shell/application.h"
 
 #include <QGuiApplication>
 
 int main(int argc, char *argv[])
 {
+    velmo::keepFreedMemoryForReuse();
     velmo::configureApplicationIdentity();
     QGuiApplication app(argc, argv);
     return velmo::runApplication(app);

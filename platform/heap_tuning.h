@@ -1,0 +1,12 @@
+#pragma once
+
+namespace velmo {
+
+// Keeps freed memory in the process for reuse. A large library allocates and
+// frees lists of tens of MiB on every change (tracks, albums, artists); by
+// default glibc maps such blocks fresh and hands them back at once, and
+// faulting them in again costs seconds on 100,000 tracks. Call once, first
+// thing in main.
+void keepFreedMemoryForReuse();
+
+} // namespace velmo
