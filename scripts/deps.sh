@@ -26,6 +26,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 ffmpeg sox coreutils
+  # an MPRIS client that drives the player over the private session bus
+  playerctl
   # a private sound server with null sinks for the audio output tests
   pulseaudio pulseaudio-utils
 )

@@ -1,5 +1,6 @@
 #include "platform/user_defaults.h"
 #include "tests/library/library_fixtures.h"
+#include "tests/support/mpris_client.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "velmo_mac_direct/library/content_hash.h"
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
@@ -167,4 +169,57 @@ TEST_F(ApplicationTest, StartingRestoresThePlaybackSessionWithoutASoundServer)
             EXPECT_GT(restored->savedAt, session.savedAt); // written back at start
         }
     }
+}
+
+// On the session bus as a media player: the restored track waits, paused,
+// and media controls see it; the name goes when the application quits.
+TEST_F(ApplicationTest, PublishesItselfAsAMediaPlayer)
+{
+    const QList<MacTrack> tracks {test::makeTrack(1), test::makeTrack(2)};
+    MacLibraryStore store(libraryFolder());
+    ASSERT_TRUE(store.save(tracks));
+    {
+        MacPlaybackSession session;
+        session.queueIDs = {tracks[0].libraryID, tracks[1].libraryID};
+        session.currentTrackID = tracks[1].libraryID;
+        session.elapsed = 5;
+        session.duration = 100;
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        MacPlaybackPersistence(defaults).saveSession(session);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    test::MprisClient client(QStringLiteral("org.mpris.MediaPlayer2.velmo"));
+    ASSERT_FALSE(client.hasOwner());
+
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(VELMO_APP_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&client] { return client.hasOwner(); }, 20000))
+        << app.readAllStandardError().toStdString();
+
+    const auto playerctl = [](const QStringList &arguments) {
+        return test::MprisClient::playerctl(QStringList {"--player=velmo"} + arguments).output;
+    };
+    EXPECT_EQ(playerctl({"status"}), QStringLiteral("Paused"));
+    EXPECT_EQ(playerctl({"metadata", "--format", "{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}|{{mpris:length}}"}),
+        QStringLiteral("Song 2|Night Owls|Blue Hour|202000000"));
+    EXPECT_EQ(client.property(QStringLiteral("Identity"), test::MprisClient::kRootInterface), QStringLiteral("Velmo"));
+
+    ASSERT_TRUE(catchesSigterm(app.processId(), QDeadlineTimer(30000)));
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    EXPECT_FALSE(client.hasOwner());
+}
+
+// Without a session bus there are no media controls, and nothing else is
+// missing.
+TEST_F(ApplicationTest, StartsWithoutASessionBus)
+{
+    QProcessEnvironment noBus;
+    noBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/velmo-no-bus"));
+    runApplicationOnce(noBus);
 }

@@ -2,15 +2,20 @@
 
 #include "platform/app_paths.h"
 #include "platform/audio/sink_audio_output.h"
+#include "platform/mpris/mpris_service.h"
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/playback/audio_engine.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/playback/desktop_player_now_playing.h"
+#include "velmo_mac_direct/playback/desktop_player_remote_commands.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 #include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
 
+#include <QDBusConnection>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -42,6 +47,18 @@ int runApplication(QGuiApplication &app)
     // that when something is played, and nothing opens the output before.
     SinkAudioOutput output;
     DesktopPlayer player(std::make_unique<AudioEngine>(output), playbackPersistence, preferencesStore);
+    // The system's media controls: the Now Playing entry follows the player,
+    // the media keys reach it, and both go on the session bus when there is one.
+    NowPlayingInfoCenter nowPlayingCenter;
+    RemoteCommandCenter remoteCommandCenter;
+    NowPlayingWidgetPublisher nowPlayingWidget;
+    DesktopPlayerNowPlaying nowPlaying(player, nowPlayingCenter, nowPlayingWidget);
+    DesktopPlayerRemoteCommands remoteCommands(player, remoteCommandCenter);
+    MprisService mpris(nowPlayingCenter, remoteCommandCenter,
+        QDir(AppPaths::cacheDirectory()).filePath(QStringLiteral("now-playing")),
+        {QStringLiteral("velmo"), QStringLiteral("Velmo"), QString::fromLatin1(AppPaths::kBundleIdentifier)});
+    if (const Result<void> registered = mpris.registerOn(QDBusConnection::sessionBus()); !registered)
+        qInfo("Media controls unavailable: %s", qUtf8Printable(registered.error().message));
     player.setIntelligenceLibrary(&musicLibrary);
     // Tracks that leave the library leave the queue; edited ones are refreshed.
     QObject::connect(
