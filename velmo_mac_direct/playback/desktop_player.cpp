@@ -328,37 +328,6 @@ void DesktopPlayer::releaseAccess(const std::optional<QString> &url, bool spareC
     Bookmark::stopAccessing(*url);
 }
 
-// MARK: - Ticker
-
-void DesktopPlayer::startTicker()
-{
-    invalidateTicker();
-    QPointer<DesktopPlayer> player(this);
-    m_ticker = m_clock->schedule(
-        kTickInterval,
-        [player] {
-            if (player)
-                player->tick();
-        },
-        kTickInterval);
-    Q_EMIT tickerChanged();
-}
-
-void DesktopPlayer::invalidateTicker()
-{
-    if (!m_ticker)
-        return;
-    m_ticker.reset();
-    Q_EMIT tickerChanged();
-}
-
-void DesktopPlayer::tick()
-{
-    if (!m_isPlaying)
-        return;
-    // Progress, play counting and the hand-over to the next track run from here.
-}
-
 // MARK: - Neighbours
 
 void DesktopPlayer::updateNowPlayingInfo()

@@ -323,6 +323,22 @@ public:
     // The first track of each libraryID, in order.
     static QList<MacTrack> uniqueByLibraryID(const QList<MacTrack> &tracks);
 
+    // Progress, play counting and the hand-over to the next track; the
+    // ticker calls them with the engine's time, tests with their own.
+
+    // Moves the position to `time` and the duration to `fileDuration` (both
+    // [s], from the engine), saves the session when the position's
+    // five-second bucket changed, and counts the play once enough of it was
+    // heard. True when this call counted it; nothing for a time that is not
+    // finite.
+    bool updateProgress(const Date &now, double time, double fileDuration);
+    // One more play of the track at `date`: its count, its last-played date
+    // and a listening event, saved.
+    void recordPlay(const MacTrack &track, const Date &date);
+    // Starts a crossfade into the next track, or prepares it to follow
+    // without a gap, when the time left [s] calls for it; once per track.
+    void prepareTransition(double remaining);
+
 Q_SIGNALS:
     void currentTrackChanged();
     void isPlayingChanged();
@@ -420,6 +436,9 @@ private:
     void startTicker();
     void invalidateTicker();
     void tick();
+    void scrobblerTick(const MacTrack &track);
+    // The next track becomes current as its crossfade starts.
+    void commitCrossfade(const MacTrack &next);
     void prepareFile(const MacTrack &track, const QString &url, const QUuid &generation, double startTime);
     void finishPreparing(const MacTrack &track, bool loaded, double startTime);
     float gainFor(const MacTrack &track) const;
