@@ -305,6 +305,12 @@ void DesktopPlayer::trackFinished(bool handedOver)
         loadTrack(*track, m_queue, true, 0);
         return;
     }
+    if (m_currentTrack && autoFollow(*m_currentTrack)) {
+        if (const std::optional<MacTrack> track = nextTrack()) {
+            loadTrack(*track, m_queue, true, 0);
+            return;
+        }
+    }
     // The queue has ended: the last track stays current, at its start.
     setIsPlaying(false);
     invalidateTicker();

@@ -119,6 +119,7 @@ public:
 
     // The queue titles the player gives itself.
     static inline const QString kShuffleTitle = QStringLiteral("Shuffle");
+    static inline const QString kAutoFollowTitle = QStringLiteral("Auto-Follow");
     // Texts shown in `errorMessage`; the last two follow the track's title.
     static inline const QString kSourceMissingText = QStringLiteral("Source file missing");
     static inline const QString kResumeFailedText = QStringLiteral("Couldn’t resume audio output.");
@@ -338,6 +339,14 @@ public:
     // Starts a crossfade into the next track, or prepares it to follow
     // without a gap, when the time left [s] calls for it; once per track.
     void prepareTransition(double remaining);
+
+    // Auto-follow: when the queue has run out after `seed`, appends the
+    // library's tracks nearest to it and titles an untitled queue
+    // "Auto-Follow". True when tracks were appended.
+    bool autoFollow(const MacTrack &seed);
+    // How alike `artist` is to the seed's artist: the graph's answer, 0
+    // without a graph.
+    float artistAffinity(const QString &artist, const MacTrack &seed) const;
 
 Q_SIGNALS:
     void currentTrackChanged();
