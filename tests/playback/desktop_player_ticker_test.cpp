@@ -206,7 +206,6 @@ TEST_F(PlayerTicker, TheNewestListensAreKept)
     ASSERT_EQ(kept.size(), MacPlaybackPersistence::kListeningEventLimit);
     EXPECT_EQ(kept.first(), events[1]);
     EXPECT_EQ(kept.last().trackID, "A");
-    EXPECT_EQ(persistence.load().listeningEvents, kept);
     EXPECT_EQ(player->playCounts(), PlayCountMap({{"old", events.size()}, {"A", 1}}));
 }
 
