@@ -1,18 +1,24 @@
-// Plays files through the real engine on the offline output as fast as it
-// can, writes what reached the output as a 32-bit float WAV and reports how
-// much faster than real time that was. Like the player, it hands each file
-// over to the next without a gap, or crossfades into the next one with
-// --crossfade; with --no-gapless each file is loaded once the one before
-// has ended.
+// Plays files through the player on the real engine and the offline output
+// as fast as it can, writes what reached the output as a 32-bit float WAV
+// and reports how much faster than real time that was. The files are a
+// library of their own, queued in the order given; the player's ticker runs
+// on the output's clock and hands each file over to the next without a gap,
+// or crossfades into it with --crossfade, exactly where a listener would
+// hear it. With --no-gapless each file is loaded once the one before has
+// ended. Nothing is written to the user's settings.
 //
 // velmo_bench_render [--eq G1,…,G10] [--preamp DB] [--gain DB] [--volume V]
 //   [--crossfade SECONDS] [--no-gapless] [--match-rate] [--rate HZ] OUT.wav FILE...
 #include "platform/audio/offline_audio_output.h"
+#include "velmo_mac_direct/library/track_reader.h"
 #include "velmo_mac_direct/playback/audio_engine.h"
+#include "velmo_mac_direct/playback/audio_player_clock.h"
+#include "velmo_mac_direct/playback/desktop_player.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QtEndian>
 
 #include <cstdio>
@@ -173,6 +179,60 @@ private:
     qint64 m_frames = 0;
 };
 
+// The player's session and listening history, kept nowhere.
+class NoPersistence final : public MacPlaybackPersisting {
+public:
+    MacPlaybackStoredState load() override { return {}; }
+    void saveSession(const std::optional<MacPlaybackSession> &) override { }
+    void saveListening(const PlayCountMap &, const LastPlayedMap &, const QList<MacListeningEvent> &) override { }
+    void saveRepeatMode(DesktopRepeatMode) override { }
+};
+
+// The options as the player's preferences, kept in memory.
+class MemoryPreferences final : public MacPlaybackPreferencesPersisting {
+public:
+    explicit MemoryPreferences(const MacPlaybackPreferences &preferences) : m_preferences(preferences.sanitized()) { }
+    MacPlaybackPreferences load() override { return m_preferences; }
+    void save(const MacPlaybackPreferences &preferences) override { m_preferences = preferences.sanitized(); }
+
+private:
+    MacPlaybackPreferences m_preferences;
+};
+
+// --gain for every file, as a loudness measurement would give it.
+class FixedLoudness final : public LoudnessService {
+public:
+    explicit FixedLoudness(float gainDb) : m_gainDb(gainDb) { }
+    float gain(const QUuid &) const override { return m_gainDb; }
+
+private:
+    float m_gainDb;
+};
+
+MacPlaybackPreferences preferencesFor(const Options &options)
+{
+    MacPlaybackPreferences preferences;
+    preferences.volume = options.volume;
+    preferences.gaplessEnabled = options.gapless;
+    preferences.crossfadeEnabled = options.crossfade > 0;
+    if (preferences.crossfadeEnabled)
+        preferences.crossfadeDuration = options.crossfade;
+    if (options.equalizer) {
+        preferences.equalizerEnabled = true;
+        preferences.equalizerGains = QList<float>(options.equalizer->cbegin(), options.equalizer->cend());
+    }
+    preferences.equalizerPreamp = options.preamp;
+    preferences.matchSourceSampleRate = options.matchRate;
+    return preferences;
+}
+
+// Lets the player's posted steps (loads, the engine's reports) run.
+void settle()
+{
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::processEvents();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -190,17 +250,31 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    OfflineAudioOutput output(options.rate);
-    AudioEngine engine(output);
-    if (options.equalizer)
-        engine.setEqualizer(*options.equalizer, true, options.preamp);
-    engine.setVolume(options.volume);
-    engine.setMatchSampleRate(options.matchRate);
-    const bool crossfade = options.crossfade > 0;
-    if (crossfade) {
-        engine.setCrossfadeDuration(options.crossfade);
-        engine.setCrossfadeEnabled(true);
+    // The library: one track per file, in the order given, each its own
+    // entry even when a file is given twice.
+    QList<MacTrack> library;
+    QHash<QString, QString> pathOf; // libraryID → file
+    for (qsizetype i = 0; i < options.files.size(); ++i) {
+        std::optional<MacTrack> track = TrackReader::read(options.files[i], false);
+        if (!track) {
+            std::fprintf(stderr, "cannot play %s\n", qPrintable(options.files[i]));
+            continue;
+        }
+        track->libraryID = QStringLiteral("%1-%2").arg(i).arg(track->libraryID);
+        pathOf.insert(track->libraryID, options.files[i]);
+        library.append(*track);
     }
+
+    OfflineAudioOutput output(options.rate);
+    NoPersistence persistence;
+    MemoryPreferences preferences(preferencesFor(options));
+    FixedLoudness loudness(options.gain);
+    // Without a library model auto-follow never extends the queue.
+    DesktopPlayer player(std::make_unique<AudioEngine>(output), persistence, preferences,
+        DesktopPlayer::defaultShuffle(), std::make_shared<AudioPlayerClock>(output.clock(), Date::now()));
+    player.setLoudness(&loudness);
+    player.refreshOutputSettings();
+    player.syncLibraryTracks(library);
 
     bool rateChanged = false;
     output.onRendered = [&](const float *samples, qint64 frames, AudioOutputFormat format) {
@@ -208,56 +282,29 @@ int main(int argc, char **argv)
             rateChanged = true;
     };
 
-    // The next file is loaded when the engine reports the end of the current
-    // one, unless it was handed over to or crossfaded into before.
-    qsizetype next = 0;
-    QString current;
-    bool playing = false;
-    bool transitionTried = false; // for the current file
-    auto startNext = [&] {
-        playing = false;
-        while (!playing && next < options.files.size()) {
-            current = options.files[next++];
-            playing = engine.load(current, true, engine.beginLoad(), options.gain, 0);
-            if (!playing)
-                std::fprintf(stderr, "cannot play %s%s%s\n", qPrintable(current),
-                    engine.outputStartupError().isEmpty() ? "" : ": ", qPrintable(engine.outputStartupError()));
-        }
-        transitionTried = false;
-    };
-    engine.onTrackFinished = [&](bool handedOver) {
-        if (!handedOver)
-            return startNext();
-        current = options.files[next++];
-        transitionTried = false;
-    };
-    // As the player does on its ticker: a crossfade once no more than its
-    // length is left, a gapless hand-off prepared in the last 12 s. A file the
-    // engine refuses plays to its end instead.
-    auto prepareTransition = [&] {
-        if (transitionTried || next >= options.files.size() || !engine.currentFile())
-            return;
-        const double remaining = engine.currentFile()->duration() - engine.currentTime();
-        if (crossfade) {
-            if (remaining > engine.crossfadeDuration() || engine.isCrossfading())
-                return;
-            transitionTried = true;
-            if (engine.crossfade(options.files[next], current, options.gain)) {
-                current = options.files[next++];
-                transitionTried = false;
-            }
-        } else if (options.gapless && remaining < 12) {
-            transitionTried = true;
-            engine.prepareGapless(options.files[next], options.gain);
-        }
-    };
-
     QElapsedTimer wall;
     wall.start();
-    startNext();
-    while (playing && !rateChanged) {
-        prepareTransition();
+    if (!library.isEmpty()) {
+        player.play(library.first(), library, std::nullopt);
+        settle();
+    }
+    while (!library.isEmpty() && !rateChanged) {
+        if (!player.isPlaying()) {
+            // Stopped at the end of the queue, or on a file that would not
+            // play: that one is reported and the next one tried.
+            if (!player.errorMessage() || !player.currentTrack())
+                break;
+            const QString outputError = player.audio().outputStartupError();
+            std::fprintf(stderr, "cannot play %s%s%s\n", qPrintable(pathOf.value(player.currentTrack()->libraryID)),
+                outputError.isEmpty() ? "" : ": ", qPrintable(outputError));
+            if (!player.nextTrack())
+                break;
+            player.next();
+            settle();
+            continue;
+        }
         output.render(4096);
+        settle();
     }
     const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
     const double seconds = wav.format().sampleRate > 0 ? double(wav.frames()) / wav.format().sampleRate : 0.0;

@@ -1,6 +1,7 @@
 // The player over the real engine on the offline output: what it plays is
 // what a listener would hear.
 #include "tests/playback/manual_player_clock.h"
+#include "tests/playback/offline_rig.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
@@ -9,6 +10,7 @@
 #include "platform/bookmark.h"
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/playback/audio_engine.h"
+#include "velmo_mac_direct/playback/audio_player_clock.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 #include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
@@ -41,11 +43,20 @@ protected:
         };
     }
 
-    void makePlayer()
+    // On a clock moved by hand, or with `onTheOutputsClock` on the output's
+    // own, so that the ticker falls on the same frames in every run.
+    void makePlayer(bool onTheOutputsClock = false)
     {
         player.reset(); // one engine at a time on the output
-        player = std::make_unique<DesktopPlayer>(std::make_unique<AudioEngine>(output), persistence, preferencesStore,
-            DesktopPlayer::defaultShuffle(), std::make_shared<test::ManualPlayerClock>());
+        std::shared_ptr<PlayerClock> clock;
+        if (onTheOutputsClock)
+            clock = std::make_shared<AudioPlayerClock>(output.clock(), Date::fromReference(700000000));
+        else
+            clock = std::make_shared<test::ManualPlayerClock>();
+        auto audio = std::make_unique<AudioEngine>(output);
+        engine = audio.get();
+        player = std::make_unique<DesktopPlayer>(
+            std::move(audio), persistence, preferencesStore, DesktopPlayer::defaultShuffle(), clock);
         player->refreshOutputSettings();
     }
 
@@ -71,6 +82,31 @@ protected:
         settle();
     }
 
+    // Plays the queue from its start until the player stops by itself.
+    void playThrough(const QList<MacTrack> &queue, double atMostSeconds)
+    {
+        player->play(queue.first(), queue, std::nullopt);
+        settle();
+        ASSERT_TRUE(player->isPlaying()) << player->errorMessage().value_or(QString()).toStdString();
+        const qint64 limit = qint64(atMostSeconds * kRate);
+        while (player->isPlaying() && qint64(rendered.size() / 2) < limit)
+            render(4096);
+        EXPECT_FALSE(player->isPlaying()) << "still playing after " << atMostSeconds << " s";
+        EXPECT_FALSE(player->errorMessage());
+    }
+
+    // Each listen counted once, in play order, and stored.
+    void expectEachCountedOnce(const QStringList &ids)
+    {
+        const MacPlaybackStoredState stored = persistence.load();
+        QStringList heard;
+        for (const MacListeningEvent &event : stored.listeningEvents)
+            heard << event.trackID;
+        EXPECT_EQ(heard, ids);
+        for (const QString &id : ids)
+            EXPECT_EQ(stored.playCounts.value(id), 1) << id.toStdString();
+    }
+
     // Whether the `count` frames rendered from `at` on are the sine's from `fileFrame`.
     void expectSineFrames(size_t at, qint64 fileFrame, qint64 count) const
     {
@@ -85,6 +121,7 @@ protected:
     OfflineAudioOutput output {kRate};
     std::vector<float> rendered; // stereo
     std::unique_ptr<DesktopPlayer> player;
+    AudioEngine *engine = nullptr; // the player's
 };
 
 } // namespace
@@ -170,4 +207,88 @@ TEST_F(PlayerOnTheEngine, AFailedLoadSaysWhetherTheFileOrTheOutputFailed)
         EXPECT_FALSE(player->isPlaying());
         EXPECT_EQ(player->errorMessage(), c.expected);
     }
+}
+
+// One sine cut in three at frames that no block size divides: the queue
+// sounds as the uncut file, sample for sample, with the ticker preparing
+// each hand-over in the last 12 s of a track.
+TEST_F(PlayerOnTheEngine, AQueuePlaysThroughGaplesslyAsOneFile)
+{
+    const qint64 cuts[] = {0, 683017, 1100009, 36 * kRate};
+    const QString whole = sineFile(36);
+    QList<MacTrack> queue;
+    for (int i = 0; i < 3; ++i) {
+        const QString piece = test::makeMedia(QStringLiteral("sine-36s-part%1.wav").arg(i),
+            {"-i", whole, "-af",
+                QStringLiteral("atrim=start_sample=%1:end_sample=%2,asetpts=PTS-STARTPTS")
+                    .arg(cuts[i])
+                    .arg(cuts[i + 1]),
+                "-c:a", "pcm_f32le"});
+        queue.append(track(QString(QChar('A' + i)), piece, (cuts[i + 1] - cuts[i]) / kRate));
+    }
+    makePlayer(true);
+    playThrough(queue, 40);
+    EXPECT_EQ(player->currentTrack()->libraryID, "C");
+
+    test::OfflineRig reference;
+    ASSERT_TRUE(reference.play(whole));
+    reference.output.render(qint64(rendered.size() / 2));
+    ASSERT_EQ(rendered.size(), reference.rendered.size());
+    for (size_t i = 0; i < rendered.size(); ++i)
+        ASSERT_EQ(rendered[i], reference.rendered[i]) << "frame " << i / 2;
+    expectEachCountedOnce({"A", "B", "C"});
+}
+
+// Three 21 s tones with a 6 s crossfade: the ticker meets 6 s left exactly
+// 15 s into each of the first two, each fade lasts the full 6 s, and the
+// next track is current from the fade's start.
+TEST_F(PlayerOnTheEngine, AQueueCrossfadesForTheSetLength)
+{
+    const double tones[] = {440, 550, 660};
+    QList<MacTrack> queue;
+    for (int i = 0; i < 3; ++i)
+        queue.append(track(QString(QChar('A' + i)), test::makeTone(tones[i], 21 * kRate), 21));
+    makePlayer(true);
+    player->setCrossfadeEnabled(true);
+    player->setCrossfadeDuration(6);
+
+    struct Fade {
+        QString incoming;
+        size_t startFrame;
+        double length;
+    };
+    std::vector<Fade> fades;
+    QObject::connect(player.get(), &DesktopPlayer::currentTrackChanged, [&] {
+        if (engine->isCrossfading())
+            fades.push_back({player->currentTrack()->libraryID, rendered.size() / 2, engine->fadeLength()});
+    });
+    playThrough(queue, 60);
+
+    ASSERT_EQ(fades.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Fade &fade = fades[size_t(i)];
+        EXPECT_EQ(fade.incoming, QString(QChar('B' + i)));
+        EXPECT_NEAR(double(fade.startFrame), 15.0 * kRate * (i + 1), 1.0);
+        EXPECT_NEAR(fade.length, 6.0, 1e-4);
+
+        // Windows of 0.1 s hold whole periods of every tone.
+        const auto level = [&](double secondsAfterStart, double tone) {
+            const auto from = size_t(qint64(fade.startFrame) + qint64(secondsAfterStart * kRate));
+            return test::toneAmplitude(rendered, from, 4410, tone);
+        };
+        const double out = tones[i];
+        const double in = tones[i + 1];
+        EXPECT_NEAR(level(-1.0, out), 0.125, 1e-3);
+        EXPECT_LT(level(-1.0, in), 1e-4);
+        EXPECT_NEAR(level(2.95, out), 0.0625, 0.0625 * 0.03); // the midpoint: half each
+        EXPECT_NEAR(level(2.95, in), 0.0625, 0.0625 * 0.03);
+        EXPECT_GT(level(5.8, out), 1e-3); // still fading out near the end…
+        EXPECT_LT(level(6.05, out), 1e-5); // …and silent after it
+        EXPECT_NEAR(level(6.05, in), 0.125, 1e-3);
+    }
+    // C plays to its end, 51 s in, and the queue stops.
+    EXPECT_GE(rendered.size() / 2, size_t(51 * kRate));
+    EXPECT_LT(rendered.size() / 2, size_t(51 * kRate + 4096));
+    expectEachCountedOnce({"A", "B", "C"});
 }

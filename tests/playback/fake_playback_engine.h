@@ -16,11 +16,12 @@ namespace velmo::test {
 class FakePlaybackEngine final : public PlaybackEngine {
 public:
     // "beginLoad", "load NAME at SECONDS", "pause", "resume", "stop",
-    // "seek SECONDS", "cancelPendingFile", "settleCrossfade", "crossfade on"…
+    // "seek SECONDS", "prepareGapless NAME", "crossfade NAME from NAME",
+    // "cancelPendingFile", "settleCrossfade", "crossfade on"…
     QStringList calls;
 
     // Answers.
-    QSet<QString> refusedFiles; // file names it cannot open
+    QSet<QString> refusedFiles; // file names it cannot open, play next or fade into
     QString outputErrorOnLoad; // every load fails with this output error
     bool resumeSucceeds = true;
     QString outputErrorOnResume;
@@ -32,9 +33,11 @@ public:
     bool playing = false;
     bool crossfading = false;
     bool pending = false;
+    std::optional<QString> pendingPath;
     qint64 generation = 0;
     QString outputError;
     float gainDb = 0;
+    float pendingGainDb = 0;
     std::array<float, 10> equalizerGains {};
     bool equalizerEnabled = false;
     float equalizerPreamp = 0;
@@ -53,7 +56,11 @@ public:
     {
         if (!handedOver)
             currentPath.reset();
+        else if (pendingPath)
+            currentPath = pendingPath;
+        time = 0;
         pending = false;
+        pendingPath.reset();
         if (onTrackFinished)
             onTrackFinished(handedOver);
     }
@@ -130,10 +137,15 @@ public:
         crossfadeEnabled = enabled;
     }
     void setCrossfadeDuration(double seconds) override { crossfadeDuration = seconds; }
-    bool prepareGapless(const QString &, float) override
+    bool prepareGapless(const QString &path, float gain) override
     {
-        calls << QStringLiteral("prepareGapless");
+        const QString name = QFileInfo(path).fileName();
+        calls << QStringLiteral("prepareGapless %1").arg(name);
+        if (refusedFiles.contains(name))
+            return false;
         pending = true;
+        pendingPath = path;
+        pendingGainDb = gain;
         return true;
     }
     bool cancelPendingFile(bool resumePlaying) override
@@ -141,12 +153,19 @@ public:
         calls << QStringLiteral("cancelPendingFile %1").arg(resumePlaying ? "playing" : "paused");
         const bool had = pending;
         pending = false;
+        pendingPath.reset();
         return had;
     }
-    bool crossfade(const QString &, const QString &, float) override
+    bool crossfade(const QString &nextPath, const QString &outgoingPath, float gain) override
     {
-        calls << QStringLiteral("crossfade");
+        const QString name = QFileInfo(nextPath).fileName();
+        calls << QStringLiteral("crossfade %1 from %2").arg(name, QFileInfo(outgoingPath).fileName());
+        if (refusedFiles.contains(name))
+            return false;
         crossfading = true;
+        currentPath = nextPath;
+        time = 0;
+        gainDb = gain;
         return true;
     }
     void settleCrossfade(bool play) override
@@ -168,6 +187,7 @@ private:
         playing = false;
         crossfading = false;
         pending = false;
+        pendingPath.reset();
     }
 };
 

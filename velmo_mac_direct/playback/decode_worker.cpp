@@ -50,22 +50,32 @@ void DecodeWorker::wake()
 
 void DecodeWorker::run()
 {
-    std::vector<std::shared_ptr<DecodeStream>> streams;
+    struct Entry {
+        qint64 buffered = 0;
+        std::shared_ptr<DecodeStream> stream;
+    };
+    std::vector<Entry> streams;
     for (;;) {
         {
             std::lock_guard lock(m_mutex);
             if (m_quit)
                 return;
             std::erase_if(m_streams, [](const auto &stream) { return stream->isCancelled(); });
-            streams = m_streams;
+            for (const auto &stream : m_streams)
+                streams.push_back({0, stream});
             m_woken = false;
         }
+        // Sorted by what each held when looked at once: the render thread
+        // drains the rings meanwhile, and a sort whose keys change under it
+        // can run past the ends of its range.
+        for (Entry &entry : streams)
+            entry.buffered = entry.stream->buffered();
         std::sort(
-            streams.begin(), streams.end(), [](const auto &a, const auto &b) { return a->buffered() < b->buffered(); });
+            streams.begin(), streams.end(), [](const Entry &a, const Entry &b) { return a.buffered < b.buffered; });
         bool worked = false;
-        for (const auto &stream : streams) {
+        for (const Entry &entry : streams) {
             // Fill the emptiest stream up before the next one.
-            while (!stream->isCancelled() && stream->decode(kChunkFrames))
+            while (!entry.stream->isCancelled() && entry.stream->decode(kChunkFrames))
                 worked = true;
         }
         streams.clear();

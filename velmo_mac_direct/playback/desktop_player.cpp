@@ -305,6 +305,12 @@ void DesktopPlayer::trackFinished(bool handedOver)
         loadTrack(*track, m_queue, true, 0);
         return;
     }
+    if (m_currentTrack && autoFollow(*m_currentTrack)) {
+        if (const std::optional<MacTrack> track = nextTrack()) {
+            loadTrack(*track, m_queue, true, 0);
+            return;
+        }
+    }
     // The queue has ended: the last track stays current, at its start.
     setIsPlaying(false);
     invalidateTicker();
@@ -326,37 +332,6 @@ void DesktopPlayer::releaseAccess(const std::optional<QString> &url, bool spareC
     urls.remove(*url);
     setAccessedURLs(urls);
     Bookmark::stopAccessing(*url);
-}
-
-// MARK: - Ticker
-
-void DesktopPlayer::startTicker()
-{
-    invalidateTicker();
-    QPointer<DesktopPlayer> player(this);
-    m_ticker = m_clock->schedule(
-        kTickInterval,
-        [player] {
-            if (player)
-                player->tick();
-        },
-        kTickInterval);
-    Q_EMIT tickerChanged();
-}
-
-void DesktopPlayer::invalidateTicker()
-{
-    if (!m_ticker)
-        return;
-    m_ticker.reset();
-    Q_EMIT tickerChanged();
-}
-
-void DesktopPlayer::tick()
-{
-    if (!m_isPlaying)
-        return;
-    // Progress, play counting and the hand-over to the next track run from here.
 }
 
 // MARK: - Neighbours

@@ -119,6 +119,7 @@ public:
 
     // The queue titles the player gives itself.
     static inline const QString kShuffleTitle = QStringLiteral("Shuffle");
+    static inline const QString kAutoFollowTitle = QStringLiteral("Auto-Follow");
     // Texts shown in `errorMessage`; the last two follow the track's title.
     static inline const QString kSourceMissingText = QStringLiteral("Source file missing");
     static inline const QString kResumeFailedText = QStringLiteral("Couldn’t resume audio output.");
@@ -323,6 +324,30 @@ public:
     // The first track of each libraryID, in order.
     static QList<MacTrack> uniqueByLibraryID(const QList<MacTrack> &tracks);
 
+    // Progress, play counting and the hand-over to the next track; the
+    // ticker calls them with the engine's time, tests with their own.
+
+    // Moves the position to `time` and the duration to `fileDuration` (both
+    // [s], from the engine), saves the session when the position's
+    // five-second bucket changed, and counts the play once enough of it was
+    // heard. True when this call counted it; nothing for a time that is not
+    // finite.
+    bool updateProgress(const Date &now, double time, double fileDuration);
+    // One more play of the track at `date`: its count, its last-played date
+    // and a listening event, saved.
+    void recordPlay(const MacTrack &track, const Date &date);
+    // Starts a crossfade into the next track, or prepares it to follow
+    // without a gap, when the time left [s] calls for it; once per track.
+    void prepareTransition(double remaining);
+
+    // Auto-follow: when the queue has run out after `seed`, appends the
+    // library's tracks nearest to it and titles an untitled queue
+    // "Auto-Follow". True when tracks were appended.
+    bool autoFollow(const MacTrack &seed);
+    // How alike `artist` is to the seed's artist: the graph's answer, 0
+    // without a graph.
+    float artistAffinity(const QString &artist, const MacTrack &seed) const;
+
 Q_SIGNALS:
     void currentTrackChanged();
     void isPlayingChanged();
@@ -420,6 +445,9 @@ private:
     void startTicker();
     void invalidateTicker();
     void tick();
+    void scrobblerTick(const MacTrack &track);
+    // The next track becomes current as its crossfade starts.
+    void commitCrossfade(const MacTrack &next);
     void prepareFile(const MacTrack &track, const QString &url, const QUuid &generation, double startTime);
     void finishPreparing(const MacTrack &track, bool loaded, double startTime);
     float gainFor(const MacTrack &track) const;

@@ -4,6 +4,7 @@
 
 #include "platform/bookmark.h"
 #include "velmo_mac_direct/playback/player_rules.h"
+#include "velmo_mac_direct/playback/ticker_rules.h"
 
 #include <QPointer>
 
@@ -84,7 +85,7 @@ void DesktopPlayer::finishPreparing(const MacTrack &track, bool loaded, double s
         const double fileDuration = m_audio->currentFileDuration();
         if (fileDuration > 0)
             setDuration(fileDuration);
-        setLastSessionPersistBucket(qint64(std::trunc(startTime)) / 5);
+        setLastSessionPersistBucket(rules::sessionPersistBucket(startTime));
         startTicker();
         announceTrackToScrobbler(track);
         persistSession();
