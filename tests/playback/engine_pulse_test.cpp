@@ -4,6 +4,7 @@
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/pulse_server.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <cmath>
@@ -47,12 +48,17 @@ TEST_F(EnginePulseTest, SwitchingTheDefaultSinkResumesThereNearTheSamePosition)
 {
     EXPECT_EQ(sinkOfOurStream(), QStringLiteral("velmo_a"));
     const double before = engine->currentTime();
+    QElapsedTimer sinceSwitch;
+    sinceSwitch.start();
     pactl({QStringLiteral("set-default-sink"), QStringLiteral("velmo_b")});
 
     ASSERT_TRUE(QTest::qWaitFor([] { return sinkOfOurStream() == QStringLiteral("velmo_b"); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([this] { return output->isRunning(); }, 5000));
     const double after = engine->currentTime();
-    EXPECT_NEAR(after, before, 0.6);
+    // Neither back to the start nor ahead of the time that really passed,
+    // however long a busy machine took to notice the switch.
+    EXPECT_GE(after, before - 0.3);
+    EXPECT_LE(after, before + sinceSwitch.elapsed() / 1000.0 + 0.3);
     EXPECT_TRUE(engine->isPlaybackIntended());
     EXPECT_EQ(engine->outputDeviceName(), QStringLiteral("velmo_b"));
     // And it plays on.
