@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/library/artwork_acceptance.h"
 #include "velmo_mac_direct/library/folder_artwork.h"
+#include "velmo_mac_direct/library/import_file_collector.h"
 #include "velmo_mac_direct/library/import_file_lister.h"
 #include "velmo_mac_direct/library/track_file_name.h"
 
@@ -59,6 +60,19 @@ TEST_F(ImportFileHelpersTest, ListingKeepsOnlyRegularAudioFilesOutsideHiddenFold
     // A chosen folder reached through a link is listed.
     EXPECT_EQ(ImportFileLister::listFiles(path(root + QStringLiteral("/linked folder"))),
         QStringList {path(root + QStringLiteral("/linked folder/far.mp3"))});
+}
+
+// A chosen file is read only when it is a regular file: reading a pipe named
+// like music would hold the import forever.
+TEST_F(ImportFileHelpersTest, ChosenFilesThatAreNotRegularAddNothing)
+{
+    touch(QStringLiteral("music/a.mp3"));
+    link(path(QStringLiteral("music/a.mp3")), QStringLiteral("music/linked.mp3"));
+    fifo(QStringLiteral("music/pipe.mp3"));
+    const QStringList sources {path(QStringLiteral("music/pipe.mp3")), path(QStringLiteral("music/linked.mp3")),
+        path(QStringLiteral("music/a.mp3"))};
+    EXPECT_EQ(ImportFileCollector::collectImportFiles(sources, path(QStringLiteral("library/Imported Music"))),
+        (QStringList {path(QStringLiteral("music/a.mp3")), path(QStringLiteral("music/linked.mp3"))}));
 }
 
 TEST(ImportFilePathOrderTest, DigitRunsCountByValueAndCaseIsIgnored)

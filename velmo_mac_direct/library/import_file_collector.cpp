@@ -15,14 +15,15 @@ QStringList ImportFileCollector::collectImportFiles(const QStringList &sources, 
     for (const QString &source : sources) {
         const bool accessing = Bookmark::startAccessing(source);
         const QFileInfo info(source);
+        // Only regular files are read: a pipe or a device may block a read forever.
         if (info.isDir()) {
             files += ImportFileLister::listFiles(source);
-        } else if (info.exists() && info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) {
+        } else if (info.isFile() && info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) {
             if (CloudFiles::waitForCloudDownload(source, CloudFiles::kDownloadTimeoutSeconds)) {
                 if (const auto staging = ArchiveImporter::importArchive(source, importFolder))
                     files += ImportFileLister::listFiles(*staging);
             }
-        } else if (info.exists() && ImportFileLister::isAcceptedAudioFile(info.fileName())) {
+        } else if (info.isFile() && ImportFileLister::isAcceptedAudioFile(info.fileName())) {
             files.append(source);
         }
         if (accessing)

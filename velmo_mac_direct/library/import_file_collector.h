@@ -13,8 +13,9 @@ public:
 
     // Folders are listed, archives unpacked below `importFolder` and listed,
     // single files kept when they are audio files; sources that do not exist
-    // and archives that cannot be used add nothing. The whole list is in path
-    // order; a file reached twice is listed twice.
+    // or are not regular files (a pipe, a device) and archives that cannot be
+    // used add nothing. The whole list is in path order; a file reached twice
+    // is listed twice.
     static QStringList collectImportFiles(const QStringList &sources, const QString &importFolder);
 };
 
