@@ -2,8 +2,8 @@
 
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_images.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -22,11 +22,7 @@ QByteArray makeImage(int width, int height, const char *format, int seed)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb((x * 3 + seed * 40) % 256, (y * 5 + seed * 90) % 256, (x + y + seed) % 256));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
+    return encodedImage(image, format);
 }
 
 QByteArray plainMp3()

@@ -3,10 +3,10 @@
 #include "tests/library/track_fixture.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_images.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -38,13 +38,7 @@ QStringList names(const QList<Playlist> &playlists)
 
 QByteArray pngOf(QRgb colour)
 {
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::solidImage({64, 64}, QColor(colour));
 }
 
 // Four tracks A–D of two albums, by four artists.

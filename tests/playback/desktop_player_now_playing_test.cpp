@@ -1,9 +1,9 @@
 // The Now Playing entry and the widget as the player drives them, over the
 // fake engine.
 #include "tests/playback/player_fixture.h"
+#include "tests/support/test_images.h"
 #include "velmo_mac_direct/playback/desktop_player_now_playing.h"
 
-#include <QBuffer>
 #include <QImage>
 
 using namespace velmo;
@@ -22,13 +22,7 @@ public:
 
 QByteArray png()
 {
-    QImage image(12, 10, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return test::solidImage({12, 10}, Qt::red);
 }
 
 class PlayerNowPlaying : public test::PlayerTest {

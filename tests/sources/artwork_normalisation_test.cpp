@@ -1,3 +1,4 @@
+#include "tests/support/test_images.h"
 #include "velmo_mac_direct/sources/artwork_normalisation.h"
 
 #include <QBuffer>
@@ -13,18 +14,12 @@ namespace {
 
 QByteArray encoded(const QImage &image, const char *format = "PNG")
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return test::encodedImage(image, format);
 }
 
 QByteArray solid(int width, int height, QColor colour = Qt::gray)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return encoded(image);
+    return test::solidImage({width, height}, colour);
 }
 
 QImage decoded(const std::optional<QByteArray> &bytes)

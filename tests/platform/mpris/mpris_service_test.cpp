@@ -5,8 +5,8 @@
 #include "tests/support/mpris_client.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_images.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
@@ -24,13 +24,7 @@ namespace {
 
 QByteArray png(Qt::GlobalColor color)
 {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return test::solidImage({8, 8}, color);
 }
 
 class MprisServiceTest : public test::TempHomeTest {

@@ -1,6 +1,6 @@
 #include "platform/mpris/now_playing_artwork.h"
+#include "tests/support/test_images.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -11,13 +11,7 @@ namespace {
 
 QByteArray encoded(const char *format, QSize size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return data;
+    return test::solidImage(size, Qt::darkCyan, format);
 }
 
 } // namespace
