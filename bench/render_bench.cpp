@@ -114,31 +114,37 @@ std::optional<Options> parse(const QStringList &arguments, const char **problem)
 // A 32-bit float WAV written as it comes; the sizes are filled in at the end.
 class WavWriter {
 public:
+    enum class Status { written, otherFormat, full };
+
     bool open(const QString &path)
     {
         m_file.setFileName(path);
         return m_file.open(QIODevice::WriteOnly);
     }
 
-    bool write(const float *samples, qint64 frames, AudioOutputFormat format)
+    Status write(const float *samples, qint64 frames, AudioOutputFormat format)
     {
         if (m_format.sampleRate == 0) {
             m_format = format;
             m_file.write(header(0));
         }
         if (format != m_format)
-            return false;
+            return Status::otherFormat;
+        const qint64 bytes = frames * format.channelCount * qint64(sizeof(float));
+        // The RIFF sizes are 32-bit: a longer render would get a wrong header.
+        if (dataBytes() + bytes > kMaxDataBytes)
+            return Status::full;
         static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-        m_file.write(reinterpret_cast<const char *>(samples), frames * format.channelCount * qint64(sizeof(float)));
+        m_file.write(reinterpret_cast<const char *>(samples), bytes);
         m_frames += frames;
-        return true;
+        return Status::written;
     }
 
     bool finish()
     {
         if (m_format.sampleRate == 0)
             m_format = {44100, 2};
-        const QByteArray head = header(m_frames * m_format.channelCount * qint64(sizeof(float)));
+        const QByteArray head = header(dataBytes());
         m_file.seek(0);
         m_file.write(head);
         return m_file.flush() && m_file.error() == QFile::NoError;
@@ -148,6 +154,10 @@ public:
     qint64 frames() const { return m_frames; }
 
 private:
+    static constexpr qint64 kMaxDataBytes = 0xFFFFFFFFLL - 50;
+
+    qint64 dataBytes() const { return m_frames * m_format.channelCount * qint64(sizeof(float)); }
+
     // WAVE_FORMAT_IEEE_FLOAT wants the extended format chunk and a fact chunk.
     QByteArray header(qint64 dataBytes) const
     {
@@ -276,10 +286,10 @@ int main(int argc, char **argv)
     player.refreshOutputSettings();
     player.syncLibraryTracks(library);
 
-    bool rateChanged = false;
+    WavWriter::Status wavStatus = WavWriter::Status::written;
     output.onRendered = [&](const float *samples, qint64 frames, AudioOutputFormat format) {
-        if (!wav.write(samples, frames, format))
-            rateChanged = true;
+        if (wavStatus == WavWriter::Status::written)
+            wavStatus = wav.write(samples, frames, format);
     };
 
     QElapsedTimer wall;
@@ -288,7 +298,7 @@ int main(int argc, char **argv)
         player.play(library.first(), library, std::nullopt);
         settle();
     }
-    while (!library.isEmpty() && !rateChanged) {
+    while (!library.isEmpty() && wavStatus == WavWriter::Status::written) {
         if (!player.isPlaying()) {
             // Stopped at the end of the queue, or on a file that would not
             // play: that one is reported and the next one tried.
@@ -309,8 +319,12 @@ int main(int argc, char **argv)
     const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
     const double seconds = wav.format().sampleRate > 0 ? double(wav.frames()) / wav.format().sampleRate : 0.0;
 
-    if (rateChanged) {
+    if (wavStatus == WavWriter::Status::otherFormat) {
         std::fprintf(stderr, "the output's sample rate changed between files; a WAV file holds one rate\n");
+        return 1;
+    }
+    if (wavStatus == WavWriter::Status::full) {
+        std::fprintf(stderr, "the audio does not fit in one WAV file (4 GiB)\n");
         return 1;
     }
     if (!wav.finish()) {
