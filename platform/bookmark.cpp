@@ -20,15 +20,6 @@ const QString kPathKey = QStringLiteral("path");
 const QString kMountPointKey = QStringLiteral("mountPoint");
 const QString kVolumeKey = QStringLiteral("volume");
 
-struct MountEntry {
-    qint64 id = -1;
-    QString mountPoint;
-    QByteArray fileSystemType;
-    QByteArray source;
-    // The folder of the file system that is mounted (not "/" for bind mounts).
-    QByteArray root;
-};
-
 // mountinfo escapes blanks, tabs, newlines and backslashes as \ooo.
 QString unescapeMountField(const QByteArray &field)
 {
@@ -65,6 +56,21 @@ QString volumeSourceName(const QByteArray &source)
     }
     return QString::fromUtf8(source);
 }
+
+} // namespace
+
+struct Bookmark::Resolver::MountEntry {
+    qint64 id = -1;
+    QString mountPoint;
+    QByteArray fileSystemType;
+    QByteArray source;
+    // The folder of the file system that is mounted (not "/" for bind mounts).
+    QByteArray root;
+};
+
+namespace {
+
+using MountEntry = Bookmark::Resolver::MountEntry;
 
 std::vector<MountEntry> readMountTable()
 {
@@ -116,12 +122,28 @@ QString displayName(const QString &path)
 
 } // namespace
 
+Bookmark::Resolver::Resolver() : m_mounts(readMountTable())
+{ }
+Bookmark::Resolver::~Resolver() = default;
+Bookmark::Resolver::Resolver(Resolver &&) noexcept = default;
+Bookmark::Resolver &Bookmark::Resolver::operator=(Resolver &&) noexcept = default;
+
 std::optional<Bookmark::Mount> Bookmark::mountOf(const QString &path)
+{
+    return Resolver().mountOf(path);
+}
+
+Result<QString> Bookmark::resolve(const QByteArray &data)
+{
+    return Resolver().resolve(data);
+}
+
+std::optional<Bookmark::Mount> Bookmark::Resolver::mountOf(const QString &path) const
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (canonical.isEmpty())
         return std::nullopt;
-    const std::vector<MountEntry> table = readMountTable();
+    const std::vector<MountEntry> &table = m_mounts;
     const MountEntry *found = nullptr;
     if (const auto id = kernelMountId(canonical)) {
         for (const MountEntry &entry : table)
@@ -152,7 +174,7 @@ Result<QByteArray> Bookmark::create(const QString &path)
     return Bookmark {QDir::cleanPath(info.absoluteFilePath()), *mount}.toData();
 }
 
-Result<QString> Bookmark::resolve(const QByteArray &data)
+Result<QString> Bookmark::Resolver::resolve(const QByteArray &data) const
 {
     const auto bookmark = fromData(data);
     if (!bookmark)

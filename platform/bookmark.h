@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace velmo {
 
@@ -44,6 +45,26 @@ struct Bookmark {
 
     // The mount that currently holds an existing path.
     static std::optional<Mount> mountOf(const QString &path);
+
+    // Resolves many bookmarks against one reading of the mount table, which
+    // costs far more than the rest of a resolution: a batch (a merge, a
+    // rescan) makes one and resolves all of its bookmarks through it.
+    class Resolver {
+    public:
+        // One line of the mount table.
+        struct MountEntry;
+
+        Resolver();
+        ~Resolver();
+        Resolver(Resolver &&) noexcept;
+        Resolver &operator=(Resolver &&) noexcept;
+
+        Result<QString> resolve(const QByteArray &data) const;
+        std::optional<Mount> mountOf(const QString &path) const;
+
+    private:
+        std::vector<MountEntry> m_mounts;
+    };
 };
 
 } // namespace velmo

@@ -29,7 +29,7 @@ public:
         const auto known = m_resolved.constFind(bookmark);
         if (known != m_resolved.cend())
             return *known;
-        std::optional<QString> resolved = ImportMerge::location(bookmark);
+        std::optional<QString> resolved = ImportMerge::location(bookmark, m_resolver);
         m_resolved.insert(bookmark, resolved);
         return resolved;
     }
@@ -96,13 +96,14 @@ private:
     QHash<QString, Position> m_descriptors;
     QSet<QString> m_libraryIDs;
     QHash<QByteArray, std::optional<QString>> m_resolved;
+    Bookmark::Resolver m_resolver;
 };
 
 } // namespace
 
-std::optional<QString> ImportMerge::location(const QByteArray &bookmark)
+std::optional<QString> ImportMerge::location(const QByteArray &bookmark, const Bookmark::Resolver &resolver)
 {
-    const auto resolved = Bookmark::resolve(bookmark);
+    const auto resolved = resolver.resolve(bookmark);
     if (!resolved)
         return std::nullopt;
     return QDir::cleanPath(*resolved);

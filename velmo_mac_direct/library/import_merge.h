@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/bookmark.h"
 #include "velmo_mac_direct/library/mac_track.h"
 
 #include <QByteArray>
@@ -43,8 +44,9 @@ public:
     static Outcome mergeImported(const QList<MacTrack> &current, const QList<MacTrack> &incoming);
 
     // The standardised path of the file a bookmark leads to; nothing when it
-    // does not resolve.
-    static std::optional<QString> location(const QByteArray &bookmark);
+    // does not resolve. A batch passes one resolver for all of its bookmarks.
+    static std::optional<QString> location(
+        const QByteArray &bookmark, const Bookmark::Resolver &resolver = Bookmark::Resolver());
 
     // An identifier for a record whose own is in `taken`: the identity digest
     // of its descriptor's identity text followed by "|2", "|3", … , the first

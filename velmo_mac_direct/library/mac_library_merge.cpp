@@ -73,8 +73,9 @@ MacLibrary::FolderScanResult MacLibrary::applyFolderScan(
 
     FolderScanResult result {merged.added, removed, {}};
     QHash<QString, QString> ownerOfHash;
+    const Bookmark::Resolver resolver;
     for (const MacTrack &track : std::as_const(m_tracks)) {
-        if (const auto location = ImportMerge::location(track.bookmark); location)
+        if (const auto location = ImportMerge::location(track.bookmark, resolver); location)
             result.pathOwners.insert(*location, result.pathOwners.value(*location, track.libraryID));
         for (const QString &identity : track.contentIdentities())
             ownerOfHash.insert(identity, ownerOfHash.value(identity, track.libraryID));
@@ -86,7 +87,7 @@ MacLibrary::FolderScanResult MacLibrary::applyFolderScan(
         const auto owner = ownerOfHash.constFind(*record.descriptor.contentSHA256);
         if (owner == ownerOfHash.cend())
             continue;
-        if (const auto location = ImportMerge::location(record.bookmark); location)
+        if (const auto location = ImportMerge::location(record.bookmark, resolver); location)
             result.pathOwners.insert(*location, *owner);
     }
     if (merged.added > 0 && m_onNewTracksAdded)
