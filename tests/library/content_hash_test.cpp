@@ -3,6 +3,7 @@
 #include "velmo_mac_direct/library/artwork_lookup_setting.h"
 #include "velmo_mac_direct/library/content_hash.h"
 
+#include "tests/support/permission_override.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 
@@ -48,6 +49,7 @@ TEST_F(ContentHashFileTest, UnreadableFilesGiveNothing)
     const QString locked = home.filePath(QStringLiteral("locked.flac"));
     test::writeFile(locked, "audio");
     QFile::setPermissions(locked, QFileDevice::Permissions());
+    const test::ScopedNoPermissionOverride asUser;
     if (QFile(locked).open(QIODevice::ReadOnly))
         GTEST_SKIP() << "running with rights that ignore file permissions";
     EXPECT_EQ(sha256HexOfFile(locked), std::nullopt);

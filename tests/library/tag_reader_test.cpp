@@ -25,18 +25,9 @@ QString plainMp3()
         test::sineInput(4410) + QStringList {"-c:a", "libmp3lame", "-id3v2_version", "0"});
 }
 
-QString copyOf(const QString &source, const QString &name)
-{
-    const QString path = test::fixtureFolder() + QLatin1Char('/') + name;
-    QFile::remove(path);
-    EXPECT_TRUE(QFile::copy(source, path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return path;
-}
-
 QString flacWith(const QString &name, const QList<QPair<QByteArray, QByteArray>> &fields)
 {
-    const QString path = copyOf(plainFlac(), name);
+    const QString path = test::fixtureCopy(plainFlac(), name);
     TagLib::FLAC::File file(QFile::encodeName(path).constData());
     for (const auto &[key, value] : fields)
         file.xiphComment(true)->addField(key.constData(), TagLib::String(value.toStdString(), TagLib::String::UTF8));
@@ -119,7 +110,7 @@ TEST(TagReaderTest, LyricsAreTrimmedAndCapped)
 
 TEST(TagReaderTest, WritesTitleAndArtistInTheBackground)
 {
-    const QString path = copyOf(plainFlac(), QStringLiteral("reader-write.flac"));
+    const QString path = test::fixtureCopy(plainFlac(), QStringLiteral("reader-write.flac"));
     EXPECT_TRUE(QCoro::waitFor(TagReader::writeTitleAndArtist(
         QStringLiteral("Nuevo título"), QStringLiteral("Künstler"), QUrl::fromLocalFile(path))));
     const auto tags = TagReader::read(QFile::encodeName(path));

@@ -2,6 +2,7 @@
 
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
+#include "tests/support/unwritable_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,14 +38,15 @@ TEST_F(AtomicFileTest, FailuresAreReportedAsErrors)
 
 TEST_F(AtomicFileTest, UnwritableFolderKeepsTheOldFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
     const QString dir = home.filePath(QStringLiteral("ro"));
     const QString path = dir + QStringLiteral("/file.json");
     ASSERT_TRUE(AtomicFile::write(path, "old"));
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_FALSE(AtomicFile::write(path, "new"));
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        test::ScopedUnwritableFolder unwritable(dir);
+        if (!unwritable.active())
+            GTEST_SKIP() << "running with rights that ignore folder permissions";
+        EXPECT_FALSE(AtomicFile::write(path, "new"));
+    }
     EXPECT_EQ(AtomicFile::read(path).value(), "old");
 }
 

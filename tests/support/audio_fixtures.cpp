@@ -23,6 +23,15 @@ QString fixtureFolder()
     return folder.path();
 }
 
+QString fixtureCopy(const QString &source, const QString &name)
+{
+    const QString path = fixtureFolder() + QLatin1Char('/') + name;
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(source, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
 QString makeMedia(const QString &name, const QStringList &arguments)
 {
     const QByteArray digest

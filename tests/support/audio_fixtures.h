@@ -10,6 +10,10 @@ namespace velmo::test {
 // test program ends.
 QString fixtureFolder();
 
+// A fresh, writable copy of `source` named `name` in the scratch folder, for
+// a test to change.
+QString fixtureCopy(const QString &source, const QString &name);
+
 // Makes `name` by running ffmpeg with `arguments` (the output path is
 // appended) and returns its path. Made media are kept in the build tree under
 // a name that includes a digest of the arguments, so every test process and

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tests/support/permission_override.h"
+
 #include <QFileDevice>
 #include <QString>
-
-#include <linux/capability.h>
 
 namespace velmo::test {
 
@@ -24,9 +24,7 @@ public:
 private:
     QString m_path;
     QFileDevice::Permissions m_permissions;
-    __user_cap_header_struct m_header {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2] {};
-    bool m_dropped = false;
+    ScopedNoPermissionOverride m_noOverride;
     bool m_active = false;
 };
 

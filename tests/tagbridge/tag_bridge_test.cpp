@@ -2,6 +2,7 @@
 #include "tagbridge/tag_bridge.h"
 
 #include "tests/support/audio_fixtures.h"
+#include "tests/support/permission_override.h"
 #include "tests/support/test_files.h"
 
 #include <QFile>
@@ -11,10 +12,6 @@
 #include <taglib/infotag.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
-
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -50,16 +47,6 @@ QStringList pictureOptions()
         "comment=Cover (front)"};
 }
 
-// A fresh copy of a fixture for a test to change.
-QString copyOf(const QString &source, const QString &name)
-{
-    const QString path = test::fixtureFolder() + QLatin1Char('/') + name;
-    QFile::remove(path);
-    EXPECT_TRUE(QFile::copy(source, path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return path;
-}
-
 QString plainFlac()
 {
     return test::makeMedia(QStringLiteral("plain.flac"), test::sineInput(4410) + QStringList {"-c:a", "flac"});
@@ -68,7 +55,7 @@ QString plainFlac()
 // A FLAC file whose Xiph comment holds exactly `fields`, in order.
 QString flacWith(const QString &name, const QList<QPair<QByteArray, QByteArray>> &fields)
 {
-    const QString path = copyOf(plainFlac(), name);
+    const QString path = test::fixtureCopy(plainFlac(), name);
     TagLib::FLAC::File file(encoded(path).constData());
     TagLib::Ogg::XiphComment *comment = file.xiphComment(true);
     for (const auto &[key, value] : fields)
@@ -102,31 +89,6 @@ QByteArray bestPictureOf(const QString &path)
     EXPECT_EQ(tl_read_best_picture(encoded(path).constData(), reinterpret_cast<uint8_t *>(bytes.data()), size), size);
     return bytes;
 }
-
-// Root writes through a file's permission bits; drop that power from this
-// thread for the scope so a read-only file really is read-only.
-class ScopedNoPermissionOverride {
-public:
-    ScopedNoPermissionOverride()
-    {
-        if (geteuid() != 0 || syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, m_saved, sizeof reduced);
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~ScopedNoPermissionOverride()
-    {
-        if (m_dropped)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
-
-private:
-    __user_cap_header_struct m_header {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2] {};
-    bool m_dropped = false;
-};
 
 // Files as ffmpeg writes them, tags and pictures included.
 struct TaggedFile {
@@ -201,11 +163,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, TagBridgeFormatTest,
 TEST(TagBridgeTest, WavJoinsItsInfoAndId3v2Tags)
 {
     // ffmpeg writes RIFF INFO; the pictures and the rest arrive in an ID3v2 chunk.
-    const QString path = copyOf(test::makeMedia(QStringLiteral("info.wav"),
-                                    test::sineInput(22050)
-                                        + QStringList {"-metadata", "title=Blue Hour", "-metadata", "artist=Night Owls",
-                                            "-metadata", "album=Moths", "-c:a", "pcm_s16le"}),
-        QStringLiteral("tagged.wav"));
+    const QString path
+        = test::fixtureCopy(test::makeMedia(QStringLiteral("info.wav"),
+                                test::sineInput(22050)
+                                    + QStringList {"-metadata", "title=Blue Hour", "-metadata", "artist=Night Owls",
+                                        "-metadata", "album=Moths", "-c:a", "pcm_s16le"}),
+            QStringLiteral("tagged.wav"));
     test::appendRiffChunk(path, "id3 ",
         test::id3v2Tag({test::id3TextFrame("TPE2", QStringLiteral("Various Owls")),
             test::id3TextFrame("TPOS", QStringLiteral("2/3")), test::id3TextFrame("TCMP", QStringLiteral("1")),
@@ -231,9 +194,9 @@ TEST(TagBridgeTest, WavJoinsItsInfoAndId3v2Tags)
 
 TEST(TagBridgeTest, AsfPicturesCountByRole)
 {
-    const QString path
-        = copyOf(test::makeMedia(QStringLiteral("plain.wma"), test::sineInput(22050) + QStringList {"-c:a", "wmav2"}),
-            QStringLiteral("pictures.wma"));
+    const QString path = test::fixtureCopy(
+        test::makeMedia(QStringLiteral("plain.wma"), test::sineInput(22050) + QStringList {"-c:a", "wmav2"}),
+        QStringLiteral("pictures.wma"));
     {
         TagLib::ASF::File file(encoded(path).constData());
         for (const auto &[type, png] : {std::pair {TagLib::ASF::Picture::Other, otherPicture()},
@@ -430,7 +393,8 @@ TEST(TagBridgeTest, WritesTitleAndArtist)
     };
     for (const TaggedFile &format : formats) {
         SCOPED_TRACE(format.file);
-        const QString path = copyOf(makeTagged(format), QStringLiteral("written-") + QString::fromLatin1(format.file));
+        const QString path
+            = test::fixtureCopy(makeTagged(format), QStringLiteral("written-") + QString::fromLatin1(format.file));
         EXPECT_EQ(tl_write_basic_tags(encoded(path).constData(), "Nuevo título", "Künstler"), 1);
         TagRecord record = readRecord(path);
         EXPECT_STREQ(record.title, "Nuevo título");
@@ -455,9 +419,9 @@ TEST(TagBridgeTest, WriteFailuresHaveTheirCodes)
     const QString caf = makeTagged({"tagged.caf", {"-c:a", "alac"}, TaggedFile::Pictures::None});
     EXPECT_EQ(tl_write_basic_tags(encoded(caf).constData(), "t", "a"), -2);
 
-    const QString readOnly = copyOf(plainFlac(), QStringLiteral("read-only.flac"));
+    const QString readOnly = test::fixtureCopy(plainFlac(), QStringLiteral("read-only.flac"));
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    ScopedNoPermissionOverride asUser;
+    test::ScopedNoPermissionOverride asUser;
     QFile probe(readOnly);
     if (probe.open(QIODevice::ReadWrite))
         GTEST_SKIP() << "this process can write read-only files";

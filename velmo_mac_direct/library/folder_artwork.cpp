@@ -2,6 +2,7 @@
 
 #include "platform/text_folding.h"
 #include "velmo_mac_direct/library/artwork_acceptance.h"
+#include "velmo_mac_direct/library/name_keys.h"
 
 #include <QFile>
 #include <QStringList>
@@ -18,26 +19,6 @@
 namespace velmo {
 
 namespace {
-
-bool isAlphanumeric(char32_t codePoint)
-{
-    switch (QChar::category(codePoint)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QStringList wordsOf(const QString &text)
 {

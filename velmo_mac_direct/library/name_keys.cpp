@@ -8,8 +8,6 @@
 
 namespace velmo {
 
-namespace {
-
 bool isAlphanumeric(char32_t scalar)
 {
     if (scalar < 0x80)
@@ -31,8 +29,6 @@ bool isAlphanumeric(char32_t scalar)
         return false;
     }
 }
-
-} // namespace
 
 QString alphanumericsOnly(const QString &text)
 {

@@ -6,6 +6,10 @@
 // names, and the artist-name tests of the artist notes lookups.
 namespace velmo {
 
+// Whether a scalar is a letter, a mark or a digit (general categories L, M
+// and N).
+bool isAlphanumeric(char32_t scalar);
+
 // The letters, marks and digits of `text` (general categories L, M and N),
 // scalar by scalar in their order; case and accents are kept as they are.
 QString alphanumericsOnly(const QString &text);
