@@ -26,6 +26,8 @@ public:
     bool resumeSucceeds = true;
     QString outputErrorOnResume;
     double fileDuration = 180; // of every file it opens [s]
+    QString deviceName = QStringLiteral("System Output");
+    int sampleRate = 44100; // [Hz]
 
     // State.
     std::optional<QString> currentPath;
@@ -178,6 +180,8 @@ public:
     bool hasCurrentFile() const override { return currentPath.has_value(); }
     double currentFileDuration() const override { return currentPath ? fileDuration : 0; }
     QString outputStartupError() const override { return outputError; }
+    QString outputDeviceName() const override { return deviceName; }
+    int outputSampleRate() const override { return sampleRate; }
 
 private:
     void reset()

@@ -14,7 +14,7 @@ CurlResult curl(const QStringList &arguments, int timeoutMs)
     if (!process.waitForStarted())
         return result;
     process.closeWriteChannel();
-    QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    (void)QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, timeoutMs);
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
@@ -34,7 +34,14 @@ RawConnection::RawConnection(const QHostAddress &from) : m_socket(std::make_uniq
 bool RawConnection::connectTo(quint16 port, int timeoutMs)
 {
     m_socket->connectToHost(QHostAddress::LocalHost, port);
-    return QTest::qWaitFor([this] { return m_socket->state() == QAbstractSocket::ConnectedState; }, timeoutMs);
+    // Done when connected, or refused.
+    (void)QTest::qWaitFor(
+        [this] {
+            return m_socket->state() == QAbstractSocket::ConnectedState
+                || m_socket->error() != QAbstractSocket::UnknownSocketError;
+        },
+        timeoutMs);
+    return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void RawConnection::send(const QByteArray &bytes)

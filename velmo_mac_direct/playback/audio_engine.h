@@ -123,9 +123,9 @@ public:
     bool matchSampleRate() const { return m_matchSampleRate; }
     void setMatchSampleRate(bool match) override { m_matchSampleRate = match; }
     // The rate the output runs at, or would open at for the current file.
-    int outputSampleRate() const;
+    int outputSampleRate() const override;
     // The output device's name; "System Output" when it has none.
-    QString outputDeviceName() const;
+    QString outputDeviceName() const override;
 
     // The main volume, linear 0 … 1.
     float volume() const { return m_volume; }

@@ -47,6 +47,10 @@ public:
     virtual double currentFileDuration() const = 0;
     // The last output failure as a sentence for the user; empty when none.
     virtual QString outputStartupError() const = 0;
+    // The output device's name; "System Output" when it has none.
+    virtual QString outputDeviceName() const = 0;
+    // The rate the output runs at, or would open at for the current file [Hz].
+    virtual int outputSampleRate() const = 0;
 
     // The current file played to its end: with true when the pending file took
     // over, with false when nothing follows.
