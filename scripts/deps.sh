@@ -30,6 +30,9 @@ packages=(
   playerctl
   # a private sound server with null sinks for the audio output tests
   pulseaudio pulseaudio-utils
+  # the tests' private network: a DNS-SD daemon and its browser, and an HTTP
+  # client for the phone-link servers
+  iproute2 avahi-daemon avahi-utils curl
 )
 
 # One dpkg-query for all of them: each call parses dpkg's whole status file.

@@ -5,6 +5,10 @@
 # "velmo_b"). Nothing a test does reaches the real user's data, session or
 # sound.
 set -euo pipefail
+
+# A private network with a DNS-SD daemon of its own (scripts/test-network.sh).
+if [ -z "${VELMO_TEST_NETWORK:-}" ]; then exec "$(dirname "$0")/test-network.sh" "$0" "$@"; fi
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velmo-test.XXXXXX")
 pulse_pid=""
 cleanup() {

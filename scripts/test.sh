@@ -8,4 +8,7 @@ build=${VELMO_BUILD_DIR:-$root/build}
 jobs=$(nproc)
 # Tests that need the sound server fail instead of skipping without it.
 export VELMO_REQUIRE_PULSE=1
+# So do the DNS-SD tests without the Avahi daemon of the private network,
+# which needs root (as in CI).
+if [ "$(id -u)" -eq 0 ]; then export VELMO_REQUIRE_DNSSD=1; fi
 "$root/scripts/test-env.sh" ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

@@ -24,9 +24,10 @@ using namespace velmo;
 
 class ApplicationTest : public velmo::test::TempHomeTest {
 protected:
-    // Starts the application offscreen, lets it run, then asks it to quit:
-    // status 0 means its event loop was reached, after the start-up work.
-    void runApplicationOnce(const QProcessEnvironment &extra = {})
+    // Starts the application offscreen, lets it run (`whileRunning` is
+    // called then), then asks it to quit: status 0 means its event loop was
+    // reached, after the start-up work.
+    void runApplicationOnce(const QProcessEnvironment &extra = {}, const std::function<void()> &whileRunning = {})
     {
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -40,6 +41,8 @@ protected:
         // On a busy machine the start-up may not have set up its handler yet,
         // and an uncaught SIGTERM ends the process instead of asking it to quit.
         ASSERT_TRUE(catchesSigterm(app.processId(), QDeadlineTimer(30000)));
+        if (whileRunning)
+            whileRunning();
         ::kill(pid_t(app.processId()), SIGTERM);
         ASSERT_TRUE(app.waitForFinished(10000));
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
@@ -222,4 +225,42 @@ TEST_F(ApplicationTest, StartsWithoutASessionBus)
     QProcessEnvironment noBus;
     noBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/velmo-no-bus"));
     runApplicationOnce(noBus);
+}
+
+// With remote control left on, the started application serves it on port 8081
+// (in the test environment's private network) and wants the code; left off,
+// or never set, the port stays closed.
+TEST_F(ApplicationTest, ServesRemoteControlWhenLeftOn)
+{
+    const auto answerOf = [] {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"),
+            {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                QStringLiteral("%{http_code}"), QStringLiteral("http://127.0.0.1:8081/v1/remote/state")});
+        return curl.waitForFinished(10000) ? curl.readAllStandardOutput() : QByteArray();
+    };
+    for (const std::optional<bool> enabled :
+        {std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>()}) {
+        SCOPED_TRACE(enabled ? (*enabled ? "on" : "off") : "never set");
+        {
+            UserDefaults defaults(UserDefaults::standardFilePath());
+            if (enabled)
+                defaults.set(QStringLiteral("mac.remoteControl.enabled"), *enabled);
+            else
+                defaults.remove(QStringLiteral("mac.remoteControl.enabled"));
+            ASSERT_TRUE(defaults.synchronize());
+        }
+        const QByteArray expected = enabled.value_or(false) ? "401" : "000";
+        QByteArray answer;
+        runApplicationOnce({}, [&] {
+            // Start-up may still be under way: wait for the answer expected.
+            (void)QTest::qWaitFor(
+                [&] {
+                    answer = answerOf();
+                    return answer == expected;
+                },
+                20000);
+        });
+        EXPECT_EQ(answer, expected);
+    }
 }

@@ -2,11 +2,14 @@
 
 #include "platform/app_paths.h"
 #include "platform/audio/sink_audio_output.h"
+#include "platform/dnssd/avahi_service_publisher.h"
 #include "platform/mpris/mpris_service.h"
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
+#include "velmo_mac_direct/phonelink/device_name.h"
+#include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
 #include "velmo_mac_direct/playback/audio_engine.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playback/desktop_player_now_playing.h"
@@ -66,6 +69,11 @@ int runApplication(QGuiApplication &app)
     player.refreshOutputSettings();
     // The restored track waits, paused, until the user presses Play.
     player.restoreSession(library.tracks());
+    // The phone's remote control, switched on at launch when the user left it on.
+    AvahiServicePublisher servicePublisher;
+    MacRemoteControlServer remote(player, localDeviceName(), servicePublisher);
+    if (defaults.boolValue(QStringLiteral("mac.remoteControl.enabled")).value_or(false))
+        remote.start();
 
     QQmlApplicationEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("mainWindowWidth"), kMainWindowWidth);
