@@ -30,11 +30,18 @@ function(velmo_add_library name)
   velmo_apply_defaults(${name})
 endfunction()
 
-# velmo_add_test(NAME SOURCES ... LIBS ... [GUI] [PROPERTIES ...])
-# GUI tests get a QGuiApplication, others a QCoreApplication. PROPERTIES are
-# extra ctest properties of every test (RESOURCE_LOCK for a shared daemon).
+# velmo_add_test(NAME SOURCES ... LIBS ... [GUI|VIEW] [PROPERTIES ...])
+# GUI tests get a QGuiApplication, others a QCoreApplication. VIEW tests are
+# GUI tests with the view harness, run on the xcb platform of the test
+# environment's Xvfb. PROPERTIES are extra ctest properties of every test
+# (RESOURCE_LOCK for a shared daemon).
 function(velmo_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;VIEW" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  if(ARG_VIEW)
+    set(ARG_GUI TRUE)
+    list(APPEND ARG_LIBS velmo_view_support)
+    list(APPEND ARG_PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE velmo_test_main_gui)

@@ -15,6 +15,8 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects
   qml6-module-qtmultimedia qt6-qpa-plugins libgl-dev
+  # the icon font the build bundles (Apache-2.0) and the family snapshots pin
+  fonts-material-design-icons-iconfont fonts-dejavu-core
   qcoro-qt6-dev qtkeychain-qt6-dev
   # media and formats
   libtag1-dev libchromaprint-dev libebur128-dev
@@ -25,7 +27,9 @@ packages=(
   libsimdjson-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus dbus-x11 ffmpeg sox coreutils
+  # the view tests' private X server, with OpenGL from Mesa's llvmpipe
+  xvfb xauth libgl1-mesa-dri
+  dbus dbus-x11 ffmpeg sox coreutils
   # an MPRIS client that drives the player over the private session bus
   playerctl
   # a private sound server with null sinks for the audio output tests

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command in the test environment: a temporary HOME and XDG folders,
-# an offscreen Qt platform, a private D-Bus session bus and a private
-# PulseAudio daemon with two null sinks ("velmo_a", the default, and
-# "velmo_b"). Nothing a test does reaches the real user's data, session or
-# sound.
+# an offscreen Qt platform, a private D-Bus session bus, a private PulseAudio
+# daemon with two null sinks ("velmo_a", the default, and "velmo_b") and a
+# private X server (Xvfb, OpenGL through Mesa's llvmpipe) as DISPLAY, for the
+# view tests and the snapshot program, which run on the xcb platform: the
+# offscreen one renders Qt Quick in software and silently drops shader
+# effects. Nothing a test does reaches the real user's data, session, sound
+# or screen.
 set -euo pipefail
 
 # A private network with a DNS-SD daemon of its own (scripts/test-network.sh).
@@ -11,11 +14,12 @@ if [ -z "${VELMO_TEST_NETWORK:-}" ]; then exec "$(dirname "$0")/test-network.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velmo-test.XXXXXX")
 pulse_pid=""
+xvfb_pid=""
 cleanup() {
-  if [ -n "$pulse_pid" ]; then
-    kill "$pulse_pid" 2>/dev/null || true
-    wait "$pulse_pid" 2>/dev/null || true
-  fi
+  for pid in $pulse_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -29,6 +33,8 @@ export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
+# Mesa's compiled shaders, shared by every view test of the run.
+export MESA_SHADER_CACHE_DIR="$scratch/mesa-shader-cache"
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SERVER PULSE_COOKIE
 
@@ -59,6 +65,23 @@ PA
     echo "test-env: the private PulseAudio daemon did not start:" >&2
     cat "$pulse/log" >&2 || true
     unset PULSE_SERVER
+  fi
+fi
+
+# The X server: it picks a free display number and writes it to fd 3.
+if command -v Xvfb >/dev/null; then
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset +extension GLX \
+    3>"$scratch/xvfb-display" </dev/null >/dev/null 2>"$scratch/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$scratch/xvfb-display" ] && break
+    sleep 0.05
+  done
+  if [ -s "$scratch/xvfb-display" ]; then
+    export DISPLAY=":$(head -n1 "$scratch/xvfb-display")"
+  else
+    echo "test-env: the private Xvfb did not start:" >&2
+    cat "$scratch/xvfb.log" >&2 || true
   fi
 fi
 

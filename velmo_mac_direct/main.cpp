@@ -2,6 +2,9 @@
 #include "velmo_mac_direct/shell/application.h"
 
 #include <QGuiApplication>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 
 int main(int argc, char *argv[])
 {

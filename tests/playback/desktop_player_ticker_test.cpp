@@ -29,11 +29,6 @@ public:
     QStringList calls;
 };
 
-class SwitchedOn final : public OnlineFeatures {
-public:
-    bool enabled() const override { return true; }
-};
-
 class PlayerTicker : public test::PlayerTest {
 protected:
     void SetUp() override { makePlayer(); }
@@ -354,7 +349,7 @@ TEST_F(PlayerTicker, ANextFileThatCannotPlayGetsNoHandOver)
 TEST_F(PlayerTicker, EachTickFeedsTheScrobblerAndRefreshesNowPlaying)
 {
     RecordingScrobbler scrobbler;
-    SwitchedOn online;
+    OnlineFeatures online(defaults); // on when never set
     player->setLastFM(&scrobbler);
     player->setOnline(&online);
     playing("A", "A"); // 200 s of tags, 180 s of file: the longer counts

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -59,7 +60,7 @@ QByteArray reasonPhrase(int status)
 
 class FakeHttpServer::Worker {
 public:
-    Worker()
+    explicit Worker(std::optional<QSslConfiguration> tls) : m_tls(std::move(tls))
     {
         std::unique_lock lock(m_mutex);
         m_thread.start();
@@ -82,6 +83,7 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    bool secure() const { return m_tls.has_value(); }
 
     void route(const QByteArray &method, const QByteArray &path, const FakeHttpResponse &response)
     {
@@ -108,9 +110,16 @@ private:
 
     void listen()
     {
-        m_server = new QTcpServer();
+        if (m_tls) {
+            auto *server = new QSslServer();
+            server->setSslConfiguration(*m_tls);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer();
+        }
         m_server->listen(QHostAddress::LocalHost, 0);
-        QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
+        // An HTTPS connection is pending once its handshake is done.
+        QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, m_server, [this] {
             while (QTcpSocket *socket = m_server->nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
@@ -182,6 +191,7 @@ private:
             send();
     }
 
+    std::optional<QSslConfiguration> m_tls;
     QThread m_thread;
     QObject *m_context = [this] {
         auto *context = new QObject();
@@ -198,13 +208,25 @@ private:
     QList<RecordedRequest> m_requests;
 };
 
-FakeHttpServer::FakeHttpServer() : m_worker(std::make_unique<Worker>())
+FakeHttpServer::FakeHttpServer() : m_worker(std::make_unique<Worker>(std::nullopt))
+{ }
+
+FakeHttpServer::FakeHttpServer(const QSslCertificate &certificate, const QSslKey &key)
+    : m_worker(std::make_unique<Worker>([&] {
+          QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+          configuration.setLocalCertificate(certificate);
+          configuration.setPrivateKey(key);
+          configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // clients show no certificate
+          return configuration;
+      }()))
 { }
 FakeHttpServer::~FakeHttpServer() = default;
 
 QUrl FakeHttpServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_worker->port()));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2")
+                    .arg(m_worker->secure() ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(m_worker->port()));
 }
 
 quint16 FakeHttpServer::port() const

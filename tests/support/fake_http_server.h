@@ -4,6 +4,8 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QUrl>
 
 #include <functional>
@@ -32,14 +34,17 @@ struct RecordedRequest {
 // A scriptable HTTP/1.1 server on 127.0.0.1 for the online-service tests. It
 // runs on its own thread, so blocking and asynchronous clients both work.
 // Answers each request by its route (method and path without query), else
-// from the handler, else 404; records every request it got.
+// from the handler, else 404; records every request it got. With a
+// certificate and its key it speaks HTTPS.
 class FakeHttpServer {
 public:
     using Handler = std::function<FakeHttpResponse(const RecordedRequest &)>;
 
     FakeHttpServer();
+    FakeHttpServer(const QSslCertificate &certificate, const QSslKey &key);
     ~FakeHttpServer();
 
+    // http://127.0.0.1:PORT, or https:// with a certificate.
     QUrl baseUrl() const;
     quint16 port() const;
 

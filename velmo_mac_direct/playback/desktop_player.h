@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/date.h"
+#include "platform/online_features.h"
 #include "velmo_mac_direct/library/mac_track.h"
 #include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/online/last_fm_scrobbler.h"
@@ -13,7 +14,6 @@
 #include "velmo_mac_direct/playback/player_clock.h"
 #include "velmo_mac_direct/radio/music_graph_service.h"
 #include "velmo_mac_direct/radio/sonic_service.h"
-#include "velmo_mac_direct/shell/online_features.h"
 #include "velmo_mac_direct/sources/loudness_service.h"
 
 #include <QList>

@@ -2,8 +2,10 @@
 
 #include "platform/app_paths.h"
 #include "platform/audio/sink_audio_output.h"
+#include "platform/desktop/desktop_appearance.h"
 #include "platform/dnssd/avahi_service_publisher.h"
 #include "platform/mpris/mpris_service.h"
+#include "platform/online_features.h"
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/library/mac_library.h"
@@ -16,12 +18,15 @@
 #include "velmo_mac_direct/playback/desktop_player_remote_commands.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 #include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo_mac_direct/shell/mac_direct_updater.h"
+#include "velmo_mac_direct/shell/mac_theme.h"
+#include "velmo_mac_direct/shell/theme.h"
+#include "velmo_mac_direct/shell/themed_app_icon.h"
 
 #include <QDBusConnection>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QUrl>
 
 namespace velmo {
@@ -66,6 +71,9 @@ int runApplication(QGuiApplication &app)
     // Tracks that leave the library leave the queue; edited ones are refreshed.
     QObject::connect(
         &library, &MacLibrary::tracksChanged, &player, [&] { player.syncLibraryTracks(library.tracks()); });
+    MacTheme macTheme(defaults);
+    OnlineFeatures online(defaults);
+    player.setOnline(&online);
     player.refreshOutputSettings();
     // The restored track waits, paused, until the user presses Play.
     player.restoreSession(library.tracks());
@@ -75,15 +83,22 @@ int runApplication(QGuiApplication &app)
     if (defaults.boolValue(QStringLiteral("mac.remoteControl.enabled")).value_or(false))
         remote.start();
 
+    DesktopAppearance desktopAppearance;
+    Theme theme(macTheme, desktopAppearance);
     QQmlApplicationEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("mainWindowWidth"), kMainWindowWidth);
-    engine.rootContext()->setContextProperty(QStringLiteral("mainWindowHeight"), kMainWindowHeight);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    Theme::provide(engine, theme);
+    applyThemedAppIcon(macTheme, defaults);
+    QObject::connect(&macTheme, &MacTheme::accentChoiceChanged, &app, [&] { applyThemedAppIcon(macTheme, defaults); });
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    MacDirectUpdater updater(
+        MacDirectUpdater::buildFeedURL(), online, QVersionNumber::fromString(QCoreApplication::applicationVersion()));
+    updater.start();
     return app.exec();
 }
 

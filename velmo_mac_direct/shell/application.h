@@ -13,7 +13,4 @@ void configureApplicationIdentity();
 // Loads the main window and runs the event loop; returns the exit status.
 int runApplication(QGuiApplication &app);
 
-inline constexpr int kMainWindowWidth = 1180;
-inline constexpr int kMainWindowHeight = 760;
-
 } // namespace velmo

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSslCertificate>
+#include <QSslKey>
+
+namespace velmo::test {
+
+struct TestCertificate {
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+// A fresh self-signed certificate for the loopback address (its subject
+// alternative name is IP:127.0.0.1), valid for a day; a test that trusts it
+// adds it to the default TLS configuration's CA certificates.
+TestCertificate makeLoopbackCertificate();
+
+} // namespace velmo::test

@@ -1,0 +1,157 @@
+#include "tests/support/view_harness.h"
+
+#include <QAccessible>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velmo::test {
+
+namespace {
+
+// The name a screen reader reads: Accessible.name, else the one the controls
+// take for themselves once a screen reader runs (a button's text, a text
+// field's placeholder), which they leave empty until then.
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(item);
+    const QString name = interface ? interface->text(QAccessible::Name) : QString();
+    if (!name.isEmpty())
+        return name;
+    if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickLabel"))
+        return item->property("text").toString();
+    if (item->inherits("QQuickTextField") || item->inherits("QQuickTextArea"))
+        return item->property("placeholderText").toString();
+    return {};
+}
+
+bool isControl(const QQuickItem *item)
+{
+    return item->isVisible() && item->isEnabled()
+        && (item->inherits("QQuickControl") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")
+            || item->activeFocusOnTab());
+}
+
+void collectControls(QQuickItem *item, QList<QQuickItem *> &controls)
+{
+    if (!item->isVisible())
+        return;
+    if (isControl(item))
+        controls << item;
+    for (QQuickItem *child : item->childItems())
+        collectControls(child, controls);
+}
+
+// "objectName (QQuickButton)": the C++ type under the QML one.
+QString describe(QQuickItem *item)
+{
+    const QMetaObject *type = item->metaObject();
+    while (type->superClass() && QLatin1String(type->className()).contains(QLatin1String("_QML")))
+        type = type->superClass();
+    return QStringLiteral("%1 (%2)").arg(item->objectName(), QString::fromLatin1(type->className()));
+}
+
+} // namespace
+
+ViewHarness::~ViewHarness()
+{
+    const QStringList left = warnings();
+    EXPECT_TRUE(left.isEmpty()) << "QML warnings:\n" << left.join(QLatin1Char('\n')).toStdString();
+}
+
+QQuickWindow *ViewHarness::load(const QString &name, QSize size)
+{
+    return checked(ViewHost::load(name, size));
+}
+
+QQuickWindow *ViewHarness::loadUrl(const QUrl &url, const QVariantMap &properties, bool window, QSize size)
+{
+    return checked(ViewHost::loadUrl(url, properties, window, size));
+}
+
+QQuickWindow *ViewHarness::checked(QQuickWindow *window)
+{
+    if (!window) {
+        ADD_FAILURE() << "The view did not load:\n" << warnings().join(QLatin1Char('\n')).toStdString();
+        return nullptr;
+    }
+    const QString problem = renderingProblem();
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    window->requestActivate();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, 5000)) << "the window never became active";
+    return window;
+}
+
+QQuickItem *ViewHarness::find(const QString &objectName) const
+{
+    QQuickItem *root = window() ? window()->contentItem() : nullptr;
+    QQuickItem *item = root ? root->findChild<QQuickItem *>(objectName) : nullptr;
+    if (!item)
+        ADD_FAILURE() << "No item named \"" << objectName.toStdString() << "\"";
+    return item;
+}
+
+void ViewHarness::click(QQuickItem *item)
+{
+    if (!item)
+        return;
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+void ViewHarness::drag(QQuickItem *item, QPointF from, QPointF to)
+{
+    if (!item)
+        return;
+    const QPointF start = item->mapToScene(from);
+    const QPointF end = item->mapToScene(to);
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
+    // Steps past the drag threshold, as a hand moves.
+    constexpr int kSteps = 12;
+    for (int step = 1; step <= kSteps; ++step)
+        QTest::mouseMove(window(), (start + (end - start) * step / kSteps).toPoint(), 5);
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, end.toPoint());
+}
+
+void ViewHarness::type(const QString &text)
+{
+    // QTest types strings into widgets only: a window gets them key by key.
+    for (const QChar character : text)
+        QTest::keyClick(window(), character.toLatin1());
+}
+
+void ViewHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window(), key, modifiers);
+}
+
+QStringList ViewHarness::controlsWithoutAccessibleName() const
+{
+    QList<QQuickItem *> controls;
+    if (window())
+        collectControls(window()->contentItem(), controls);
+    QStringList unnamed;
+    for (QQuickItem *control : controls) {
+        if (accessibleName(control).isEmpty())
+            unnamed << describe(control);
+    }
+    return unnamed;
+}
+
+QStringList ViewHarness::tabOrder() const
+{
+    QStringList order;
+    if (!window())
+        return order;
+    QQuickItem *first = window()->contentItem()->nextItemInFocusChain(true);
+    QQuickItem *item = first;
+    while (item && item != window()->contentItem()) {
+        order << (item->objectName().isEmpty() ? accessibleName(item) : item->objectName());
+        item = item->nextItemInFocusChain(true);
+        if (item == first || order.size() > 1000)
+            break;
+    }
+    return order;
+}
+
+} // namespace velmo::test

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSize>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+
+class QQmlEngine;
+
+namespace velmo {
+class DesktopAppearance;
+class MacLibrary;
+class MacTheme;
+class Theme;
+class UserDefaults;
+} // namespace velmo
+
+namespace velmo::test {
+
+// The fixed family of text in views under test and in snapshots.
+inline constexpr char kPinnedFontFamily[] = "DejaVu Sans";
+
+// Loads views over real services in the current home (a temporary one under
+// test): settings, a library, the theme and the desktop's appearance, one
+// QML engine. Collects every QML warning and binding loop from the time it
+// is made. One at a time.
+class ViewHost {
+public:
+    ViewHost();
+    virtual ~ViewHost();
+
+    ViewHost(const ViewHost &) = delete;
+    ViewHost &operator=(const ViewHost &) = delete;
+
+    UserDefaults &defaults() { return *m_defaults; }
+    MacLibrary &library() { return *m_library; }
+    MacTheme &theme() { return *m_macTheme; }
+    QQmlEngine &engine() { return *m_engine; }
+
+    // Generated tagged files with covers, imported into the library; false
+    // when the import did not end.
+    bool importFixtureLibrary();
+
+    // Loads a view of the catalogue by name or a QML file with its required
+    // properties, shows it (`size` empty: its own) and waits for its first
+    // frame. Nothing when it could not be made; the warnings say why.
+    QQuickWindow *load(const QString &name, QSize size = {});
+    QQuickWindow *loadUrl(const QUrl &url, const QVariantMap &properties, bool window, QSize size = {});
+    QQuickWindow *window() const { return m_window; }
+
+    // Why the window would not show its shader effects (blur, shadows):
+    // empty when it renders with OpenGL on a display.
+    QString renderingProblem() const;
+    // A frame rendered now.
+    QImage grab();
+
+    QStringList warnings() const { return m_warnings; }
+    QStringList takeWarnings();
+
+private:
+    static void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    void showAndWait(QSize size);
+
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<MacLibrary> m_library;
+    std::unique_ptr<MacTheme> m_macTheme;
+    std::unique_ptr<DesktopAppearance> m_desktop;
+    std::unique_ptr<Theme> m_theme;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QObject> m_viewModels;
+    QPointer<QQuickWindow> m_window;
+    QStringList m_warnings;
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+} // namespace velmo::test

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmo {
+
+class GlassPanelStyle;
+
+// One painted part of a glass panel, in its rounded shape: the surface
+// (white fill and accent tint, behind the content) or the rim (a 1-point
+// line inside the border, over the content). Inert and hidden from
+// accessibility.
+class GlassShape : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Part part READ part WRITE setPart NOTIFY partChanged)
+    Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
+    Q_PROPERTY(velmo::GlassPanelStyle *style READ style WRITE setStyle NOTIFY styleChanged)
+public:
+    enum Part { Surface, Rim };
+    Q_ENUM(Part)
+
+    explicit GlassShape(QQuickItem *parent = nullptr);
+
+    Part part() const { return m_part; }
+    void setPart(Part part);
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
+    GlassPanelStyle *style() const { return m_style; }
+    void setStyle(GlassPanelStyle *style);
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void partChanged();
+    void cornerRadiusChanged();
+    void styleChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    Part m_part = Surface;
+    double m_cornerRadius = 0;
+    QPointer<GlassPanelStyle> m_style;
+    QMetaObject::Connection m_styleConnection;
+};
+
+} // namespace velmo

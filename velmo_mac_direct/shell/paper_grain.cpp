@@ -1,0 +1,38 @@
+#include "velmo_mac_direct/shell/paper_grain.h"
+
+#include "velmo_mac_direct/shell/panel_styles.h"
+
+#include <QPainter>
+
+namespace velmo {
+
+void paintPaperGrain(QPainter &painter, QSizeF size)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (const GrainDot &dot : paperGrainDots(size)) {
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, float(dot.opacity)));
+        painter.drawEllipse(QRectF(dot.origin, QSizeF(kGrainDotSize, kGrainDotSize)));
+    }
+    painter.restore();
+}
+
+PaperGrain::PaperGrain(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void PaperGrain::paint(QPainter *painter)
+{
+    paintPaperGrain(*painter, QSizeF(width(), height()));
+}
+
+void PaperGrain::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+} // namespace velmo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+class QPainter;
+
+namespace velmo {
+
+// Paints the paper grain of a canvas of `size` points.
+void paintPaperGrain(QPainter &painter, QSizeF size);
+
+// The paper grain as an item of its own: painted once per size, inert and
+// hidden from accessibility.
+class PaperGrain : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit PaperGrain(QQuickItem *parent = nullptr);
+    void paint(QPainter *painter) override;
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+};
+
+} // namespace velmo
