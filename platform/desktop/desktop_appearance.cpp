@@ -34,6 +34,8 @@ DesktopAppearance::DesktopAppearance(const QDBusConnection &bus, QObject *parent
     if (!bus.isConnected())
         return;
     QDBusConnection connection(bus);
+    // The slot's argument type must be known by name before connecting.
+    qRegisterMetaType<QDBusVariant>();
     connection.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
         SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     QDBusMessage read
