@@ -89,7 +89,12 @@ int runApplication(QGuiApplication &app)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     Theme::provide(engine, theme);
     applyThemedAppIcon(macTheme, defaults);
+    // The icon follows the accent and the settings' icon switch.
     QObject::connect(&macTheme, &MacTheme::accentChoiceChanged, &app, [&] { applyThemedAppIcon(macTheme, defaults); });
+    QObject::connect(&defaults, &UserDefaults::valueChanged, &app, [&](const QString &key) {
+        if (key == kAppIconMatchesThemeKey)
+            applyThemedAppIcon(macTheme, defaults);
+    });
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

@@ -34,10 +34,8 @@ QBrush diagonalBrush(const QGradientStops &stops, QSizeF size)
 
 } // namespace
 
-GlassShape::GlassShape(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+GlassShape::GlassShape(QQuickItem *parent) : PaintedLayer(parent)
+{ }
 
 void GlassShape::setPart(Part part)
 {
@@ -67,13 +65,6 @@ void GlassShape::setStyle(GlassPanelStyle *style)
         m_styleConnection = connect(style, &GlassPanelStyle::valuesChanged, this, [this] { update(); });
     Q_EMIT styleChanged();
     update();
-}
-
-void GlassShape::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        update();
 }
 
 void GlassShape::paint(QPainter *painter)

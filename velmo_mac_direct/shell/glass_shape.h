@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+
+#include "velmo_mac_direct/shell/painted_layer.h"
 
 namespace velmo {
 
@@ -12,7 +13,7 @@ class GlassPanelStyle;
 // (white fill and accent tint, behind the content) or the rim (a 1-point
 // line inside the border, over the content). Inert and hidden from
 // accessibility.
-class GlassShape : public QQuickPaintedItem {
+class GlassShape : public PaintedLayer {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Part part READ part WRITE setPart NOTIFY partChanged)
@@ -37,9 +38,6 @@ Q_SIGNALS:
     void partChanged();
     void cornerRadiusChanged();
     void styleChanged();
-
-protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     Part m_part = Surface;

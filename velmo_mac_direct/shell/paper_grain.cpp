@@ -18,21 +18,12 @@ void paintPaperGrain(QPainter &painter, QSizeF size)
     painter.restore();
 }
 
-PaperGrain::PaperGrain(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+PaperGrain::PaperGrain(QQuickItem *parent) : PaintedLayer(parent)
+{ }
 
 void PaperGrain::paint(QPainter *painter)
 {
     paintPaperGrain(*painter, QSizeF(width(), height()));
-}
-
-void PaperGrain::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        update();
 }
 
 } // namespace velmo

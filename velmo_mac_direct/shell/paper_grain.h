@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+
+#include "velmo_mac_direct/shell/painted_layer.h"
 
 class QPainter;
 
@@ -12,15 +13,12 @@ void paintPaperGrain(QPainter &painter, QSizeF size);
 
 // The paper grain as an item of its own: painted once per size, inert and
 // hidden from accessibility.
-class PaperGrain : public QQuickPaintedItem {
+class PaperGrain : public PaintedLayer {
     Q_OBJECT
     QML_ELEMENT
 public:
     explicit PaperGrain(QQuickItem *parent = nullptr);
     void paint(QPainter *painter) override;
-
-protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 };
 
 } // namespace velmo

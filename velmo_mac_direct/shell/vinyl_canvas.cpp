@@ -12,7 +12,7 @@
 namespace velmo {
 
 VinylCanvas::VinylCanvas(QQuickItem *parent)
-    : QQuickPaintedItem(parent), m_accent(accentColor(MacAccent::peregrine, ColorScheme::light))
+    : PaintedLayer(parent), m_accent(accentColor(MacAccent::peregrine, ColorScheme::light))
 {
     setOpaquePainting(true);
 }
@@ -33,13 +33,6 @@ void VinylCanvas::setAccent(const QColor &accent)
     m_accent = accent;
     Q_EMIT accentChanged();
     update();
-}
-
-void VinylCanvas::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        update();
 }
 
 const QImage &VinylCanvas::grooveLayers(QSizeF size, qreal devicePixelRatio)

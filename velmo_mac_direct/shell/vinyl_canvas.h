@@ -2,8 +2,9 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+
+#include "velmo_mac_direct/shell/painted_layer.h"
 
 namespace velmo {
 
@@ -11,7 +12,7 @@ namespace velmo {
 // grain (light only), grooves and the accent's glow. The layers below the
 // glow are painted once per size and scheme; an accent change repaints only
 // the glow over them. Inert and hidden from accessibility.
-class VinylCanvas : public QQuickPaintedItem {
+class VinylCanvas : public PaintedLayer {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
@@ -29,9 +30,6 @@ public:
 Q_SIGNALS:
     void darkChanged();
     void accentChanged();
-
-protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     const QImage &grooveLayers(QSizeF size, qreal devicePixelRatio);
