@@ -24,10 +24,16 @@ using namespace velmo;
 constexpr size_t kTextField = sizeof(TagRecord::title);
 
 // Copies up to the first NUL or `capacity` - 1 bytes, pads with NULs and
-// always ends with one.
+// always ends with one. A cut falls before the character it would split, so
+// a long text never ends in a broken one.
 void copyText(char *field, size_t capacity, const std::string &text)
 {
-    const size_t length = std::min(std::strlen(text.c_str()), capacity - 1);
+    const size_t whole = std::strlen(text.c_str());
+    size_t length = std::min(whole, capacity - 1);
+    const auto isContinuation = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+    // A UTF-8 character is at most four bytes: ill-formed text loses no more.
+    for (int back = 0; length < whole && back < 3 && length > 0 && isContinuation(length); ++back)
+        --length;
     std::memcpy(field, text.data(), length);
     std::memset(field + length, 0, capacity - length);
 }
@@ -94,6 +100,18 @@ std::optional<std::string> firstNonEmpty(const TagLib::PropertyMap &properties, 
             return value;
     }
     return std::nullopt;
+}
+
+// A field that holds several values (ID3v2.4 and Xiph comments, MP4 lists)
+// reads as one text joined by " / ", as TagLib 2 joins them; TagLib 1.13's
+// generic tag joins them with a bare space, making one name of several. A
+// single value is the generic tag's.
+std::string fieldText(const TagLib::PropertyMap &properties, const char *key, const TagLib::String &generic)
+{
+    const auto found = properties.find(key);
+    if (found == properties.end() || found->second.size() < 2)
+        return utf8(generic);
+    return utf8(found->second.toString(" / "));
 }
 
 // TagLib judges a file by its name and opens a text file called "x.mp3" as
@@ -182,13 +200,16 @@ extern "C" int32_t tl_read_tag_record(const char *path, TagRecord *record)
         const std::vector<TagLib::Tag *> tags = genericTags(file);
         if (tags.empty())
             return 0;
-        copyText(record->title, kTextField, utf8(firstSet(tags, [](TagLib::Tag *tag) { return tag->title(); })));
-        copyText(record->artist, kTextField, utf8(firstSet(tags, [](TagLib::Tag *tag) { return tag->artist(); })));
-        copyText(record->album, kTextField, utf8(firstSet(tags, [](TagLib::Tag *tag) { return tag->album(); })));
+        const TagLib::PropertyMap properties = file.file()->properties();
+        copyText(record->title, kTextField,
+            fieldText(properties, "TITLE", firstSet(tags, [](TagLib::Tag *tag) { return tag->title(); })));
+        copyText(record->artist, kTextField,
+            fieldText(properties, "ARTIST", firstSet(tags, [](TagLib::Tag *tag) { return tag->artist(); })));
+        copyText(record->album, kTextField,
+            fieldText(properties, "ALBUM", firstSet(tags, [](TagLib::Tag *tag) { return tag->album(); })));
         record->track = static_cast<int32_t>(firstSet(tags, [](TagLib::Tag *tag) { return tag->track(); }));
         record->year = static_cast<int32_t>(firstSet(tags, [](TagLib::Tag *tag) { return tag->year(); }));
 
-        const TagLib::PropertyMap properties = file.file()->properties();
         if (const auto disc = firstValue(properties, "DISCNUMBER"))
             record->disc = leadingInteger(*disc);
         if (const auto albumArtist = firstNonEmpty(properties, "ALBUMARTIST", "ALBUM ARTIST"))

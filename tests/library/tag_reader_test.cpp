@@ -61,13 +61,19 @@ TEST(TagReaderTest, TurnsTheRecordIntoValues)
     EXPECT_EQ(*tags, expected);
 }
 
-TEST(TagReaderTest, ACharacterCutAtTheFieldEndBecomesOneReplacement)
+TEST(TagReaderTest, ALongTextIsCutBetweenCharacters)
 {
-    const QByteArray title = QByteArray(510, 'a') + "\xc3\xa9"; // "é" straddles byte 511
-    const auto tags
-        = TagReader::read(QFile::encodeName(flacWith(QStringLiteral("reader-cut.flac"), {{"TITLE", title}})));
-    ASSERT_TRUE(tags);
-    EXPECT_EQ(tags->title, QString(510, QLatin1Char('a')) + QChar(QChar::ReplacementCharacter));
+    for (const QString &letter : {QStringLiteral("東"), QStringLiteral("ع"), QStringLiteral("🎵")}) {
+        const QString title = letter.repeated(300);
+        const auto tags = TagReader::read(
+            QFile::encodeName(flacWith(QStringLiteral("reader-cut.flac"), {{"TITLE", title.toUtf8()}})));
+        ASSERT_TRUE(tags);
+        ASSERT_TRUE(tags->title);
+        EXPECT_FALSE(tags->title->contains(QChar(QChar::ReplacementCharacter))) << letter.toStdString();
+        EXPECT_LE(tags->title->toUtf8().size(), 511);
+        EXPECT_GT(tags->title->toUtf8().size(), 511 - letter.toUtf8().size());
+        EXPECT_TRUE(title.startsWith(*tags->title));
+    }
 }
 
 TEST(TagReaderTest, NothingWithoutAPathOrTags)

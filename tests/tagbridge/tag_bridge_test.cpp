@@ -8,8 +8,10 @@
 #include <QFile>
 
 #include <taglib/asffile.h>
+#include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/infotag.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
@@ -285,13 +287,76 @@ TEST(TagBridgeTest, UnreadableFilesGiveNothing)
     }
 }
 
-TEST(TagBridgeTest, TextsAreCutAt511Bytes)
+// A cut never splits a character, so the text stays valid UTF-8.
+TEST(TagBridgeTest, TextsAreCutAtTheLastWholeCharacterWithin511Bytes)
 {
-    const QByteArray long600(600, 'a');
-    const TagRecord record = readRecord(flacWith(QStringLiteral("long.flac"), {{"TITLE", long600}}));
-    EXPECT_EQ(QByteArray(record.title), long600.left(511));
-    EXPECT_EQ(record.title[511], '\0');
-    EXPECT_EQ(record.artist[0], '\0');
+    const struct {
+        QString letter;
+        int count;
+        int kept;
+    } cases[] {
+        {QStringLiteral("a"), 600, 511},
+        {QStringLiteral("東"), 300, 170},
+        {QStringLiteral("🎵"), 300, 127},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.letter.toStdString());
+        const QByteArray text = c.letter.repeated(c.count).toUtf8();
+        const TagRecord record = readRecord(flacWith(QStringLiteral("long.flac"), {{"TITLE", text}}));
+        const QByteArray title(record.title);
+        EXPECT_LE(title.size(), 511);
+        EXPECT_EQ(title, c.letter.repeated(c.kept).toUtf8());
+        EXPECT_EQ(record.title[511], '\0');
+        EXPECT_EQ(record.artist[0], '\0');
+    }
+
+    // The lyrics buffer is cut the same way.
+    const QByteArray notes = QStringLiteral("🎵").repeated(20000).toUtf8();
+    QByteArray buffer(65536, 'x');
+    ASSERT_EQ(tl_read_lyrics(encoded(flacWith(QStringLiteral("lyrics.flac"), {{"LYRICS", notes}})).constData(),
+                  buffer.data(), int32_t(buffer.size())),
+        1);
+    EXPECT_EQ(QByteArray(buffer.constData()), notes.left(65532));
+}
+
+// Several values of one field are several names, not one.
+TEST(TagBridgeTest, SeveralValuesOfAFieldAreJoinedBySlashes)
+{
+    const struct {
+        const char *file;
+        QStringList codec;
+        QStringList artists;
+        const char *expected;
+    } cases[] {
+        {"multi.mp3", {"-c:a", "libmp3lame", "-id3v2_version", "0"}, {"Alpha", "Beta", "Gamma"},
+            "Alpha / Beta / Gamma"},
+        {"multi.flac", {"-c:a", "flac"}, {"Alpha", "Beta"}, "Alpha / Beta"},
+        {"multi.ogg", {"-c:a", "libvorbis"}, {"Alpha", "Beta", "Gamma"}, "Alpha / Beta / Gamma"},
+        {"multi.m4a", {"-c:a", "aac"}, {"Alpha", "Beta", "Gamma"}, "Alpha / Beta / Gamma"},
+        {"single.mp3", {"-c:a", "libmp3lame", "-id3v2_version", "0"}, {"Alpha Beta"}, "Alpha Beta"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = test::fixtureCopy(
+            test::makeMedia(QStringLiteral("plain-") + QString::fromLatin1(c.file), test::sineInput(22050) + c.codec),
+            QString::fromLatin1(c.file));
+        {
+            // ID3v2.4 for MP3, Xiph comments for FLAC and Ogg, an item list for MP4.
+            TagLib::FileRef file(encoded(path).constData());
+            ASSERT_FALSE(file.isNull());
+            TagLib::PropertyMap properties = file.file()->properties();
+            TagLib::StringList values;
+            for (const QString &artist : c.artists)
+                values.append(TagLib::String(artist.toStdString(), TagLib::String::UTF8));
+            properties.replace("ARTIST", values);
+            properties.replace("TITLE", TagLib::StringList(TagLib::String("Song")));
+            file.file()->setProperties(properties);
+            ASSERT_TRUE(file.save());
+        }
+        const TagRecord record = readRecord(path);
+        EXPECT_STREQ(record.artist, c.expected);
+        EXPECT_STREQ(record.title, "Song");
+    }
 }
 
 TEST(TagBridgeTest, DiscAndCompilationTexts)
