@@ -3,14 +3,128 @@
 #include "platform/media/media_input.h"
 
 #include <exception>
+#include <memory>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 namespace velmo {
 
 namespace {
+
+struct CodecContextFree {
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+struct FrameFree {
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+
+// A decoder of one audio stream that counts what it gives.
+class SampleCounter {
+public:
+    static std::unique_ptr<SampleCounter> open(const AVStream *stream)
+    {
+        const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (!codec)
+            return nullptr;
+        std::unique_ptr<SampleCounter> counter(new SampleCounter);
+        counter->m_context.reset(avcodec_alloc_context3(codec));
+        counter->m_frame.reset(av_frame_alloc());
+        if (!counter->m_context || !counter->m_frame
+            || avcodec_parameters_to_context(counter->m_context.get(), stream->codecpar) < 0)
+            return nullptr;
+        counter->m_context->pkt_timebase = stream->time_base;
+        if (avcodec_open2(counter->m_context.get(), codec, nullptr) < 0)
+            return nullptr;
+        return counter;
+    }
+
+    // Decodes a packet (nothing: the end of the stream); a packet the decoder
+    // rejects adds nothing.
+    void decode(const AVPacket *packet)
+    {
+        if (avcodec_send_packet(m_context.get(), packet) < 0)
+            return;
+        while (avcodec_receive_frame(m_context.get(), m_frame.get()) == 0) {
+            if (m_frame->nb_samples > 0 && m_frame->sample_rate > 0) {
+                m_samples += m_frame->nb_samples;
+                m_sampleRate = m_frame->sample_rate;
+            }
+            av_frame_unref(m_frame.get());
+        }
+    }
+
+    double seconds() const { return m_sampleRate > 0 ? double(m_samples) / m_sampleRate : 0.0; }
+
+private:
+    SampleCounter() = default;
+    std::unique_ptr<AVCodecContext, CodecContextFree> m_context;
+    std::unique_ptr<AVFrame, FrameFree> m_frame;
+    qint64 m_samples = 0;
+    int m_sampleRate = 0;
+};
+
+// What one pass over the audio stream's packets found.
+struct StreamPass {
+    bool hasPackets = false; // the demuxer gave at least one packet of audio
+    // The packets' durations, summed; nothing when a packet states none.
+    std::optional<double> packetSeconds;
+    std::optional<double> decodedSeconds; // with `decode`
+};
+
+// Reads the audio stream's packets from its start: stream probing keeps the
+// packets it read, so a fresh input reads nothing twice. Stops at the first
+// packet unless `toTheEnd`, which reads them all and sums their durations;
+// `decode` decodes them too, for the length of what they hold.
+StreamPass passOver(MediaInput &input, const AVStream *audio, bool toTheEnd, bool decode)
+{
+    StreamPass pass;
+    const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<SampleCounter> counter;
+    if (!packet || (decode && !(counter = SampleCounter::open(audio))))
+        return pass;
+    AVFormatContext *format = input.context();
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (format->streams[i] != audio)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    qint64 ticks = 0;
+    bool everyPacketTimed = true;
+    int failures = 0;
+    while (toTheEnd || !pass.hasPackets) {
+        const int read = av_read_frame(format, packet.get());
+        if (read < 0) {
+            // Demuxers resynchronise after damage; stop at the end, or when
+            // they stop making progress.
+            if (read == AVERROR_EOF || !format->pb || avio_feof(format->pb) || ++failures > 64)
+                break;
+            continue;
+        }
+        failures = 0;
+        if (packet->stream_index == audio->index && packet->size > 0) {
+            pass.hasPackets = true;
+            if (packet->duration > 0)
+                ticks += packet->duration;
+            else
+                everyPacketTimed = false;
+            if (counter)
+                counter->decode(packet.get());
+        }
+        av_packet_unref(packet.get());
+    }
+    if (toTheEnd && everyPacketTimed && ticks > 0)
+        pass.packetSeconds = double(ticks) * av_q2d(audio->time_base);
+    if (counter) {
+        counter->decode(nullptr); // what the decoder still holds
+        pass.decodedSeconds = counter->seconds();
+    }
+    return pass;
+}
 
 void collectTags(const AVDictionary *dictionary, QList<QPair<QString, QString>> &tags)
 {
@@ -75,14 +189,32 @@ std::optional<MediaMetadata> MediaMetadata::readChecked(const QString &path)
                 comment ? QString::fromUtf8(comment->value) : QString()});
     }
 
-    if (format->duration != AV_NOPTS_VALUE && format->duration >= 0)
-        metadata.durationSeconds = double(format->duration) / AV_TIME_BASE;
-    else if (audio->duration != AV_NOPTS_VALUE && audio->duration >= 0)
-        metadata.durationSeconds = double(audio->duration) * av_q2d(audio->time_base);
+    // An estimate from the bit rate is far off for variable bit rates.
+    if (format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+        if (format->duration != AV_NOPTS_VALUE && format->duration >= 0)
+            metadata.durationSeconds = double(format->duration) / AV_TIME_BASE;
+        else if (audio->duration != AV_NOPTS_VALUE && audio->duration >= 0)
+            metadata.durationSeconds = double(audio->duration) * av_q2d(audio->time_base);
+    }
     if (audio->codecpar->sample_rate > 0)
         metadata.sampleRateHz = audio->codecpar->sample_rate;
     if (audio->codecpar->bit_rate > 0)
         metadata.audioDataRate = audio->codecpar->bit_rate;
+
+    // Without a stated length the stream is measured: from its packets'
+    // durations, or, where the demuxer gives none, by decoding it.
+    const bool measure = !metadata.durationSeconds;
+    const StreamPass pass = passOver(*input, audio, measure, false);
+    if (!pass.hasPackets)
+        return std::nullopt;
+    if (measure && pass.packetSeconds) {
+        metadata.durationSeconds = pass.packetSeconds;
+    } else if (measure) {
+        const auto again = MediaInput::open(path);
+        const AVStream *stream = again ? again->audioStream() : nullptr;
+        if (stream && stream->index == audio->index)
+            metadata.durationSeconds = passOver(*again, stream, true, true).decodedSeconds;
+    }
     return metadata;
 }
 

@@ -20,6 +20,8 @@ struct AttachedPicture {
 // What the platform's media asset tells of a file: its common metadata
 // (title, artist, album, artwork), its duration, and its audio track's sample
 // rate and data rate. Read in one go with FFmpeg; every part may be missing.
+// The duration is the one the container states, unless it only estimates it
+// from the bit rate or states none: then it is measured from the stream.
 struct MediaMetadata {
     std::optional<QString> title;
     std::optional<QString> artist;
@@ -37,7 +39,8 @@ struct MediaMetadata {
     // The first picture that holds data.
     std::optional<QByteArray> artwork() const;
 
-    // Nothing when FFmpeg cannot open the file or it holds no audio.
+    // Nothing when FFmpeg cannot open the file or read a packet of audio
+    // from it (not audio, empty, unreadable, damaged past its header).
     static std::optional<MediaMetadata> read(const QString &path);
 
 private:

@@ -4,6 +4,8 @@
 #include "velmo_mac_direct/library/mac_library.h"
 
 #include "tests/library/import_fixtures.h"
+#include "tests/support/audio_fixtures.h"
+#include "tests/support/permission_override.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 
@@ -11,7 +13,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace velmo;
 using test::Mp3Tags;
@@ -323,6 +327,36 @@ TEST_F(ImportPipelineTest, APinFollowsItsAlbumThroughRetaggedFiles)
     EXPECT_EQ(library->pinnedAlbumKeys(), split);
     start();
     EXPECT_EQ(library->pinnedAlbumKeys(), split);
+}
+
+// The import reads on the shared pool: its threads are made anew while this
+// thread has given up root's rights, and so give them up too.
+class ReadingAsUser {
+public:
+    ReadingAsUser() { QThreadPool::globalInstance()->waitForDone(); }
+    ~ReadingAsUser() { QThreadPool::globalInstance()->waitForDone(); }
+
+private:
+    test::ScopedNoPermissionOverride m_asUser;
+};
+
+TEST_F(ImportPipelineTest, FilesWithoutAudioAreUnreadableAndMakeNoRecord)
+{
+    const QString good = mp3(QStringLiteral("good.mp3"), {.title = "Good"});
+    test::writeFile(music + QStringLiteral("/empty.mp3"), {});
+    test::writeFile(music + QStringLiteral("/letter.mp3"), QByteArray("Dear reader, not a song.\n").repeated(40));
+    QByteArray noise(100000, Qt::Uninitialized);
+    QRandomGenerator(18).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    test::writeFile(music + QStringLiteral("/noise.flac"), noise);
+    const QString locked = music + QStringLiteral("/locked.mp3");
+    QFile::copy(good, locked);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+
+    const ReadingAsUser asUser;
+    EXPECT_TRUE(importAndWait({music}));
+    EXPECT_EQ(library->status(), "1 added · 4 unreadable");
+    ASSERT_EQ(library->tracks().size(), 1);
+    EXPECT_EQ(library->tracks().first().descriptor.title, "Good");
 }
 
 TEST(ImportSummaryTest, CountsAboveZeroInTheirOrder)

@@ -5,10 +5,12 @@
 
 #include "tests/library/import_fixtures.h"
 #include "tests/support/audio_fixtures.h"
+#include "tests/support/permission_override.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -157,18 +159,6 @@ TEST_F(TrackReaderTest, TagsThenContainerThenFileNameThenFixedTexts)
                     "m4a", "Song.m4a");
             },
             [](const TrackDescriptor &d) { EXPECT_EQ(d.isLossless, false); }},
-        {"not audio at all",
-            [&] {
-                const QString path = scratch.filePath("junk/12 - Noise.mp3");
-                test::writeFile(path, "not audio");
-                return path;
-            },
-            [](const TrackDescriptor &d) {
-                EXPECT_EQ(d.title, "Noise");
-                EXPECT_EQ(d.trackNumber, 12);
-                EXPECT_EQ(d.durationSeconds, 0);
-                EXPECT_EQ(d.sampleRateHz, std::nullopt);
-            }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -210,5 +200,97 @@ TEST_F(TrackReaderTest, ArtworkComesFromTheFileElseFromItsFolderAndMustBeUsable)
         if (c.coverBeside)
             test::writeFile(scratch.filePath(QString::fromLatin1(c.folder) + "/cover.jpg"), beside);
         EXPECT_EQ(TrackReader::read(path, false)->artworkData, c.expected) << c.folder;
+    }
+}
+
+namespace {
+
+// Ten seconds of the sine as FLAC.
+QString tenSecondFlac()
+{
+    return test::makeMedia(QStringLiteral("reader-10s.flac"), test::sineInput(441000) + QStringList {"-c:a", "flac"});
+}
+
+// The FLAC's signature and metadata blocks, without a single frame of audio.
+QByteArray flacHeaderOnly()
+{
+    const QByteArray flac = test::readFile(tenSecondFlac());
+    qsizetype at = 4;
+    for (bool last = false; !last && at + 4 <= flac.size();) {
+        last = quint8(flac[at]) & 0x80;
+        at += 4 + ((quint8(flac[at + 1]) << 16) | (quint8(flac[at + 2]) << 8) | quint8(flac[at + 3]));
+    }
+    return flac.left(at);
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(18);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(TrackReaderTest, AFileWithoutAudioGivesNoRecord)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] {
+        {"empty.mp3", {}},
+        {"letter.mp3", QByteArray("Dear reader, this is not a song.\n").repeated(40)},
+        {"noise.flac", randomBytes(200000)},
+        {"header only.flac", flacHeaderOnly()},
+    };
+    for (const auto &c : cases) {
+        const QString path = scratch.filePath(QStringLiteral("junk/") + QString::fromLatin1(c.name));
+        test::writeFile(path, c.bytes);
+        EXPECT_FALSE(TrackReader::read(path, false)) << c.name;
+    }
+
+    // Good audio this user may not read.
+    const QString locked = place(tenSecondFlac(), "locked", "song.flac");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    {
+        const test::ScopedNoPermissionOverride asUser;
+        EXPECT_FALSE(TrackReader::read(locked, false));
+    }
+    // The same audio cut short still plays as far as it goes.
+    const QString half = scratch.filePath(QStringLiteral("cut/song.flac"));
+    test::writeFile(half, test::readFile(tenSecondFlac()).chopped(QFileInfo(tenSecondFlac()).size() / 2));
+    EXPECT_TRUE(TrackReader::read(half, false));
+}
+
+// Where the container states no length, or only estimates one from its bit
+// rate, the length is measured from the stream; the bit rate follows.
+TEST_F(TrackReaderTest, LengthsTheContainerDoesNotStateAreMeasured)
+{
+    // 8 s of silence then 4 s of noise, without a VBR header: the bit rate of
+    // the first frames would make it 40 s and more.
+    const QString vbr = test::makeMedia(QStringLiteral("reader-headerless-vbr.mp3"),
+        {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo:d=8", "-f", "lavfi", "-i",
+            "anoisesrc=d=4:c=white:a=0.5:seed=7", "-filter_complex", "[0][1]concat=n=2:v=0:a=1", "-c:a", "libmp3lame",
+            "-q:a", "0", "-write_xing", "0"});
+    // A FLAC written to a pipe states no total in its stream information.
+    QByteArray flac = test::readFile(tenSecondFlac());
+    flac[21] = char(quint8(flac[21]) & 0xF0);
+    for (int i = 22; i < 26; ++i)
+        flac[i] = 0;
+    const QString piped = scratch.filePath(QStringLiteral("piped/song.flac"));
+    test::writeFile(piped, flac);
+
+    const struct {
+        QString path;
+        double seconds;
+    } cases[] {{place(vbr, "vbr", "song.mp3"), 12.0}, {piped, 10.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto track = TrackReader::read(c.path, false);
+        ASSERT_TRUE(track);
+        const TrackDescriptor &d = track->descriptor;
+        EXPECT_LE(std::abs(double(d.durationSeconds) - c.seconds), 1.0);
+        EXPECT_EQ(d.bitrateKbps, d.byteCount * 8 / d.durationSeconds / 1000);
     }
 }

@@ -48,6 +48,13 @@ qint64 wholeSeconds(const std::optional<double> &seconds)
     return std::max<qint64>(0, qint64(std::llround(*seconds)));
 }
 
+// The file name without its extension, as the title fallback reads it.
+QString baseName(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
 } // namespace
 
 bool TrackReader::isLosslessExtension(QStringView extension)
@@ -76,8 +83,13 @@ std::optional<MacTrack> TrackReader::read(const QString &path, bool computeConte
     const QString fileName = info.fileName();
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot > 0 ? fileName.mid(dot + 1) : QString();
-    const TrackFileName fromName = TrackFileName::titleAndTrackNumber(dot > 0 ? fileName.left(dot) : fileName);
+    const TrackFileName fromName = TrackFileName::titleAndTrackNumber(baseName(fileName));
     const QByteArray encodedPath = QFile::encodeName(path);
+
+    // A file without audio to play is no track, however it is named.
+    const std::optional<MediaMetadata> media = MediaMetadata::read(path);
+    if (!media)
+        return std::nullopt;
 
     const std::optional<TagReader::Tags> tags = TagReader::read(encodedPath);
     std::optional<QString> title, artist, album;
@@ -91,23 +103,20 @@ std::optional<MacTrack> TrackReader::read(const QString &path, bool computeConte
         artwork = FolderArtwork::folderArtwork(path, verdicts);
 
     // The container's own metadata fills only what the tags left open.
-    const std::optional<MediaMetadata> media = MediaMetadata::read(path);
-    if (media) {
-        if (!title)
-            title = media->title;
-        if (!artist)
-            artist = media->artist;
-        if (!album)
-            album = media->album;
-        if (!artwork)
-            artwork = media->artwork();
-    }
+    if (!title)
+        title = media->title;
+    if (!artist)
+        artist = media->artist;
+    if (!album)
+        album = media->album;
+    if (!artwork)
+        artwork = media->artwork();
 
     TrackDescriptor d;
     d.schemaVersion = VelmoTransferContract::kDescriptorSchemaVersion;
-    d.durationSeconds = wholeSeconds(media ? media->durationSeconds : std::nullopt);
+    d.durationSeconds = wholeSeconds(media->durationSeconds);
     d.byteCount = info.size();
-    if (media && media->sampleRateHz)
+    if (media->sampleRateHz)
         d.sampleRateHz = *media->sampleRateHz;
     if (d.durationSeconds > 0)
         d.bitrateKbps = (d.byteCount * 8 / d.durationSeconds) / 1000;

@@ -26,10 +26,11 @@ public:
     static bool isLosslessExtension(QStringView extension);
 
     // A complete new record (its `libraryID` is its descriptor's `id`), or
-    // nothing when the file is not available locally or no bookmark can be
-    // made for it. With `computeContentHash` the descriptor carries the file's
-    // SHA-256. Blocks while it reads; safe on any thread. A batch of reads
-    // shares `verdicts`, so that a cover is decoded once.
+    // nothing when the file is not available locally, no bookmark can be made
+    // for it or no audio can be read from it. With `computeContentHash` the
+    // descriptor carries the file's SHA-256. Blocks while it reads; safe on
+    // any thread. A batch of reads shares `verdicts`, so that a cover is
+    // decoded once.
     static std::optional<MacTrack> read(const QString &path, bool computeContentHash, ArtworkVerdicts &verdicts);
     static std::optional<MacTrack> read(const QString &path, bool computeContentHash);
 };
