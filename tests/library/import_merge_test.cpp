@@ -250,3 +250,44 @@ TEST_F(ImportMergeLocationTest, InvariantsHoldForAnySequenceOfBatches)
         }
     }
 }
+
+// Untagged rips: every "Track 01.wav" reads as "Track 01" by "Unknown
+// Artist", so its descriptor identity cannot tell one disc from another.
+TEST_F(ImportMergeLocationTest, AnIdentityOfFallbacksAloneRecognisesNoOtherFile)
+{
+    const auto rip = [this](const QString &folder, char digit, bool lossless = false,
+                         const QString &title = QStringLiteral("Track 01")) {
+        MacTrack track = makeTrack(TrackFields {.title = title,
+            .artist = QStringLiteral("Unknown Artist"),
+            .album = QStringLiteral("Unknown Album"),
+            .albumArtist = QStringLiteral("Unknown Artist"),
+            .number = 0});
+        track.descriptor.fileName = lossless ? QStringLiteral("Track 01.wav") : QStringLiteral("Track 01.mp3");
+        track.descriptor.isLossless = lossless;
+        track.descriptor.contentSHA256 = hash(digit);
+        track.bookmark = fileAt(folder + QLatin1Char('/') + track.descriptor.fileName);
+        return track;
+    };
+    const MacTrack held = rip(QStringLiteral("CD1"), '1');
+    const MacTrack tagged = rip(QStringLiteral("CD1 tagged"), '5', false, QStringLiteral("Lanterns"));
+    const struct {
+        const char *name;
+        MacTrack held;
+        MacTrack incoming;
+        int added, upgraded, duplicates;
+    } cases[] {
+        {"another disc", held, rip(QStringLiteral("CD2"), '2'), 1, 0, 0},
+        {"another disc, lossless", held, rip(QStringLiteral("CD2"), '2', true), 1, 0, 0},
+        {"the same bytes elsewhere", held, rip(QStringLiteral("Copy"), '1'), 0, 0, 1},
+        {"the same file, changed", held, rip(QStringLiteral("CD1"), '3'), 0, 0, 1},
+        {"a title from the tags", tagged, rip(QStringLiteral("CD2 tagged"), '6', true, QStringLiteral("Lanterns")), 0,
+            1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportMerge::Outcome outcome = ImportMerge::mergeImported({c.held}, {c.incoming});
+        expectCounts(outcome, c.added, c.upgraded, c.duplicates);
+        if (c.added)
+            EXPECT_NE(outcome.tracks.at(0).libraryID, outcome.tracks.at(1).libraryID);
+    }
+}

@@ -329,6 +329,30 @@ TEST_F(ImportPipelineTest, APinFollowsItsAlbumThroughRetaggedFiles)
     EXPECT_EQ(library->pinnedAlbumKeys(), split);
 }
 
+// Three untagged discs: each "Track 01.wav" is "Track 01" by "Unknown
+// Artist", of the same length, and each is music of its own.
+TEST_F(ImportPipelineTest, UntaggedRipsOfSeveralDiscsAreSeveralTracks)
+{
+    for (int disc = 1; disc <= 3; ++disc) {
+        const QString rip = test::makeMedia(QStringLiteral("pipeline-rip-%1.wav").arg(disc),
+            {"-f", "lavfi", "-i", QStringLiteral("sine=frequency=%1:duration=1").arg(220 * disc), "-c:a", "pcm_s16le"});
+        test::writeFile(music + QStringLiteral("/CD%1/Track 01.wav").arg(disc), test::readFile(rip));
+    }
+    EXPECT_TRUE(importAndWait({music}));
+    EXPECT_EQ(library->status(), "3 added");
+    ASSERT_EQ(library->tracks().size(), 3);
+    for (const MacTrack &track : library->tracks()) {
+        EXPECT_EQ(track.descriptor.title, "Track 01");
+        EXPECT_EQ(track.descriptor.artist, "Unknown Artist");
+    }
+
+    const QList<MacTrack> held = library->tracks();
+    start();
+    EXPECT_TRUE(importAndWait({music}));
+    EXPECT_EQ(library->status(), "3 already in library");
+    EXPECT_EQ(library->tracks(), held);
+}
+
 // The import reads on the shared pool: its threads are made anew while this
 // thread has given up root's rights, and so give them up too.
 class ReadingAsUser {

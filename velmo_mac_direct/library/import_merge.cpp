@@ -2,6 +2,7 @@
 
 #include "platform/bookmark.h"
 #include "velmo_mac_direct/library/album_derivation.h"
+#include "velmo_mac_direct/library/track_reader.h"
 
 #include <QDir>
 #include <QHash>
@@ -134,6 +135,13 @@ ImportMerge::Outcome ImportMerge::mergeImported(const QList<MacTrack> &current, 
         tables.enter(tracks[at], at);
     };
 
+    // Tags that are only fallbacks (the file name's title, "Unknown Artist")
+    // are shared by recordings that have nothing else in common.
+    const auto byDescriptor = [&tables](const MacTrack &record) {
+        return TrackReader::hasFallbackIdentity(record.descriptor) ? std::nullopt
+                                                                   : tables.byDescriptor(record.descriptor.id);
+    };
+
     for (const MacTrack &record : incoming) {
         const QSet<QString> identities = record.contentIdentities();
         const std::optional<QString> location
@@ -152,7 +160,7 @@ ImportMerge::Outcome ImportMerge::mergeImported(const QList<MacTrack> &current, 
             const MacTrack &held = tracks[*at];
             place(held.upgraded(record, held.contentIdentities().unite(identities)), *at);
             ++outcome.duplicates;
-        } else if (const auto at = tables.byDescriptor(record.descriptor.id)) {
+        } else if (const auto at = byDescriptor(record)) {
             // Another copy of a held track: the better encoding stays.
             const MacTrack &held = tracks[*at];
             const QSet<QString> all = held.contentIdentities().unite(identities);

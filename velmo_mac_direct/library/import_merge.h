@@ -37,8 +37,10 @@ public:
     // the list holds (a duplicate, which only fills a missing cover), by the
     // location of its file (a duplicate that refreshes the record from the
     // file, whatever its quality), or by its descriptor identity (an upgrade
-    // when the held copy is of lower quality, else a duplicate); otherwise it
-    // is appended, under a fresh `libraryID` when its own is taken. Records
+    // when the held copy is of lower quality, else a duplicate; never for an
+    // identity made of fallbacks alone, which two recordings can share);
+    // otherwise it is appended, under a fresh `libraryID` when its own is
+    // taken. Records
     // placed earlier in the batch are recognised like held ones. The
     // automatic album artists are then inferred again and the list sorted.
     static Outcome mergeImported(const QList<MacTrack> &current, const QList<MacTrack> &incoming);

@@ -55,7 +55,18 @@ QString baseName(const QString &fileName)
     return dot > 0 ? fileName.left(dot) : fileName;
 }
 
+QString titleFromFileName(const TrackFileName &fromName)
+{
+    return trimmedNonEmpty(fromName.title).value_or(fromName.title);
+}
+
 } // namespace
+
+bool TrackReader::hasFallbackIdentity(const TrackDescriptor &descriptor)
+{
+    return descriptor.artist == kUnknownArtist
+        && descriptor.title == titleFromFileName(TrackFileName::titleAndTrackNumber(baseName(descriptor.fileName)));
+}
 
 bool TrackReader::isLosslessExtension(QStringView extension)
 {
@@ -122,7 +133,7 @@ std::optional<MacTrack> TrackReader::read(const QString &path, bool computeConte
         d.bitrateKbps = (d.byteCount * 8 / d.durationSeconds) / 1000;
     d.isLossless = isLosslessExtension(extension);
 
-    d.title = trimmedNonEmpty(title.value_or(fromName.title)).value_or(fromName.title);
+    d.title = title ? trimmedNonEmpty(*title).value_or(fromName.title) : titleFromFileName(fromName);
     d.artist = trimmedNonEmpty(artist.value_or(QString())).value_or(kUnknownArtist);
     if (const auto albumArtist = tags ? trimmedNonEmpty(tags->albumArtist.value_or(QString())) : std::nullopt)
         d.albumArtist = *albumArtist;

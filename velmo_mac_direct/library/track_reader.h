@@ -25,6 +25,12 @@ public:
     // extension alone decides, whatever codec the file holds.
     static bool isLosslessExtension(QStringView extension);
 
+    // Whether a descriptor's identity rests on fallbacks alone: its title is
+    // the one its file name gives and its artist is "Unknown Artist". Such an
+    // identity cannot tell two recordings apart (every "Track 01.wav" of an
+    // untagged rip has it).
+    static bool hasFallbackIdentity(const VelmoTransferContract::TrackDescriptor &descriptor);
+
     // A complete new record (its `libraryID` is its descriptor's `id`), or
     // nothing when the file is not available locally, no bookmark can be made
     // for it or no audio can be read from it. With `computeContentHash` the
