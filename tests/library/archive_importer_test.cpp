@@ -103,11 +103,8 @@ TEST_F(ArchiveImporterTest, HostileOrUselessArchivesWriteNothingAndLeaveNoTempor
         if (c.damage)
             c.damage(archive);
         EXPECT_FALSE(ArchiveImporter::importArchive(archive, importFolder)) << c.label;
-        const QStringList written = everythingWritten();
-        // At most the (empty) parents of the staging folders.
-        EXPECT_TRUE(written.isEmpty()
-            || written == (QStringList {"library", "library/Imported Music", "library/Imported Music/Archives"}))
-            << c.label << ": " << written.join(QStringLiteral(", ")).toStdString();
+        // Not even the folders made for it stay.
+        EXPECT_EQ(everythingWritten(), QStringList()) << c.label;
     }
 
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/abs.mp3")));
@@ -115,6 +112,14 @@ TEST_F(ArchiveImporterTest, HostileOrUselessArchivesWriteNothingAndLeaveNoTempor
     const QString notAZip = scratch.filePath(QStringLiteral("sources/words.zip"));
     test::writeFile(notAZip, "not an archive");
     EXPECT_FALSE(ArchiveImporter::importArchive(notAZip, importFolder));
+
+    // Folders that were there before stay, with what they hold.
+    const auto staging
+        = ArchiveImporter::importArchive(zip(QStringLiteral("good.zip"), {file("a.mp3", mp3)}), importFolder);
+    ASSERT_TRUE(staging);
+    const QStringList before = everythingWritten();
+    EXPECT_FALSE(ArchiveImporter::importArchive(zip(QStringLiteral("useless.zip"), {file("notes.txt")}), importFolder));
+    EXPECT_EQ(everythingWritten(), before);
 }
 
 TEST_F(ArchiveImporterTest, LinksAreNeverCreatedAndNothingIsWrittenThroughThem)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <memory>
@@ -249,6 +250,30 @@ bool moveWithoutReplacing(const QString &from, const QString &to)
         == 0;
 }
 
+// The folders on the way to `path` that do not exist yet, deepest first.
+QStringList missingFolders(const QString &path)
+{
+    QStringList missing;
+    for (QString at = QDir::cleanPath(path); !at.isEmpty() && !existsAt(at);) {
+        missing.append(at);
+        const QString parent = QFileInfo(at).path();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    return missing;
+}
+
+// Removes the folders an import made for nothing, deepest first, as long as
+// they are empty (another import may already use them).
+void removeIfEmpty(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        if (rmdir(QFile::encodeName(folder).constData()) != 0)
+            return;
+    }
+}
+
 QString newUuidText()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -272,10 +297,12 @@ std::optional<QString> ArchiveImporter::importArchive(
         return staging;
 
     const QString temporary = archives + QLatin1Char('/') + kExtractingPrefix + newUuidText();
+    const QStringList made = missingFolders(archives);
     if (QDir().mkpath(temporary) && extractArchive(archivePath, temporary, limits)
         && !ImportFileLister::listFiles(temporary).isEmpty() && moveWithoutReplacing(temporary, staging))
         return staging;
     QDir(temporary).removeRecursively();
+    removeIfEmpty(made);
     return std::nullopt;
 }
 

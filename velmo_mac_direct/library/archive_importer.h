@@ -32,7 +32,8 @@ public:
 
     // The staging folder under `importFolder`/"Archives", or nothing when the
     // archive cannot be read, is over the limits, fails to unpack or holds no
-    // audio file to import. Blocks while it hashes and unpacks.
+    // audio file to import; a refused archive leaves none of the folders made
+    // for it behind. Blocks while it hashes and unpacks.
     static std::optional<QString> importArchive(
         const QString &archivePath, const QString &importFolder, const ArchiveLimits &limits = {});
 };
