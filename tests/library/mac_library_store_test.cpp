@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashSeed>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -327,6 +328,21 @@ TEST_F(MacLibraryStoreTest, UnusedCoversArePrunedOnceTheBackupNoLongerNamesThem)
     EXPECT_TRUE(QFile::exists(store.coverPath(sha256HexOfData(kept))));
     for (const QString &name : strangers)
         EXPECT_TRUE(QFile::exists(QDir(artwork).filePath(name))) << name.toStdString();
+}
+
+// A hash table's order changes with its seed, which changes from run to run.
+TEST_F(MacLibraryStoreTest, AnUnchangedLibraryIsSavedAsTheSameBytes)
+{
+    QList<MacTrack> tracks;
+    for (int i = 1; i <= 40; ++i)
+        tracks.append(makeTrack(i, QStringLiteral("A"), QStringLiteral("X"), makeCover(i % 4)));
+    ASSERT_TRUE(store.save(tracks));
+    const QByteArray first = primaryBytes();
+    QHashSeed::resetRandomGlobalSeed();
+    const auto loaded = MacLibraryStore(folder).load();
+    ASSERT_EQ(loaded.kind, Kind::loaded);
+    ASSERT_TRUE(MacLibraryStore(folder).save(loaded.records));
+    EXPECT_EQ(primaryBytes(), first);
 }
 
 TEST_F(MacLibraryStoreTest, RepeatedLibraryIDsAreRefusedBeforeAnythingIsWritten)

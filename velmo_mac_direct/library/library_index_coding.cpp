@@ -616,11 +616,15 @@ bool encode(
             return false;
     }
     w.end(']');
+    // In key order: a hash's own order changes from run to run, and an
+    // unchanged library must write the same bytes.
+    QStringList keys = artwork.keys();
+    std::sort(keys.begin(), keys.end());
     w.key("artwork");
     w.begin('{');
-    for (auto it = artwork.constBegin(); it != artwork.constEnd(); ++it) {
-        w.mapKey(it.key());
-        w.string(it.value());
+    for (const QString &key : std::as_const(keys)) {
+        w.mapKey(key);
+        w.string(artwork.value(key));
         if (!flushIfFull())
             return false;
     }
