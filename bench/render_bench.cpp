@@ -264,10 +264,12 @@ int main(int argc, char **argv)
     // entry even when a file is given twice.
     QList<MacTrack> library;
     QHash<QString, QString> pathOf; // libraryID → file
+    qsizetype failed = 0;
     for (qsizetype i = 0; i < options.files.size(); ++i) {
         std::optional<MacTrack> track = TrackReader::read(options.files[i], false);
         if (!track) {
             std::fprintf(stderr, "cannot play %s\n", qPrintable(options.files[i]));
+            ++failed;
             continue;
         }
         track->libraryID = QStringLiteral("%1-%2").arg(i).arg(track->libraryID);
@@ -307,6 +309,7 @@ int main(int argc, char **argv)
             const QString outputError = player.audio().outputStartupError();
             std::fprintf(stderr, "cannot play %s%s%s\n", qPrintable(pathOf.value(player.currentTrack()->libraryID)),
                 outputError.isEmpty() ? "" : ": ", qPrintable(outputError));
+            ++failed;
             if (!player.nextTrack())
                 break;
             player.next();
@@ -329,6 +332,10 @@ int main(int argc, char **argv)
     }
     if (!wav.finish()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(options.out));
+        return 1;
+    }
+    if (failed == options.files.size()) {
+        std::fprintf(stderr, "no file could be played\n");
         return 1;
     }
     std::printf("audio rendered: %.3f s\n", seconds);
