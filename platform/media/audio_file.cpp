@@ -1,5 +1,6 @@
 #include "platform/media/audio_file.h"
 
+#include "platform/media/decoder_handles.h"
 #include "platform/media/media_input.h"
 
 #include <QByteArrayList>
@@ -20,15 +21,6 @@ namespace velmo {
 
 namespace {
 
-struct CodecContextFree {
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
 struct ResamplerFree {
     void operator()(SwrContext *context) const { swr_free(&context); }
 };
@@ -144,21 +136,10 @@ public:
         AVStream *stream = input->audioStream();
         if (!stream)
             return nullptr;
-        const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-        if (!codec)
+        CodecContextHandle context = openDecoder(stream);
+        if (!context)
             return nullptr;
-        std::unique_ptr<AVCodecContext, CodecContextFree> context(avcodec_alloc_context3(codec));
-        if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
-            return nullptr;
-        // Lets the decoder move time stamps past the samples it trims.
-        context->pkt_timebase = stream->time_base;
-        if (avcodec_open2(context.get(), codec, nullptr) < 0)
-            return nullptr;
-        AVFormatContext *format = input->context();
-        for (unsigned i = 0; i < format->nb_streams; ++i) {
-            if (format->streams[i] != stream)
-                format->streams[i]->discard = AVDISCARD_ALL;
-        }
+        input->readOnly(stream);
         std::unique_ptr<Decoder> decoder(new Decoder);
         decoder->m_input = std::move(input);
         decoder->m_stream = stream;
@@ -388,9 +369,9 @@ private:
 
     std::unique_ptr<MediaInput> m_input;
     AVStream *m_stream = nullptr;
-    std::unique_ptr<AVCodecContext, CodecContextFree> m_codec;
-    std::unique_ptr<AVPacket, PacketFree> m_packet;
-    std::unique_ptr<AVFrame, FrameFree> m_frame;
+    CodecContextHandle m_codec;
+    PacketHandle m_packet;
+    FrameHandle m_frame;
     std::unique_ptr<SwrContext, ResamplerFree> m_resampler;
     int m_resamplerFormat = -1;
     AVChannelLayout m_resamplerLayout {};

@@ -138,4 +138,12 @@ AVStream *MediaInput::audioStream() const
     return m_context->streams[index];
 }
 
+void MediaInput::readOnly(const AVStream *stream)
+{
+    for (unsigned i = 0; i < m_context->nb_streams; ++i) {
+        if (m_context->streams[i] != stream)
+            m_context->streams[i]->discard = AVDISCARD_ALL;
+    }
+}
+
 } // namespace velmo

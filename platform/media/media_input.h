@@ -24,6 +24,8 @@ public:
     AVFormatContext *context() const { return m_context; }
     // The best audio stream, or nothing when the file holds none.
     AVStream *audioStream() const;
+    // Reading skips the packets of every other stream.
+    void readOnly(const AVStream *stream);
 
 private:
     explicit MediaInput(AVFormatContext *context) : m_context(context) { }

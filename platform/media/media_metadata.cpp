@@ -1,5 +1,6 @@
 #include "platform/media/media_metadata.h"
 
+#include "platform/media/decoder_handles.h"
 #include "platform/media/media_input.h"
 
 #include <exception>
@@ -14,32 +15,15 @@ namespace velmo {
 
 namespace {
 
-struct CodecContextFree {
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-
 // A decoder of one audio stream that counts what it gives.
 class SampleCounter {
 public:
     static std::unique_ptr<SampleCounter> open(const AVStream *stream)
     {
-        const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-        if (!codec)
-            return nullptr;
         std::unique_ptr<SampleCounter> counter(new SampleCounter);
-        counter->m_context.reset(avcodec_alloc_context3(codec));
+        counter->m_context = openDecoder(stream);
         counter->m_frame.reset(av_frame_alloc());
-        if (!counter->m_context || !counter->m_frame
-            || avcodec_parameters_to_context(counter->m_context.get(), stream->codecpar) < 0)
-            return nullptr;
-        counter->m_context->pkt_timebase = stream->time_base;
-        if (avcodec_open2(counter->m_context.get(), codec, nullptr) < 0)
+        if (!counter->m_context || !counter->m_frame)
             return nullptr;
         return counter;
     }
@@ -63,8 +47,8 @@ public:
 
 private:
     SampleCounter() = default;
-    std::unique_ptr<AVCodecContext, CodecContextFree> m_context;
-    std::unique_ptr<AVFrame, FrameFree> m_frame;
+    CodecContextHandle m_context;
+    FrameHandle m_frame;
     qint64 m_samples = 0;
     int m_sampleRate = 0;
 };
@@ -84,15 +68,12 @@ struct StreamPass {
 StreamPass passOver(MediaInput &input, const AVStream *audio, bool toTheEnd, bool decode)
 {
     StreamPass pass;
-    const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    const PacketHandle packet(av_packet_alloc());
     std::unique_ptr<SampleCounter> counter;
     if (!packet || (decode && !(counter = SampleCounter::open(audio))))
         return pass;
+    input.readOnly(audio);
     AVFormatContext *format = input.context();
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        if (format->streams[i] != audio)
-            format->streams[i]->discard = AVDISCARD_ALL;
-    }
     qint64 ticks = 0;
     bool everyPacketTimed = true;
     int failures = 0;
