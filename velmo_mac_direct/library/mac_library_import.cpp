@@ -105,7 +105,10 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
     const QPointer<MacLibrary> self(this);
     const SourceAccess access(sources);
 
-    const QStringList files = co_await collectImportFiles(sources, importFolderPath());
+    // Named, not a temporary: g++ 12 destroys a temporary made inside a
+    // co_await expression twice.
+    const QString importFolder = importFolderPath();
+    const QStringList files = co_await collectImportFiles(sources, importFolder);
     if (!self)
         co_return;
     setImportTotal(int(files.size()));
