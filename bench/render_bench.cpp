@@ -9,16 +9,22 @@
 //
 // velmo_bench_render [--eq G1,…,G10] [--preamp DB] [--gain DB] [--volume V]
 //   [--crossfade SECONDS] [--no-gapless] [--match-rate] [--rate HZ] OUT.wav FILE...
+#include "platform/atomic_file.h"
 #include "platform/audio/offline_audio_output.h"
+#include "platform/json_coding.h"
+#include "platform/user_defaults.h"
 #include "velmo_mac_direct/library/track_reader.h"
 #include "velmo_mac_direct/playback/audio_engine.h"
 #include "velmo_mac_direct/playback/audio_player_clock.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/sources/loudness_service.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstdio>
@@ -209,15 +215,17 @@ private:
     MacPlaybackPreferences m_preferences;
 };
 
-// --gain for every file, as a loudness measurement would give it.
-class FixedLoudness final : public LoudnessService {
-public:
-    explicit FixedLoudness(float gainDb) : m_gainDb(gainDb) { }
-    float gain(const QUuid &) const override { return m_gainDb; }
-
-private:
-    float m_gainDb;
-};
+// --gain for every file, stored as a loudness measurement would store it, in
+// a folder of the benchmark's own.
+void storeFixedGain(const QString &folder, const QList<MacTrack> &library, float gainDb)
+{
+    QJsonObject gains;
+    for (const MacTrack &track : library)
+        gains.insert(Json::uuidText(Track::stableUUID(track.libraryID)), gainDb);
+    if (!AtomicFile::write(
+            QDir(folder).filePath(QString::fromLatin1(LoudnessService::kGainsFileName)), Json::compact(gains)))
+        std::fprintf(stderr, "cannot store the gain in %s\n", qPrintable(folder));
+}
 
 MacPlaybackPreferences preferencesFor(const Options &options)
 {
@@ -280,7 +288,10 @@ int main(int argc, char **argv)
     OfflineAudioOutput output(options.rate);
     NoPersistence persistence;
     MemoryPreferences preferences(preferencesFor(options));
-    FixedLoudness loudness(options.gain);
+    QTemporaryDir loudnessFolder;
+    storeFixedGain(loudnessFolder.path(), library, options.gain);
+    UserDefaults loudnessSettings(QDir(loudnessFolder.path()).filePath(QStringLiteral("defaults.json")));
+    LoudnessService loudness(loudnessSettings, {.directory = loudnessFolder.path()});
     // Without a library model auto-follow never extends the queue.
     DesktopPlayer player(std::make_unique<AudioEngine>(output), persistence, preferences,
         DesktopPlayer::defaultShuffle(), std::make_shared<AudioPlayerClock>(output.clock(), Date::now()));

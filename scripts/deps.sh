@@ -30,6 +30,8 @@ packages=(
   # the view tests' private X server, with OpenGL from Mesa's llvmpipe
   xvfb xauth libgl1-mesa-dri
   dbus dbus-x11 ffmpeg sox coreutils
+  # fpcalc, the reference for our audio fingerprints
+  libchromaprint-tools
   # an MPRIS client that drives the player over the private session bus
   playerctl
   # a private sound server with null sinks for the audio output tests

@@ -6,19 +6,25 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 
+#include "platform/app_paths.h"
 #include "platform/audio/offline_audio_output.h"
 #include "platform/bookmark.h"
+#include "platform/json_coding.h"
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/playback/audio_engine.h"
 #include "velmo_mac_direct/playback/audio_player_clock.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 #include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo_mac_direct/sources/loudness_service.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace velmo;
 
@@ -150,6 +156,31 @@ TEST_F(PlayerOnTheEngine, ARestoredSessionPlaysFromTheSavedPosition)
     EXPECT_EQ(player->duration(), 10.0);
     render(4410);
     expectSineFrames(start, 3 * kRate, 4410);
+}
+
+// A track plays at the gain its measurement stored, and as it is with
+// normalisation off.
+TEST_F(PlayerOnTheEngine, ATrackPlaysAtItsStoredLoudnessGain)
+{
+    const MacTrack a = track("A", sineFile(2), 2);
+    test::writeFile(QDir(AppPaths::applicationSupportDirectory()).filePath(QStringLiteral("loudness.json")),
+        Json::compact(QJsonObject {{Json::uuidText(Track::stableUUID(a.libraryID)), 6.0}}));
+    // The sine's own level: amplitude 1/8.
+    const double fileDb = 20 * std::log10(0.125 / std::sqrt(2.0));
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "normalisation on" : "normalisation off");
+        LoudnessService loudness(defaults);
+        loudness.setEnabled(enabled);
+        makePlayer();
+        player->setLoudness(&loudness);
+        player->play(a, {a}, std::nullopt);
+        settle();
+        ASSERT_TRUE(player->isPlaying());
+        const size_t start = rendered.size() / 2;
+        render(kRate);
+        EXPECT_NEAR(test::rmsDb(rendered, start + 4410, start + kRate), fileDb + (enabled ? 6 : 0), 0.5);
+        player.reset();
+    }
 }
 
 // The track whose file is gone stops the player on it with the reason; the

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace velmo::test {
 
@@ -32,28 +33,46 @@ QString fixtureCopy(const QString &source, const QString &name)
     return path;
 }
 
-QString makeMedia(const QString &name, const QStringList &arguments)
+namespace {
+
+// Runs `make` with a temporary path beside the cached file, unless the file
+// is there already. Processes may make the same file at once: each writes its
+// own and renames it into place.
+QString cachedMedia(const QString &name, const QStringList &key, const std::function<void(const QString &)> &make)
 {
     const QByteArray digest
-        = QCryptographicHash::hash(arguments.join(QChar(0)).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+        = QCryptographicHash::hash(key.join(QChar(0)).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     const QString folder = QStringLiteral(VELMO_TEST_MEDIA_CACHE);
     const QString path = folder + QLatin1Char('/') + QString::fromLatin1(digest) + QLatin1Char('-') + name;
     if (!QFileInfo::exists(path)) {
-        // Processes may make the same file at once: each writes its own and
-        // renames it into place.
         QDir().mkpath(folder);
         const QString partial = QStringLiteral("%1.%2.part.%3")
                                     .arg(path)
                                     .arg(QCoreApplication::applicationPid())
                                     .arg(QFileInfo(name).suffix());
-        runTool(QStringLiteral("ffmpeg"),
-            QStringList {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                QStringLiteral("-y")}
-                + arguments + QStringList {partial});
+        make(partial);
         if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
             QFile::remove(partial);
     }
     return path;
+}
+
+} // namespace
+
+QString makeMedia(const QString &name, const QStringList &arguments)
+{
+    return cachedMedia(name, arguments, [&](const QString &partial) {
+        runTool(QStringLiteral("ffmpeg"),
+            QStringList {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                QStringLiteral("-y")}
+                + arguments + QStringList {partial});
+    });
+}
+
+QString makeSoxMedia(const QString &name, const QStringList &input, const QStringList &effects)
+{
+    return cachedMedia(name, QStringList {QStringLiteral("sox")} + input + QStringList {QString()} + effects,
+        [&](const QString &partial) { runTool(QStringLiteral("sox"), input + QStringList {partial} + effects); });
 }
 
 QStringList sineInput(qint64 frames, int sampleRate, int channels)

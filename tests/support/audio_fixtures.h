@@ -21,6 +21,11 @@ QString fixtureCopy(const QString &source, const QString &name);
 // failing ffmpeg fails the current test.
 QString makeMedia(const QString &name, const QStringList &arguments);
 
+// Makes `name` with sox, as `sox INPUT... OUTPUT EFFECT...` (for example
+// {"-n", "-r", "44100", "-c", "2"} and {"synth", "10", "sine", "1000"}), kept
+// and shared like makeMedia's.
+QString makeSoxMedia(const QString &name, const QStringList &input, const QStringList &effects);
+
 // ffmpeg input arguments for a 440 Hz sine (amplitude 1/8) of exactly
 // `frames` frames.
 QStringList sineInput(qint64 frames, int sampleRate = 44100, int channels = 2);

@@ -22,14 +22,61 @@
 #include "velmo_mac_direct/shell/mac_theme.h"
 #include "velmo_mac_direct/shell/theme.h"
 #include "velmo_mac_direct/shell/themed_app_icon.h"
+#include "velmo_mac_direct/sources/loudness_service.h"
 
 #include <QDBusConnection>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QUrl>
 
 namespace velmo {
+
+namespace {
+
+// The local analysis pass until the service container runs it: measures the
+// shared model's tracks, and goes once more over the then-current tracks
+// when they changed meanwhile.
+class LocalAnalysis {
+public:
+    LocalAnalysis(MusicLibrary &library, LoudnessService &loudness) : m_library(library), m_loudness(loudness) { }
+    ~LocalAnalysis() { m_cancel.cancel(); }
+
+    void schedule()
+    {
+        if (m_running) {
+            m_rerun = true;
+            return;
+        }
+        if (!m_library.tracks().isEmpty())
+            run();
+    }
+
+private:
+    QCoro::Task<> run()
+    {
+        m_running = true;
+        // Named: g++ 12 destroys temporaries made inside a co_await expression twice.
+        const CancellationToken cancel = m_cancel.token();
+        do {
+            m_rerun = false;
+            const QList<Track> tracks = m_library.tracks();
+            if (tracks.isEmpty())
+                break;
+            co_await m_loudness.analyzeLibrary(tracks, cancel);
+        } while (m_rerun && !m_cancel.isCancelled());
+        m_running = false;
+    }
+
+    MusicLibrary &m_library;
+    LoudnessService &m_loudness;
+    CancellationSource m_cancel;
+    bool m_running = false;
+    bool m_rerun = false;
+};
+
+} // namespace
 
 void configureApplicationIdentity()
 {
@@ -51,6 +98,9 @@ int runApplication(QGuiApplication &app)
     MacPlaybackPersistence playbackPersistence(defaults);
     MusicLibrary musicLibrary(library, defaults);
     MacPlaybackPreferencesStore preferencesStore(defaults);
+    // Made before the player, which asks it for every track's gain, so that
+    // it outlives the player.
+    LoudnessService loudness(defaults);
     // Without a sound server the output has no device: the engine reports
     // that when something is played, and nothing opens the output before.
     SinkAudioOutput output;
@@ -68,6 +118,9 @@ int runApplication(QGuiApplication &app)
     if (const Result<void> registered = mpris.registerOn(QDBusConnection::sessionBus()); !registered)
         qInfo("Media controls unavailable: %s", qUtf8Printable(registered.error().message));
     player.setIntelligenceLibrary(&musicLibrary);
+    player.setLoudness(&loudness);
+    // Background analysis waits while music plays.
+    loudness.setShouldPauseAnalysis([probe = QPointer<DesktopPlayer>(&player)] { return probe && probe->isPlaying(); });
     // Tracks that leave the library leave the queue; edited ones are refreshed.
     QObject::connect(
         &library, &MacLibrary::tracksChanged, &player, [&] { player.syncLibraryTracks(library.tracks()); });
@@ -77,6 +130,9 @@ int runApplication(QGuiApplication &app)
     player.refreshOutputSettings();
     // The restored track waits, paused, until the user presses Play.
     player.restoreSession(library.tracks());
+    LocalAnalysis localAnalysis(musicLibrary, loudness);
+    QObject::connect(&musicLibrary, &MusicLibrary::tracksChanged, &loudness, [&] { localAnalysis.schedule(); });
+    localAnalysis.schedule();
     // The phone's remote control, switched on at launch when the user left it on.
     AvahiServicePublisher servicePublisher;
     MacRemoteControlServer remote(player, localDeviceName(), servicePublisher);
