@@ -1,15 +1,20 @@
+#include "platform/json_coding.h"
 #include "platform/user_defaults.h"
 #include "tests/library/library_fixtures.h"
+#include "tests/support/audio_fixtures.h"
 #include "tests/support/mpris_client.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "velmo_mac_direct/library/content_hash.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo_mac_direct/library/track.h"
+#include "velmo_mac_direct/library/track_reader.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,6 +132,24 @@ TEST_F(ApplicationTest, StartingRewritesAnOlderIndexInTheDataHome)
     runApplicationOnce();
     EXPECT_EQ(test::readFile(store.backupPath()), older);
     EXPECT_EQ(MacLibraryStore::peekSchemaVersion(test::readFile(store.indexPath())), 3);
+}
+
+// The background pass measures the library's tracks and stores their gains.
+TEST_F(ApplicationTest, StartingMeasuresTheLoudnessOfTheLibrary)
+{
+    const QString path = home.filePath(QStringLiteral("music/tone.wav"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(QFile::copy(test::makeMedia(QStringLiteral("tone-3s.wav"), test::sineInput(3 * 44100)), path));
+    const std::optional<MacTrack> track = TrackReader::read(path, false);
+    ASSERT_TRUE(track);
+    ASSERT_TRUE(MacLibraryStore(libraryFolder()).save({*track}));
+    const QString gains = QDir(libraryFolder()).filePath(QStringLiteral("loudness.json"));
+    runApplicationOnce({}, [&] {
+        for (QDeadlineTimer deadline(60000); !QFile::exists(gains) && !deadline.hasExpired();)
+            QThread::msleep(50);
+    });
+    const QJsonObject stored = QJsonDocument::fromJson(test::readFile(gains)).object();
+    EXPECT_EQ(stored.keys(), QStringList {Json::uuidText(Track::stableUUID(track->libraryID))});
 }
 
 // With no sound server to be had, the application still starts, puts the
