@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <qcoro/qcorotask.h>
+
 #include <gtest/gtest.h>
 
 using namespace velmo;

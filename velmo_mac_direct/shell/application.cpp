@@ -28,8 +28,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
+
 #include <QQmlApplicationEngine>
 #include <QUrl>
+#include <qcoro/qcorotask.h>
 
 namespace velmo {
 

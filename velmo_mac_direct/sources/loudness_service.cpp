@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
 #include <sys/resource.h>
@@ -134,7 +135,7 @@ QString LoudnessService::filePath(const QString &name) const
     return QDir(m_directory).filePath(name);
 }
 
-QCoro::Task<> LoudnessService::analyzeLibrary(QList<Track> tracks, CancellationToken cancel)
+QCoro::Task<void> LoudnessService::analyzeLibrary(QList<Track> tracks, CancellationToken cancel)
 {
     if (m_analyzing)
         co_return;

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QUuid>
 
-#include <qcoro/qcorotask.h>
+#include <qcoro/qcorofwd.h>
 
 #include <chrono>
 #include <functional>
@@ -74,7 +74,7 @@ public:
     // can be found, storing each gain as it arrives. Returns at once while
     // another pass runs. Cancelling stops the running measurement within one
     // block and keeps what was measured before.
-    QCoro::Task<> analyzeLibrary(QList<Track> tracks, CancellationToken cancel = {});
+    QCoro::Task<void> analyzeLibrary(QList<Track> tracks, CancellationToken cancel = {});
 
     // Where a file of the service lies.
     QString filePath(const QString &name) const;
