@@ -1,125 +1,17 @@
 #include "platform/user_defaults.h"
 
 #include "platform/app_paths.h"
-#include "platform/atomic_file.h"
-#include "platform/json_coding.h"
+#include "platform/deferred_data.h"
+#include "platform/user_defaults_files.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QLoggingCategory>
-#include <QTimer>
-
-#include <cmath>
-
-Q_LOGGING_CATEGORY(lcDefaults, "velmo.defaults")
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmo {
 
 namespace {
-
-constexpr qint64 kExactDoubleLimit = qint64(1) << 53;
-
-// Each value is a one-key object naming its type: {"bool": true}.
-std::optional<QJsonValue> encodeValue(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return QJsonObject {{QStringLiteral("bool"), value.toBool()}};
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong: {
-        const qint64 n = value.toLongLong();
-        if (n >= -kExactDoubleLimit && n <= kExactDoubleLimit)
-            return QJsonObject {{QStringLiteral("integer"), n}};
-        return QJsonObject {{QStringLiteral("integer"), QString::number(n)}};
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QJsonObject {{QStringLiteral("double"), value.toDouble()}};
-    case QMetaType::QString:
-        return QJsonObject {{QStringLiteral("string"), value.toString()}};
-    case QMetaType::QByteArray:
-        return QJsonObject {{QStringLiteral("data"), Json::fromData(value.toByteArray())}};
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        QJsonArray items;
-        for (const QVariant &item : value.toList()) {
-            auto encoded = encodeValue(item);
-            if (!encoded)
-                return std::nullopt;
-            items.append(*encoded);
-        }
-        return QJsonObject {{QStringLiteral("array"), items}};
-    }
-    case QMetaType::QVariantMap: {
-        QJsonObject entries;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            auto encoded = encodeValue(it.value());
-            if (!encoded)
-                return std::nullopt;
-            entries.insert(it.key(), *encoded);
-        }
-        return QJsonObject {{QStringLiteral("dictionary"), entries}};
-    }
-    default:
-        if (value.metaType() == QMetaType::fromType<Date>())
-            return QJsonObject {{QStringLiteral("date"), Json::fromDate(value.value<Date>())}};
-        return std::nullopt;
-    }
-}
-
-std::optional<QVariant> decodeValue(const QJsonValue &json)
-{
-    const QJsonObject object = json.toObject();
-    if (object.size() != 1)
-        return std::nullopt;
-    const QString type = object.begin().key();
-    const QJsonValue v = object.begin().value();
-    if (type == QLatin1String("bool") && v.isBool())
-        return QVariant(v.toBool());
-    if (type == QLatin1String("integer")) {
-        if (auto n = Json::toInteger(v))
-            return QVariant(*n);
-        bool ok = false;
-        const qint64 n = v.toString().toLongLong(&ok);
-        return ok ? std::optional<QVariant>(QVariant(n)) : std::nullopt;
-    }
-    if (type == QLatin1String("double") && v.isDouble())
-        return QVariant(v.toDouble());
-    if (type == QLatin1String("string") && v.isString())
-        return QVariant(v.toString());
-    if (type == QLatin1String("data")) {
-        auto data = Json::toData(v);
-        return data ? std::optional<QVariant>(QVariant(*data)) : std::nullopt;
-    }
-    if (type == QLatin1String("date")) {
-        auto date = Json::toDate(v);
-        return date ? std::optional<QVariant>(QVariant::fromValue(*date)) : std::nullopt;
-    }
-    if (type == QLatin1String("array") && v.isArray()) {
-        QVariantList list;
-        for (const QJsonValue &item : v.toArray()) {
-            auto decoded = decodeValue(item);
-            if (!decoded)
-                return std::nullopt;
-            list.append(*decoded);
-        }
-        return QVariant(list);
-    }
-    if (type == QLatin1String("dictionary") && v.isObject()) {
-        QVariantMap map;
-        const QJsonObject entries = v.toObject();
-        for (auto it = entries.begin(); it != entries.end(); ++it) {
-            auto decoded = decodeValue(it.value());
-            if (!decoded)
-                return std::nullopt;
-            map.insert(it.key(), *decoded);
-        }
-        return QVariant(map);
-    }
-    return std::nullopt;
-}
 
 QVariant normalised(const QVariant &value)
 {
@@ -138,15 +30,36 @@ QVariant normalised(const QVariant &value)
 
 } // namespace
 
-UserDefaults::UserDefaults(QString filePath, QObject *parent) : QObject(parent), m_filePath(std::move(filePath))
+// The files and the one thread that writes them. The files belong to that
+// thread while a write is in flight, to the store's thread otherwise.
+class UserDefaults::Writer {
+public:
+    explicit Writer(const QString &filePath) : files(filePath) { pool.setMaxThreadCount(1); }
+
+    UserDefaultsFiles files;
+    QThreadPool pool;
+    std::optional<QFuture<Result<void>>> inFlight;
+    QSet<QString> inFlightKeys;
+    QFutureWatcher<Result<void>> watcher;
+};
+
+UserDefaults::UserDefaults(QString filePath, QObject *parent)
+    : QObject(parent), m_filePath(std::move(filePath)), m_writer(std::make_unique<Writer>(m_filePath))
 {
-    load();
+    m_values = m_writer->files.load();
+    m_writeTimer.setSingleShot(true);
+    m_writeTimer.setInterval(kWriteDelayMs);
+    connect(&m_writeTimer, &QTimer::timeout, this, &UserDefaults::startWrite);
+    connect(&m_writer->watcher, &QFutureWatcherBase::finished, this, [this] {
+        // Only the write in flight, and only once it is done: never waits.
+        if (m_writer->inFlight && m_writer->inFlight->isFinished())
+            finishWrite();
+    });
 }
 
 UserDefaults::~UserDefaults()
 {
-    if (m_dirty)
-        (void)synchronize();
+    (void)synchronize();
 }
 
 QString UserDefaults::standardFilePath()
@@ -154,34 +67,13 @@ QString UserDefaults::standardFilePath()
     return QDir(AppPaths::configDirectory()).filePath(QStringLiteral("defaults.json"));
 }
 
-void UserDefaults::load()
-{
-    if (!QFileInfo::exists(m_filePath))
-        return;
-    auto bytes = AtomicFile::read(m_filePath);
-    std::optional<QJsonDocument> document;
-    if (bytes)
-        document = Json::parse(*bytes);
-    const QJsonObject values = document ? document->object().value(QStringLiteral("values")).toObject() : QJsonObject();
-    if (!document || !document->isObject()) {
-        // Keep the unreadable file for the user instead of overwriting it later.
-        qCWarning(lcDefaults) << "settings file unreadable, moved aside:" << m_filePath;
-        (void)AtomicFile::moveAside(m_filePath);
-        return;
-    }
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (auto decoded = decodeValue(it.value()))
-            m_values.insert(it.key(), *decoded);
-        else
-            qCWarning(lcDefaults) << "ignoring unreadable setting" << it.key();
-    }
-}
-
 std::optional<QVariant> UserDefaults::object(const QString &key) const
 {
     const auto it = m_values.constFind(key);
     if (it == m_values.constEnd())
         return std::nullopt;
+    if (it->metaType() == QMetaType::fromType<DeferredData>())
+        return QVariant(it->value<DeferredData>().bytes());
     return *it;
 }
 
@@ -232,53 +124,82 @@ std::optional<QVariantMap> UserDefaults::dictionaryValue(const QString &key) con
 bool UserDefaults::set(const QString &key, const QVariant &value)
 {
     const QVariant stored = normalised(value);
-    if (!encodeValue(stored))
+    if (!UserDefaultsFiles::isStorable(stored))
         return false;
     const auto it = m_values.constFind(key);
     if (it != m_values.constEnd() && it->metaType() == stored.metaType() && *it == stored)
         return true;
     m_values.insert(key, stored);
-    scheduleWrite();
-    Q_EMIT valueChanged(key);
+    changed(key);
     return true;
+}
+
+void UserDefaults::setData(const QString &key, std::function<QByteArray()> produce)
+{
+    m_values.insert(key, QVariant::fromValue(DeferredData(std::move(produce))));
+    changed(key);
 }
 
 void UserDefaults::remove(const QString &key)
 {
     if (m_values.remove(key) == 0)
         return;
-    scheduleWrite();
+    changed(key);
+}
+
+void UserDefaults::changed(const QString &key)
+{
+    m_changed.insert(key);
+    // The first change of a burst starts the wait; the rest join it.
+    if (!m_writeTimer.isActive())
+        m_writeTimer.start();
     Q_EMIT valueChanged(key);
 }
 
-void UserDefaults::scheduleWrite()
+void UserDefaults::startWrite()
 {
-    m_dirty = true;
-    if (m_writeScheduled)
+    if (m_changed.isEmpty())
         return;
-    m_writeScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_writeScheduled = false;
-        if (m_dirty)
-            (void)synchronize();
-    });
+    if (m_writer->inFlight && !m_writer->inFlight->isFinished()) {
+        // A slow disk: the next write gathers everything until this one ends.
+        m_writeTimer.start();
+        return;
+    }
+    finishWrite();
+    // The values are shared, not copied: the writer sees them as they are now.
+    const QVariantMap values = m_values;
+    const QSet<QString> keys = std::exchange(m_changed, {});
+    m_writer->inFlightKeys = keys;
+    m_writer->inFlight = QtConcurrent::run(
+        &m_writer->pool, [files = &m_writer->files, values, keys] { return files->write(values, keys); });
+    m_writer->watcher.setFuture(*m_writer->inFlight);
+}
+
+void UserDefaults::finishWrite()
+{
+    if (!m_writer->inFlight)
+        return;
+    const Result<void> written = m_writer->inFlight->result(); // waits
+    m_writer->inFlight.reset();
+    if (!written) {
+        m_changed.unite(m_writer->inFlightKeys);
+        if (!m_writeTimer.isActive())
+            m_writeTimer.start();
+    }
+    m_writer->inFlightKeys.clear();
 }
 
 Result<void> UserDefaults::synchronize()
 {
-    if (!m_dirty)
+    m_writeTimer.stop();
+    finishWrite();
+    if (m_changed.isEmpty())
         return {};
-    QJsonObject values;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        values.insert(it.key(), *encodeValue(it.value()));
-    QJsonObject root {{QStringLiteral("version"), 1}, {QStringLiteral("values"), values}};
-    auto written = AtomicFile::write(m_filePath, Json::compact(root));
-    if (!written) {
-        qCWarning(lcDefaults) << written.error().message;
-        return written;
-    }
-    m_dirty = false;
-    return {};
+    // The writer's thread is idle: the files are this thread's now.
+    const Result<void> written = m_writer->files.write(m_values, m_changed);
+    if (written)
+        m_changed.clear();
+    return written;
 }
 
 } // namespace velmo

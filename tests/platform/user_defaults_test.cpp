@@ -1,17 +1,28 @@
 #include "platform/user_defaults.h"
 
+#include "tests/support/io_counters.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace velmo;
 
 class UserDefaultsTest : public test::TempHomeTest {
 protected:
     QString path() const { return UserDefaults::standardFilePath(); }
+    QString folder() const { return QFileInfo(path()).absolutePath(); }
+    QStringList setAside(const QString &subfolder = QString()) const
+    {
+        return QDir(folder() + subfolder).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+    }
+
+    const QString historyKey = QStringLiteral("mac.listening.events.v1");
+    QString historyFile() const { return folder() + QStringLiteral("/defaults.values/mac.listening.events.v1.value"); }
 };
 
 TEST_F(UserDefaultsTest, StandardFileLivesInTheXdgConfigHome)
@@ -78,12 +89,101 @@ TEST_F(UserDefaultsTest, SignalsOncePerRealChangeOfAKey)
     EXPECT_EQ(spy.at(2).at(0).toString(), QStringLiteral("b"));
 }
 
-TEST_F(UserDefaultsTest, ChangesAreWrittenOnTheNextEventLoopTurn)
+// A slider dragged: one change per turn of the event loop. The caller's
+// thread writes nothing (a few bytes that wake event loops aside); the
+// store's own thread writes at most about once a second, not once per change.
+TEST_F(UserDefaultsTest, ChangesAreWrittenOffTheCallersThreadABurstAtATime)
 {
     UserDefaults defaults(path());
-    defaults.set(QStringLiteral("k"), QStringLiteral("v"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(UserDefaults(path()).stringValue(QStringLiteral("k")), QStringLiteral("v"));
+    defaults.set(QStringLiteral("mac.name"), QString(4000, QLatin1Char('n')));
+    defaults.set(QStringLiteral("mac.volume"), 0.0);
+    ASSERT_TRUE(defaults.synchronize());
+    const qint64 oneWrite = QFileInfo(path()).size();
+    const qint64 processBefore = test::bytesWrittenByProcess();
+    const qint64 threadBefore = test::bytesWrittenByThisThread();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int step = 1; step <= 200; ++step) {
+        defaults.set(QStringLiteral("mac.volume"), step / 200.0);
+        QCoreApplication::processEvents();
+    }
+    const bool written
+        = QTest::qWaitFor([&] { return UserDefaults(path()).doubleValue(QStringLiteral("mac.volume")) == 1.0; }, 10000);
+    const qint64 byThread = test::bytesWrittenByThisThread() - threadBefore;
+    const qint64 byProcess = test::bytesWrittenByProcess() - processBefore;
+    ASSERT_TRUE(written);
+    EXPECT_LT(byThread, oneWrite / 8);
+    EXPECT_LE(byProcess, oneWrite * (elapsed.elapsed() / UserDefaults::kWriteDelayMs + 2));
+}
+
+TEST_F(UserDefaultsTest, ALargeValueHasAFileOfItsOwnThatSmallChangesLeaveAlone)
+{
+    const QByteArray history(200 * 1024, 'h');
+    {
+        UserDefaults defaults(path());
+        defaults.set(historyKey, history);
+        defaults.set(QStringLiteral("mac.flag"), true);
+        ASSERT_TRUE(defaults.synchronize());
+        EXPECT_TRUE(QFileInfo::exists(historyFile()));
+        EXPECT_LT(QFileInfo(path()).size(), 1024);
+
+        const qint64 before = test::bytesWrittenByProcess();
+        defaults.set(QStringLiteral("mac.flag"), false);
+        ASSERT_TRUE(defaults.synchronize());
+        EXPECT_LT(test::bytesWrittenByProcess() - before, 1024);
+    }
+    {
+        UserDefaults reopened(path());
+        EXPECT_EQ(reopened.dataValue(historyKey), history);
+        EXPECT_EQ(reopened.boolValue(QStringLiteral("mac.flag")), false);
+        // Small again, it goes back into the main file.
+        reopened.set(historyKey, QByteArray("short"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(historyFile()));
+    EXPECT_EQ(UserDefaults(path()).dataValue(historyKey), QByteArray("short"));
+    EXPECT_TRUE(setAside().isEmpty());
+}
+
+// A file written when every value lived in the main file: the first write
+// gives its large value a file of its own.
+TEST_F(UserDefaultsTest, ALargeValueOfAOneFileStoreMovesOutAtTheFirstWrite)
+{
+    const QByteArray history(200 * 1024, 'h');
+    test::writeFile(path(),
+        R"({"version":1,"values":{"mac.listening.events.v1":{"data":")" + history.toBase64()
+            + R"("},"mac.flag":{"bool":true}}})");
+    {
+        UserDefaults defaults(path());
+        EXPECT_EQ(defaults.dataValue(historyKey), history);
+        defaults.set(QStringLiteral("mac.flag"), false);
+    }
+    EXPECT_TRUE(QFileInfo::exists(historyFile()));
+    EXPECT_LT(QFileInfo(path()).size(), 1024);
+    UserDefaults reopened(path());
+    EXPECT_EQ(reopened.dataValue(historyKey), history);
+    EXPECT_EQ(reopened.boolValue(QStringLiteral("mac.flag")), false);
+}
+
+TEST_F(UserDefaultsTest, ADamagedValueFileIsSetAsideAndReadsAsMissing)
+{
+    {
+        UserDefaults defaults(path());
+        defaults.set(historyKey, QByteArray(200 * 1024, 'h'));
+        defaults.set(QStringLiteral("mac.flag"), true);
+    }
+    test::writeFile(historyFile(), "{not json");
+    {
+        UserDefaults defaults(path());
+        EXPECT_FALSE(defaults.contains(historyKey));
+        EXPECT_EQ(defaults.boolValue(QStringLiteral("mac.flag")), true);
+        const QStringList aside = setAside(QStringLiteral("/defaults.values"));
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(test::readFile(folder() + QStringLiteral("/defaults.values/") + aside.first()), "{not json");
+        defaults.set(QStringLiteral("mac.flag"), false);
+    }
+    // The main file no longer names it.
+    EXPECT_FALSE(test::readFile(path()).contains("mac.listening.events.v1"));
+    EXPECT_FALSE(UserDefaults(path()).contains(historyKey));
 }
 
 TEST_F(UserDefaultsTest, RefusesUnsupportedTypes)
@@ -100,8 +200,8 @@ TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideNotOverwritten)
     EXPECT_TRUE(defaults.keys().isEmpty());
     defaults.set(QStringLiteral("k"), true);
     ASSERT_TRUE(defaults.synchronize());
-    const QStringList aside
-        = QDir(QFileInfo(path()).absolutePath()).entryList({QStringLiteral("defaults.damaged-*.json")}, QDir::Files);
+    const QStringList aside = setAside();
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(test::readFile(QFileInfo(path()).absolutePath() + QLatin1Char('/') + aside.first()), "{not json");
+    EXPECT_TRUE(aside.first().startsWith(QStringLiteral("defaults.damaged-")));
+    EXPECT_EQ(test::readFile(folder() + QLatin1Char('/') + aside.first()), "{not json");
 }

@@ -1,15 +1,25 @@
 // The stored playback state: its JSON, its keys, and what damaged values read as.
 #include "platform/json_coding.h"
 #include "platform/user_defaults.h"
+#include "tests/playback/listening_history_fixture.h"
+#include "tests/support/io_counters.h"
 #include "tests/support/temp_home.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 #include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
 
+#include <QDirIterator>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 
 using namespace velmo;
 
@@ -243,4 +253,78 @@ TEST_F(PlaybackPersistence, PreferencesWriteSinglePrecisionValuesAsSet)
     EXPECT_TRUE(text.contains("\"equalizerGains\":[0.6,-7.2,0.1,0,0,0,0,0,0,3.3]")) << text.toStdString();
     EXPECT_TRUE(text.contains("\"equalizerPreamp\":1.1")) << text.toStdString();
     EXPECT_EQ(preferencesStore.load(), preferences);
+}
+
+// A session saved every 5 s of playback beside a full listening history: the
+// main thread writes no file, and a save costs kilobytes, not the history.
+TEST_F(PlaybackPersistence, SessionSavesBesideAFullHistoryWriteKilobytesOffTheMainThread)
+{
+    persistence.saveListening(test::playCounts(0), test::lastPlayed(0), test::listeningEvents(0));
+    ASSERT_TRUE(defaults.synchronize());
+
+    const qint64 mainThreadBefore = test::bytesWrittenByThisThread();
+    for (int step = 1; step <= 50; ++step) {
+        persistence.saveSession(test::sessionAt(step));
+        QCoreApplication::processEvents();
+    }
+    const auto storedStep = [this] {
+        UserDefaults reopened(defaults.filePath());
+        const std::optional<MacPlaybackSession> stored = MacPlaybackPersistence(reopened).load().session;
+        return stored ? int(stored->elapsed) : -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedStep() == 50; }, 10000));
+    // A few bytes that wake event loops aside.
+    EXPECT_LT(test::bytesWrittenByThisThread() - mainThreadBefore, QFileInfo(defaults.filePath()).size() / 8);
+
+    // Each save written on its own, as one a second apart would be.
+    for (int step = 51; step <= 100; ++step) {
+        const qint64 before = test::bytesWrittenByProcess();
+        persistence.saveSession(test::sessionAt(step));
+        ASSERT_TRUE(defaults.synchronize());
+        EXPECT_LT(test::bytesWrittenByProcess() - before, 64 * 1024) << "save " << step;
+    }
+    UserDefaults reopened(defaults.filePath());
+    const MacPlaybackStoredState stored = MacPlaybackPersistence(reopened).load();
+    EXPECT_EQ(stored.session, test::sessionAt(100));
+    EXPECT_EQ(stored.listeningEvents, test::listeningEvents(0));
+}
+
+// Killed at a random moment while it saves, the writer leaves every key
+// whole: each reads back as one of the values it wrote, nothing is damaged.
+TEST_F(PlaybackPersistence, EveryKeyReadsBackWholeAfterAKillAtARandomMoment)
+{
+    struct Round {
+        const char *mode;
+        int fromMs, toMs; // when the kill comes after the writer is ready
+    };
+    int round = 0;
+    for (const Round &r : {Round {"now", 100, 900}, Round {"later", 800, 2000}}) {
+        const QString mode = QString::fromLatin1(r.mode);
+        SCOPED_TRACE(r.mode);
+        const QString folder = home.filePath(QStringLiteral("killed-%1").arg(++round));
+        const QString file = folder + QStringLiteral("/defaults.json");
+        QProcess writer;
+        writer.start(QStringLiteral(VELMO_PLAYBACK_STORE_WRITER), {file, mode});
+        ASSERT_TRUE(writer.waitForReadyRead(60000)) << writer.readAllStandardError().toStdString();
+        ASSERT_EQ(writer.readLine().trimmed(), "ready");
+        QThread::msleep(QRandomGenerator::global()->bounded(r.fromMs, r.toMs));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        ASSERT_TRUE(writer.waitForFinished(10000));
+
+        QDirIterator files(folder, {QStringLiteral("*.damaged-*")}, QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_FALSE(files.hasNext()) << "set aside: " << files.next().toStdString();
+        UserDefaults reopened(file);
+        const MacPlaybackStoredState stored = MacPlaybackPersistence(reopened).load();
+        ASSERT_TRUE(stored.session);
+        const int sessionStep = int(stored.session->elapsed);
+        EXPECT_EQ(*stored.session, test::sessionAt(sessionStep));
+        ASSERT_EQ(stored.listeningEvents.size(), MacPlaybackPersistence::kListeningEventLimit);
+        const int eventsStep = stored.listeningEvents.first().title.mid(5).toInt();
+        EXPECT_EQ(stored.listeningEvents, test::listeningEvents(eventsStep));
+        const int countsStep = int(stored.playCounts.value(QStringLiteral("track-0")));
+        EXPECT_EQ(stored.playCounts, test::playCounts(countsStep));
+        const int lastPlayedStep = int(stored.lastPlayed.value(QStringLiteral("track-0")).sinceUnix() - 1.6e9);
+        EXPECT_EQ(stored.lastPlayed, test::lastPlayed(lastPlayedStep));
+        std::printf("[ killed  ] %s: session of step %d, history of step %d\n", r.mode, sessionStep, eventsStep);
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/json_coding.h"
 #include "platform/user_defaults.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmo {
@@ -124,15 +125,20 @@ void MacPlaybackPersistence::saveListening(
     m_defaults.set(kLastPlayedKey, times);
 
     const QList<MacListeningEvent> kept = newest(events);
-    QJsonArray array;
-    for (const MacListeningEvent &event : kept) {
-        if (!std::isfinite(event.playedAt.sinceReference())) {
-            m_defaults.remove(kListeningEventsKey);
-            return;
-        }
-        array.append(event.toJson());
+    const bool encodable = std::all_of(kept.cbegin(), kept.cend(),
+        [](const MacListeningEvent &event) { return std::isfinite(event.playedAt.sinceReference()); });
+    if (!encodable) {
+        m_defaults.remove(kListeningEventsKey);
+        return;
     }
-    m_defaults.set(kListeningEventsKey, Json::compact(array));
+    // 25,000 events take a good part of a second to encode: the store's
+    // writer does it, not the window's thread.
+    m_defaults.setData(kListeningEventsKey, [kept] {
+        QJsonArray array;
+        for (const MacListeningEvent &event : kept)
+            array.append(event.toJson());
+        return Json::compact(array);
+    });
 }
 
 void MacPlaybackPersistence::saveRepeatMode(DesktopRepeatMode mode)
