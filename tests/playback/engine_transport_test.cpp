@@ -284,3 +284,30 @@ TEST(EngineTransport, ASeekAtAConvertedRatePlaysAsAFreshLoadFromThere)
         EXPECT_EQ(seeking.since(10000), fresh.rendered);
     }
 }
+
+// An output that stopped pulling (the offline one while nothing renders)
+// holds up no seek, pause or volume change; once it pulls again, the last
+// seek is what plays, from its exact frame.
+TEST(EngineTransport, TransportNeverWaitsForAnOutputThatStoppedPulling)
+{
+    OfflineRig rig;
+    ASSERT_TRUE(rig.play(sineFile()));
+    rig.output.render(4096);
+    qint64 lastFrame = 0;
+    for (int i = 0; i < 1000; ++i) {
+        lastFrame = 1000 + 37 * i;
+        rig.engine.seek(double(lastFrame) / kRate);
+        rig.engine.setVolume(i % 2 ? 0.5f : 0.25f);
+        if (i % 100 == 0) {
+            rig.engine.pause();
+            ASSERT_TRUE(rig.engine.resume());
+        }
+    }
+    rig.engine.setVolume(1.0f);
+    EXPECT_TRUE(rig.engine.isPlaybackIntended());
+    EXPECT_DOUBLE_EQ(rig.engine.currentTime(), double(lastFrame) / kRate);
+
+    const size_t before = rig.frames();
+    rig.output.render(4096);
+    expectFileFrames(rig, before, lastFrame, 4096);
+}

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -68,14 +67,14 @@ void RenderGraph::setRendering(bool rendering)
 {
     m_rendering = rendering;
     if (!rendering) {
-        applyCommands();
+        applyAllCommands();
         collectEvents();
     }
 }
 
 void RenderGraph::configure(const GraphFormat &format, const EqualizerProgram &equalizer)
 {
-    applyCommands();
+    applyAllCommands();
     m_format = format;
     m_configured = format.output.isValid() && format.input.sampleRate > 0 && format.input.channelCount > 0;
     if (!m_configured)
@@ -115,18 +114,21 @@ void RenderGraph::stop(int node)
 
 void RenderGraph::post(const Command &command)
 {
-    // The render thread empties the queue every block; it is never near full
-    // unless the output hangs, and then waiting is the only safe thing to do.
-    while (!m_commands.push(command)) {
-        if (!m_rendering)
-            applyCommands();
-        else
-            std::this_thread::yield();
-    }
+    // A stream dropped before the render thread saw it is not coming back.
+    if (DecodeStream *dropped = m_commands.post(command))
+        std::erase_if(m_streams, [&](const auto &stream) { return stream.get() == dropped; });
     if (!m_rendering) {
-        applyCommands();
+        applyAllCommands();
         collectEvents();
     }
+}
+
+void RenderGraph::applyAllCommands()
+{
+    do {
+        m_commands.flush();
+        applyCommands();
+    } while (m_commands.hasWaiting());
 }
 
 void RenderGraph::applyCommands() noexcept
@@ -195,6 +197,7 @@ void RenderGraph::drainEvents()
         eventfd_t count = 0;
         eventfd_read(m_wakeFd, &count);
     }
+    m_commands.flush();
     collectEvents();
     while (!m_ended.empty()) {
         const RenderEvent event = m_ended.front();
@@ -206,9 +209,9 @@ void RenderGraph::drainEvents()
 
 void RenderGraph::waitUntilReady(qint64 frames)
 {
-    // Called on the thread that renders (the offline output's), so the
-    // commands can be taken here.
-    applyCommands();
+    // Called by the output that renders on demand, on the main thread: the
+    // waiting commands can be moved and taken here.
+    applyAllCommands();
     if (!m_configured)
         return;
     qint64 needed = frames;
@@ -336,6 +339,9 @@ void RenderGraph::render(float *out, qint64 frames) noexcept
 {
     flushDenormalsToZero();
     applyCommands();
+    // Commands wait on the main thread for the room just made.
+    if (m_commands.takeRoomRequest())
+        m_eventsPushed = true;
     EqualizerProgram program;
     if (m_equalizerUpdates.read(program))
         m_equalizer.setProgram(program);

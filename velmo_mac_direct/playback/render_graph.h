@@ -3,6 +3,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/media/audio_file.h"
 #include "velmo_mac_direct/playback/equalizer.h"
+#include "velmo_mac_direct/playback/render_command_lane.h"
 #include "velmo_mac_direct/playback/resampler.h"
 #include "velmo_mac_direct/playback/spsc_queue.h"
 
@@ -46,7 +47,8 @@ struct RenderEvent {
 // The engine's audio graph. The render thread owns what plays: each node's
 // stream, whether it plays and its sample clock. The main thread changes them
 // only through commands, which the render thread takes at the start of each
-// block, and learns what happened through events handed back to it.
+// block, and learns what happened through events handed back to it. Neither
+// side ever waits for the other.
 class RenderGraph final : public AudioRenderSource {
 public:
     static constexpr int kNodeCount = 2;
@@ -62,7 +64,8 @@ public:
     void configure(const GraphFormat &format, const EqualizerProgram &equalizer);
     bool isConfigured() const { return m_configured; }
 
-    // Main thread: the player-node operations.
+    // Main thread: the player-node operations. They return at once, also
+    // while the output has stopped pulling.
     void attach(int node, std::shared_ptr<DecodeStream> stream); // replaces (and drops) the node's stream
     void play(int node);
     void pause(int node);
@@ -83,12 +86,7 @@ public:
     void deliverRenderEvents() override { drainEvents(); }
 
 private:
-    struct Command {
-        enum class Kind { Attach, Play, Pause, Stop };
-        Kind kind = Kind::Play;
-        int node = 0;
-        DecodeStream *stream = nullptr;
-    };
+    using Command = RenderCommand;
     // A node's gain as applied: a change of volume is spread over a few
     // milliseconds, so that a crossfade's steps do not click.
     struct NodeGain {
@@ -110,6 +108,8 @@ private:
 
     void post(const Command &command);
     void applyCommands() noexcept;
+    // While nothing renders: every command, waiting ones included, takes effect.
+    void applyAllCommands();
     void retire(DecodeStream *stream) noexcept;
     void pushEvent(const RenderEvent &event) noexcept;
     void collectEvents();
@@ -131,9 +131,9 @@ private:
     std::vector<float> m_mix;
     std::vector<float> m_nodeBuffer;
     std::vector<float> m_outputBlock;
-    bool m_eventsPushed = false;
+    bool m_eventsPushed = false; // the main thread has events to take, or room for its waiting commands
 
-    SpscQueue<Command, 256> m_commands;
+    RenderCommandLane m_commands;
     SpscQueue<RenderEvent, 256> m_events;
     LatestValue<EqualizerProgram> m_equalizerUpdates;
     std::atomic<float> m_normalizerGain {1};
