@@ -114,6 +114,8 @@ public:
     // The default device's own sample rate: the rate the output opens at when
     // the file's rate is not matched; 0 without a device.
     virtual int deviceSampleRate() const = 0;
+    // Whether the default device takes audio at `sampleRate`.
+    virtual bool supportsSampleRate(int sampleRate) const = 0;
     // The default device's name; empty without one.
     virtual QString deviceName() const = 0;
 

@@ -132,13 +132,18 @@ Result<void> OfflineAudioOutput::start(AudioOutputFormat format, AudioRenderSour
     stop();
     if (!m_deviceAvailable)
         return Error::failure(QStringLiteral("No audio output device is available."));
-    if (!format.isValid() || !source)
+    if (!format.isValid() || !source || !supportsSampleRate(format.sampleRate))
         return Error::failure(QStringLiteral("The audio output format is not supported."));
     m_format = format;
     m_block.assign(size_t(kBlockFrames * format.channelCount), 0.0f);
     m_source = source;
     ++m_startCount;
     return {};
+}
+
+bool OfflineAudioOutput::supportsSampleRate(int sampleRate) const
+{
+    return m_deviceAvailable && sampleRate > 0 && (m_highestSampleRate == 0 || sampleRate <= m_highestSampleRate);
 }
 
 void OfflineAudioOutput::stop()

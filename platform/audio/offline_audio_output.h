@@ -21,6 +21,7 @@ public:
     bool isRunning() const override { return m_source != nullptr; }
     AudioOutputFormat format() const override { return m_format; }
     int deviceSampleRate() const override { return m_deviceAvailable ? m_deviceSampleRate : 0; }
+    bool supportsSampleRate(int sampleRate) const override;
     QString deviceName() const override { return m_deviceAvailable ? m_deviceName : QString(); }
     AudioClock &clock() override;
 
@@ -39,6 +40,9 @@ public:
     // Without a device `start` fails; taking it away from a running output
     // stops it and reports the change.
     void setDeviceAvailable(bool available);
+    // The device takes no rate above `sampleRate` (0: any rate); `start` at
+    // one fails.
+    void setHighestSampleRate(int sampleRate) { m_highestSampleRate = sampleRate; }
 
     // By default what the render thread reports (the end of a segment) and
     // work posted to the main thread arrive at once, between two blocks, so a
@@ -59,6 +63,7 @@ private:
     int m_deviceSampleRate;
     QString m_deviceName = QStringLiteral("Offline Output");
     bool m_deviceAvailable = true;
+    int m_highestSampleRate = 0;
     AudioOutputFormat m_format;
     AudioRenderSource *m_source = nullptr;
     std::vector<float> m_block;

@@ -23,6 +23,15 @@ constexpr int kStalledChecks = 50;
 // Audio buffered by the sound server [s].
 constexpr double kBufferSeconds = 0.1;
 
+QAudioFormat sinkFormat(AudioOutputFormat format)
+{
+    QAudioFormat audioFormat;
+    audioFormat.setSampleRate(format.sampleRate);
+    audioFormat.setChannelCount(format.channelCount);
+    audioFormat.setSampleFormat(QAudioFormat::Float);
+    return audioFormat;
+}
+
 // The QIODevice the sink pulls from; calls the render source on the sink's
 // thread into a buffer made before the sink starts.
 class RenderDevice final : public QIODevice {
@@ -66,10 +75,7 @@ public:
     QString start(const QAudioDevice &device, AudioOutputFormat format, AudioRenderSource *source)
     {
         stop();
-        QAudioFormat audioFormat;
-        audioFormat.setSampleRate(format.sampleRate);
-        audioFormat.setChannelCount(format.channelCount);
-        audioFormat.setSampleFormat(QAudioFormat::Float);
+        const QAudioFormat audioFormat = sinkFormat(format);
         if (!device.isFormatSupported(audioFormat))
             return QStringLiteral("The audio device does not take this format.");
         m_device = std::make_unique<RenderDevice>(source, format);
@@ -141,6 +147,12 @@ int SinkAudioOutput::deviceSampleRate() const
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     return device.isNull() ? 0 : device.preferredFormat().sampleRate();
+}
+
+bool SinkAudioOutput::supportsSampleRate(int sampleRate) const
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    return !device.isNull() && sampleRate > 0 && device.isFormatSupported(sinkFormat({sampleRate, 2}));
 }
 
 QString SinkAudioOutput::deviceName() const

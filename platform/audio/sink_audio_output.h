@@ -27,6 +27,7 @@ public:
     bool isRunning() const override { return m_running; }
     AudioOutputFormat format() const override { return m_running ? m_format : AudioOutputFormat {}; }
     int deviceSampleRate() const override;
+    bool supportsSampleRate(int sampleRate) const override;
     QString deviceName() const override;
     AudioClock &clock() override;
 

@@ -95,3 +95,42 @@ TEST_F(EnginePulseTest, ACrossfadeRampsOnItsOwnThreadToItsEnd)
     EXPECT_EQ(engine->currentFile()->path, next);
     EXPECT_TRUE(engine->isPlaybackIntended());
 }
+
+TEST_F(EnginePulseTest, ARateTheSinkRefusesPlaysAtItsOwnRateWhenMatching)
+{
+    const QString file = test::makeMedia(QStringLiteral("sine-800k.wav"),
+        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=800000:duration=3", "-ac", "2", "-c:a", "pcm_s16le"});
+    EXPECT_FALSE(output->supportsSampleRate(800000));
+    engine->setMatchSampleRate(true);
+    ASSERT_TRUE(engine->load(file, true, engine->beginLoad(), 0, 0)) << engine->outputStartupError().toStdString();
+    EXPECT_TRUE(engine->outputStartupError().isEmpty());
+    EXPECT_EQ(output->format().sampleRate, output->deviceSampleRate());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return engine->currentTime() > 0.5; }, 5000));
+}
+
+// The server may have left the sink at either of its rates: the file is at
+// the other one.
+TEST_F(EnginePulseTest, MatchingTurnedOnWhilePausedResumesAtTheFilesRate)
+{
+    const int deviceRate = output->deviceSampleRate();
+    const int fileRate = deviceRate == 48000 ? 44100 : 48000;
+    const QString file = test::makeMedia(QStringLiteral("sine-%1-20s.flac").arg(fileRate),
+        test::sineInput(20 * fileRate, fileRate) + QStringList {"-c:a", "flac"});
+    ASSERT_TRUE(engine->load(file, true, engine->beginLoad(), 0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine->currentTime() > 0.5; }, 5000));
+    EXPECT_EQ(output->format().sampleRate, deviceRate);
+    engine->pause();
+    const double paused = engine->currentTime();
+
+    engine->setMatchSampleRate(true);
+    ASSERT_TRUE(engine->resume());
+    EXPECT_EQ(output->format().sampleRate, fileRate);
+    EXPECT_NEAR(engine->currentTime(), paused, 0.05);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")})
+                .contains(QByteArray::number(fileRate) + "Hz");
+        },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->currentTime() > paused + 0.5; }, 5000));
+}

@@ -81,8 +81,9 @@ TEST(EngineRules, FormatsDevicesAndRates)
     EXPECT_FALSE(rules::isPlayable({48000, 6}));
     EXPECT_FALSE(rules::isPlayable({48000, 0}));
     EXPECT_FALSE(rules::isPlayable({0, 2}));
-    EXPECT_EQ(rules::outputSampleRate(true, 96000, 44100), 96000);
-    EXPECT_EQ(rules::outputSampleRate(false, 96000, 44100), 44100);
+    EXPECT_EQ(rules::outputSampleRate(true, 96000, 44100, true), 96000);
+    EXPECT_EQ(rules::outputSampleRate(false, 96000, 44100, true), 44100);
+    EXPECT_EQ(rules::outputSampleRate(true, 800000, 44100, false), 44100); // refused: converted
     EXPECT_EQ(rules::deviceName(QString()), QStringLiteral("System Output"));
     EXPECT_EQ(rules::deviceName(QStringLiteral("Speakers")), QStringLiteral("Speakers"));
 }

@@ -311,3 +311,45 @@ TEST(EngineTransport, TransportNeverWaitsForAnOutputThatStoppedPulling)
     rig.output.render(4096);
     expectFileFrames(rig, before, lastFrame, 4096);
 }
+
+TEST(EngineSampleRate, ARateTheDeviceRefusesPlaysAtTheDevicesOwnRate)
+{
+    OfflineRig rig; // 44.1 kHz
+    rig.output.setHighestSampleRate(96000);
+    rig.engine.setMatchSampleRate(true);
+    ASSERT_TRUE(rig.play(sineFile(192000)));
+    EXPECT_TRUE(rig.engine.outputStartupError().isEmpty());
+    EXPECT_EQ(rig.output.format().sampleRate, kRate);
+    rig.output.render(kRate / 10);
+    EXPECT_NEAR(rig.engine.currentTime(), 0.1, 0.01);
+
+    // A rate it takes is matched.
+    ASSERT_TRUE(rig.play(sineFile(96000)));
+    EXPECT_EQ(rig.output.format().sampleRate, 96000);
+}
+
+TEST(EngineSampleRate, MatchingTurnedOnWhilePausedTakesEffectOnResume)
+{
+    OfflineRig rig; // 44.1 kHz
+    ASSERT_TRUE(rig.play(sineFile(48000)));
+    rig.output.render(22050);
+    rig.engine.pause();
+    const double paused = rig.engine.currentTime();
+    EXPECT_EQ(rig.output.format().sampleRate, kRate);
+
+    rig.engine.setMatchSampleRate(true);
+    ASSERT_TRUE(rig.engine.resume());
+    EXPECT_EQ(rig.output.format().sampleRate, 48000);
+    EXPECT_DOUBLE_EQ(rig.engine.currentTime(), paused);
+    const size_t before = rig.frames();
+    rig.output.render(1000);
+    const qint64 fileFrame = std::llround(paused * 48000);
+    for (qint64 i = 0; i < 1000; ++i)
+        ASSERT_NEAR(rig.rendered[(before + size_t(i)) * 2], test::sineSample(fileFrame + i, 48000), 1e-4) << i;
+
+    // Resuming again at the matched rate reopens nothing.
+    const int starts = rig.output.startCount();
+    rig.engine.pause();
+    ASSERT_TRUE(rig.engine.resume());
+    EXPECT_EQ(rig.output.startCount(), starts);
+}

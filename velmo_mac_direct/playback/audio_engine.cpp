@@ -150,7 +150,8 @@ bool AudioEngine::startFile(const std::shared_ptr<DecodeSource> &source, const L
 
 GraphFormat AudioEngine::graphFormatFor(AudioProcessingFormat format) const
 {
-    const int rate = rules::outputSampleRate(m_matchSampleRate, format.sampleRate, m_output.deviceSampleRate());
+    const int rate = rules::outputSampleRate(m_matchSampleRate, format.sampleRate, m_output.deviceSampleRate(),
+        m_matchSampleRate && m_output.supportsSampleRate(format.sampleRate));
     return {format, AudioOutputFormat {rate, 2}, m_crossfadeEnabled ? GraphShape::TwoNodes : GraphShape::SingleNode};
 }
 
@@ -283,6 +284,10 @@ bool AudioEngine::resume()
             return false;
         return restartOutput(true);
     }
+    // Matching turned on while paused: the output opens again at the file's rate.
+    if (m_matchSampleRate && m_currentFile && m_currentFormat
+        && graphFormatFor(m_currentFile->format).output.sampleRate != m_currentFormat->output.sampleRate)
+        return restartOutput(true);
     if (m_crossfading)
         finishFade();
     const Result<void> guarded = PlatformExceptionCatcher::runBlock([&] { playNode(activeNode()); });

@@ -63,9 +63,9 @@ bool bandIsPlayable(double frequency, int sampleRate)
     return frequency > 0 && frequency < double(sampleRate) / 2.0;
 }
 
-int outputSampleRate(bool matchSampleRate, int fileRate, int deviceRate)
+int outputSampleRate(bool matchSampleRate, int fileRate, int deviceRate, bool deviceTakesFileRate)
 {
-    return matchSampleRate && fileRate > 0 ? fileRate : deviceRate;
+    return matchSampleRate && fileRate > 0 && deviceTakesFileRate ? fileRate : deviceRate;
 }
 
 QString deviceName(const QString &name)

@@ -40,8 +40,9 @@ double playerTime(qint64 sampleTime, qint64 startSample, int sampleRate, double 
 // filter at that rate: it is skipped.
 bool bandIsPlayable(double frequency, int sampleRate);
 
-// The rate the output opens at: the file's when matching, else the device's.
-int outputSampleRate(bool matchSampleRate, int fileRate, int deviceRate);
+// The rate the output opens at: the file's when matching and the device
+// takes it, else the device's own (the graph then converts).
+int outputSampleRate(bool matchSampleRate, int fileRate, int deviceRate, bool deviceTakesFileRate);
 
 // The output device's name as shown to the user.
 QString deviceName(const QString &name);
