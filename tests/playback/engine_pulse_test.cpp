@@ -1,11 +1,11 @@
-#include "platform/audio/sink_audio_output.h"
-#include "velmo_mac_direct/playback/audio_engine.h"
-
+#include "tests/playback/sink_rig.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/pulse_server.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -14,32 +14,21 @@ using namespace velmo;
 namespace {
 
 // The engine over the real output on the private daemon's null sinks.
-class EnginePulseTest : public test::PulseServerTest {
+class EnginePulseTest : public test::PulseServerTest, protected test::SinkRig {
 protected:
     void SetUp() override
     {
         test::PulseServerTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        output = std::make_unique<SinkAudioOutput>();
-        engine = std::make_unique<AudioEngine>(*output);
-        engine->onOutputRecoveryFailed = [this] { ++recoveryFailures; };
-        const QString file = test::makeMedia(
-            QStringLiteral("sine-20s.flac"), test::sineInput(20 * 44100) + QStringList {"-c:a", "flac"});
-        ASSERT_TRUE(engine->load(file, true, engine->beginLoad(), 0, 0));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return engine->currentTime() > 1.0; }, 10000));
+        startPlaying();
     }
 
     void TearDown() override
     {
-        engine.reset();
-        output.reset();
+        reset();
         test::PulseServerTest::TearDown();
     }
-
-    std::unique_ptr<SinkAudioOutput> output;
-    std::unique_ptr<AudioEngine> engine;
-    int recoveryFailures = 0;
 };
 
 } // namespace
@@ -94,6 +83,31 @@ TEST_F(EnginePulseTest, ACrossfadeRampsOnItsOwnThreadToItsEnd)
     EXPECT_EQ(released, std::vector<QString> {current});
     EXPECT_EQ(engine->currentFile()->path, next);
     EXPECT_TRUE(engine->isPlaybackIntended());
+}
+
+// A sink that stops taking audio (the server suspended it) holds up no seek
+// or volume change, the application keeps handling events, and the
+// watchdog sees the stall and rebuilds the output as after a device change.
+TEST_F(EnginePulseTest, AStalledSinkHoldsUpNothingAndIsRecovered)
+{
+    QSignalSpy changes(output.get(), &AudioOutput::configurationChanged);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    pactl({QStringLiteral("suspend-sink"), QStringLiteral("velmo_a"), QStringLiteral("1")});
+
+    const double lastSeek = dragSliders();
+    EXPECT_GT(ticks, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.count() > 0; }, 20000)) << "the watchdog never fired";
+    EXPECT_GT(ticks, 100);
+
+    pactl({QStringLiteral("suspend-sink"), QStringLiteral("velmo_a"), QStringLiteral("0")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output->isRunning() && engine->currentTime() > lastSeek + 0.5; }, 20000))
+        << "at " << engine->currentTime();
+    EXPECT_LT(engine->currentTime(), lastSeek + 10);
+    EXPECT_TRUE(engine->isPlaybackIntended());
+    EXPECT_EQ(recoveryFailures, 0);
 }
 
 TEST_F(EnginePulseTest, ARateTheSinkRefusesPlaysAtItsOwnRateWhenMatching)

@@ -54,6 +54,8 @@ void PulseServerTest::TearDown()
             pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                 QStringLiteral("sink_name=%1").arg(sink),
                 QStringLiteral("sink_properties=device.description=%1").arg(sink)});
+        } else {
+            pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("0")});
         }
     }
     pactl({QStringLiteral("set-default-sink"), kSinks.first()});

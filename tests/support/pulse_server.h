@@ -13,7 +13,8 @@ namespace velmo::test {
 class PulseServerTest : public ::testing::Test {
 protected:
     // Skips without a daemon, unless VELMO_REQUIRE_PULSE is set (scripts/test.sh),
-    // and puts the two sinks back as they were before each test.
+    // and puts the two sinks back as they were before each test (present, not
+    // suspended, "velmo_a" the default).
     void SetUp() override;
     void TearDown() override;
 
