@@ -213,29 +213,40 @@ TEST_F(PlayerOnTheEngine, ARemovedSourceFileIsReportedAndNextMovesOn)
     expectSineFrames(start, 0, 4410);
 }
 
+// Each text names the cause of the load it follows, whatever failed before.
 TEST_F(PlayerOnTheEngine, AFailedLoadSaysWhetherTheFileOrTheOutputFailed)
 {
     const QString damaged = home.filePath(QStringLiteral("damaged.flac"));
     test::writeFile(damaged, QByteArray("fLaC") + QByteArray(4000, '\x5a'));
+    const QString playable = sineFile(2);
+    enum class Cause { nothing, file, output };
+    const QString decodeText = QStringLiteral("Song A uses an audio format that this computer cannot decode.");
     struct Case {
         const char *name;
-        QString path;
-        bool deviceAvailable;
+        Cause earlier;
+        Cause cause;
         QString expected;
     };
     const Case cases[] = {
-        {"damaged file", damaged, true,
-            QStringLiteral("Song A uses an audio format that this computer cannot decode.")},
-        {"no output device", sineFile(2), false, AudioEngine::kStartFailedText},
+        {"damaged file", Cause::nothing, Cause::file, decodeText},
+        {"damaged file after an output failure", Cause::output, Cause::file, decodeText},
+        {"no output device", Cause::nothing, Cause::output, AudioEngine::kStartFailedText},
+        {"no output device after a damaged file", Cause::file, Cause::output, AudioEngine::kStartFailedText},
+    };
+    const auto failToPlay = [&](Cause cause) {
+        output.setDeviceAvailable(cause != Cause::output);
+        const MacTrack a = track("A", cause == Cause::file ? damaged : playable, 2);
+        player->play(a, {a}, std::nullopt);
+        settle();
+        output.setDeviceAvailable(true);
+        EXPECT_FALSE(player->isPlaying());
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        output.setDeviceAvailable(c.deviceAvailable);
         makePlayer();
-        const MacTrack a = track("A", c.path, 2);
-        player->play(a, {a}, std::nullopt);
-        settle();
-        EXPECT_FALSE(player->isPlaying());
+        if (c.earlier != Cause::nothing)
+            failToPlay(c.earlier);
+        failToPlay(c.cause);
         EXPECT_EQ(player->errorMessage(), c.expected);
     }
 }

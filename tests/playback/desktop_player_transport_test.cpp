@@ -298,17 +298,21 @@ TEST_F(PlayerTransport, AMissingSourceFileIsReportedAndTheQueueKept)
 }
 
 // A file the engine cannot open is the file's fault, named by the title the
-// user sees; an output that would not start says so instead.
+// user sees; an output that would not start says so instead. An output text
+// that an earlier failure left standing says nothing about this load.
 TEST_F(PlayerTransport, ARefusedLoadSaysWhetherTheFileOrTheOutputFailed)
 {
     struct Case {
         QString outputError;
+        QString standingError;
         QString expected;
     };
+    const QString decodeText = QStringLiteral("Edited Title uses an audio format that this computer cannot decode.");
     const Case cases[] = {
-        {QString(), QStringLiteral("Edited Title uses an audio format that this computer cannot decode.")},
-        {QStringLiteral("Velmo could not start the audio output."),
+        {QString(), QString(), decodeText},
+        {QStringLiteral("Velmo could not start the audio output."), QString(),
             QStringLiteral("Velmo could not start the audio output.")},
+        {QString(), QStringLiteral("The audio output could not resume."), decodeText},
     };
     for (const Case &c : cases) {
         makePlayer();
@@ -316,6 +320,7 @@ TEST_F(PlayerTransport, ARefusedLoadSaysWhetherTheFileOrTheOutputFailed)
         edited.metadataOverride = MacTrack::MetadataOverride {"Edited Title", "Someone", "Somewhere", {}, {}};
         engine->refusedFiles = {"A.flac"};
         engine->outputErrorOnLoad = c.outputError;
+        engine->standingOutputError = c.standingError;
         player->play(edited, {edited}, std::nullopt);
         settle();
         EXPECT_EQ(player->errorMessage(), c.expected);

@@ -23,6 +23,7 @@ public:
     // Answers.
     QSet<QString> refusedFiles; // file names it cannot open, play next or fade into
     QString outputErrorOnLoad; // every load fails with this output error
+    QString standingOutputError; // an earlier failure's text that a refused file leaves standing
     bool resumeSucceeds = true;
     QString outputErrorOnResume;
     double fileDuration = 180; // of every file it opens [s]
@@ -38,6 +39,7 @@ public:
     std::optional<QString> pendingPath;
     qint64 generation = 0;
     QString outputError;
+    bool failedOnOutput = false;
     float gainDb = 0;
     float pendingGainDb = 0;
     std::array<float, 10> equalizerGains {};
@@ -81,12 +83,15 @@ public:
         calls << QStringLiteral("load %1 at %2").arg(name).arg(startTime);
         if (token != generation)
             return false;
-        if (!outputErrorOnLoad.isEmpty()) {
+        failedOnOutput = !outputErrorOnLoad.isEmpty();
+        if (failedOnOutput) {
             outputError = outputErrorOnLoad;
             return false;
         }
-        if (refusedFiles.contains(name))
+        if (refusedFiles.contains(name)) {
+            outputError = standingOutputError;
             return false;
+        }
         currentPath = path;
         time = std::clamp(startTime, 0.0, fileDuration);
         playing = startPlaying;
@@ -182,6 +187,7 @@ public:
     QString outputStartupError() const override { return outputError; }
     QString outputDeviceName() const override { return deviceName; }
     int outputSampleRate() const override { return sampleRate; }
+    bool loadFailedOnOutput() const override { return failedOnOutput; }
 
 private:
     void reset()

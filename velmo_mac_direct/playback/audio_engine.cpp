@@ -85,6 +85,7 @@ bool AudioEngine::load(const QString &path, bool startPlaying, qint64 generation
 {
     if (generation != m_playGeneration)
         return false;
+    m_loadFailedOnOutput = false;
 
     Result<AudioFile> opened = AudioFile::open(path, AudioFile::Options {.anyChannelCount = true});
     if (!opened) {
@@ -116,12 +117,14 @@ bool AudioEngine::load(const QString &path, bool startPlaying, qint64 generation
         m_currentSource.reset();
         m_currentFormat.reset();
         m_outputStartupError = kPrepareFailedText;
+        m_loadFailedOnOutput = true;
         return false;
     }
     if (!started) {
         stopNode(activeNode());
         m_currentFile.reset();
         m_currentSource.reset();
+        m_loadFailedOnOutput = true;
         return false;
     }
     m_playbackIntended = startPlaying;

@@ -118,6 +118,7 @@ public:
     qint64 playGeneration() const { return m_playGeneration; }
     // The last output failure, as a sentence for the user; empty when none.
     QString outputStartupError() const override { return m_outputStartupError; }
+    bool loadFailedOnOutput() const override { return m_loadFailedOnOutput; }
 
     // Open the output at the file's sample rate.
     bool matchSampleRate() const { return m_matchSampleRate; }
@@ -199,6 +200,7 @@ private:
     qint64 m_playGeneration = 0;
     bool m_matchSampleRate = false;
     QString m_outputStartupError;
+    bool m_loadFailedOnOutput = false;
     bool m_crossfadeEnabled = false;
     double m_crossfadeDuration = 6.0; // [s]
     bool m_crossfading = false;

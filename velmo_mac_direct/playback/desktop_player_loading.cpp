@@ -92,8 +92,9 @@ void DesktopPlayer::finishPreparing(const MacTrack &track, bool loaded, double s
         updateNowPlayingInfo();
         return;
     }
-    // An output that would not start is no fault of the file: say so.
-    const QString outputError = m_audio->outputStartupError();
+    // An output that would not start is no fault of the file: say so, but
+    // only when it is what made this load fail.
+    const QString outputError = m_audio->loadFailedOnOutput() ? m_audio->outputStartupError() : QString();
     setErrorMessage(outputError.isEmpty() ? displayTitle(track) + kCannotDecodeText : outputError);
     setIsPlaying(false);
     persistSession();

@@ -51,6 +51,9 @@ public:
     virtual QString outputDeviceName() const = 0;
     // The rate the output runs at, or would open at for the current file [Hz].
     virtual int outputSampleRate() const = 0;
+    // The last `load` failed because the output could not be prepared or
+    // started, not because of the file.
+    virtual bool loadFailedOnOutput() const = 0;
 
     // The current file played to its end: with true when the pending file took
     // over, with false when nothing follows.
