@@ -148,6 +148,11 @@ QString nfc(const QString &text)
     return text.normalized(QString::NormalizationForm_C);
 }
 
+bool canonicallyEqual(const QString &a, const QString &b)
+{
+    return a == b || nfc(a) == nfc(b);
+}
+
 StandardCollator::StandardCollator(const QString &localeName)
 {
     QLocale locale = localeName == QLocale().name() ? QLocale() : QLocale(localeName);

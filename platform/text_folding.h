@@ -22,6 +22,8 @@ QString currentLocaleName();
 // Canonical composition, for "equal" comparisons that must treat NFC and NFD
 // spellings as one text. Stored text is never normalised with this.
 QString nfc(const QString &text);
+// Equal as texts: the same characters in any normal form.
+bool canonicallyEqual(const QString &a, const QString &b);
 
 // The file manager's ordering: case-insensitive, digit runs compared as
 // numbers, in the current locale ("Track 2" before "Track 10").

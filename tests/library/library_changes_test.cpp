@@ -126,6 +126,18 @@ TEST_F(LibraryChangesTest, AnOverlayEditsTheTrackHoldingItsHash)
     MacTrack upgraded = plain;
     upgraded.descriptor.contentSHA256 = contentHash('2');
     upgraded.contentSHA256Aliases = {contentHash('1')};
+    // Tags in composed form; the phone sends them decomposed.
+    MacTrack accented = test::makeTrack({.title = QStringLiteral("Caf\u00e9"),
+        .artist = QStringLiteral("Bj\u00f6rk"),
+        .album = QStringLiteral("D\u00e9j\u00e0 Vu"),
+        .albumArtist = QStringLiteral("Bj\u00f6rk")});
+    accented.descriptor.contentSHA256 = contentHash('1');
+    const VelmoTransferContract::LibraryOverlay decomposed {.contentSHA256 = contentHash('1'),
+        .title = QStringLiteral("Cafe\u0301"),
+        .artist = QStringLiteral("Bjo\u0308rk"),
+        .album = QStringLiteral("De\u0301ja\u0300 Vu"),
+        .albumArtist = QStringLiteral("Bjo\u0308rk"),
+        .artworkData = std::nullopt};
 
     using Edit = MacTrack::MetadataOverride;
     const auto overlay = [&](const QString &title, std::optional<QByteArray> artwork = std::nullopt) {
@@ -148,6 +160,7 @@ TEST_F(LibraryChangesTest, AnOverlayEditsTheTrackHoldingItsHash)
             Edit {"New", "X", "Y", QStringLiteral("X"), plain.descriptor.id}, std::nullopt, "New"},
         {"the file's own tags with artwork", plain, overlay(QStringLiteral("Song"), cover), std::nullopt, cover,
             "Song"},
+        {"the file's own tags in another normal form", accented, decomposed, std::nullopt, std::nullopt, "Caf\u00e9"},
         {"an edit's recording identifier stays", edited, overlay(QStringLiteral("New")),
             Edit {"New", "X", "Y", QStringLiteral("X"), QStringLiteral("rec-1")}, std::nullopt, "New"},
         {"the hash of a replaced copy", upgraded, overlay(QStringLiteral("New"), cover),

@@ -2,6 +2,7 @@
 // sent from the phone, and the pins that follow albums whose keys changed.
 #include "velmo_mac_direct/library/mac_library.h"
 
+#include "platform/text_folding.h"
 #include "velmo_mac_direct/library/album_derivation.h"
 #include "velmo_mac_direct/library/import_merge.h"
 #include "velmo_mac_direct/library/library_overlay.h"
@@ -110,9 +111,10 @@ bool MacLibrary::applyLibraryOverlay(const VelmoTransferContract::LibraryOverlay
     QList<MacTrack> tracks = m_tracks;
     MacTrack &track = tracks[found - m_tracks.cbegin()];
     const auto &d = track.descriptor;
-    // The phone confirming the file's own tags is no edit.
-    const bool confirmsTags = !track.metadataOverride && overlay.title == d.title && overlay.artist == d.artist
-        && overlay.album == d.album && overlay.albumArtist == d.albumArtist;
+    // The phone confirming the file's own tags, in whatever normal form, is no edit.
+    const auto same = [](const QString &a, const QString &b) { return Text::canonicallyEqual(a, b); };
+    const bool confirmsTags = !track.metadataOverride && same(overlay.title, d.title) && same(overlay.artist, d.artist)
+        && same(overlay.album, d.album) && same(overlay.albumArtist, d.albumArtist);
     if (!confirmsTags) {
         const auto &edit = track.metadataOverride;
         track.metadataOverride = MacTrack::MetadataOverride {overlay.title, overlay.artist, overlay.album,
