@@ -11,6 +11,10 @@
 
 namespace velmo::AtomicFile {
 
+namespace {
+constexpr qint64 kCopyChunkBytes = 1024 * 1024;
+}
+
 Result<void> write(const QString &path, const QByteArray &data)
 {
     return writeWith(path, [&data](QIODevice &file) { return file.write(data) == data.size(); });
@@ -51,11 +55,19 @@ Result<void> copy(const QString &from, const QString &to)
         if (renamed)
             return {};
     }
-    // No hard links here: copy the bytes.
-    auto data = read(from);
-    if (!data)
-        return data.error();
-    return write(to, *data);
+    // No hard links here: copy the bytes, a piece at a time (the file may be
+    // far larger than memory).
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return Error::failure(
+            QStringLiteral("Could not read %1: %2").arg(QFileInfo(from).fileName(), source.errorString()));
+    return writeWith(to, [&source](QIODevice &file) {
+        for (QByteArray chunk = source.read(kCopyChunkBytes); !chunk.isEmpty(); chunk = source.read(kCopyChunkBytes)) {
+            if (file.write(chunk) != chunk.size())
+                return false;
+        }
+        return source.atEnd();
+    });
 }
 
 Result<QByteArray> read(const QString &path)

@@ -39,6 +39,8 @@ packages=(
   # the tests' private network: a DNS-SD daemon and its browser, and an HTTP
   # client for the phone-link servers
   iproute2 avahi-daemon avahi-utils curl
+  # a headless browser driven over WebDriver for the upload page's tests
+  chromium chromium-driver
 )
 
 # One dpkg-query for all of them: each call parses dpkg's whole status file.

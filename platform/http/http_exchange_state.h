@@ -7,10 +7,12 @@
 #include "platform/http/http_request.h"
 #include "platform/http/http_response.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 struct MHD_Connection;
 struct MHD_Daemon;
@@ -60,6 +62,13 @@ struct HttpServerCore {
     // stopping thread while it retires the daemon.
     std::mutex daemonMutex;
     bool daemonRetired = false;
+    // Set before the daemon is retired: connections woken then are closed.
+    std::atomic<bool> retiring = false;
+
+    // The exchanges of open connections: the daemon must not be stopped
+    // while one of them is suspended.
+    std::mutex exchangesMutex;
+    std::set<HttpExchangeState *> exchanges;
 
     bool hasRoute(const QByteArray &method, const QString &path) const
     {

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcHttp, "velmo.http", QtWarningMsg)
 
@@ -89,11 +90,16 @@ MHD_Result suspendAndPost(HttpServerCore *core, MHD_Connection *connection, std:
     return MHD_YES;
 }
 
-void *onTarget(void *, const char *target, MHD_Connection *connection)
+void *onTarget(void *cls, const char *target, MHD_Connection *connection)
 {
+    auto *core = static_cast<HttpServerCore *>(cls);
     auto state = std::make_shared<HttpExchangeState>();
     state->connection = connection;
     state->target = QByteArray(target);
+    {
+        const std::lock_guard lock(core->exchangesMutex);
+        core->exchanges.insert(state.get());
+    }
     return new StateHolder(std::move(state));
 }
 
@@ -105,6 +111,9 @@ MHD_Result onAccess(void *cls, MHD_Connection *connection, const char *, const c
     if (!holder)
         return MHD_NO;
     const StateHolder state = *holder;
+    // Woken by the server's end: closed.
+    if (core->retiring)
+        return MHD_NO;
     HttpServer *server = core->server;
     // The core lives as long as the daemon that calls this.
     const std::shared_ptr<HttpServerCore> run = core->self.lock();
@@ -190,6 +199,11 @@ void onCompleted(void *cls, MHD_Connection *, void **context, MHD_RequestTermina
     const StateHolder state = std::move(*holder);
     delete holder;
     *context = nullptr;
+    auto *core = static_cast<HttpServerCore *>(cls);
+    {
+        const std::lock_guard lock(core->exchangesMutex);
+        core->exchanges.erase(state.get());
+    }
     Phase prior;
     qint64 received;
     {
@@ -200,7 +214,6 @@ void onCompleted(void *cls, MHD_Connection *, void **context, MHD_RequestTermina
         state->suspended = false;
     }
     if (prior == Phase::streaming) {
-        auto *core = static_cast<HttpServerCore *>(cls);
         HttpServer *server = core->server;
         post(core, [server, state, received] { server->deliverEnd(state, HttpBodyEnd::interrupted, received); });
     }
@@ -281,10 +294,27 @@ void closeListeningSocket(MHD_Daemon *daemon)
 
 void retireDaemon(HttpServerCore &core)
 {
+    core.retiring = true;
     {
         const std::lock_guard lock(core.daemonMutex);
         core.daemonRetired = true;
     }
+    // The daemon refuses to stop beside a suspended connection: every one
+    // still waiting for its answer is woken, and closed. Nothing else wakes
+    // them now, and the daemon closes no suspended connection by itself.
+    std::vector<MHD_Connection *> waiting;
+    {
+        const std::lock_guard lock(core.exchangesMutex);
+        for (HttpExchangeState *state : core.exchanges) {
+            const std::lock_guard stateLock(state->mutex);
+            if (state->suspended && state->phase != Phase::closed) {
+                state->suspended = false;
+                waiting.push_back(state->connection);
+            }
+        }
+    }
+    for (MHD_Connection *connection : waiting)
+        MHD_resume_connection(connection);
     MHD_stop_daemon(core.daemon);
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/audio/offline_audio_output.h"
 #include "platform/bookmark.h"
-#include "platform/dnssd/dns_service_publisher.h"
 #include "platform/user_defaults.h"
+#include "tests/phonelink/recording_service_publisher.h"
 #include "tests/playback/manual_player_clock.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/http_clients.h"
@@ -22,33 +22,6 @@
 #include <memory>
 
 namespace velmo::test {
-
-// Records what is announced, and for how long.
-class RecordingServicePublisher final : public DnsServicePublisher {
-public:
-    struct Announcement {
-        QString name;
-        QString type;
-        quint16 port = 0;
-    };
-
-    std::unique_ptr<DnsServicePublication> publish(const QString &name, const QString &type, quint16 port) override
-    {
-        announcements.append({name, type, port});
-        ++live;
-        return std::make_unique<Publication>(live);
-    }
-
-    QList<Announcement> announcements;
-    int live = 0; // announcements not withdrawn
-
-private:
-    struct Publication final : DnsServicePublication {
-        explicit Publication(int &live) : live(live) { }
-        ~Publication() override { --live; }
-        int &live;
-    };
-};
 
 // The real player on the real engine over the offline output, with its stores
 // in a fresh home, and a remote-control server over it on a free port whose

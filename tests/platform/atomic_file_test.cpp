@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -109,4 +111,21 @@ TEST_F(AtomicFileTest, CopyKeepsItsBytesWhenTheOriginalIsReplaced)
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     EXPECT_FALSE(AtomicFile::copy(home.filePath(QStringLiteral("missing.json")), copy));
     EXPECT_EQ(test::readFile(copy), "first");
+}
+
+// Across file systems there is no hard link: the bytes are copied, in pieces.
+TEST_F(AtomicFileTest, CopyAcrossFileSystemsCopiesTheBytes)
+{
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/velmo-copy-XXXXXX"));
+    if (!elsewhere.isValid())
+        GTEST_SKIP() << "no /dev/shm";
+    QByteArray bytes(3 * 1024 * 1024 + 17, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 % 251);
+    const QString original = elsewhere.filePath(QStringLiteral("upload.flac"));
+    test::writeFile(original, bytes);
+    const QString copy = home.filePath(QStringLiteral("Received/upload.flac"));
+    ASSERT_TRUE(AtomicFile::copy(original, copy));
+    EXPECT_EQ(test::readFile(copy), bytes);
+    EXPECT_EQ(QFileInfo(copy).size(), bytes.size());
 }

@@ -50,6 +50,11 @@ void RawConnection::send(const QByteArray &bytes)
     m_socket->flush();
 }
 
+bool RawConnection::waitForSent(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return m_socket->bytesToWrite() == 0; }, timeoutMs);
+}
+
 void RawConnection::pump()
 {
     m_received += m_socket->readAll();

@@ -36,6 +36,8 @@ public:
     explicit RawConnection(const QHostAddress &from = QHostAddress::LocalHost);
     bool connectTo(quint16 port, int timeoutMs = 5000);
     void send(const QByteArray &bytes);
+    // True once everything sent has left for the peer.
+    bool waitForSent(int timeoutMs = 10000);
     // True once the server closed the connection.
     bool waitForClosed(int timeoutMs);
     // Reads until one whole answer arrived or the connection closed.

@@ -12,6 +12,8 @@
 #include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/phonelink/device_name.h"
 #include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
+#include "velmo_mac_direct/phonelink/mac_transfer_library_importer.h"
+#include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
 #include "velmo_mac_direct/playback/audio_engine.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playback/desktop_player_now_playing.h"
@@ -135,9 +137,14 @@ int runApplication(QGuiApplication &app)
     LocalAnalysis localAnalysis(musicLibrary, loudness);
     QObject::connect(&musicLibrary, &MusicLibrary::tracksChanged, &loudness, [&] { localAnalysis.schedule(); });
     localAnalysis.schedule();
-    // The phone's remote control, switched on at launch when the user left it on.
+    // The phone link. The transfer receiver waits for the user to start it;
+    // the remote control is switched on at launch when the user left it on.
     AvahiServicePublisher servicePublisher;
-    MacRemoteControlServer remote(player, localDeviceName(), servicePublisher);
+    const QString deviceName = localDeviceName();
+    MacTransferLibraryImporter transferImporter(library);
+    MacTransferReceiver transferReceiver(transferImporter, MacTransferReceiver::kPort, deviceName,
+        MacTransferReceiver::kMaximumUploadBytes, servicePublisher);
+    MacRemoteControlServer remote(player, deviceName, servicePublisher);
     if (defaults.boolValue(QStringLiteral("mac.remoteControl.enabled")).value_or(false))
         remote.start();
 

@@ -332,3 +332,35 @@ TEST_F(HttpServerTest, StartAndStop)
     EXPECT_EQ(server->port(), port);
     EXPECT_EQ(curl({url(QStringLiteral("/echo"))}).output, "again");
 }
+
+// Exchanges still waiting for their answer, on the headers or after their
+// body, do not hold the server up: stopping closes them, and a late answer
+// goes nowhere.
+TEST_F(HttpServerTest, StoppingClosesExchangesThatWaitForTheirAnswer)
+{
+    serve();
+    std::vector<std::shared_ptr<HttpExchange>> waiting;
+    server->route("GET", QStringLiteral("/wait"),
+        [&waiting](const std::shared_ptr<HttpExchange> &exchange) { waiting.push_back(exchange); });
+    server->route("POST", QStringLiteral("/wait"), [&waiting](const std::shared_ptr<HttpExchange> &exchange) {
+        exchange->streamBody(std::make_shared<HashingSink>(), {},
+            [&waiting, exchange](HttpBodyEnd, qint64) { waiting.push_back(exchange); });
+    });
+    start();
+    test::RawConnection onHeaders;
+    test::RawConnection afterBody;
+    ASSERT_TRUE(onHeaders.connectTo(server->port()));
+    ASSERT_TRUE(afterBody.connectTo(server->port()));
+    onHeaders.send("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n");
+    afterBody.send("POST /wait HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello");
+    ASSERT_TRUE(QTest::qWaitFor([&waiting] { return waiting.size() == 2; }, 5000));
+
+    QSignalSpy stopped(server.get(), &HttpServer::stopped);
+    server->stop();
+    ASSERT_TRUE(stopped.wait(5000));
+    EXPECT_TRUE(onHeaders.waitForClosed(5000));
+    EXPECT_TRUE(afterBody.waitForClosed(5000));
+    for (const auto &exchange : waiting)
+        exchange->respond({200, {}, "late"});
+    EXPECT_TRUE(onHeaders.received().isEmpty());
+}
