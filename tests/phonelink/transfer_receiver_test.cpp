@@ -2,6 +2,7 @@
 #include "tests/phonelink/dnssd_browse.h"
 #include "tests/phonelink/transfer_fixture.h"
 #include "tests/support/http_clients.h"
+#include "tests/support/test_files.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,7 +19,12 @@ using test::TransferTest;
 // address; a taken port shows the run, then its end with the reason.
 TEST_F(TransferTest, StartAndStop)
 {
+    // What an earlier run left behind goes at the start; nothing else does.
+    const QString uploads = MacTransferReceiver::defaultTemporaryDirectory();
+    test::writeFile(uploads + QStringLiteral("/velmo-mac-transfer-0A1B.flac"), "cut short");
+    test::writeFile(uploads + QStringLiteral("/notes.txt"), "mine");
     startReceiver();
+    EXPECT_EQ(temporaryFiles(), QStringList {QStringLiteral("notes.txt")});
     ASSERT_TRUE(receiver->isRunning());
     const std::optional<QString> code = receiver->pairingCode();
     ASSERT_TRUE(code);
