@@ -23,6 +23,29 @@ QString uploadedCopy(const QString &source, const QString &name)
 
 } // namespace
 
+// A file the library cannot decode is refused and its staged copy deleted;
+// the importer's caller keeps its own file.
+TEST_F(TransferTest, UndecodableFilesAreNotKept)
+{
+    const QString garbage = home.filePath(QStringLiteral("garbage.mp3"));
+    test::writeFile(garbage, QByteArray(4096, 'g'));
+    const QString empty = home.filePath(QStringLiteral("empty.flac"));
+    test::writeFile(empty, QByteArray());
+    for (const QString &file : {garbage, empty}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString upload = uploadedCopy(file, QFileInfo(file).fileName());
+        const MacTransferImportResult result
+            = QCoro::waitFor(importer->importVerifiedFile(upload, Sha256::hexDigestOfFile(upload).value()));
+        EXPECT_EQ(result,
+            (MacTransferImportResult {VelmoTransferContract::Outcome::rejected, std::nullopt,
+                VelmoTransferContract::LibraryAction::rejected, VelmoTransferContract::FailureCode::importFailed,
+                QStringLiteral("Velmo couldn't decode this audio file.")}));
+        EXPECT_TRUE(QFileInfo::exists(upload));
+    }
+    EXPECT_TRUE(library->tracks().isEmpty());
+    EXPECT_TRUE(receivedFiles().isEmpty());
+}
+
 // A library whose index is protected takes nothing: the upload is refused
 // and its staged copy deleted; the importer's caller keeps its own file.
 TEST_F(TransferTest, AProtectedLibraryTakesNothing)
