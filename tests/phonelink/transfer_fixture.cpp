@@ -115,7 +115,8 @@ bool TransferTest::waitUntilAllFinished(int timeoutMs) const
     return QTest::qWaitFor(
         [this] {
             const QList<MacTransferReceiver::Activity> &rows = receiver->activities();
-            return std::all_of(rows.cbegin(), rows.cend(), [](const auto &row) { return row.isFinished(); })
+            return !rows.isEmpty()
+                && std::all_of(rows.cbegin(), rows.cend(), [](const auto &row) { return row.isFinished(); })
                 && !library->isImporting();
         },
         timeoutMs);

@@ -58,7 +58,8 @@ protected:
     QString receivedFolder() const { return importer->receivedDirectory(); }
     QStringList receivedFiles() const;
     QStringList temporaryFiles() const;
-    // Waits until no row is still receiving or importing.
+    // Waits until there are rows and none is still receiving or importing: a
+    // closed connection can reach the test before the server has read its headers.
     bool waitUntilAllFinished(int timeoutMs = 30000) const;
     const MacTransferReceiver::Activity &row(qsizetype at = 0) const { return receiver->activities().at(at); }
 

@@ -196,8 +196,10 @@ TEST_F(TransferTest, AnotherEncodingUpgradesOrIsKeptOut)
 // declared length over the limit, refused before any file exists.
 TEST_F(TransferTest, UploadsThatDoNotArriveWholeLeaveNothingBehind)
 {
+    // Long enough that a busy machine does not time out a connection before
+    // the server has read its first bytes.
     HttpServerLimits limits;
-    limits.idleTimeoutSeconds = 1;
+    limits.idleTimeoutSeconds = 3;
     startReceiver(limits);
     const QByteArray head = "POST /v2/upload?name=big.wav&sha256=" + QByteArray(64, 'a')
         + " HTTP/1.1\r\nHost: x\r\nX-Velmo-Pairing-Code: " + code() + "\r\nContent-Length: ";
@@ -208,6 +210,7 @@ TEST_F(TransferTest, UploadsThatDoNotArriveWholeLeaveNothingBehind)
         ASSERT_TRUE(closed.connectTo(receiver->port()));
         closed.send(head + "20000000\r\n\r\n" + QByteArray(10'000'000, 'x'));
         ASSERT_TRUE(closed.waitForSent());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return receiver->activities().size() == 1; }, 10000));
     }
     ASSERT_TRUE(waitUntilAllFinished());
     EXPECT_EQ(row().state, Activity::State::failed);
