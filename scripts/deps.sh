@@ -20,6 +20,8 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   # media and formats
   libtag1-dev libchromaprint-dev libebur128-dev
+  # audio CDs: drives, secure ripping and disc ids
+  libcdio-dev libcdio-paranoia-dev libdiscid-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # crypto, text, archives, servers, discovery
   libssl-dev libicu-dev libzip-dev libmicrohttpd-dev libavahi-compat-libdnssd-dev

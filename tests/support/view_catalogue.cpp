@@ -1,11 +1,14 @@
 #include "tests/support/view_catalogue.h"
 
+#include "tests/support/audio_cd_fixtures.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
+#include "velmo_mac_direct/sources/mac_audio_cd_import_model.h"
 
 #include <QtQml/QQmlExtensionPlugin>
 
 // The views' modules, kept by the static linker.
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SourcesPlugin)
 
 namespace velmo::test {
 
@@ -25,6 +28,14 @@ const std::vector<ViewEntry> &viewCatalogue()
         {QStringLiteral("gallery"), moduleFile("Shell", "Gallery.qml"), false, {1180, 760},
             [](ViewServices &, QObject &owner) {
                 return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(new GalleryModel(&owner))}};
+            }},
+        {QStringLiteral("audio-cd-import"), moduleFile("Sources", "MacAudioCDImportView.qml"), true, {},
+            [](ViewServices &services, QObject &owner) {
+                return audioCDImportProperties(services.library, {}, owner);
+            }},
+        {QStringLiteral("audio-cd-import-disc"), moduleFile("Sources", "MacAudioCDImportView.qml"), true, {},
+            [](ViewServices &services, QObject &owner) {
+                return audioCDImportProperties(services.library, {makeSampleDiscRoot()}, owner);
             }},
     };
     return catalogue;

@@ -42,6 +42,17 @@ void collectControls(QQuickItem *item, QList<QQuickItem *> &controls)
         collectControls(child, controls);
 }
 
+QQuickItem *findInItemTree(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findInItemTree(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
 // "objectName (QQuickButton)": the C++ type under the QML one.
 QString describe(QQuickItem *item)
 {
@@ -86,6 +97,10 @@ QQuickItem *ViewHarness::find(const QString &objectName) const
 {
     QQuickItem *root = window() ? window()->contentItem() : nullptr;
     QQuickItem *item = root ? root->findChild<QQuickItem *>(objectName) : nullptr;
+    // Items a Window declares and a view's delegates are not QObject
+    // children of the content item: they are found in the item tree.
+    if (!item && root)
+        item = findInItemTree(root, objectName);
     if (!item)
         ADD_FAILURE() << "No item named \"" << objectName.toStdString() << "\"";
     return item;
