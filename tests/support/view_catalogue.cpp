@@ -2,7 +2,6 @@
 
 #include "tests/support/audio_cd_fixtures.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
-#include "velmo_mac_direct/sources/mac_audio_cd_import_model.h"
 
 #include <QtQml/QQmlExtensionPlugin>
 

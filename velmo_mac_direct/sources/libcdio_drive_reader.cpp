@@ -1,7 +1,9 @@
 #include "velmo_mac_direct/sources/libcdio_drive_reader.h"
 
-#include <cdio/cd_types.h>
+// cdio.h first: the other headers build on its types.
 #include <cdio/cdio.h>
+
+#include <cdio/cd_types.h>
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
 #include <cdio/paranoia/cdda.h>
@@ -103,6 +105,11 @@ Result<void> LibcdioDriveReader::readTrack(
     const Drive drive = openDrive(device);
     if (!drive)
         return Error::failure(QStringLiteral("the drive could not be opened"));
+    // Another disc in the drive would give its own audio for these sectors,
+    // and paranoia returns silence past a disc's end.
+    if (cdio_cddap_track_firstsector(drive.get(), track_t(track.number)) != track.firstSector
+        || cdio_cddap_track_lastsector(drive.get(), track_t(track.number)) != track.lastSector)
+        return Error::failure(QStringLiteral("the disc in the drive changed"));
     const std::unique_ptr<cdrom_paranoia_t, ParanoiaFreer> paranoia(cdio_paranoia_init(drive.get()));
     if (!paranoia)
         return Error::failure(QStringLiteral("the drive could not be opened"));
