@@ -141,6 +141,9 @@ TEST_F(AudioCDImportViewTest, ChoosingAFolderThatIsNotADiscKeepsTheDisc)
     EXPECT_EQ(chooser->property("title").toString(), QStringLiteral("Select an Audio CD"));
     EXPECT_EQ(chooser->property("acceptLabel").toString(), QStringLiteral("Use This Disc"));
     EXPECT_EQ(chooser->property("currentFolder").toUrl(), QUrl::fromLocalFile(root));
+    harness.click(QStringLiteral("chooseAnotherButton"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chooser->property("visible").toBool(); }, 5000));
+    QMetaObject::invokeMethod(chooser, "reject");
 
     model->chooseDisc(QUrl::fromLocalFile(home.path()));
     EXPECT_EQ(textOf(harness.find(QStringLiteral("errorText"))),
