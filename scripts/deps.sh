@@ -22,9 +22,9 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   # media and formats
   libtag1-dev libchromaprint-dev libebur128-dev
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # audio CDs: drives, secure ripping and disc ids
   libcdio-dev libcdio-paranoia-dev libdiscid-dev
-  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # crypto, text, archives, servers, discovery
   libssl-dev libicu-dev libzip-dev libmicrohttpd-dev libavahi-compat-libdnssd-dev
   # the library index's JSON (Qt's JSON DOM is too slow for large libraries)
