@@ -90,7 +90,10 @@ QCoro::Task<> MacAudioCDImportModel::findDriveDisc()
     const QPointer<MacAudioCDImportModel> self(this);
     m_findingDriveDisc = true;
     auto find = [drives = m_discovery.drives] { return AudioCD::firstDriveDisc(drives); };
-    std::optional<AudioCD> disc = co_await runInBackground(std::move(find));
+    // Made before it is awaited: g++ 12 destroys temporaries of a co_await
+    // expression twice.
+    QCoro::Task<std::optional<AudioCD>> finding = runInBackground(std::move(find));
+    std::optional<AudioCD> disc = co_await finding;
     if (!self)
         co_return;
     m_findingDriveDisc = false;
@@ -134,7 +137,8 @@ QCoro::Task<> MacAudioCDImportModel::copyAndImport(AudioCD disc)
     auto copy = [disc = std::move(disc), root, relay = &progress] {
         return disc.copyTracks(root, [relay](qint64 count) { Q_EMIT relay->copied(count); });
     };
-    const AudioCD::CopyResult result = co_await runInBackground(std::move(copy));
+    QCoro::Task<AudioCD::CopyResult> copying = runInBackground(std::move(copy));
+    const AudioCD::CopyResult result = co_await copying;
 
     if (self)
         setIsCopying(false);
