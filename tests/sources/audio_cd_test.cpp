@@ -318,4 +318,39 @@ TEST_F(AudioCDImportTest, ACopyEndingDuringAnotherImportIsImportedWhenThatImport
     ASSERT_TRUE(waitForStatus(QStringLiteral("Imported 3 CD tracks.")));
     EXPECT_EQ(library.tracks().size(), 3);
     EXPECT_FALSE(library.isImporting());
+    EXPECT_TRUE(model.importEnabled());
+}
+
+// "Choose Another Disc…" during a copy changes what the sheet shows, and the
+// progress's total, but not what is copied.
+TEST_F(AudioCDImportTest, ADiscChosenDuringACopyChangesTheSheetNotTheCopy)
+{
+    const auto reader = FakeDriveReader::liveDisc();
+    reader->readGate = std::make_shared<QSemaphore>();
+    MacAudioCDImportModel model(library, {{}, reader});
+    model.detectDiscIfNeeded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasDisc(); }));
+    QSignalSpy dismissed(&model, &MacAudioCDImportModel::dismissRequested);
+    model.importDisc();
+    EXPECT_EQ(model.progressLabel(), QStringLiteral("Copying track 1 of 3…"));
+    reader->readGate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.copiedTracks() == 1; }));
+    EXPECT_EQ(model.progressLabel(), QStringLiteral("Copying track 2 of 3…"));
+
+    model.chooseDisc(QUrl::fromLocalFile(
+        test::makeSoxDisc(root, QStringLiteral("Blue Hour"), {QStringLiteral("1 Audio Track.aiff")})));
+    EXPECT_EQ(model.discName(), QStringLiteral("Blue Hour"));
+    EXPECT_EQ(model.progressLabel(), QStringLiteral("Copying track 1 of 1…"));
+    EXPECT_EQ(model.progressTotal(), 1.0);
+    EXPECT_EQ(model.importButtonTitle(), QStringLiteral("Copying…"));
+    EXPECT_FALSE(model.importEnabled());
+
+    reader->readGate->release(2);
+    ASSERT_TRUE(waitForStatus(QStringLiteral("Imported 3 CD tracks.")));
+    EXPECT_EQ(dismissed.count(), 1);
+    const QStringList folders = test::discFolders(libraryFolder);
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_TRUE(matches(QStringLiteral("Live- A-B - ") + kUuid, folders[0])) << folders[0].toStdString();
+    EXPECT_EQ(model.importButtonTitle(), QStringLiteral("Import 1 Tracks"));
+    EXPECT_TRUE(model.importEnabled());
 }

@@ -20,8 +20,9 @@ public:
     CdToc toc;
     // The track whose first sector fails to read; 0: none.
     int failingTrack = 0;
-    // When set, the drive listing and each track's read wait on it, at most
-    // two seconds.
+    // When set, the drive listing waits on it (a drive that takes up to two
+    // seconds to answer), and so does each track's read (at most 30 s, so
+    // that a failing test ends).
     std::shared_ptr<QSemaphore> listingGate;
     std::shared_ptr<QSemaphore> readGate;
     mutable std::atomic<bool> listedOnMainThread = false;
@@ -64,7 +65,7 @@ public:
         if (device != kDevice)
             return Error::failure(QStringLiteral("no such drive"));
         if (readGate)
-            readGate->tryAcquire(1, 2000);
+            readGate->tryAcquire(1, 30000);
         QList<qint16> samples(kSamplesPerSector);
         for (qint32 sector = 0; sector < track.sectorCount(); ++sector) {
             if (track.number == failingTrack)

@@ -113,6 +113,8 @@ Window {
                 Button {
                     objectName: "doneButton"
                     Layout.alignment: Qt.AlignTop
+                    leftPadding: 14
+                    rightPadding: 14
                     text: sheet.model.doneTitle
                     onClicked: sheet.close()
                 }
@@ -295,6 +297,8 @@ Window {
 
                         Button {
                             objectName: "chooseAnotherButton"
+                            leftPadding: 14
+                            rightPadding: 14
                             text: sheet.model.chooseAnotherDiscTitle
                             onClicked: chooser.open()
                         }
@@ -303,7 +307,7 @@ Window {
                         }
                         ProminentButton {
                             objectName: "importButton"
-                                enabled: sheet.model.importEnabled
+                            enabled: sheet.model.importEnabled
                             text: sheet.model.importButtonTitle
                             onClicked: sheet.model.importDisc()
                         }
