@@ -2,6 +2,7 @@
 
 #include "velmo_mac_direct/sources/audio_cd.h"
 #include "velmo_mac_direct/sources/audio_cd_track_list.h"
+#include "velmo_mac_direct/sources/libcdio_drive_reader.h"
 
 #include <QObject>
 #include <QUrl>
@@ -14,7 +15,6 @@
 
 namespace velmo {
 
-class CdDriveReader;
 class MacLibrary;
 
 // Where the sheet looks for a disc when it is shown.
@@ -22,7 +22,7 @@ struct AudioCDDiscovery {
     // Folders whose subfolders may be disc folders, looked through first.
     QStringList volumeRoots = AudioCD::defaultVolumeRoots();
     // The drives, asked off the main thread; none: no drive is asked.
-    std::shared_ptr<const CdDriveReader> drives;
+    std::shared_ptr<const CdDriveReader> drives = std::make_shared<LibcdioDriveReader>();
 };
 
 // The Audio CD import sheet's state, texts and actions. One per opening of
