@@ -1,8 +1,8 @@
 // The player over the real engine on the offline output: what it plays is
 // what a listener would hear.
-#include "tests/playback/manual_player_clock.h"
 #include "tests/playback/offline_rig.h"
 #include "tests/support/audio_fixtures.h"
+#include "tests/support/manual_player_clock.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 

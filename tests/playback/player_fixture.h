@@ -3,7 +3,7 @@
 #include "platform/bookmark.h"
 #include "platform/user_defaults.h"
 #include "tests/playback/fake_playback_engine.h"
-#include "tests/playback/manual_player_clock.h"
+#include "tests/support/manual_player_clock.h"
 #include "tests/support/temp_home.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"

@@ -26,6 +26,23 @@ FakeHttpResponse FakeHttpResponse::text(const QByteArray &body, int status)
     return {status, {{"Content-Type", "text/plain; charset=utf-8"}}, body, 0};
 }
 
+FakeHttpResponse FakeHttpResponse::image(const QByteArray &body, const QByteArray &type)
+{
+    return {200, {{"Content-Type", type}}, body, 0};
+}
+
+FakeHttpResponse FakeHttpResponse::redirect(const QByteArray &location, int status)
+{
+    return {status, {{"Location", location}}, {}, 0};
+}
+
+FakeHttpResponse FakeHttpResponse::dropped()
+{
+    FakeHttpResponse response;
+    response.drop = true;
+    return response;
+}
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -37,6 +54,10 @@ QByteArray reasonPhrase(int status)
         return "Created";
     case 204:
         return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
     case 400:
         return "Bad Request";
     case 401:
@@ -49,6 +70,8 @@ QByteArray reasonPhrase(int status)
         return "Too Many Requests";
     case 500:
         return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
     case 503:
         return "Service Unavailable";
     default:
@@ -106,6 +129,7 @@ public:
 private:
     struct Connection {
         QByteArray buffer;
+        bool answered = false;
     };
 
     void listen()
@@ -121,10 +145,15 @@ private:
         // An HTTPS connection is pending once its handshake is done.
         QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, m_server, [this] {
             while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    buffer->append(socket->readAll());
-                    tryAnswer(socket, *buffer);
+                auto connection = std::make_shared<Connection>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, connection] {
+                    const QByteArray data = socket->readAll();
+                    // One request per connection: what a client writes
+                    // after it is answered meets a closing socket.
+                    if (connection->answered)
+                        return;
+                    connection->buffer.append(data);
+                    connection->answered = tryAnswer(socket, connection->buffer);
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -135,11 +164,12 @@ private:
         m_ready.notify_all();
     }
 
-    void tryAnswer(QTcpSocket *socket, QByteArray &buffer)
+    // Whether a whole request had arrived and was answered.
+    bool tryAnswer(QTcpSocket *socket, QByteArray &buffer)
     {
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
-            return;
+            return false;
         RecordedRequest request;
         const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
@@ -154,8 +184,9 @@ private:
         }
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();
         if (buffer.size() < headerEnd + 4 + length)
-            return;
+            return false;
         request.body = buffer.mid(headerEnd + 4, length);
+        request.arrivedAt = std::chrono::steady_clock::now();
         buffer.clear();
 
         std::optional<FakeHttpResponse> routed;
@@ -176,11 +207,18 @@ private:
         auto send = [guarded, response] {
             if (!guarded)
                 return;
+            if (response.drop) {
+                guarded->abort();
+                return;
+            }
             QByteArray out
                 = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
             for (const auto &[name, value] : response.headers)
                 out += name + ": " + value + "\r\n";
-            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+            if (!response.closeDelimited)
+                out += "Content-Length: " + QByteArray::number(response.declaredLength.value_or(response.body.size()))
+                    + "\r\n";
+            out += "Connection: close\r\n\r\n";
             out += response.body;
             guarded->write(out);
             guarded->disconnectFromHost();
@@ -189,6 +227,7 @@ private:
             QTimer::singleShot(response.delayMs, socket, send);
         else
             send();
+        return true;
     }
 
     std::optional<QSslConfiguration> m_tls;

@@ -8,19 +8,35 @@
 #include <QSslKey>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmo::test {
 
 struct FakeHttpResponse {
+    FakeHttpResponse(
+        int status = 200, QList<QPair<QByteArray, QByteArray>> headers = {}, QByteArray body = {}, int delayMs = 0)
+        : status(status), headers(std::move(headers)), body(std::move(body)), delayMs(delayMs)
+    { }
+
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0;
+    // The Content-Length sent: the body's size when unset.
+    std::optional<qint64> declaredLength;
+    // No Content-Length: the body ends when the connection closes.
+    bool closeDelimited = false;
+    // The connection is closed without an answer.
+    bool drop = false;
 
     static FakeHttpResponse json(const QByteArray &body, int status = 200);
     static FakeHttpResponse text(const QByteArray &body, int status = 200);
+    static FakeHttpResponse image(const QByteArray &body, const QByteArray &type = "image/png");
+    static FakeHttpResponse redirect(const QByteArray &location, int status = 302);
+    static FakeHttpResponse dropped();
 };
 
 struct RecordedRequest {
@@ -29,6 +45,8 @@ struct RecordedRequest {
     QByteArray path; // path without query
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    // When the whole request had arrived, by the server's monotonic clock.
+    std::chrono::steady_clock::time_point arrivedAt;
 };
 
 // A scriptable HTTP/1.1 server on 127.0.0.1 for the online-service tests. It

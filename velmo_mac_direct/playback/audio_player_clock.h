@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/audio/audio_output.h"
-#include "velmo_mac_direct/playback/player_clock.h"
+#include "platform/player_clock.h"
 
 namespace velmo {
 

@@ -2,6 +2,7 @@
 
 #include "platform/date.h"
 #include "platform/online_features.h"
+#include "platform/player_clock.h"
 #include "velmo_mac_direct/library/mac_track.h"
 #include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/online/last_fm_scrobbler.h"
@@ -11,7 +12,6 @@
 #include "velmo_mac_direct/playback/mac_playback_preferences_persisting.h"
 #include "velmo_mac_direct/playback/mac_playback_session.h"
 #include "velmo_mac_direct/playback/playback_engine.h"
-#include "velmo_mac_direct/playback/player_clock.h"
 #include "velmo_mac_direct/radio/music_graph_service.h"
 #include "velmo_mac_direct/radio/sonic_service.h"
 #include "velmo_mac_direct/sources/loudness_service.h"

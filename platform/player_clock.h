@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/cancellation.h"
 #include "platform/date.h"
 
 #include <functional>
 #include <memory>
+
+#include <qcoro/qcorofwd.h>
 
 namespace velmo {
 
@@ -14,8 +17,9 @@ public:
 };
 
 // The time and the timers of the player (the progress ticker, the sleep
-// timer): the wall clock and the main event loop in the application; a
-// clock that tests move by hand.
+// timer) and the waits of the online clients (retries, request spacing): the
+// wall clock and the main event loop in the application; a clock that tests
+// move by hand.
 class PlayerClock {
 public:
     virtual ~PlayerClock() = default;
@@ -27,6 +31,11 @@ public:
     virtual std::unique_ptr<PlayerTimer> schedule(
         double seconds, std::function<void()> action, double repeatSeconds = 0)
         = 0;
+
+    // Resumes the awaiting coroutine on its own thread: with true once
+    // `seconds` have passed, with false as soon as `cancel` is cancelled
+    // (at once when it already is).
+    QCoro::Task<bool> wait(double seconds, CancellationToken cancel);
 };
 
 // The system's clock and timers on the main event loop.

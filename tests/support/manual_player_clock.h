@@ -1,9 +1,10 @@
 #pragma once
 
-#include "velmo_mac_direct/playback/player_clock.h"
+#include "platform/player_clock.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace velmo::test {
 
@@ -50,6 +51,18 @@ public:
 
     // Timers scheduled and neither fired (one-shot) nor cancelled.
     size_t pendingTimers() const { return m_state->timers.size(); }
+    // How long until the earliest pending timer falls due.
+    std::optional<double> secondsToNextTimer() const
+    {
+        std::optional<Date> next;
+        for (const auto &[id, timer] : m_state->timers) {
+            if (!next || timer.due < *next)
+                next = timer.due;
+        }
+        if (!next)
+            return std::nullopt;
+        return next->secondsSince(m_state->now);
+    }
 
 private:
     struct Timer {

@@ -1,0 +1,75 @@
+#include "platform/icu_regex.h"
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+namespace velmo {
+
+namespace {
+
+// A read-only view of the QString's own UTF-16; it must outlive its uses.
+icu::UnicodeString viewOf(const QString &text)
+{
+    return icu::UnicodeString(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+}
+
+} // namespace
+
+IcuRegex::IcuRegex(const QString &pattern) : m_source(pattern)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError;
+    m_pattern.reset(icu::RegexPattern::compile(viewOf(m_source), 0, parseError, status));
+    if (U_FAILURE(status))
+        m_pattern.reset();
+}
+
+IcuRegex::~IcuRegex() = default;
+
+QString IcuRegex::replaceAll(const QString &text, const QString &replacement) const
+{
+    if (!m_pattern)
+        return text;
+    const icu::UnicodeString input = viewOf(text);
+    UErrorCode status = U_ZERO_ERROR;
+    // A matcher per call: the pattern is shared, a matcher is not.
+    const std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
+    if (U_FAILURE(status))
+        return text;
+    const icu::UnicodeString result = matcher->replaceAll(viewOf(replacement), status);
+    if (U_FAILURE(status))
+        return text;
+    return QString(reinterpret_cast<const QChar *>(result.getBuffer()), result.length());
+}
+
+std::optional<IcuRegex::Match> IcuRegex::firstMatch(const QString &text) const
+{
+    if (!m_pattern)
+        return std::nullopt;
+    const icu::UnicodeString input = viewOf(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
+    if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status))
+        return std::nullopt;
+    const int32_t start = matcher->start(status);
+    const int32_t end = matcher->end(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return Match {start, end};
+}
+
+QString IcuRegex::escaped(const QString &literal)
+{
+    QString pattern;
+    pattern.reserve(literal.size() * 2);
+    for (const QChar c : literal) {
+        // Outside ASCII nothing is syntax; inside it, a backslash makes any
+        // character that is not a letter or digit stand for itself.
+        if (c.unicode() < 0x80 && !c.isLetterOrNumber())
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern;
+}
+
+} // namespace velmo

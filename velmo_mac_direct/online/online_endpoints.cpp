@@ -1,0 +1,78 @@
+#include "velmo_mac_direct/online/online_endpoints.h"
+
+#include <QHostAddress>
+
+namespace velmo {
+
+namespace {
+
+bool isLoopback(const QString &host)
+{
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
+
+OnlineEndpoints::OnlineEndpoints(const Addresses &addresses)
+    : m_iTunesSearch(serviceAddress(addresses.iTunesSearch)),
+      m_musicBrainz(serviceAddress(addresses.musicBrainz)),
+      m_coverArtArchive(serviceAddress(addresses.coverArtArchive)),
+      m_lrclib(serviceAddress(addresses.lrclib)),
+      m_lastFMProxy(serviceAddress(addresses.lastFMProxy)),
+      m_lastFMWebHost(addresses.lastFMWebHost),
+      m_contact(addresses.contact)
+{
+    if (!m_iTunesSearch.isEmpty() && !m_iTunesSearch.path().endsWith(QLatin1Char('/')))
+        m_iTunesSearch.setPath(m_iTunesSearch.path() + QLatin1Char('/'));
+}
+
+OnlineEndpoints OnlineEndpoints::ofBuild()
+{
+    return OnlineEndpoints({
+        QStringLiteral(VELMO_ITUNES_SEARCH_URL),
+        QStringLiteral(VELMO_MUSICBRAINZ_URL),
+        QStringLiteral(VELMO_COVER_ART_ARCHIVE_URL),
+        QStringLiteral(VELMO_LRCLIB_URL),
+        QStringLiteral(VELMO_LASTFM_PROXY_URL),
+        QStringLiteral(VELMO_LASTFM_WEB_HOST),
+        QStringLiteral(VELMO_CONTACT_ADDRESS),
+    });
+}
+
+OnlineEndpoints OnlineEndpoints::allAt(const QUrl &base, const QString &contact)
+{
+    const QString text = base.toString(QUrl::StripTrailingSlash);
+    return OnlineEndpoints({text + QLatin1Char('/'), text, text, text, text, base.host(), contact});
+}
+
+QUrl OnlineEndpoints::serviceAddress(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return {};
+    // The scheme as written: QUrl lower-cases it.
+    if (text.startsWith(QLatin1String("https://")))
+        return url;
+    if (text.startsWith(QLatin1String("http://")) && isLoopback(url.host()))
+        return url;
+    return {};
+}
+
+QUrl serviceURL(const QUrl &base, const QString &path)
+{
+    if (base.isEmpty())
+        return {};
+    QString text = base.toString(QUrl::FullyEncoded);
+    if (path.startsWith(QLatin1Char('/')) && text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    const QUrl url(text + path, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return url;
+}
+
+} // namespace velmo

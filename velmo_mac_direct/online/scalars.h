@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace velmo {
+
+// Calls `visit(scalar, units)` for each Unicode scalar of the text in order,
+// with the UTF-16 units that spell it; a lone surrogate comes as itself.
+template<typename Visit> void forEachScalar(const QString &text, Visit visit)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar unit = text.at(i);
+        if (unit.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            visit(QChar::surrogateToUcs4(unit, text.at(i + 1)), QStringView(text).mid(i, 2));
+            ++i;
+        } else {
+            visit(char32_t(unit.unicode()), QStringView(text).mid(i, 1));
+        }
+    }
+}
+
+} // namespace velmo
