@@ -3,6 +3,7 @@
 #include "platform/online_features.h"
 #include "platform/player_clock.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -39,7 +40,28 @@ struct LaterDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
+bool isLoopback(const QString &host)
+{
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 } // namespace
+
+QUrl serviceAddress(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return {};
+    // The scheme as written: QUrl lower-cases it.
+    if (text.startsWith(QLatin1String("https://")))
+        return url;
+    if (text.startsWith(QLatin1String("http://")) && isLoopback(url.host()))
+        return url;
+    return {};
+}
 
 QByteArray NetworkResponse::header(const QByteArray &name) const
 {
@@ -153,9 +175,13 @@ QCoro::Task<NetworkResponse> NetworkSession::exchange(NetworkRequest request, Ca
     for (const auto &[name, value] : std::as_const(request.headers))
         networkRequest.setRawHeader(name, value);
 
-    QNetworkReply *reply = request.method == "GET" && request.body.isEmpty()
-        ? m_network->get(networkRequest)
-        : m_network->sendCustomRequest(networkRequest, request.method, request.body);
+    QNetworkReply *reply = nullptr;
+    if (request.method == "GET" && request.body.isEmpty())
+        reply = m_network->get(networkRequest);
+    else if (request.method == "POST")
+        reply = m_network->post(networkRequest, request.body);
+    else
+        reply = m_network->sendCustomRequest(networkRequest, request.method, request.body);
     const std::unique_ptr<QNetworkReply, LaterDeleter> owner(reply);
     const qint64 bodyLimit = request.bodyLimit;
     const auto overLimit = std::make_shared<bool>(false);

@@ -17,6 +17,10 @@ namespace velmo {
 class OnlineFeatures;
 class PlayerClock;
 
+// A service's base address as the application may use it: https, or plain
+// http on a loopback host (a test's fake); empty for anything else.
+QUrl serviceAddress(const QString &text);
+
 // Who started a request: the application on its own (held back while online
 // features are off) or a person by hand (sent whatever the switch says).
 enum class RequestOrigin { automatic, userStarted };

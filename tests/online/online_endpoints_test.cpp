@@ -16,7 +16,8 @@ TEST(OnlineEndpointsTest, OnlySecureOrLoopbackAddresses)
             Case {"HTTP://musicbrainz.org", false}, Case {"ftp://127.0.0.1", false}, Case {"file:///etc/passwd", false},
             Case {"https://", false}, Case {"https://user:secret@musicbrainz.org", false}, Case {"", false}}) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(!OnlineEndpoints::serviceAddress(QString::fromUtf8(c.text)).isEmpty(), c.kept);
+        const OnlineEndpoints endpoints({{}, QString::fromUtf8(c.text), {}, {}, {}, {}, {}});
+        EXPECT_EQ(!endpoints.musicBrainz().isEmpty(), c.kept);
     }
 
     const OnlineEndpoints build = OnlineEndpoints::ofBuild();

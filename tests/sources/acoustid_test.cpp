@@ -3,10 +3,13 @@
 #include "tests/support/test_files.h"
 
 #include "platform/bookmark.h"
+#include "platform/online_features.h"
+#include "platform/player_clock.h"
+#include "platform/user_defaults.h"
+#include "tests/support/temp_home.h"
 #include "velmo_mac_direct/sources/acoustid.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
@@ -33,21 +36,25 @@ namespace {
 // A key of the right form that belongs to no one.
 const QString kTestKey = QStringLiteral("T3stK3y000");
 
-class AcoustIDTest : public ::testing::Test {
+class AcoustIDTest : public test::TempHomeTest {
 protected:
     AcoustID client(std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
-        return AcoustID(network, {server.baseUrl(), kTestKey, timeout});
+        return AcoustID(session, {server.baseUrl(), kTestKey, timeout});
     }
 
-    IdentifyOutcome lookUp(const test::FakeHttpResponse &answer)
+    IdentifyOutcome lookUp(const test::FakeHttpResponse &answer, const NetworkCall &call = {})
     {
         server.route("POST", "/v2/lookup", answer);
-        return QCoro::waitFor(client().lookup(QStringLiteral("AQAAfingerprint"), 180));
+        return QCoro::waitFor(client().lookup(QStringLiteral("AQAAfingerprint"), 180, call));
     }
 
     test::FakeHttpServer server;
-    QNetworkAccessManager network;
+    UserDefaults defaults {UserDefaults::standardFilePath()};
+    OnlineFeatures online {defaults};
+    SystemPlayerClock clock;
+    NetworkSession session {online, clock};
+    NetworkCall automatic;
 };
 
 MetadataSuggestion suggestion(QString title, QString artist, std::optional<QString> album, std::optional<qint64> year,
@@ -67,7 +74,7 @@ TEST_F(AcoustIDTest, IdentifyPostsTheFingerprintOfTheTracksFile)
 
     const AcoustID acoustID = client();
     EXPECT_EQ(acoustID.lookupURL(), server.baseUrl().resolved(QUrl(QStringLiteral("/v2/lookup"))));
-    EXPECT_EQ(QCoro::waitFor(acoustID.identify(track)), IdentifyOutcome::noMatch());
+    EXPECT_EQ(QCoro::waitFor(acoustID.identify(track, automatic)), IdentifyOutcome::noMatch());
 
     const std::optional<Chromaprint::Fingerprint> print = Chromaprint::fingerprint(path, 120);
     ASSERT_TRUE(print);
@@ -97,7 +104,7 @@ TEST_F(AcoustIDTest, TracksWithoutAReadableFileSendNothing)
 
     const AcoustID acoustID = client();
     for (const Track &track : {withoutBookmark, notAudioTrack, gone})
-        EXPECT_EQ(QCoro::waitFor(acoustID.identify(track)), IdentifyOutcome::unreadable());
+        EXPECT_EQ(QCoro::waitFor(acoustID.identify(track, automatic)), IdentifyOutcome::unreadable());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -155,5 +162,22 @@ TEST_F(AcoustIDTest, AnAnswerAfterTheTimeoutIsOffline)
 {
     server.route("POST", "/v2/lookup", {200, {}, R"({"status":"ok","results":[]})", 3000});
     const AcoustID acoustID = client(std::chrono::milliseconds(200));
-    EXPECT_EQ(QCoro::waitFor(acoustID.lookup(QStringLiteral("AQAA"), 10)), IdentifyOutcome::offline());
+    EXPECT_EQ(QCoro::waitFor(acoustID.lookup(QStringLiteral("AQAA"), 10, automatic)), IdentifyOutcome::offline());
+}
+
+// With online features off an automatic lookup sends nothing; a person's
+// goes out; a service address that is neither https nor loopback is none.
+TEST_F(AcoustIDTest, LookupsFollowTheNetworkPolicy)
+{
+    const test::FakeHttpResponse empty = test::FakeHttpResponse::json(R"({"status":"ok","results":[]})");
+    online.setEnabled(false);
+    EXPECT_EQ(lookUp(empty), IdentifyOutcome::offline());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(lookUp(empty, NetworkCall {RequestOrigin::userStarted, {}}), IdentifyOutcome::noMatch());
+    EXPECT_EQ(server.requests().size(), 1);
+
+    online.setEnabled(true);
+    const AcoustID plain(session, {QUrl(QStringLiteral("http://api.acoustid.example.invalid")), kTestKey});
+    EXPECT_TRUE(plain.lookupURL().isEmpty());
+    EXPECT_EQ(QCoro::waitFor(plain.lookup(QStringLiteral("AQAA"), 10, automatic)), IdentifyOutcome::offline());
 }

@@ -1,20 +1,8 @@
 #include "velmo_mac_direct/online/online_endpoints.h"
 
-#include <QHostAddress>
+#include "platform/network_session.h"
 
 namespace velmo {
-
-namespace {
-
-bool isLoopback(const QString &host)
-{
-    if (host == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-} // namespace
 
 OnlineEndpoints::OnlineEndpoints(const Addresses &addresses)
     : m_iTunesSearch(serviceAddress(addresses.iTunesSearch)),
@@ -46,19 +34,6 @@ OnlineEndpoints OnlineEndpoints::allAt(const QUrl &base, const QString &contact)
 {
     const QString text = base.toString(QUrl::StripTrailingSlash);
     return OnlineEndpoints({text + QLatin1Char('/'), text, text, text, text, base.host(), contact});
-}
-
-QUrl OnlineEndpoints::serviceAddress(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return {};
-    // The scheme as written: QUrl lower-cases it.
-    if (text.startsWith(QLatin1String("https://")))
-        return url;
-    if (text.startsWith(QLatin1String("http://")) && isLoopback(url.host()))
-        return url;
-    return {};
 }
 
 QUrl serviceURL(const QUrl &base, const QString &path)

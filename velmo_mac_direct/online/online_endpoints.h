@@ -27,9 +27,6 @@ public:
     // Every service at one base address (a test's fake server).
     static OnlineEndpoints allAt(const QUrl &base, const QString &contact = QStringLiteral("tests@velmo.invalid"));
 
-    // The address as a service address, or an empty one.
-    static QUrl serviceAddress(const QString &text);
-
     const QUrl &iTunesSearch() const { return m_iTunesSearch; }
     const QUrl &musicBrainz() const { return m_musicBrainz; }
     const QUrl &coverArtArchive() const { return m_coverArtArchive; }

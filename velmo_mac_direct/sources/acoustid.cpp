@@ -5,12 +5,6 @@
 #include "platform/bookmark.h"
 #include "platform/json_coding.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
-#include <qcoro/qcoronetworkreply.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -131,10 +125,6 @@ MetadataSuggestion suggestionOf(const Recording &recording, double score)
     return suggestion;
 }
 
-struct LaterDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
 } // namespace
 
 AcoustID::Configuration AcoustID::Configuration::ofBuild()
@@ -142,13 +132,14 @@ AcoustID::Configuration AcoustID::Configuration::ofBuild()
     return {QUrl(QStringLiteral(VELMO_ACOUSTID_BASE_ADDRESS)), QStringLiteral(VELMO_ACOUSTID_CLIENT_KEY)};
 }
 
-AcoustID::AcoustID(QNetworkAccessManager &network, Configuration configuration)
-    : m_network(network), m_configuration(std::move(configuration))
+AcoustID::AcoustID(NetworkSession &session, Configuration configuration)
+    : m_session(session), m_configuration(std::move(configuration))
 {
-    QString base = m_configuration.baseAddress.toString();
+    QString base = serviceAddress(m_configuration.baseAddress.toString()).toString();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    m_lookupURL = QUrl(base + QStringLiteral("/v2/lookup"));
+    if (!base.isEmpty())
+        m_lookupURL = QUrl(base + QStringLiteral("/v2/lookup"));
 }
 
 QCoro::Task<std::optional<Chromaprint::Fingerprint>> AcoustID::fingerprint(QString path)
@@ -170,21 +161,22 @@ QByteArray AcoustID::lookupBody(const QString &fingerprint, qint64 duration) con
     return encoded.join('&');
 }
 
-QCoro::Task<IdentifyOutcome> AcoustID::lookup(QString fingerprint, qint64 duration) const
+QCoro::Task<IdentifyOutcome> AcoustID::lookup(QString fingerprint, qint64 duration, NetworkCall call) const
 {
-    QNetworkRequest request(m_lookupURL);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(int(m_configuration.transferTimeout.count()));
-    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(
-        m_network.post(request, lookupBody(fingerprint, duration)));
-    co_await reply.get();
-    if (reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    NetworkRequest request;
+    request.url = m_lookupURL;
+    request.method = QByteArrayLiteral("POST");
+    request.body = lookupBody(fingerprint, duration);
+    request.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")}};
+    request.transferTimeoutMs = int(m_configuration.transferTimeout.count());
+    request.call = call;
+    const NetworkResponse response = co_await m_session.send(request);
+    if (response.outcome != NetworkResponse::Outcome::answered || response.status != 200)
         co_return IdentifyOutcome::offline();
-    co_return outcomeOfAnswer(reply->readAll());
+    co_return outcomeOfAnswer(response.body);
 }
 
-QCoro::Task<IdentifyOutcome> AcoustID::identify(Track track) const
+QCoro::Task<IdentifyOutcome> AcoustID::identify(Track track, NetworkCall call) const
 {
     if (!track.bookmark)
         co_return IdentifyOutcome::unreadable();
@@ -196,7 +188,7 @@ QCoro::Task<IdentifyOutcome> AcoustID::identify(Track track) const
     IdentifyOutcome outcome = IdentifyOutcome::unreadable();
     // The access is held until the lookup has ended.
     if (print)
-        outcome = co_await lookup(print->value, print->duration);
+        outcome = co_await lookup(print->value, print->duration, call);
     if (granted)
         Bookmark::stopAccessing(*path);
     co_return outcome;

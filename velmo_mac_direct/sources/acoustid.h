@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/network_session.h"
 #include "velmo_mac_direct/library/track.h"
 #include "velmo_mac_direct/sources/chromaprint.h"
 #include "velmo_mac_direct/sources/identify_outcome.h"
@@ -13,8 +14,6 @@
 #include <chrono>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace velmo {
 
 // Identifies a track by its sound at the AcoustID web service: fingerprint
@@ -24,7 +23,8 @@ namespace velmo {
 class AcoustID {
 public:
     struct Configuration {
-        // The service's base address; lookups go to its "/v2/lookup".
+        // The service's base address (https, or http on a loopback host);
+        // lookups go to its "/v2/lookup".
         QUrl baseAddress;
         // The application key registered with the service.
         QString clientKey;
@@ -38,20 +38,21 @@ public:
     // Seconds of audio a fingerprint covers.
     static constexpr qint64 kFingerprintSeconds = 120;
 
-    // `network` must outlive the client, and the client its lookups.
-    explicit AcoustID(QNetworkAccessManager &network, Configuration configuration = Configuration::ofBuild());
+    // `session` must outlive the client, and the client its lookups.
+    explicit AcoustID(NetworkSession &session, Configuration configuration = Configuration::ofBuild());
 
     const QUrl &lookupURL() const { return m_lookupURL; }
 
     // The fingerprint of the file's first 120 seconds, made on a worker
     // thread; nothing when the file cannot be decoded.
     static QCoro::Task<std::optional<Chromaprint::Fingerprint>> fingerprint(QString path);
-    // One POST to the lookup address: `offline` for any failed exchange,
-    // `noMatch` for an answer without a usable recording.
-    QCoro::Task<IdentifyOutcome> lookup(QString fingerprint, qint64 duration) const;
+    // One POST to the lookup address: `offline` for any failed or refused
+    // exchange (online features off, cancelled), `noMatch` for an answer
+    // without a usable recording.
+    QCoro::Task<IdentifyOutcome> lookup(QString fingerprint, qint64 duration, NetworkCall call) const;
     // Fingerprints the track's file and looks it up; `unreadable` when the
     // file cannot be found or fingerprinted (then nothing is sent).
-    QCoro::Task<IdentifyOutcome> identify(Track track) const;
+    QCoro::Task<IdentifyOutcome> identify(Track track, NetworkCall call) const;
 
     // The form body of a lookup.
     QByteArray lookupBody(const QString &fingerprint, qint64 duration) const;
@@ -60,7 +61,7 @@ public:
     static IdentifyOutcome outcomeOfAnswer(const QByteArray &body);
 
 private:
-    QNetworkAccessManager &m_network;
+    NetworkSession &m_session;
     Configuration m_configuration;
     QUrl m_lookupURL;
 };
