@@ -17,6 +17,10 @@ namespace velmo {
 class OnlineFeatures;
 class PlayerClock;
 
+// Whether the address is one the session sends to: a valid http or https
+// address with a host.
+bool isWebAddress(const QUrl &url);
+
 // A service's base address as the application may use it: https, or plain
 // http on a loopback host (a test's fake); empty for anything else.
 QUrl serviceAddress(const QString &text);

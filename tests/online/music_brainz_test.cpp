@@ -283,7 +283,7 @@ TEST(MusicBrainzRealTime, TwoSearchesStartedTogetherArriveAtLeastOnePointOneSeco
     test::FakeHttpServer server;
     server.route("GET", "/ws/2/release-group", FakeHttpResponse::json(R"({"release-groups":[]})"));
     server.route("GET", "/warm", FakeHttpResponse::text("ok"));
-    const OnlineEndpoints endpoints = OnlineEndpoints::allAt(server.baseUrl(), QStringLiteral("ops@velmo.invalid"));
+    const OnlineEndpoints endpoints = test::endpointsAt(server.baseUrl(), QStringLiteral("ops@velmo.invalid"));
     MusicBrainzRequestGate gate(session);
     ArtworkService::Client client(session, endpoints, gate);
 

@@ -14,6 +14,13 @@
 
 namespace velmo::test {
 
+// Every service at the fake's address.
+inline OnlineEndpoints endpointsAt(const QUrl &base, const QString &contact = QStringLiteral("tests@velmo.invalid"))
+{
+    const QString text = base.toString(QUrl::StripTrailingSlash);
+    return OnlineEndpoints({text + QLatin1Char('/'), text, text, text, text, base.host(), contact});
+}
+
 // The cover clients against one loopback fake for every service, on a clock
 // that the test moves: every retry wait is recorded, none is slept.
 class OnlineFixture : public TempHomeTest {
@@ -48,7 +55,7 @@ protected:
     ManualPlayerClock clock;
     NetworkSession session {online, clock};
     FakeHttpServer server;
-    OnlineEndpoints endpoints = OnlineEndpoints::allAt(server.baseUrl());
+    OnlineEndpoints endpoints = endpointsAt(server.baseUrl());
     MusicBrainzRequestGate gate {session};
     ArtworkService::Client client {session, endpoints, gate};
     NetworkCall automatic;

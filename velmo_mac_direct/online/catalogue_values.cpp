@@ -1,5 +1,7 @@
 #include "velmo_mac_direct/online/catalogue_values.h"
 
+#include "platform/network_session.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -26,8 +28,7 @@ std::optional<int> decimalInteger(const QString &text)
 std::optional<QUrl> webAddress(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!isWebAddress(url))
         return std::nullopt;
     return url;
 }

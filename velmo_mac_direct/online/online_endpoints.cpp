@@ -30,12 +30,6 @@ OnlineEndpoints OnlineEndpoints::ofBuild()
     });
 }
 
-OnlineEndpoints OnlineEndpoints::allAt(const QUrl &base, const QString &contact)
-{
-    const QString text = base.toString(QUrl::StripTrailingSlash);
-    return OnlineEndpoints({text + QLatin1Char('/'), text, text, text, text, base.host(), contact});
-}
-
 QUrl serviceURL(const QUrl &base, const QString &path)
 {
     if (base.isEmpty())
@@ -44,10 +38,7 @@ QUrl serviceURL(const QUrl &base, const QString &path)
     if (path.startsWith(QLatin1Char('/')) && text.endsWith(QLatin1Char('/')))
         text.chop(1);
     const QUrl url(text + path, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return {};
-    return url;
+    return isWebAddress(url) ? url : QUrl();
 }
 
 } // namespace velmo

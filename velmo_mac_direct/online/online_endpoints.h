@@ -24,8 +24,6 @@ public:
     explicit OnlineEndpoints(const Addresses &addresses);
     // The addresses compiled into this build.
     static OnlineEndpoints ofBuild();
-    // Every service at one base address (a test's fake server).
-    static OnlineEndpoints allAt(const QUrl &base, const QString &contact = QStringLiteral("tests@velmo.invalid"));
 
     const QUrl &iTunesSearch() const { return m_iTunesSearch; }
     const QUrl &musicBrainz() const { return m_musicBrainz; }
