@@ -97,6 +97,8 @@ TEST(CandidateMatching, TitleVariantsAndDistinctMarkers)
             + QStringList {QStringLiteral("harbour road")});
     EXPECT_EQ(
         titleVariants(QStringLiteral("Aurora: The Film"), artist), QStringList {QStringLiteral("aurora the film")});
+    EXPECT_EQ(
+        titleVariants(QStringLiteral("Harbour Road: Live"), artist), QStringList {QStringLiteral("harbour road live")});
 
     struct Case {
         const char *text;
