@@ -214,25 +214,29 @@ TEST_F(NetworkSessionTest, TurningOnlineOffAbortsWhatRunsOnItsOwn)
     const auto byHandResponse = start(session, byHand);
     ASSERT_TRUE(server.waitForRequests(2));
 
-    bool automaticWaitEnded = false;
-    bool byHandWaitEnded = false;
-    const auto waitUntilEnded = [](NetworkSession &session, RequestOrigin origin, bool &ended) -> QCoro::Task<> {
+    // Shared with the waits, which must not write into a finished test.
+    const auto automaticWait = std::make_shared<std::optional<bool>>();
+    const auto byHandWait = std::make_shared<std::optional<bool>>();
+    const auto waitFor = [](NetworkSession &session, RequestOrigin origin,
+                             std::shared_ptr<std::optional<bool>> elapsed) -> QCoro::Task<> {
         const NetworkCall call {origin, {}};
-        const bool elapsed = co_await session.wait(10, call);
-        ended = !elapsed;
+        *elapsed = co_await session.wait(10, call);
     };
-    waitUntilEnded(session, RequestOrigin::automatic, automaticWaitEnded);
-    waitUntilEnded(session, RequestOrigin::userStarted, byHandWaitEnded);
+    waitFor(session, RequestOrigin::automatic, automaticWait);
+    waitFor(session, RequestOrigin::userStarted, byHandWait);
     EXPECT_EQ(clock.pendingTimers(), 2u);
 
     online.setEnabled(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return automaticResponse->has_value() && automaticWaitEnded; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return automaticResponse->has_value() && automaticWait->has_value(); }));
     EXPECT_EQ((*automaticResponse)->outcome, Outcome::refused);
+    EXPECT_EQ(*automaticWait, false);
     EXPECT_FALSE(byHandResponse->has_value());
-    EXPECT_FALSE(byHandWaitEnded);
+    EXPECT_FALSE(byHandWait->has_value());
     EXPECT_EQ(clock.pendingTimers(), 1u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return byHandResponse->has_value(); }));
     EXPECT_EQ((*byHandResponse)->body, "late");
+    clock.advance(10);
+    EXPECT_EQ(*byHandWait, true);
 }
 
 // The caller's token aborts its reply and ends its wait, from any thread; a
