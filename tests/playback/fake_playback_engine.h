@@ -13,7 +13,7 @@ namespace velmo::test {
 
 // An engine that plays nothing: it records what the player asks, in order,
 // and answers as told.
-class FakePlaybackEngine final : public PlaybackEngine {
+class FakePlaybackEngine : public PlaybackEngine {
 public:
     // "beginLoad", "load NAME at SECONDS", "pause", "resume", "stop",
     // "seek SECONDS", "prepareGapless NAME", "crossfade NAME from NAME",

@@ -15,7 +15,8 @@ struct FixtureAlbum {
     QString title;
     QString artist;
     int year;
-    QString coverColours; // two ffmpeg colours of the cover's gradient: "0x1b3a6b:0xe0a458"
+    // Two ffmpeg colours of the cover's gradient ("0x1b3a6b:0xe0a458"); empty: no cover.
+    QString coverColours;
     QStringList trackTitles;
 };
 

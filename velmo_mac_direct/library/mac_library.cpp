@@ -182,6 +182,12 @@ void MacLibrary::setStatus(const QString &status)
     assign(this, m_status, status, &MacLibrary::statusChanged);
 }
 
+void MacLibrary::setOnNewTracksAdded(std::function<void()> callback)
+{
+    m_onNewTracksAdded = std::move(callback);
+    Q_EMIT onNewTracksAddedChanged();
+}
+
 void MacLibrary::setImportCompleted(int importCompleted)
 {
     assign(this, m_importCompleted, importCompleted, &MacLibrary::importCompletedChanged);

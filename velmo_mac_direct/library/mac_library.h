@@ -139,7 +139,8 @@ public:
     // Run after an import or a folder rescan added tracks; set by whoever
     // wires the services together.
     const std::function<void()> &onNewTracksAdded() const { return m_onNewTracksAdded; }
-    void setOnNewTracksAdded(std::function<void()> callback) { m_onNewTracksAdded = std::move(callback); }
+    // Announces every assignment.
+    void setOnNewTracksAdded(std::function<void()> callback);
 
     void setLibraryWidgetPublisher(LibraryWidgetPublisher publisher) { m_publishLibraryWidgets = std::move(publisher); }
 
@@ -272,6 +273,7 @@ Q_SIGNALS:
     void libraryIsWritableChanged();
     void cachedAlbumsChanged();
     void cachedArtistSummariesChanged();
+    void onNewTracksAddedChanged();
 
 private:
     void load();

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <qcoro/qcorofwd.h>
@@ -72,6 +73,19 @@ private:
     NetworkSession &m_session;
     const OnlineEndpoints &m_endpoints;
     MusicBrainzRequestGate &m_gate;
+};
+
+// The best cover of an album, which the container's artwork searches ask
+// for. The application has none until the cover choice exists; tests put in
+// their own.
+class Lookup {
+public:
+    virtual ~Lookup() = default;
+
+    // The image of the best matching cover, or nothing.
+    virtual QCoro::Task<std::optional<QByteArray>> bestArtwork(
+        QString artist, QString album, std::optional<qint64> year, QStringList trackArtists, CancellationToken cancel)
+        = 0;
 };
 
 } // namespace ArtworkService

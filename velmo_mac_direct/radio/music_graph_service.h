@@ -1,11 +1,17 @@
 #pragma once
 
+#include "velmo_mac_direct/library/track.h"
+
+#include <QList>
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 namespace velmo {
 
-// The artist-similarity graph, as far as the player's auto-follow asks it.
-// Without a graph (and until it exists) no two artists are alike.
+// The artist-similarity graph, as far as the player's auto-follow and the
+// start-up work ask it. Without a graph (and until it exists) no two artists
+// are alike and there is nothing to refresh.
 class MusicGraphService {
 public:
     virtual ~MusicGraphService() = default;
@@ -16,6 +22,15 @@ public:
         Q_UNUSED(artist);
         Q_UNUSED(other);
         return 0;
+    }
+
+    // Refreshes the similarity data of the tracks' artists; nothing when
+    // `enabled` is false.
+    virtual QCoro::Task<> refresh(QList<Track> tracks, bool enabled)
+    {
+        Q_UNUSED(tracks);
+        Q_UNUSED(enabled);
+        co_return;
     }
 };
 

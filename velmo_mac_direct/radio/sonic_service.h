@@ -1,15 +1,21 @@
 #pragma once
 
+#include "platform/cancellation.h"
 #include "velmo_mac_direct/library/track.h"
 
 #include <QList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 
 namespace velmo {
 
 class MusicLibrary;
 
-// The sonic analysis, as far as the player's auto-follow asks it. Without
-// signatures (and until the analysis exists) no track has neighbours.
+// The sonic analysis, as far as the player's auto-follow and the start-up
+// work ask it. Without signatures (and until the analysis exists) no track
+// has neighbours and a pass has nothing to do.
 class SonicService {
 public:
     virtual ~SonicService() = default;
@@ -21,6 +27,24 @@ public:
         Q_UNUSED(limit);
         Q_UNUSED(library);
         return {};
+    }
+
+    // Asked during a pass; while it answers true the pass waits.
+    virtual void setShouldPauseAnalysis(std::function<bool()> predicate) { Q_UNUSED(predicate); }
+
+    // Analyses the given tracks that have no signature yet.
+    virtual QCoro::Task<> analyzeLibrary(QList<Track> tracks, CancellationToken cancel)
+    {
+        Q_UNUSED(tracks);
+        Q_UNUSED(cancel);
+        co_return;
+    }
+    // Measures the tempo of stored signatures made before the current tempo rule.
+    virtual QCoro::Task<> backfillTempo(QList<Track> tracks, CancellationToken cancel)
+    {
+        Q_UNUSED(tracks);
+        Q_UNUSED(cancel);
+        co_return;
     }
 };
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "velmo_mac_direct/library/mac_track.h"
+
+#include <QList>
+
+namespace velmo::bench {
+
+// A large library: 100,000 tracks in 10,000 albums, each album with its own
+// cover of 48 KiB (random bytes), the files in a folder nobody has.
+constexpr int kLargeLibraryTrackCount = 100000;
+constexpr int kLargeLibraryTracksPerAlbum = 10;
+constexpr qsizetype kLargeLibraryCoverSize = 48 * 1024;
+
+QList<MacTrack> makeLargeLibrary();
+
+} // namespace velmo::bench
