@@ -118,8 +118,8 @@ MacAppServices::Factories MacAppServices::Factories::standard()
 MacAppServices &MacAppServices::shared()
 {
     if (!sharedServices) {
-        Q_ASSERT_X(QThread::currentThread() == QCoreApplication::instance()->thread(), "MacAppServices::shared",
-            "first used off the main thread");
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            qFatal("MacAppServices::shared() was first used off the main thread");
         // A service that asked for the container while it is being made would
         // get a second one.
         if (makingSharedServices)
