@@ -27,9 +27,12 @@ int runWindows(QGuiApplication &app)
     MacLibrary &library = services.library();
     DesktopPlayer &player = services.player();
     // Stand-in until the main window's model takes it over: tracks that leave
-    // the library leave the queue; edited ones are refreshed.
-    QObject::connect(
-        &library, &MacLibrary::tracksChanged, &player, [&] { player.syncLibraryTracks(library.tracks()); });
+    // the library leave the queue, edited ones are refreshed, and new ones
+    // are analysed.
+    QObject::connect(&library, &MacLibrary::tracksChanged, &player, [&] {
+        player.syncLibraryTracks(library.tracks());
+        services.scheduleLocalAnalysis();
+    });
 
     MacTheme &macTheme = services.theme();
     UserDefaults &defaults = services.defaults();
