@@ -98,8 +98,8 @@ TEST_F(MacAppServicesTest, CreatesWiresAndStartsInOrder)
     ASSERT_TRUE(services.library().onNewTracksAdded());
     services.library().onNewTracksAdded()();
     EXPECT_EQ(recording.journal.count("autoEnrich.start"), 2);
-    QTest::qWait(0);
-    EXPECT_EQ(recording.journal.count("sonic.analyzeLibrary"), 2);
+    // Another pass: at once, or after the first one's end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recording.journal.count("sonic.analyzeLibrary") == 2; }, 60000));
 
     // What the services were made with.
     EXPECT_EQ(services.receiver().port(), 8080);

@@ -108,6 +108,26 @@ TEST_P(LoudnessPass, StoresTheRuleGainOfEachMeasuredTrack)
     EXPECT_EQ(service.gains().size(), 1);
 }
 
+// Looking a large library over leaves the main thread free: the call comes
+// back with the pass under way, and a library whose files are gone measures
+// nothing.
+TEST_F(LoudnessServiceTest, ALargeLibraryIsLookedOverOffTheMainThread)
+{
+    const Track gone = libraryTrack(test::quietSine(), QStringLiteral("gone.flac"));
+    ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("music/gone.flac"))));
+    QList<Track> tracks(20000, gone);
+    for (Track &track : tracks)
+        track.id = QUuid::createUuid();
+
+    LoudnessService service(defaults);
+    QCoro::Task<> pass = service.analyzeLibrary(tracks);
+    EXPECT_FALSE(pass.isReady());
+    EXPECT_TRUE(service.analyzing());
+    QCoro::waitFor(pass);
+    EXPECT_FALSE(service.analyzing());
+    EXPECT_TRUE(service.gains().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Measurements, LoudnessPass, ::testing::Values(1, 3),
     [](const auto &info) { return std::to_string(info.param) + "AtOnce"; });
 

@@ -140,22 +140,27 @@ QCoro::Task<void> LoudnessService::analyzeLibrary(QList<Track> tracks, Cancellat
     if (m_analyzing)
         co_return;
     setAnalyzing(true);
+    // The service may go while the pass waits; then the pass ends there.
+    const QPointer<LoudnessService> self(this);
 
-    QList<Track> pending;
-    {
+    // Every bookmark is resolved: off the main thread, which a large library
+    // would hold for seconds.
+    QFuture<QList<Track>> scan = QtConcurrent::run([tracks = std::move(tracks), gains = m_gains]() mutable {
+        QList<Track> pending;
         const Bookmark::Resolver resolver;
         for (Track &track : tracks) {
-            if (needsMeasurement(track, m_gains, resolver))
+            if (needsMeasurement(track, gains, resolver))
                 pending.append(std::move(track));
         }
-    }
+        return pending;
+    });
+    const QList<Track> pending = co_await scan;
+    if (!self)
+        co_return;
     if (pending.isEmpty()) {
         setAnalyzing(false);
         co_return;
     }
-
-    // The service may go while the pass waits; then the pass ends there.
-    const QPointer<LoudnessService> self(this);
     // Measurements under way, oldest first; their results are stored in
     // the order of the tracks.
     std::deque<Measurement> running;
