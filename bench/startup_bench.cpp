@@ -31,9 +31,45 @@ qint64 median(QList<qint64> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-QProcessEnvironment environmentFor(const QString &home)
+// A session bus of the benchmark's own, for a run outside a desktop session:
+// without one the application's bus client starts one by forking the
+// application, a cost no desktop start has.
+class PrivateSessionBus {
+public:
+    ~PrivateSessionBus()
+    {
+        if (m_daemon.state() == QProcess::NotRunning)
+            return;
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished();
+        }
+    }
+
+    // The bus's address, or nothing when it could not be started.
+    std::optional<QString> start()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        const QDeadlineTimer deadline(10000);
+        QByteArray printed;
+        while (!printed.contains('\n') && !deadline.hasExpired() && m_daemon.waitForReadyRead(500))
+            printed += m_daemon.readAllStandardOutput();
+        if (!printed.contains('\n'))
+            return std::nullopt;
+        return QString::fromUtf8(printed.left(printed.indexOf('\n')).trimmed());
+    }
+
+private:
+    QProcess m_daemon;
+};
+
+QProcessEnvironment environmentFor(const QString &home, const std::optional<QString> &sessionBus)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (sessionBus)
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), *sessionBus);
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -113,7 +149,16 @@ int main(int argc, char **argv)
         }
     }
 
-    const QProcessEnvironment environment = environmentFor(home);
+    PrivateSessionBus privateBus;
+    std::optional<QString> sessionBus;
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        sessionBus = privateBus.start();
+        if (!sessionBus) {
+            std::fprintf(stderr, "could not start a session bus (dbus-daemon)\n");
+            return 1;
+        }
+    }
+    const QProcessEnvironment environment = environmentFor(home, sessionBus);
     QList<qint64> frames;
     QList<qint64> memory;
     for (int run = 1; run <= runs; ++run) {
