@@ -1,16 +1,21 @@
 // One Wi-Fi transfer of a generated 1 GiB WAV into a library of its own in a
-// temporary folder: curl streams the file with its SHA-256 to the receiver,
-// which hashes it as it arrives, verifies it, stages it and hands it to the
-// library. Prints the seconds until the bytes were in and until the answer,
-// the rate, the outcome, and the resident memory's growth, sampled while the
-// upload runs. Goal: growth under 64 MiB (the body is never held in memory).
+// temporary folder: curl streams the file with its SHA-256 to the receiver
+// (with --send, the transfer model of this program sends it, hashing it,
+// probing the receiver, streaming it and sending its overlay), which hashes
+// it as it arrives, verifies it, stages it and hands it to the library.
+// Prints the seconds until the bytes were in and until the answer, the rate,
+// the outcome, and the resident memory's growth, sampled while the upload
+// runs. Goal: growth under 64 MiB (the file is never held in memory).
 //
-// velmo_bench_transfer [SIZE_MIB]
+// velmo_bench_transfer [--send] [SIZE_MIB]
+#include "platform/bookmark.h"
 #include "platform/dnssd/dns_service_publisher.h"
 #include "platform/sha256.h"
 #include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/phonelink/discovery_serving.h"
 #include "velmo_mac_direct/phonelink/mac_transfer_library_importer.h"
 #include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
+#include "velmo_mac_direct/phonelink/transfer_model.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +43,13 @@ public:
     {
         return nullptr;
     }
+};
+
+// The receiver is given by address: nothing is browsed.
+class NoDiscovery final : public DiscoveryServing {
+public:
+    void start() override { }
+    void stop() override { }
 };
 
 double residentMiB()
@@ -98,10 +110,12 @@ QString writeWav(const QString &path, qint64 bytes)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 sizeMiB = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
+    QStringList arguments = app.arguments().mid(1);
+    const bool send = arguments.removeAll(QStringLiteral("--send")) > 0;
+    const qint64 sizeMiB = arguments.isEmpty() ? 1024 : arguments.first().toLongLong();
     QTemporaryDir scratch;
-    if (!scratch.isValid() || sizeMiB < 1) {
-        std::fprintf(stderr, "usage: velmo_bench_transfer [SIZE_MIB]\n");
+    if (!scratch.isValid() || sizeMiB < 1 || arguments.size() > 1) {
+        std::fprintf(stderr, "usage: velmo_bench_transfer [--send] [SIZE_MIB]\n");
         return 2;
     }
     // The receiver's private folder and "Received Music" go there too.
@@ -136,24 +150,56 @@ int main(int argc, char **argv)
             receivedSeconds = clock.nsecsElapsed() / 1e9;
     });
     QProcess curl;
-    curl.start(QStringLiteral("curl"),
-        {QStringLiteral("--silent"), QStringLiteral("--show-error"), QStringLiteral("-X"), QStringLiteral("POST"),
-            QStringLiteral("-T"), wav, QStringLiteral("-H"),
-            QStringLiteral("X-Velmo-Pairing-Code: ") + receiver.pairingCode().value_or(QString()),
-            QStringLiteral("http://127.0.0.1:%1/v2/upload?name=bench.wav&sha256=%2").arg(receiver.port()).arg(sha256)});
-    clock.start();
-    QObject::connect(&curl, &QProcess::finished, &app, &QCoreApplication::quit);
+    std::unique_ptr<TransferModel> model;
+    if (send) {
+        MacTrack track;
+        track.libraryID = QStringLiteral("bench");
+        track.bookmark = Bookmark::create(wav).value();
+        track.descriptor.title = track.descriptor.artist = track.descriptor.album = track.descriptor.albumArtist
+            = QStringLiteral("Bench");
+        track.descriptor.fileName = QStringLiteral("bench.wav");
+        track.descriptor.byteCount = bytes;
+        model = std::make_unique<TransferModel>(std::make_unique<NoDiscovery>());
+        model->setManualHost(QStringLiteral("127.0.0.1:%1").arg(receiver.port()));
+        model->setPairingCode(receiver.pairingCode().value_or(QString()));
+        QObject::connect(model.get(), &TransferModel::isUploadingChanged, &app, [&] {
+            if (!model->isUploading())
+                app.quit();
+        });
+        clock.start();
+        model->send({track});
+    } else {
+        curl.start(QStringLiteral("curl"),
+            {QStringLiteral("--silent"), QStringLiteral("--show-error"), QStringLiteral("-X"), QStringLiteral("POST"),
+                QStringLiteral("-T"), wav, QStringLiteral("-H"),
+                QStringLiteral("X-Velmo-Pairing-Code: ") + receiver.pairingCode().value_or(QString()),
+                QStringLiteral("http://127.0.0.1:%1/v2/upload?name=bench.wav&sha256=%2")
+                    .arg(receiver.port())
+                    .arg(sha256)});
+        clock.start();
+        QObject::connect(&curl, &QProcess::finished, &app, &QCoreApplication::quit);
+    }
     app.exec();
     const double answeredSeconds = clock.nsecsElapsed() / 1e9;
     peak = std::max(peak, residentMiB());
 
-    const QJsonObject receipt = QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
+    QString outcome;
+    QString message;
+    if (model) {
+        const TransferModel::Item::State &state = model->items().first().state;
+        outcome = state.receipt ? toText(state.receipt->outcome) : QStringLiteral("failed");
+        message = state.receipt ? state.receipt->message : state.message;
+        std::printf("sent through the transfer model: %s\n", qPrintable(model->status()));
+    } else {
+        const QJsonObject receipt = QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
+        outcome = receipt.value(QStringLiteral("outcome")).toString();
+        message = receipt.value(QStringLiteral("message")).toString();
+    }
     const double megabytes = double(bytes) / 1e6;
     std::printf("bytes in after %.2f s (%.0f MB/s), answered after %.2f s (%.0f MB/s overall)\n", receivedSeconds,
         receivedSeconds > 0 ? megabytes / receivedSeconds : 0.0, answeredSeconds, megabytes / answeredSeconds);
-    std::printf("outcome: %s (%s)\n", qPrintable(receipt.value(QStringLiteral("outcome")).toString()),
-        qPrintable(receipt.value(QStringLiteral("message")).toString()));
+    std::printf("outcome: %s (%s)\n", qPrintable(outcome), qPrintable(message));
     std::printf("resident memory: %.1f MiB before, %.1f MiB at most, growth %.1f MiB (goal: under 64 MiB)\n", before,
         peak, peak - before);
-    return receipt.value(QStringLiteral("outcome")).toString() == QLatin1String("imported") ? 0 : 1;
+    return outcome == QLatin1String("imported") ? 0 : 1;
 }

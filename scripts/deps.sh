@@ -25,8 +25,9 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # audio CDs: drives, secure ripping and disc ids
   libcdio-dev libcdio-paranoia-dev libdiscid-dev
-  # crypto, text, archives, servers, discovery
-  libssl-dev libicu-dev libzip-dev libmicrohttpd-dev libavahi-compat-libdnssd-dev
+  # crypto, text, archives, servers, discovery; ".local" names through the
+  # system resolver, for receivers found by DNS-SD
+  libssl-dev libicu-dev libzip-dev libmicrohttpd-dev libavahi-compat-libdnssd-dev libnss-mdns
   # the library index's JSON (Qt's JSON DOM is too slow for large libraries)
   libsimdjson-dev
   # tests and benchmarks

@@ -1,7 +1,8 @@
 #include "platform/dnssd/avahi_service_publisher.h"
 
+#include "platform/dnssd/avahi_service_ref.h"
+
 #include <QLoggingCategory>
-#include <QSocketNotifier>
 
 #include <dns_sd.h>
 
@@ -17,23 +18,10 @@ namespace {
 
 class AvahiPublication final : public DnsServicePublication {
 public:
-    explicit AvahiPublication(DNSServiceRef service)
-        : m_service(service), m_notifier(DNSServiceRefSockFD(service), QSocketNotifier::Read)
-    {
-        QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] {
-            if (DNSServiceProcessResult(m_service) != kDNSServiceErr_NoError)
-                m_notifier.setEnabled(false); // the daemon went away: nothing more will come
-        });
-    }
-    ~AvahiPublication() override
-    {
-        m_notifier.setEnabled(false);
-        DNSServiceRefDeallocate(m_service);
-    }
+    explicit AvahiPublication(DNSServiceRef service) : m_service(service) { }
 
 private:
-    DNSServiceRef m_service;
-    QSocketNotifier m_notifier;
+    AvahiServiceRef m_service;
 };
 
 void registered(

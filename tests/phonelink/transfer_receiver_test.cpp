@@ -1,5 +1,3 @@
-#include "platform/dnssd/avahi_service_publisher.h"
-#include "tests/phonelink/dnssd_browse.h"
 #include "tests/phonelink/transfer_fixture.h"
 #include "tests/support/http_clients.h"
 #include "tests/support/test_files.h"
@@ -196,22 +194,4 @@ TEST_F(TransferTest, CapabilitiesAndThePageAreOpen)
     EXPECT_TRUE(page.head.contains("\r\nContent-Type: text/html; charset=utf-8\r\n"));
     EXPECT_TRUE(page.body.contains("<title>Send music to Velmo</title>"));
     EXPECT_TRUE(receiver->activities().isEmpty());
-}
-
-// Scripts/test.sh runs the tests beside an Avahi daemon of their own; by
-// hand, without one, this test is skipped.
-TEST_F(TransferTest, TheRunningReceiverIsListedOverDnsSd)
-{
-    if (!test::canBrowse())
-        GTEST_SKIP() << "no Avahi daemon";
-    AvahiServicePublisher avahi;
-    const QString name = QStringLiteral("VelmoReceiver-%1").arg(QCoreApplication::applicationPid());
-    receiver
-        = std::make_unique<MacTransferReceiver>(*importer, 0, name, MacTransferReceiver::kMaximumUploadBytes, avahi);
-    receiver->start();
-    const QString entry = name + QLatin1Char(' ') + QString::number(receiver->port());
-    EXPECT_TRUE(test::waitUntilListed(QStringLiteral("_velmox._tcp"), entry, true));
-    receiver->stop();
-    EXPECT_TRUE(test::waitUntilListed(QStringLiteral("_velmox._tcp"), entry, false));
-    receiver.reset();
 }

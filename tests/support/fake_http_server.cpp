@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -126,10 +127,25 @@ public:
         return m_requests;
     }
 
+    void setReadRate(qint64 bytesPerSecond)
+    {
+        std::lock_guard lock(m_mutex);
+        m_readRate = bytesPerSecond;
+    }
+
+    int closedUnanswered() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_closedUnanswered;
+    }
+
 private:
+    static constexpr int kSlowReadIntervalMs = 50;
+
     struct Connection {
         QByteArray buffer;
         bool answered = false;
+        bool continued = false;
     };
 
     void listen()
@@ -146,16 +162,38 @@ private:
         QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, m_server, [this] {
             while (QTcpSocket *socket = m_server->nextPendingConnection()) {
                 auto connection = std::make_shared<Connection>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, connection] {
-                    const QByteArray data = socket->readAll();
+                const auto take = [this, socket, connection](const QByteArray &data) {
                     // One request per connection: what a client writes
                     // after it is answered meets a closing socket.
                     if (connection->answered)
                         return;
                     connection->buffer.append(data);
-                    connection->answered = tryAnswer(socket, connection->buffer);
+                    connection->answered = tryAnswer(socket, *connection);
+                };
+                const qint64 rate = [this] {
+                    std::lock_guard lock(m_mutex);
+                    return m_readRate;
+                }();
+                if (rate > 0) {
+                    // Small buffers, so that the client feels the pace.
+                    const qint64 slice = std::max<qint64>(1, rate * kSlowReadIntervalMs / 1000);
+                    socket->setReadBufferSize(slice);
+                    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(slice));
+                    auto *timer = new QTimer(socket);
+                    QObject::connect(
+                        timer, &QTimer::timeout, socket, [socket, slice, take] { take(socket->read(slice)); });
+                    timer->start(kSlowReadIntervalMs);
+                } else {
+                    QObject::connect(
+                        socket, &QTcpSocket::readyRead, socket, [socket, take] { take(socket->readAll()); });
+                }
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, connection] {
+                    if (!connection->answered) {
+                        std::lock_guard lock(m_mutex);
+                        ++m_closedUnanswered;
+                    }
+                    socket->deleteLater();
                 });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
         std::lock_guard lock(m_mutex);
@@ -165,8 +203,9 @@ private:
     }
 
     // Whether a whole request had arrived and was answered.
-    bool tryAnswer(QTcpSocket *socket, QByteArray &buffer)
+    bool tryAnswer(QTcpSocket *socket, Connection &connection)
     {
+        QByteArray &buffer = connection.buffer;
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return false;
@@ -183,8 +222,12 @@ private:
                 request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
         }
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();
-        if (buffer.size() < headerEnd + 4 + length)
+        if (buffer.size() < headerEnd + 4 + length) {
+            if (request.headers.value("expect").toLower() == "100-continue"
+                && !std::exchange(connection.continued, true))
+                socket->write("HTTP/1.1 100 Continue\r\n\r\n");
             return false;
+        }
         request.body = buffer.mid(headerEnd + 4, length);
         request.arrivedAt = std::chrono::steady_clock::now();
         buffer.clear();
@@ -245,6 +288,8 @@ private:
     QMap<QByteArray, FakeHttpResponse> m_routes;
     Handler m_handler;
     QList<RecordedRequest> m_requests;
+    qint64 m_readRate = 0;
+    int m_closedUnanswered = 0;
 };
 
 FakeHttpServer::FakeHttpServer() : m_worker(std::make_unique<Worker>(std::nullopt))
@@ -283,9 +328,19 @@ void FakeHttpServer::setHandler(Handler handler)
     m_worker->setHandler(std::move(handler));
 }
 
+void FakeHttpServer::setReadRate(qint64 bytesPerSecond)
+{
+    m_worker->setReadRate(bytesPerSecond);
+}
+
 QList<RecordedRequest> FakeHttpServer::requests() const
 {
     return m_worker->requests();
+}
+
+int FakeHttpServer::closedUnanswered() const
+{
+    return m_worker->closedUnanswered();
 }
 
 bool FakeHttpServer::waitForRequests(int count, int timeoutMs) const

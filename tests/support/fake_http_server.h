@@ -53,7 +53,8 @@ struct RecordedRequest {
 // runs on its own thread, so blocking and asynchronous clients both work.
 // Answers each request by its route (method and path without query), else
 // from the handler, else 404; records every request it got. With a
-// certificate and its key it speaks HTTPS.
+// certificate and its key it speaks HTTPS. A client that asks for the
+// go-ahead ("Expect: 100-continue") gets it.
 class FakeHttpServer {
 public:
     using Handler = std::function<FakeHttpResponse(const RecordedRequest &)>;
@@ -69,7 +70,13 @@ public:
     void route(const QByteArray &method, const QByteArray &path, const FakeHttpResponse &response);
     void setHandler(Handler handler);
 
+    // Reads what clients send at most this fast, as a slow receiver does; 0
+    // (the default) reads everything at once.
+    void setReadRate(qint64 bytesPerSecond);
+
     QList<RecordedRequest> requests() const;
+    // Connections the client closed before they were answered.
+    int closedUnanswered() const;
     // Waits (running the caller's event loop) until `count` requests arrived.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
 

@@ -3,6 +3,7 @@
 #include "platform/app_paths.h"
 #include "platform/audio/sink_audio_output.h"
 #include "platform/desktop/desktop_appearance.h"
+#include "platform/dnssd/avahi_service_browser.h"
 #include "platform/dnssd/avahi_service_publisher.h"
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
@@ -80,8 +81,12 @@ MacAppServices::Factories MacAppServices::Factories::standard()
             qInfo("Media controls unavailable: %s", qUtf8Printable(registered.error().message));
         return controls;
     };
-    f.discovery = [] { return std::make_unique<Discovery>(); };
-    f.transfer = [](Discovery &discovery) { return std::make_unique<TransferModel>(discovery); };
+    f.discovery = []() -> std::unique_ptr<DiscoveryServing> {
+        return std::make_unique<Discovery>(std::make_unique<AvahiServiceBrowser>());
+    };
+    f.transfer = [](std::unique_ptr<DiscoveryServing> discovery) {
+        return std::make_unique<TransferModel>(std::move(discovery));
+    };
     f.transferImporter = [](MacLibrary &library) { return std::make_unique<MacTransferLibraryImporter>(library); };
     f.deviceName = [] { return localDeviceName(); };
     f.servicePublisher = [] { return std::make_unique<AvahiServicePublisher>(); };
@@ -181,8 +186,7 @@ void MacAppServices::create(Factories &f)
     // The media controls come with the player.
     m_widgets = f.widgets();
     m_mediaControls = f.mediaControls(*m_player, *m_widgets);
-    m_discovery = f.discovery();
-    m_transfer = f.transfer(*m_discovery);
+    m_transfer = f.transfer(f.discovery());
     m_transferImporter = f.transferImporter(*m_library);
     // The announcements of both phone-link servers.
     m_servicePublisher = f.servicePublisher();

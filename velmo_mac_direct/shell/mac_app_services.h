@@ -24,7 +24,7 @@ class AudioOutput;
 class DesktopAppearance;
 class DesktopPlayer;
 class DesktopPlayerMediaControls;
-class Discovery;
+class DiscoveryServing;
 class DnsServicePublisher;
 class LastFMScrobbler;
 class LoudnessService;
@@ -83,8 +83,8 @@ public:
         // The standard one is registered on the session bus.
         std::function<std::unique_ptr<DesktopPlayerMediaControls>(DesktopPlayer &, NowPlayingWidgetPublisher &)>
             mediaControls;
-        std::function<std::unique_ptr<Discovery>()> discovery;
-        std::function<std::unique_ptr<TransferModel>(Discovery &)> transfer;
+        std::function<std::unique_ptr<DiscoveryServing>()> discovery;
+        std::function<std::unique_ptr<TransferModel>(std::unique_ptr<DiscoveryServing>)> transfer;
         std::function<std::unique_ptr<MacTransferLibraryImporter>(MacLibrary &)> transferImporter;
         // The name the phone-link servers announce; asked once for each.
         std::function<QString()> deviceName;
@@ -203,7 +203,6 @@ private:
     std::unique_ptr<DesktopPlayer> m_player;
     std::unique_ptr<WidgetPublisher> m_widgets;
     std::unique_ptr<DesktopPlayerMediaControls> m_mediaControls;
-    std::unique_ptr<Discovery> m_discovery;
     std::unique_ptr<TransferModel> m_transfer;
     std::unique_ptr<MacTransferLibraryImporter> m_transferImporter;
     std::unique_ptr<DnsServicePublisher> m_servicePublisher;
