@@ -51,13 +51,14 @@ public:
 
     // Browses `type` in `domain`. A service seen on several interfaces is
     // found once and removed when it has left the last one.
-    virtual std::unique_ptr<DnsServiceOperation> browse(
-        const QString &type, const QString &domain, BrowseEvents events) = 0;
+    virtual std::unique_ptr<DnsServiceOperation> browse(const QString &type, const QString &domain, BrowseEvents events)
+        = 0;
     // Resolves one service once: the target, or nothing when it cannot be
     // resolved. No time-out: the caller drops the operation when it has
     // waited long enough.
     virtual std::unique_ptr<DnsServiceOperation> resolve(
-        const DnsServiceInstance &instance, std::function<void(std::optional<DnsServiceTarget>)> resolved) = 0;
+        const DnsServiceInstance &instance, std::function<void(std::optional<DnsServiceTarget>)> resolved)
+        = 0;
 };
 
 } // namespace velmo

@@ -80,8 +80,8 @@ void HttpFileUpload::sendHead()
         target = "/";
     if (m_url.hasQuery())
         target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray head = m_method + ' ' + target + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
-        + "\r\n";
+    QByteArray head
+        = m_method + ' ' + target + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
     for (const auto &[name, value] : m_headers)
         head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(m_total) + "\r\n";

@@ -101,8 +101,8 @@ TEST_F(DiscoveryTest, ReceiversAreListedInNameOrder)
     fake->find("Test Phone 10");
     EXPECT_EQ(taken(), QStringList()) << "nothing before it resolves";
     fake->answer("Test Phone 10", DnsServiceTarget {"ten.local.", 8080});
-    EXPECT_EQ(taken(), QStringList({"list: Test Phone 10 ten.local.:8080", "list: Test Phone 10 ten.local.:8080",
-                           "state: found"}));
+    EXPECT_EQ(taken(),
+        QStringList({"list: Test Phone 10 ten.local.:8080", "list: Test Phone 10 ten.local.:8080", "state: found"}));
     appear("test phone 2", 9000);
     EXPECT_EQ(taken(),
         QStringList({"list: Test Phone 10 ten.local.:8080, test phone 2 testphone2.local.:9000",

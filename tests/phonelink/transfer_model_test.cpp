@@ -47,8 +47,8 @@ QCoro::Task<UploadResult> succeed(MacTrack track, TransferUploading::PhaseCallba
     co_return receiptFor(track);
 }
 
-QCoro::Task<UploadResult> fail(TransferFailure failure, std::optional<Phase> last,
-    TransferUploading::PhaseCallback onPhase, CancellationToken)
+QCoro::Task<UploadResult> fail(
+    TransferFailure failure, std::optional<Phase> last, TransferUploading::PhaseCallback onPhase, CancellationToken)
 {
     reportUpTo(onPhase, last);
     co_await QCoro::sleepFor(1ms);
@@ -56,8 +56,8 @@ QCoro::Task<UploadResult> fail(TransferFailure failure, std::optional<Phase> las
 }
 
 // Goes as far as `last`, then waits for the batch to be cancelled.
-QCoro::Task<UploadResult> hangAt(std::optional<Phase> last, TransferUploading::PhaseCallback onPhase,
-    CancellationToken cancel)
+QCoro::Task<UploadResult> hangAt(
+    std::optional<Phase> last, TransferUploading::PhaseCallback onPhase, CancellationToken cancel)
 {
     reportUpTo(onPhase, last);
     while (!cancel.isCancelled())
@@ -136,7 +136,10 @@ protected:
         return list;
     }
 
-    bool waitUntilIdle() { return QTest::qWaitFor([this] { return !model->isUploading(); }, 10000); }
+    bool waitUntilIdle()
+    {
+        return QTest::qWaitFor([this] { return !model->isUploading(); }, 10000);
+    }
     bool waitForState(int index, State::Case kind)
     {
         return QTest::qWaitFor([&] { return model->items().value(index).state.kind == kind; }, 10000);
@@ -233,8 +236,8 @@ TEST_F(TransferModelTest, TheEndpointIsTheTypedAddressElseTheSelection)
         EXPECT_EQ(model->resolvedEndpoint(), c.endpoint);
         model->send(tracks({"A"}));
         if (c.endpoint) {
-            EXPECT_EQ(endpoints,
-                QStringList({QStringLiteral("%1 %2 123456").arg(c.endpoint->host).arg(c.endpoint->port)}));
+            EXPECT_EQ(
+                endpoints, QStringList({QStringLiteral("%1 %2 123456").arg(c.endpoint->host).arg(c.endpoint->port)}));
             EXPECT_TRUE(waitUntilIdle());
         } else {
             EXPECT_EQ(endpoints, QStringList());
@@ -370,8 +373,7 @@ TEST_F(TransferModelTest, FailuresSayWhetherTheBytesMayHaveArrived)
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_EQ(model->items().first().state,
             State::failed(FailureCode::hashMismatch,
-                c.unknown ? "Refused." + TransferModel::kReceiptUnknownSuffix : QStringLiteral("Refused."),
-                c.unknown));
+                c.unknown ? "Refused." + TransferModel::kReceiptUnknownSuffix : QStringLiteral("Refused."), c.unknown));
     }
 }
 

@@ -27,8 +27,8 @@ namespace {
 // a discovery that never runs, sending to a typed address.
 std::unique_ptr<TransferModel> senderTo(quint16 port, const QString &code)
 {
-    auto model = std::make_unique<TransferModel>(
-        std::make_unique<Discovery>(std::make_unique<test::FakeDnsServiceBrowser>()));
+    auto model
+        = std::make_unique<TransferModel>(std::make_unique<Discovery>(std::make_unique<test::FakeDnsServiceBrowser>()));
     model->setManualHost(QStringLiteral("127.0.0.1:%1").arg(port));
     model->setPairingCode(code);
     return model;

@@ -9,8 +9,8 @@ namespace velmo {
 // Readable failures of tests that compare item states.
 inline void PrintTo(const TransferModel::Item::State &state, std::ostream *os)
 {
-    static const char *const names[] = {"pending", "preparing", "hashing", "connecting", "uploading",
-        "awaitingReceipt", "sent", "failed", "cancelled"};
+    static const char *const names[] = {
+        "pending", "preparing", "hashing", "connecting", "uploading", "awaitingReceipt", "sent", "failed", "cancelled"};
     *os << names[int(state.kind)];
     if (state.kind == TransferModel::Item::State::Case::uploading)
         *os << ' ' << state.fraction;

@@ -108,8 +108,7 @@ protected:
     {
         return uploaderTo(server, code, timeouts);
     }
-    Uploader uploaderTo(
-        const test::FakeHttpServer &to, const QString &code, Uploader::Timeouts timeouts = {}) const
+    Uploader uploaderTo(const test::FakeHttpServer &to, const QString &code, Uploader::Timeouts timeouts = {}) const
     {
         return Uploader(QStringLiteral("127.0.0.1"), to.port(), code, transport, timeouts);
     }
@@ -150,13 +149,11 @@ TEST_F(UploaderTest, TheReceiversAnswersDecideTheOutcome)
     using Answer = std::function<FakeHttpResponse(const QString &digest)>;
     using Expected = std::function<std::variant<Receipt, TransferFailure>(const QString &digest)>;
     const auto answerWith = [](const std::function<Receipt(const QString &)> &make, int status = 200) -> Answer {
-        return [make, status](const QString &digest) {
-            return FakeHttpResponse::json(json(make(digest).toJson()), status);
-        };
+        return [make, status](
+                   const QString &digest) { return FakeHttpResponse::json(json(make(digest).toJson()), status); };
     };
-    const auto fixed = [](const FakeHttpResponse &response) -> Answer {
-        return [response](const QString &) { return response; };
-    };
+    const auto fixed
+        = [](const FakeHttpResponse &response) -> Answer { return [response](const QString &) { return response; }; };
     const Answer imported = answerWith(importedReceipt);
     const Answer applied = [](const QString &digest) { return FakeHttpResponse::json(overlayReceipt(true, digest)); };
     const auto receiptIs = [](const std::function<Receipt(const QString &)> &make) -> Expected {
@@ -201,8 +198,7 @@ TEST_F(UploaderTest, TheReceiversAnswersDecideTheOutcome)
             fixed(FakeHttpResponse::json(json(importedReceipt(QString(64, 'f')).toJson()))), applied,
             receiptIs([](const QString &) { return importedReceipt(QString(64, 'f')); }), legacyUpload},
         {"a legacy receiver's 2xx that is no receipt", "Track.flac", "", legacy, fixed(FakeHttpResponse::text("OK")),
-            {},
-            receiptIs([](const QString &digest) {
+            {}, receiptIs([](const QString &digest) {
                 Receipt made;
                 made.protocolVersion = 1;
                 made.displayName = QStringLiteral("Track.flac");
@@ -231,12 +227,11 @@ TEST_F(UploaderTest, TheReceiversAnswersDecideTheOutcome)
         {"a receipt for other bytes", "Track.flac", "123456", native,
             answerWith([](const QString &) { return importedReceipt(QString(64, 'e')); }), {},
             fails(FailureCode::invalidResponse, notVerified), kNativeUpload},
-        {"a receipt of protocol 1", "Track.flac", "123456", native,
-            answerWith([](const QString &digest) {
-                Receipt old = importedReceipt(digest);
-                old.protocolVersion = 1;
-                return old;
-            }),
+        {"a receipt of protocol 1", "Track.flac", "123456", native, answerWith([](const QString &digest) {
+             Receipt old = importedReceipt(digest);
+             old.protocolVersion = 1;
+             return old;
+         }),
             {}, fails(FailureCode::invalidResponse, notVerified), kNativeUpload},
         {"a rejection carries its code whatever the status", "Track.flac", "123456", native,
             answerWith([](const QString &) { return rejectedReceipt(FailureCode::hashMismatch, "Other bytes."); }), {},
@@ -252,9 +247,8 @@ TEST_F(UploaderTest, TheReceiversAnswersDecideTheOutcome)
         {"capabilities naming another hash", "Track.flac", "123456",
             probeWith([](QJsonObject &o) { o.insert("contentIdentity", "md5"); }), imported, {},
             fails(FailureCode::incompatibleReceiver, incompatible), kProbeOnly},
-        {"capabilities that do not decode", "Track.flac", "123456",
-            FakeHttpResponse::json("{\"protocolVersion\":2}"), imported, {},
-            fails(FailureCode::incompatibleReceiver, incompatible), kProbeOnly},
+        {"capabilities that do not decode", "Track.flac", "123456", FakeHttpResponse::json("{\"protocolVersion\":2}"),
+            imported, {}, fails(FailureCode::incompatibleReceiver, incompatible), kProbeOnly},
         {"a probe answered 500", "Track.flac", "123456", probeWith({}, 500), imported, {},
             fails(FailureCode::incompatibleReceiver, incompatible), kProbeOnly},
         {"a receiver without overlays gets none", "Track.flac", "123456",
@@ -301,7 +295,8 @@ TEST_F(UploaderTest, TheReceiversAnswersDecideTheOutcome)
             const auto *failure = std::get_if<TransferFailure>(&outcome.result);
             ASSERT_TRUE(failure);
             EXPECT_EQ(failure->code, FailureCode::networkInterrupted);
-            EXPECT_TRUE(failure->detail.startsWith("The transfer of Tagged Title was interrupted: ")) << failure->detail.toStdString();
+            EXPECT_TRUE(failure->detail.startsWith("The transfer of Tagged Title was interrupted: "))
+                << failure->detail.toStdString();
             EXPECT_TRUE(failure->receiptRead);
             continue;
         }
@@ -435,7 +430,8 @@ TEST_F(UploaderTest, NetworkFailuresNameWhatHappened)
     ASSERT_TRUE(std::holds_alternative<TransferFailure>(dropped.result));
     const TransferFailure &interrupted = std::get<TransferFailure>(dropped.result);
     EXPECT_EQ(interrupted.code, FailureCode::networkInterrupted);
-    EXPECT_TRUE(interrupted.detail.startsWith("The transfer of Tagged Title was interrupted: ")) << interrupted.detail.toStdString();
+    EXPECT_TRUE(interrupted.detail.startsWith("The transfer of Tagged Title was interrupted: "))
+        << interrupted.detail.toStdString();
     EXPECT_GT(interrupted.detail.size(), 46);
     EXPECT_FALSE(interrupted.receiptRead);
 

@@ -223,6 +223,7 @@ private:
         }
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();
         if (buffer.size() < headerEnd + 4 + length) {
+            // A client that asks for the go-ahead gets it.
             if (request.headers.value("expect").toLower() == "100-continue"
                 && !std::exchange(connection.continued, true))
                 socket->write("HTTP/1.1 100 Continue\r\n\r\n");

@@ -29,8 +29,8 @@ public:
     static inline const QString kDomain = QStringLiteral("local.");
     using Timing = DiscoveryTiming;
 
-    static inline const QString kStartFailedMessage = QStringLiteral(
-        "Local receiver discovery couldn't start. Check that the Avahi mDNS service is running.");
+    static inline const QString kStartFailedMessage
+        = QStringLiteral("Local receiver discovery couldn't start. Check that the Avahi mDNS service is running.");
     static inline const QString kResolveFailedMessage
         = QStringLiteral("Velmo found a receiver but couldn't resolve its local address. Check that both devices are "
                          "on the same Wi-Fi network.");

@@ -40,8 +40,8 @@ bool sameDevices(const QList<TransferModel::Device> &a, const QList<TransferMode
 } // namespace
 
 TransferModel::TransferModel(std::unique_ptr<DiscoveryServing> discovery, QObject *parent)
-    : TransferModel(std::move(discovery), defaultUploaderFactory(), defaultCloudDownloader(), defaultSourceResolver(),
-        parent)
+    : TransferModel(
+        std::move(discovery), defaultUploaderFactory(), defaultCloudDownloader(), defaultSourceResolver(), parent)
 { }
 
 TransferModel::TransferModel(std::unique_ptr<DiscoveryServing> discovery, UploaderFactory uploaderFactory,
@@ -204,8 +204,8 @@ double TransferModel::progressOf(const QList<Item> &items)
 
 int TransferModel::failedCount() const
 {
-    return int(std::count_if(m_items.cbegin(), m_items.cend(),
-        [](const Item &item) { return item.state.kind == ItemState::Case::failed; }));
+    return int(std::count_if(
+        m_items.cbegin(), m_items.cend(), [](const Item &item) { return item.state.kind == ItemState::Case::failed; }));
 }
 
 int TransferModel::cancelledCount() const
@@ -364,7 +364,8 @@ QCoro::Task<> TransferModel::sendItem(
     } else {
         const QPointer<TransferModel> model = self;
         QCoro::Task<UploadResult> uploading = uploader->upload(
-            track, *source, [model, index](const UploadPhase &phase) {
+            track, *source,
+            [model, index](const UploadPhase &phase) {
                 if (model)
                     model->applyPhase(phase, index);
             },
@@ -413,7 +414,8 @@ void TransferModel::applyResult(const UploadResult &result, int index)
             ItemState::failed(failure->code, failure->detail + (unknown ? kReceiptUnknownSuffix : QString()), unknown));
     } else {
         setItemState(index,
-            begun ? ItemState::cancelled(kCancelledAfterMessage, true) : ItemState::cancelled(kCancelledBeforeMessage, false));
+            begun ? ItemState::cancelled(kCancelledAfterMessage, true)
+                  : ItemState::cancelled(kCancelledBeforeMessage, false));
     }
 }
 

@@ -28,8 +28,8 @@ namespace velmo {
 class TransferModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<velmo::DiscoveryServing::Device> devices READ devices NOTIFY devicesChanged)
-    Q_PROPERTY(std::optional<velmo::DiscoveryServing::Device> selected READ selected WRITE setSelected NOTIFY
-            selectedChanged)
+    Q_PROPERTY(
+        std::optional<velmo::DiscoveryServing::Device> selected READ selected WRITE setSelected NOTIFY selectedChanged)
     Q_PROPERTY(QString manualHost READ manualHost WRITE setManualHost NOTIFY manualHostChanged)
     Q_PROPERTY(QString pairingCode READ pairingCode WRITE setPairingCode NOTIFY pairingCodeChanged)
     Q_PROPERTY(QList<velmo::TransferModel::Item> items READ items NOTIFY itemsChanged)
@@ -37,8 +37,8 @@ class TransferModel : public QObject {
     Q_PROPERTY(bool isUploading READ isUploading NOTIFY isUploadingChanged)
     Q_PROPERTY(velmo::DiscoveryServing::State discoveryState READ discoveryState NOTIFY discoveryStateChanged)
     Q_PROPERTY(std::optional<QString> hostValidationMessage READ hostValidationMessage NOTIFY manualHostChanged)
-    Q_PROPERTY(std::optional<QString> pairingCodeValidationMessage READ pairingCodeValidationMessage NOTIFY
-            pairingCodeChanged)
+    Q_PROPERTY(
+        std::optional<QString> pairingCodeValidationMessage READ pairingCodeValidationMessage NOTIFY pairingCodeChanged)
     Q_PROPERTY(double progress READ progress NOTIFY itemsChanged)
     Q_PROPERTY(int failedCount READ failedCount NOTIFY itemsChanged)
     Q_PROPERTY(int cancelledCount READ cancelledCount NOTIFY itemsChanged)
@@ -51,7 +51,17 @@ public:
     // library id.
     struct Item {
         struct State {
-            enum class Case { pending, preparing, hashing, connecting, uploading, awaitingReceipt, sent, failed, cancelled };
+            enum class Case {
+                pending,
+                preparing,
+                hashing,
+                connecting,
+                uploading,
+                awaitingReceipt,
+                sent,
+                failed,
+                cancelled
+            };
 
             State(Case kind = Case::pending) : kind(kind) { }
 
@@ -120,8 +130,8 @@ public:
     static inline const QString kCancelledAfterMessage
         = QStringLiteral("Cancelled after sending began. The iPhone may already have imported it; retry is safe "
                          "because Velmo detects the exact bytes.");
-    static inline const QString kReceiptUnknownSuffix
-        = QStringLiteral(" The iPhone's receipt was not confirmed; retry is safe because Velmo detects the exact bytes.");
+    static inline const QString kReceiptUnknownSuffix = QStringLiteral(
+        " The iPhone's receipt was not confirmed; retry is safe because Velmo detects the exact bytes.");
     static inline const QString kSourceMissingMessage = QStringLiteral("Source file is no longer available.");
 
     // With the default collaborators: uploaders over this model's own

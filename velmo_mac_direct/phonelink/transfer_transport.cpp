@@ -93,8 +93,8 @@ QCoro::Task<TransferExchange> TransferTransport::upload(
     HttpFileUpload::Options options;
     options.inactivityTimeout = request.timeout;
     options.maximumAnswerBytes = kMaximumAnswerBytes;
-    const auto upload = std::make_unique<HttpFileUpload>(
-        QByteArrayLiteral("POST"), request.url, request.headers, filePath, options);
+    const auto upload
+        = std::make_unique<HttpFileUpload>(QByteArrayLiteral("POST"), request.url, request.headers, filePath, options);
     auto delivery = std::make_shared<ProgressDelivery>(std::move(progress));
     QObject::connect(upload.get(), &HttpFileUpload::progress, upload.get(),
         [delivery](qint64 sent, qint64 total) { delivery->report(sent, total); });

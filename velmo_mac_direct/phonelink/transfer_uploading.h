@@ -58,7 +58,8 @@ public:
     // Uploads `filePath`, the original bytes of `track`; runs on the main
     // thread and ends cancelled soon after `cancel` is.
     virtual QCoro::Task<UploadResult> upload(
-        MacTrack track, QString filePath, PhaseCallback onPhase, CancellationToken cancel) = 0;
+        MacTrack track, QString filePath, PhaseCallback onPhase, CancellationToken cancel)
+        = 0;
 };
 
 } // namespace velmo

@@ -54,8 +54,6 @@ UploadResult exchangeFailure(const TransferExchange &exchange, const QString &ti
     }
 }
 
-
-
 } // namespace
 
 Uploader::Uploader(
@@ -121,7 +119,8 @@ UploadResult Uploader::receiptOf(
     const Result<Receipt> decoded = object ? Receipt::fromJson(*object) : Result<Receipt>(Error::failure({}));
     if (!decoded) {
         if (native || !success)
-            return failure(FailureCode::invalidResponse, QStringLiteral("The receiver did not return a valid transfer receipt."));
+            return failure(
+                FailureCode::invalidResponse, QStringLiteral("The receiver did not return a valid transfer receipt."));
         Receipt made;
         made.protocolVersion = 1;
         made.outcome = Outcome::imported;
@@ -134,8 +133,8 @@ UploadResult Uploader::receiptOf(
     const Receipt &receipt = *decoded;
     if (native && receipt.outcome != Outcome::rejected) {
         const bool verified = receipt.protocolVersion >= kProtocolVersion && receipt.contentSHA256
-            && receipt.contentSHA256->size() == kContentHashLength && !containsNonLowercaseHexDigit(*receipt.contentSHA256)
-            && *receipt.contentSHA256 == digest;
+            && receipt.contentSHA256->size() == kContentHashLength
+            && !containsNonLowercaseHexDigit(*receipt.contentSHA256) && *receipt.contentSHA256 == digest;
         if (!verified)
             return failure(FailureCode::invalidResponse,
                 QStringLiteral("The receiver did not verify these exact audio bytes. Nothing was marked complete."));
@@ -257,7 +256,8 @@ QCoro::Task<Uploader::Probe> Uploader::fetchCapabilities(CancellationToken cance
         }
     }
     co_return failure(FailureCode::incompatibleReceiver,
-        QStringLiteral("Update Velmo on the receiving device, or use a legacy build with the compatible /upload route."));
+        QStringLiteral(
+            "Update Velmo on the receiving device, or use a legacy build with the compatible /upload route."));
 }
 
 QCoro::Task<std::optional<UploadResult>> Uploader::sendLibraryOverlay(
@@ -293,8 +293,7 @@ QCoro::Task<std::optional<UploadResult>> Uploader::sendLibraryOverlay(
             {kPairingHeader, m_pairingCode.isEmpty() ? QByteArray("") : m_pairingCode.toUtf8()}},
         m_timeouts.overlay};
     const QByteArray body = QJsonDocument(overlay.toJson()).toJson(QJsonDocument::Compact);
-    QCoro::Task<TransferExchange> sending
-        = m_transport->data(overlayRequest, QByteArrayLiteral("POST"), body, cancel);
+    QCoro::Task<TransferExchange> sending = m_transport->data(overlayRequest, QByteArrayLiteral("POST"), body, cancel);
     const TransferExchange answer = co_await sending;
     if (answer.failure != TransferExchange::Failure::none)
         co_return exchangeFailure(answer, shown.title, receiptRead);
