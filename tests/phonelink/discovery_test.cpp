@@ -1,3 +1,4 @@
+#include "platform/dnssd/avahi_service_browser.h"
 #include "tests/phonelink/fake_dns_service_browser.h"
 #include "velmo_mac_direct/phonelink/discovery.h"
 
@@ -216,4 +217,25 @@ TEST_F(DiscoveryTest, ASearchThatCannotStartFails)
     discovery->start();
     EXPECT_EQ(taken(), QStringList({"list: ", "state: browsing"}));
     EXPECT_EQ(fake->browses.size(), 2);
+}
+
+// Without a DNS-SD daemon the search fails with the sentence naming Avahi,
+// reported from the event loop. Needs a process of its own, as ctest gives
+// every test: once a process has reached the system bus, it keeps that
+// connection.
+TEST(DiscoveryAvahiTest, WithoutADaemonTheSearchCannotStart)
+{
+    const QByteArray saved = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/velmo-no-system-bus");
+    Discovery discovery(std::make_unique<AvahiServiceBrowser>());
+    QList<Discovery::State> states;
+    discovery.onStateChange = [&states](const Discovery::State &state) { states << state; };
+    discovery.start();
+    if (saved.isNull())
+        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
+    EXPECT_EQ(states, QList<Discovery::State>({Discovery::State::Case::browsing}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return states.size() == 2; }, 5000));
+    EXPECT_EQ(discovery.state(), Discovery::State::failed(Discovery::kStartFailedMessage));
 }

@@ -451,6 +451,14 @@ TEST_F(UploaderTest, NetworkFailuresNameWhatHappened)
         EXPECT_EQ(std::get<TransferFailure>(invalid.result),
             failureOf(FailureCode::invalidResponse, "The selected device address is invalid."));
     }
+    // Hosts go into addresses as they are, IPv6 literals bracketed.
+    for (const auto &[host, address] : QList<std::pair<QString, QString>> {{"::1", "http://[::1]:8080/v2/capabilities"},
+             {"phone.local.", "http://phone.local.:8080/v2/capabilities"},
+             {"192.0.2.7", "http://192.0.2.7:8080/v2/capabilities"}}) {
+        const Uploader to(host, 8080, QString(), transport);
+        EXPECT_EQ(to.url(QStringLiteral("/v2/capabilities")), QUrl(address)) << host.toStdString();
+    }
+
     Uploader cancelled = uploader();
     CancellationSource source;
     source.cancel();
