@@ -86,10 +86,7 @@ TEST_F(TransferTest, TheRunningReceiverIsDiscovered)
     if (!test::canBrowse())
         GTEST_SKIP() << "no Avahi daemon";
     AvahiServicePublisher avahi;
-    const QString name = QStringLiteral("VelmoReceiver-%1").arg(QCoreApplication::applicationPid());
-    receiver
-        = std::make_unique<MacTransferReceiver>(*importer, 0, name, MacTransferReceiver::kMaximumUploadBytes, avahi);
-    receiver->start();
+    const QString name = startAnnouncedReceiver(avahi).deviceName();
     Discovery discovery(std::make_unique<AvahiServiceBrowser>());
     discovery.start();
     const auto listed = [&]() -> std::optional<Discovery::Device> {

@@ -3,6 +3,7 @@
 #include "platform/sha256.h"
 #include "tests/support/audio_fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -44,6 +45,15 @@ MacTransferReceiver &TransferTest::startReceiver(HttpServerLimits limits, qint64
     options.limits = limits;
     receiver = std::make_unique<MacTransferReceiver>(
         *importer, 0, QStringLiteral("Velmo Test"), maximumUploadBytes, publisher, options);
+    receiver->start();
+    return *receiver;
+}
+
+MacTransferReceiver &TransferTest::startAnnouncedReceiver(DnsServicePublisher &announcer)
+{
+    const QString name = QStringLiteral("VelmoReceiver-%1").arg(QCoreApplication::applicationPid());
+    receiver = std::make_unique<MacTransferReceiver>(
+        *importer, 0, name, MacTransferReceiver::kMaximumUploadBytes, announcer);
     receiver->start();
     return *receiver;
 }

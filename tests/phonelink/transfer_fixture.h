@@ -44,6 +44,8 @@ protected:
 
     MacTransferReceiver &startReceiver(
         HttpServerLimits limits = {}, qint64 maximumUploadBytes = MacTransferReceiver::kMaximumUploadBytes);
+    // A receiver announced through `announcer` as "VelmoReceiver-<pid>".
+    MacTransferReceiver &startAnnouncedReceiver(DnsServicePublisher &announcer);
 
     QByteArray code() const { return receiver->pairingCode().value_or(QString()).toUtf8(); }
     QString url(const QString &target) const;

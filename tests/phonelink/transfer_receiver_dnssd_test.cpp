@@ -12,11 +12,8 @@ TEST_F(TransferTest, TheRunningReceiverIsListedOverDnsSd)
     if (!test::canBrowse())
         GTEST_SKIP() << "no Avahi daemon";
     AvahiServicePublisher avahi;
-    const QString name = QStringLiteral("VelmoReceiver-%1").arg(QCoreApplication::applicationPid());
-    receiver
-        = std::make_unique<MacTransferReceiver>(*importer, 0, name, MacTransferReceiver::kMaximumUploadBytes, avahi);
-    receiver->start();
-    const QString entry = name + QLatin1Char(' ') + QString::number(receiver->port());
+    startAnnouncedReceiver(avahi);
+    const QString entry = receiver->deviceName() + QLatin1Char(' ') + QString::number(receiver->port());
     EXPECT_TRUE(test::waitUntilListed(QStringLiteral("_velmox._tcp"), entry, true));
     receiver->stop();
     EXPECT_TRUE(test::waitUntilListed(QStringLiteral("_velmox._tcp"), entry, false));
