@@ -442,7 +442,8 @@ TEST_F(UploaderTest, NetworkFailuresNameWhatHappened)
     Uploader impatient = uploaderTo(slow, QStringLiteral("123456"), {300ms, 600s, 60s});
     const Run timedOut = run(impatient, track, file);
     ASSERT_TRUE(std::holds_alternative<TransferFailure>(timedOut.result));
-    EXPECT_EQ(std::get<TransferFailure>(timedOut.result).code, FailureCode::networkInterrupted);
+    EXPECT_EQ(std::get<TransferFailure>(timedOut.result),
+        failureOf(FailureCode::networkInterrupted, "The operation timed out."));
 
     for (const QString &host : {QString(), QStringLiteral("bad host"), QStringLiteral("x:y")}) {
         Uploader nowhere(host, 8080, QStringLiteral("123456"), transport);

@@ -166,6 +166,10 @@ QCoro::Task<TransferExchange> TransferTransport::finish(QNetworkReply *reply, Ca
     } else if (error == QNetworkReply::ConnectionRefusedError) {
         exchange.failure = TransferExchange::Failure::cannotConnect;
         exchange.errorDescription = reply->errorString();
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        // Not aborted by the caller nor for its size: Qt's time-out aborts too.
+        exchange.failure = TransferExchange::Failure::interrupted;
+        exchange.errorDescription = QStringLiteral("The operation timed out.");
     } else if (networkFailure || (error != QNetworkReply::NoError && !status.isValid())) {
         exchange.failure = TransferExchange::Failure::interrupted;
         exchange.errorDescription = reply->errorString();
