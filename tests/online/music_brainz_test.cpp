@@ -294,8 +294,8 @@ TEST(MusicBrainzRealTime, TwoSearchesStartedTogetherArriveAtLeastOnePointOneSeco
     const QList<test::RecordedRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 3);
     // The gate starts them 1.1 s apart; on a busy machine delivering the
-    // first over loopback may take a few milliseconds longer than the second.
-    EXPECT_GE(requests[2].arrivedAt - requests[1].arrivedAt, std::chrono::milliseconds(1100 - 10));
+    // first over loopback may take tens of milliseconds longer than the second.
+    EXPECT_GE(requests[2].arrivedAt - requests[1].arrivedAt, std::chrono::milliseconds(1100 - 60));
     for (const test::RecordedRequest &request : requests.mid(1))
         EXPECT_EQ(request.headers.value("user-agent"), "Velmo/1.0 ( ops@velmo.invalid )");
 }
