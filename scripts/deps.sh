@@ -30,8 +30,8 @@ packages=(
   libssl-dev libicu-dev libzip-dev libmicrohttpd-dev libavahi-compat-libdnssd-dev libnss-mdns
   # the library index's JSON (Qt's JSON DOM is too slow for large libraries)
   libsimdjson-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (desktop-file-validate checks the installed menu entry)
+  libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils
   # the view tests' private X server, with OpenGL from Mesa's llvmpipe
   xvfb xauth libgl1-mesa-dri
   dbus dbus-x11 ffmpeg sox coreutils

@@ -1,7 +1,7 @@
 #include "platform/heap_tuning.h"
 #include "velmo_mac_direct/shell/application.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
 {
     velmo::keepFreedMemoryForReuse();
     velmo::configureApplicationIdentity();
-    QGuiApplication app(argc, argv);
+    // Widgets for the tray icon and its menu.
+    QApplication app(argc, argv);
     return velmo::runApplication(app);
 }

@@ -10,7 +10,10 @@
 #include "velmo_mac_direct/library/track.h"
 #include "velmo_mac_direct/library/track_reader.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
+#include "velmo_mac_direct/shell/mac_app_bus.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -286,4 +289,156 @@ TEST_F(ApplicationTest, ServesRemoteControlWhenLeftOn)
         });
         EXPECT_EQ(answer, expected);
     }
+}
+
+namespace {
+
+// Stands in for a running Velmo on the bus: notes what it is asked.
+class RecordingInstance : public MacAppBusTarget {
+public:
+    QStringList calls;
+
+    void activate() override { calls << QStringLiteral("Activate"); }
+    void openURL(const QString &link) override { calls << QStringLiteral("OpenURL ") + link; }
+    std::optional<MacIntentError> runIntent(const QString &name) override
+    {
+        calls << name;
+        return MacIntentError::emptyLibrary();
+    }
+};
+
+struct Launch {
+    int exitCode = -1;
+    QString errors;
+};
+
+// Runs the binary to its end while this process's event loop serves the bus.
+Launch launch(const QStringList &arguments)
+{
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(VELMO_APP_BINARY), arguments);
+    EXPECT_TRUE(app.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&app] { return app.state() == QProcess::NotRunning; }, 30000));
+    return {
+        app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1, QString::fromUtf8(app.readAllStandardError())};
+}
+
+QStringList mprisPlayers()
+{
+    QStringList players;
+    for (const QString &name : QDBusConnection::sessionBus().interface()->registeredServiceNames().value()) {
+        if (name.startsWith(QLatin1String("org.mpris.MediaPlayer2.")))
+            players << name;
+    }
+    return players;
+}
+
+} // namespace
+
+// A later launch hands its request to the instance owning the name and ends:
+// a link as the exact text, nothing as Activate, an intent's failure as
+// status 1 with its text.
+TEST_F(ApplicationTest, ALaterLaunchHandsItsRequestToTheFirst)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    RecordingInstance instance;
+    MacAppBus object(instance);
+    ASSERT_TRUE(object.registerOn(bus));
+    ASSERT_TRUE(bus.registerService(QString::fromLatin1(kAppBusName)));
+
+    const Launch link = launch({QStringLiteral("velmox://Search/%C3%A4")});
+    EXPECT_EQ(link.exitCode, 0) << link.errors.toStdString();
+    const Launch plain = launch({});
+    EXPECT_EQ(plain.exitCode, 0) << plain.errors.toStdString();
+    const Launch intent = launch({QStringLiteral("--intent=ShuffleLibrary")});
+    EXPECT_EQ(intent.exitCode, 1);
+    EXPECT_EQ(intent.errors.trimmed(), QStringLiteral("Your Velmo library is empty. Add music first."));
+    const Launch unknown = launch({QStringLiteral("--intent=Format")});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(instance.calls, QStringList({"OpenURL velmox://Search/%C3%A4", "Activate", "ShuffleLibrary"}));
+    bus.unregisterService(QString::fromLatin1(kAppBusName));
+}
+
+// The real application: a second launch ends with 0 and leaves one player on
+// the bus; ShuffleLibrary over the bus fails on an empty library with its
+// error and plays a library of three files.
+TEST_F(ApplicationTest, OneInstanceShufflesTheLibraryOverTheBus)
+{
+    const auto shuffle = [] {
+        QProcess gdbus;
+        gdbus.start(QStringLiteral("gdbus"),
+            {"call", "--session", "--dest", "app.velmo.mac", "--object-path", "/app/velmo/mac", "--method",
+                "app.velmo.mac.Intents.ShuffleLibrary"});
+        EXPECT_TRUE(gdbus.waitForFinished(30000));
+        return std::pair {gdbus.exitCode(), QString::fromUtf8(gdbus.readAllStandardError())};
+    };
+    const auto waitForName = [] {
+        return QTest::qWaitFor(
+            [] {
+                return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("app.velmo.mac"))
+                    && !mprisPlayers().isEmpty();
+            },
+            30000);
+    };
+
+    // Empty library.
+    runApplicationOnce({}, [&] {
+        ASSERT_TRUE(waitForName());
+        const Launch second = launch({});
+        EXPECT_EQ(second.exitCode, 0) << second.errors.toStdString();
+        EXPECT_EQ(mprisPlayers().size(), 1) << mprisPlayers().join(QLatin1Char(' ')).toStdString();
+        const auto [status, errors] = shuffle();
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(errors.contains(QLatin1String("app.velmo.mac.Error.EmptyLibrary"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String("Your Velmo library is empty. Add music first.")))
+            << errors.toStdString();
+    });
+
+    QList<MacTrack> tracks;
+    for (int number = 1; number <= 3; ++number) {
+        const QString path = home.filePath(QStringLiteral("music/tone-%1.wav").arg(number));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(QFile::copy(test::makeMedia(QStringLiteral("tone-20s.wav"), test::sineInput(20 * 44100)), path));
+        const std::optional<MacTrack> track = TrackReader::read(path, false);
+        ASSERT_TRUE(track);
+        tracks << *track;
+    }
+    ASSERT_TRUE(MacLibraryStore(libraryFolder()).save(tracks));
+    runApplicationOnce({}, [&] {
+        ASSERT_TRUE(waitForName());
+        const auto [status, errors] = shuffle();
+        EXPECT_EQ(status, 0) << errors.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] {
+                return test::MprisClient::playerctl({"--player=velmo", "status"}).output == "Playing";
+            },
+            10000));
+    });
+}
+
+// `cmake --install` puts the binary, the icon and a valid desktop entry with
+// the link handler and the intents' actions.
+TEST_F(ApplicationTest, InstallsTheBinaryTheIconAndADesktopEntry)
+{
+    const QString prefix = home.filePath(QStringLiteral("prefix"));
+    QProcess install;
+    install.start(QStringLiteral("cmake"), {"--install", QStringLiteral(VELMO_BINARY_DIR), "--prefix", prefix});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const QDir root(prefix);
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("bin/velmo_mac_direct"))).isExecutable());
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/app.velmo.mac.svg"))));
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("share/icons/hicolor/256x256/apps/app.velmo.mac.png"))));
+    const QString entry = root.filePath(QStringLiteral("share/applications/app.velmo.mac.desktop"));
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {entry});
+    ASSERT_TRUE(validate.waitForFinished(30000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+    const QString text = QString::fromUtf8(test::readFile(entry));
+    for (const char *line : {"Exec=velmo_mac_direct %u", "MimeType=x-scheme-handler/velmox;",
+             "Exec=velmo_mac_direct --intent=ShuffleLibrary", "Exec=velmo_mac_direct --intent=ReceiveMusic"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
 }

@@ -6,7 +6,9 @@
 #include "tests/support/view_catalogue.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo_mac_direct/shell/mac_menu_commands.h"
 #include "velmo_mac_direct/shell/mac_theme.h"
+#include "velmo_mac_direct/shell/mac_window_registry.h"
 #include "velmo_mac_direct/shell/theme.h"
 
 #include <QGuiApplication>
@@ -59,12 +61,17 @@ ViewHost::ViewHost()
             m_warnings << error.toString();
     });
     Theme::provide(*m_engine, *m_theme);
+    m_menuCommands = std::make_unique<MacMenuCommands>(m_library.get());
+    MacMenuCommands::provide(*m_engine, *m_menuCommands);
+    m_windows = std::make_unique<MacWindowRegistry>(*m_engine, *m_defaults);
+    MacWindowRegistry::provide(*m_engine, *m_windows);
     m_viewModels = std::make_unique<QObject>();
 }
 
 ViewHost::~ViewHost()
 {
     delete m_window.data();
+    m_windows.reset();
     m_engine.reset();
     m_viewModels.reset();
     qInstallMessageHandler(m_previousHandler);

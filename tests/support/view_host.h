@@ -15,7 +15,9 @@ class QQmlEngine;
 namespace velmo {
 class DesktopAppearance;
 class MacLibrary;
+class MacMenuCommands;
 class MacTheme;
+class MacWindowRegistry;
 class Theme;
 class UserDefaults;
 } // namespace velmo
@@ -41,6 +43,8 @@ public:
     MacLibrary &library() { return *m_library; }
     MacTheme &theme() { return *m_macTheme; }
     QQmlEngine &engine() { return *m_engine; }
+    MacMenuCommands &menuCommands() { return *m_menuCommands; }
+    MacWindowRegistry &windows() { return *m_windows; }
 
     // Generated tagged files with covers, imported into the library; false
     // when the import did not end.
@@ -72,6 +76,8 @@ private:
     std::unique_ptr<DesktopAppearance> m_desktop;
     std::unique_ptr<Theme> m_theme;
     std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<MacMenuCommands> m_menuCommands;
+    std::unique_ptr<MacWindowRegistry> m_windows;
     std::unique_ptr<QObject> m_viewModels;
     QPointer<QQuickWindow> m_window;
     QStringList m_warnings;

@@ -5,59 +5,224 @@
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/shell/mac_app_bus.h"
 #include "velmo_mac_direct/shell/mac_app_services.h"
+#include "velmo_mac_direct/shell/mac_direct_updater.h"
+#include "velmo_mac_direct/shell/mac_fullscreen_toolbar_controller.h"
+#include "velmo_mac_direct/shell/mac_intents.h"
+#include "velmo_mac_direct/shell/mac_menu_commands.h"
+#include "velmo_mac_direct/shell/mac_status_item.h"
 #include "velmo_mac_direct/shell/mac_theme.h"
+#include "velmo_mac_direct/shell/mac_window_registry.h"
 #include "velmo_mac_direct/shell/startup_report.h"
 #include "velmo_mac_direct/shell/theme.h"
 #include "velmo_mac_direct/shell/themed_app_icon.h"
 
+#include <QDBusConnectionInterface>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QQuickWindow>
-#include <QUrl>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <variant>
 
 namespace velmo {
 
 namespace {
 
-// The windows over the shared services, until the event loop ends.
-int runWindows(QGuiApplication &app)
+// Shows what the user-initiated update check says, over the main window.
+QCoro::Task<> checkForUpdatesAndTell(MacDirectUpdater &updater, QPointer<MacMenuCommands> commands)
 {
-    MacAppServices &services = MacAppServices::shared();
-    MacLibrary &library = services.library();
-    DesktopPlayer &player = services.player();
-    // Stand-in until the main window's model takes it over: tracks that leave
-    // the library leave the queue, edited ones are refreshed, and new ones
-    // are analysed.
-    QObject::connect(&library, &MacLibrary::tracksChanged, &player, [&] {
-        player.syncLibraryTracks(library.tracks());
-        services.scheduleLocalAnalysis();
-    });
+    const UpdateCheckResult result = co_await updater.checkForUpdates();
+    if (commands)
+        commands->setAlertMessage(result.text());
+}
 
-    MacTheme &macTheme = services.theme();
-    UserDefaults &defaults = services.defaults();
-    Theme theme(macTheme, services.desktopAppearance());
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    Theme::provide(engine, theme);
-    applyThemedAppIcon(macTheme, defaults);
-    // The icon follows the accent and the settings' icon switch.
-    QObject::connect(&macTheme, &MacTheme::accentChoiceChanged, &app, [&] { applyThemedAppIcon(macTheme, defaults); });
-    QObject::connect(&defaults, &UserDefaults::valueChanged, &app, [&](const QString &key) {
-        if (key == kAppIconMatchesThemeKey)
-            applyThemedAppIcon(macTheme, defaults);
-    });
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()))
-        reportStartupWhenAsked(*window);
-    // The main window's start-up task: the first use starts the update check.
-    services.updater();
-    return app.exec();
+class AppShell;
+
+// Answers the bus from the start; keeps what later launches ask until the
+// main window is shown, then hands everything to the shell.
+class LaunchInbox : public MacAppBusTarget {
+public:
+    void deliverTo(AppShell &shell);
+    void activate() override { receive({LaunchRequest::Kind::activate, {}}); }
+    void openURL(const QString &link) override { receive({LaunchRequest::Kind::openURL, link}); }
+    std::optional<MacIntentError> runIntent(const QString &name) override;
+
+private:
+    void receive(const LaunchRequest &request);
+
+    AppShell *m_shell = nullptr;
+    QList<LaunchRequest> m_waiting;
+};
+
+// The windows, menus and tray over the shared services.
+class AppShell : public MacAppBusTarget {
+public:
+    AppShell(QGuiApplication &app, MacAppServices &services)
+        : m_app(app),
+          m_services(services),
+          m_theme(services.theme(), services.desktopAppearance()),
+          m_windows(m_engine, services.defaults()),
+          m_menus(&services.library()),
+          m_intents(services.library(), services.player(), services.navigationRequests(), [this] { activate(); })
+    {
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        Theme::provide(m_engine, m_theme);
+        MacWindowRegistry::provide(m_engine, m_windows);
+        MacMenuCommands::provide(m_engine, m_menus);
+        m_menus.quit = [] { QCoreApplication::quit(); };
+        m_menus.checkForUpdates = [this] { checkForUpdatesAndTell(m_services.updater(), &m_menus); };
+        m_windows.onWindowMade = [this](const QString &id, QQuickWindow &window) {
+            if (id == MacWindowRegistry::kMain)
+                mainWindowMade(window);
+        };
+    }
+
+    ~AppShell() override = default;
+
+    // Shows the main window, then acts on `request`; returns the exit status.
+    int run(const LaunchRequest &request, LaunchInbox &inbox)
+    {
+        applyThemedAppIcon(m_services.theme(), m_services.defaults());
+        MacTheme &macTheme = m_services.theme();
+        UserDefaults &defaults = m_services.defaults();
+        // The icon follows the accent and the settings' icon switch.
+        QObject::connect(
+            &macTheme, &MacTheme::accentChoiceChanged, &m_app, [&] { applyThemedAppIcon(macTheme, defaults); });
+        QObject::connect(&defaults, &UserDefaults::valueChanged, &m_app, [&](const QString &key) {
+            if (key == kAppIconMatchesThemeKey)
+                applyThemedAppIcon(macTheme, defaults);
+        });
+        QQuickWindow *main = m_windows.open(MacWindowRegistry::kMain);
+        if (!main)
+            return 1;
+        reportStartupWhenAsked(*main);
+        // The main window's start-up task: the first use starts the update check.
+        m_services.updater();
+        if (MacStatusItem::isAvailable()) {
+            m_statusItem = std::make_unique<MacStatusItem>(m_windows, m_menus);
+            // The main window only hides; the tray keeps the application.
+            m_app.setQuitOnLastWindowClosed(false);
+        }
+        // Once the main window is shown: this launch's request, then those
+        // of later launches.
+        QTimer::singleShot(0, &m_app, [this, request, &inbox] {
+            perform(request);
+            inbox.deliverTo(*this);
+        });
+        return m_app.exec();
+    }
+
+    void activate() override { m_windows.open(MacWindowRegistry::kMain); }
+
+    void openURL(const QString &link) override
+    {
+        activate();
+        // The main window's link handler comes with its model; until then a
+        // link only shows the window.
+        if (m_linkHandler)
+            m_linkHandler(link);
+    }
+
+    std::optional<MacIntentError> runIntent(const QString &name) override
+    {
+        std::optional<MacIntentError> error = m_intents.run(name);
+        if (error)
+            m_menus.setAlertMessage(error->text);
+        return error;
+    }
+
+    void perform(const LaunchRequest &request)
+    {
+        switch (request.kind) {
+        case LaunchRequest::Kind::activate:
+            activate();
+            break;
+        case LaunchRequest::Kind::openURL:
+            openURL(request.argument);
+            break;
+        case LaunchRequest::Kind::intent:
+            if (const auto error = runIntent(request.argument))
+                QTextStream(stderr) << error->text << Qt::endl;
+            break;
+        }
+    }
+
+private:
+    void mainWindowMade(QQuickWindow &window)
+    {
+        m_fullscreenToolbar.attach(&window);
+        DesktopPlayer &player = m_services.player();
+        // The window's own commands come with its model; these five are the
+        // player's and the windows'.
+        MacCommandActions actions;
+        actions.togglePlayback = [&player] { player.togglePlayPause(); };
+        actions.previousTrack = [&player] { player.previous(); };
+        actions.nextTrack = [&player] { player.next(); };
+        actions.showNowPlaying = [this] { m_windows.open(MacWindowRegistry::kNowPlaying); };
+        actions.showMiniPlayer = [this] { m_windows.open(MacWindowRegistry::kMiniPlayer); };
+        m_menus.publish(&window, std::move(actions));
+    }
+
+    QGuiApplication &m_app;
+    MacAppServices &m_services;
+    Theme m_theme;
+    QQmlEngine m_engine;
+    MacWindowRegistry m_windows;
+    MacMenuCommands m_menus;
+    MacIntents m_intents;
+    MacFullscreenToolbarController m_fullscreenToolbar;
+    std::unique_ptr<MacStatusItem> m_statusItem;
+    std::function<void(const QString &)> m_linkHandler;
+};
+
+void LaunchInbox::deliverTo(AppShell &shell)
+{
+    m_shell = &shell;
+    for (const LaunchRequest &request : std::exchange(m_waiting, {}))
+        shell.perform(request);
+}
+
+std::optional<MacIntentError> LaunchInbox::runIntent(const QString &name)
+{
+    if (m_shell)
+        return m_shell->runIntent(name);
+    // Before the window: its failure is shown there.
+    m_waiting.append({LaunchRequest::Kind::intent, name});
+    return std::nullopt;
+}
+
+void LaunchInbox::receive(const LaunchRequest &request)
+{
+    if (m_shell)
+        m_shell->perform(request);
+    else
+        m_waiting.append(request);
+}
+
+// Takes the application's name on the session bus with `object` answering
+// there: the bus when this is the first instance, none without a bus (each
+// launch then runs alone); `first` is false when another instance owns it.
+std::optional<QDBusConnection> claimBusName(MacAppBus &object, bool &first)
+{
+    first = true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    // The object first, so that a launch that finds the name finds it too.
+    object.registerOn(bus);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
+        = bus.interface()->registerService(QString::fromLatin1(kAppBusName), QDBusConnectionInterface::DontQueueService,
+            QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered)
+        first = false;
+    return bus;
 }
 
 } // namespace
@@ -73,8 +238,29 @@ void configureApplicationIdentity()
 
 int runApplication(QGuiApplication &app)
 {
+    QTextStream errors(stderr);
+    const auto parsed = parseLaunchArguments(app.arguments().mid(1));
+    if (const auto *problem = std::get_if<QString>(&parsed)) {
+        errors << *problem << Qt::endl;
+        return 2;
+    }
+    const LaunchRequest &request = std::get<LaunchRequest>(parsed);
+    bool first = true;
+    LaunchInbox inbox;
+    auto object = std::make_unique<MacAppBus>(inbox);
+    const std::optional<QDBusConnection> bus = claimBusName(*object, first);
+    if (!first) {
+        object.reset();
+        return forwardLaunchRequest(*bus, request, errors);
+    }
+
     quitOnTerminationSignals();
-    const int status = runWindows(app);
+    int status = 0;
+    {
+        AppShell shell(app, MacAppServices::shared());
+        status = shell.run(request, inbox);
+    }
+    object.reset();
     // The services end before the application object, the views before them.
     MacAppServices::releaseShared();
     return status;

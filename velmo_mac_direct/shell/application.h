@@ -10,7 +10,9 @@ namespace velmo {
 // own ("app.velmo.mac"), and the window system shows "Velmo".
 void configureApplicationIdentity();
 
-// Loads the main window and runs the event loop; returns the exit status.
+// Hands the launch to a running instance when there is one (returning its
+// status), else shows the main window and runs the event loop; returns the
+// exit status.
 int runApplication(QGuiApplication &app);
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "platform/cancellation.h"
 #include "velmo_mac_direct/artists/mac_artist_video_service.h"
+#include "velmo_mac_direct/shell/mac_navigation_requests.h"
 
 #include <QObject>
 #include <QString>
@@ -154,6 +155,8 @@ public:
     WidgetPublisher &widgets() const { return *m_widgets; }
     // None until the cover lookup exists.
     ArtworkService::Lookup *artwork() const { return m_artwork.get(); }
+    // Where intents and other views ask the main window to go.
+    MacNavigationRequests &navigationRequests() const { return *m_navigationRequests; }
     // The update check, made and started on first use.
     MacDirectUpdater &updater();
 
@@ -224,6 +227,7 @@ private:
     std::unique_ptr<ArtworkService::Lookup> m_artwork;
     std::unique_ptr<WelcomeAlbum> m_welcomeAlbum;
     std::unique_ptr<MacDirectUpdater> m_updater;
+    std::unique_ptr<MacNavigationRequests> m_navigationRequests = std::make_unique<MacNavigationRequests>();
 
     // A local-analysis pass is running (or about to start).
     bool m_localAnalysisRunning = false;
