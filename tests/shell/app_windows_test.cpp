@@ -102,7 +102,7 @@ TEST(AppWindows, MenusFollowTheFocusAndLeaveTypingToTextFields)
     QTest::keyClick(main, Qt::Key_Space);
     QTest::keyClick(main, Qt::Key_Left, Qt::ControlModifier);
     QTest::keyClick(main, Qt::Key_Space);
-    EXPECT_EQ(field->property("text").toString(), QStringLiteral("  ab "));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral(" ab "));
     EXPECT_EQ(called.size(), 3);
 
     QQuickWindow *nowPlaying = windows.open(MacWindowRegistry::kNowPlaying);

@@ -1,7 +1,6 @@
 #include "velmo_mac_direct/shell/mac_app_bus.h"
 
 #include <QDBusAbstractAdaptor>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QTextStream>
 
@@ -27,12 +26,15 @@ private:
     MacAppBusTarget &m_target;
 };
 
-class IntentsAdaptor : public QDBusAbstractAdaptor, protected QDBusContext {
+// The call's context belongs to the object, not to its adaptor.
+class IntentsAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.velmo.mac.Intents")
 
 public:
-    IntentsAdaptor(QObject *parent, MacAppBusTarget &target) : QDBusAbstractAdaptor(parent), m_target(target) { }
+    IntentsAdaptor(MacAppBus *parent, MacAppBusTarget &target)
+        : QDBusAbstractAdaptor(parent), m_object(*parent), m_target(target)
+    { }
 
 public Q_SLOTS:
     void ShuffleLibrary() { run(MacIntents::kShuffleLibrary); }
@@ -44,9 +46,10 @@ private:
     void run(const QString &name)
     {
         if (const auto error = m_target.runIntent(name))
-            sendErrorReply(error->name, error->text);
+            m_object.replyWithError(*error);
     }
 
+    MacAppBus &m_object;
     MacAppBusTarget &m_target;
 };
 

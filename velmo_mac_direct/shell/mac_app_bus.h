@@ -3,6 +3,7 @@
 #include "velmo_mac_direct/shell/mac_intents.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -44,7 +45,7 @@ public:
 
 // The object at `kAppBusPath` with the interfaces "app.velmo.mac.Application"
 // (Activate, OpenURL) and "app.velmo.mac.Intents" (one method per intent).
-class MacAppBus : public QObject {
+class MacAppBus : public QObject, protected QDBusContext {
     Q_OBJECT
 
 public:
@@ -53,6 +54,8 @@ public:
 
     // Registers the object on `bus`; false when the path is taken.
     bool registerOn(QDBusConnection bus);
+    // While a call of the bus is delivered: answers it with this error.
+    void replyWithError(const MacIntentError &error) { sendErrorReply(error.name, error.text); }
 
 private:
     QDBusConnection m_bus;

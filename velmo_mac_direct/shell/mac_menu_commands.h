@@ -49,7 +49,8 @@ public:
     static inline const QString kQuit = QStringLiteral("quit");
 
     // `library` disables "Import Music…" while it imports; may be null.
-    explicit MacMenuCommands(MacLibrary *library = nullptr, QObject *parent = nullptr);
+    // Not default-constructible, so that QML takes the instance `provide` gave.
+    explicit MacMenuCommands(MacLibrary *library, QObject *parent = nullptr);
 
     static const QList<MacMenuItem> &items();
     QStringList menus() const;
