@@ -39,9 +39,9 @@ MenuBar {
             const menu = menuComponent.createObject(bar, { title: title, objectName: "menu " + title })
             for (const entry of MenuCommands.itemsOf(title)) {
                 if (entry.separator)
-                    menu.addItem(separatorComponent.createObject(menu))
+                    menu.addItem(separatorComponent.createObject(bar))
                 else
-                    menu.addItem(itemComponent.createObject(menu, { entry: entry }))
+                    menu.addItem(itemComponent.createObject(bar, { entry: entry }))
             }
             bar.addMenu(menu)
         }
