@@ -1,6 +1,7 @@
 #include "velmo_mac_direct/shell/mac_menu_commands.h"
 
 #include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/shell/engine_singleton.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -9,8 +10,6 @@
 namespace velmo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMenus, "velmo.menus")
 
 constexpr const char *kEngineProperty = "_velmo_menu_commands";
 
@@ -198,18 +197,12 @@ void MacMenuCommands::setAlertMessage(const QString &message)
 
 void MacMenuCommands::provide(QQmlEngine &engine, MacMenuCommands &commands)
 {
-    engine.setProperty(kEngineProperty, QVariant::fromValue(static_cast<QObject *>(&commands)));
+    provideToEngine(engine, kEngineProperty, commands);
 }
 
 MacMenuCommands *MacMenuCommands::create(QQmlEngine *engine, QJSEngine *)
 {
-    auto *commands = qobject_cast<MacMenuCommands *>(engine->property(kEngineProperty).value<QObject *>());
-    if (!commands) {
-        qCCritical(lcMenus, "No MenuCommands was provided to this engine: call MacMenuCommands::provide first");
-        return nullptr;
-    }
-    QJSEngine::setObjectOwnership(commands, QJSEngine::CppOwnership);
-    return commands;
+    return qobject_cast<MacMenuCommands *>(providedByEngine(*engine, kEngineProperty, "MenuCommands"));
 }
 
 } // namespace velmo

@@ -1,6 +1,7 @@
 #include "velmo_mac_direct/shell/mac_window_registry.h"
 
 #include "platform/user_defaults.h"
+#include "velmo_mac_direct/shell/engine_singleton.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -117,18 +118,12 @@ bool MacWindowRegistry::miniPlayerOnTop() const
 
 void MacWindowRegistry::provide(QQmlEngine &engine, MacWindowRegistry &registry)
 {
-    engine.setProperty(kEngineProperty, QVariant::fromValue(static_cast<QObject *>(&registry)));
+    provideToEngine(engine, kEngineProperty, registry);
 }
 
 MacWindowRegistry *MacWindowRegistry::create(QQmlEngine *engine, QJSEngine *)
 {
-    auto *registry = qobject_cast<MacWindowRegistry *>(engine->property(kEngineProperty).value<QObject *>());
-    if (!registry) {
-        qCCritical(lcWindows, "No Windows was provided to this engine: call MacWindowRegistry::provide first");
-        return nullptr;
-    }
-    QJSEngine::setObjectOwnership(registry, QJSEngine::CppOwnership);
-    return registry;
+    return qobject_cast<MacWindowRegistry *>(providedByEngine(*engine, kEngineProperty, "Windows"));
 }
 
 } // namespace velmo

@@ -1,6 +1,7 @@
 #include "velmo_mac_direct/shell/theme.h"
 
 #include "platform/desktop/desktop_appearance.h"
+#include "velmo_mac_direct/shell/engine_singleton.h"
 #include "velmo_mac_direct/shell/mac_accent.h"
 #include "velmo_mac_direct/shell/mac_theme.h"
 #include "velmo_mac_direct/shell/typography.h"
@@ -99,18 +100,12 @@ QColor Theme::accentColor(const QString &accent, bool dark) const
 
 void Theme::provide(QQmlEngine &engine, Theme &theme)
 {
-    engine.setProperty(kEngineProperty, QVariant::fromValue(static_cast<QObject *>(&theme)));
+    provideToEngine(engine, kEngineProperty, theme);
 }
 
 Theme *Theme::create(QQmlEngine *engine, QJSEngine *)
 {
-    auto *theme = qobject_cast<Theme *>(engine->property(kEngineProperty).value<QObject *>());
-    if (!theme) {
-        qCCritical(lcTheme, "No Theme was provided to this engine: call Theme::provide before loading");
-        return nullptr;
-    }
-    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
-    return theme;
+    return qobject_cast<Theme *>(providedByEngine(*engine, kEngineProperty, "Theme"));
 }
 
 Theme::State Theme::state() const
