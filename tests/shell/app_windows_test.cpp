@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace velmo;
 
 namespace {
@@ -28,6 +30,17 @@ bool menuItemEnabled(QQuickWindow &window, const QString &id)
 {
     QObject *item = window.findChild<QObject *>(QStringLiteral("menu-") + id);
     return item && item->property("enabled").toBool();
+}
+
+// Brings `window` to the front until it has the focus: other view tests
+// share the X server, which has no window manager, and may take it meanwhile.
+bool holdFocus(QQuickWindow &window, const std::function<bool()> &until)
+{
+    return QTest::qWaitFor([&] {
+        if (!window.isActive())
+            window.requestActivate();
+        return window.isActive() && until();
+    });
 }
 
 } // namespace
@@ -83,8 +96,7 @@ TEST(AppWindows, MenusFollowTheFocusAndLeaveTypingToTextFields)
     actions.previousTrack = [&] { called << QStringLiteral("previous"); };
     actions.navigate = [&](MacLibrarySection section) { called << rawValue(section); };
     commands.publish(main, actions);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menuItemEnabled(*main, QStringLiteral("toggle-playback")); }));
+    ASSERT_TRUE(holdFocus(*main, [&] { return menuItemEnabled(*main, QStringLiteral("toggle-playback")); }));
     EXPECT_FALSE(menuItemEnabled(*main, QStringLiteral("new-playlist")));
 
     QTest::keyClick(main, Qt::Key_Space);
@@ -99,6 +111,7 @@ TEST(AppWindows, MenusFollowTheFocusAndLeaveTypingToTextFields)
     ASSERT_TRUE(field) << component.errorString().toStdString();
     field->setParentItem(main->contentItem());
     field->forceActiveFocus();
+    ASSERT_TRUE(holdFocus(*main, [] { return true; }));
     QTest::keyClick(main, Qt::Key_Space);
     QTest::keyClick(main, Qt::Key_Left, Qt::ControlModifier);
     QTest::keyClick(main, Qt::Key_Space);
@@ -106,10 +119,9 @@ TEST(AppWindows, MenusFollowTheFocusAndLeaveTypingToTextFields)
     EXPECT_EQ(called.size(), 3);
 
     QQuickWindow *nowPlaying = windows.open(MacWindowRegistry::kNowPlaying);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(nowPlaying));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menuItemEnabled(*main, QStringLiteral("toggle-playback")); }));
+    ASSERT_TRUE(holdFocus(*nowPlaying, [&] { return !menuItemEnabled(*main, QStringLiteral("toggle-playback")); }));
     EXPECT_TRUE(menuItemEnabled(*main, MacMenuCommands::kCheckForUpdates));
     windows.open(MacWindowRegistry::kMain);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menuItemEnabled(*main, QStringLiteral("toggle-playback")); }));
+    EXPECT_TRUE(holdFocus(*main, [&] { return menuItemEnabled(*main, QStringLiteral("toggle-playback")); }));
     delete field;
 }
