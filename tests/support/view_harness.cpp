@@ -88,8 +88,16 @@ QQuickWindow *ViewHarness::checked(QQuickWindow *window)
     }
     const QString problem = renderingProblem();
     EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
-    window->requestActivate();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window, 5000)) << "the window never became active";
+    // Other view tests share the X server, which has no window manager: one
+    // of their windows may take the focus while this one waits for it.
+    const bool active = QTest::qWaitFor(
+        [window] {
+            if (!window->isActive())
+                window->requestActivate();
+            return window->isActive();
+        },
+        5000);
+    EXPECT_TRUE(active) << "the window never became active";
     return window;
 }
 
