@@ -209,6 +209,7 @@ QCoro::Task<NetworkResponse> NetworkSession::exchange(NetworkRequest request, Ca
     // A reply that ends without a final status broke off.
     if (!status.isValid() || status.toInt() < 200 || !reportsStatusOnly(error)) {
         response.outcome = NetworkResponse::Outcome::failed;
+        response.errorText = reply->errorString();
         co_return response;
     }
     QByteArray body = reply->read(bodyLimit + 1);

@@ -69,6 +69,8 @@ struct NetworkResponse {
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // failed: the network's description of the failure.
+    QString errorText;
 
     bool isSuccess() const { return outcome == Outcome::answered && status >= 200 && status <= 299; }
     // The first value of a header, by its name in any case; empty without one.

@@ -20,6 +20,8 @@ packages=(
   # the icon font the build bundles (Apache-2.0) and the family snapshots pin
   fonts-material-design-icons-iconfont fonts-dejavu-core
   qcoro-qt6-dev qtkeychain-qt6-dev
+  # the Secret Service client that qtkeychain loads at run time
+  libsecret-1-0
   # media and formats
   libtag1-dev libchromaprint-dev libebur128-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
@@ -35,6 +37,8 @@ packages=(
   # the view tests' private X server, with OpenGL from Mesa's llvmpipe
   xvfb xauth libgl1-mesa-dri
   dbus dbus-x11 ffmpeg sox coreutils
+  # a Secret Service on the private session bus, and a client that reads it
+  gnome-keyring libsecret-tools
   # fpcalc, the reference for our audio fingerprints
   libchromaprint-tools
   # an MPRIS client that drives the player over the private session bus

@@ -16,7 +16,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Records what the player feeds it: "start ID online", "tick ID SECONDS".
-class RecordingScrobbler final : public LastFMScrobbler {
+class RecordingScrobbler final : public LastFMFeed {
 public:
     void trackStarted(const Track &track, bool online) override
     {

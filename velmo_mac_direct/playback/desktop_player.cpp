@@ -489,7 +489,7 @@ void DesktopPlayer::setIntelligenceLibrary(MusicLibrary *library)
     assign(m_intelligenceLibrary, library, &DesktopPlayer::intelligenceLibraryChanged);
 }
 
-void DesktopPlayer::setLastFM(LastFMScrobbler *scrobbler)
+void DesktopPlayer::setLastFM(LastFMFeed *scrobbler)
 {
     assign(m_lastFM, scrobbler, &DesktopPlayer::lastFMChanged);
 }

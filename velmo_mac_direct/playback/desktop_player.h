@@ -5,7 +5,7 @@
 #include "platform/player_clock.h"
 #include "velmo_mac_direct/library/mac_track.h"
 #include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/online/last_fm_scrobbler.h"
+#include "velmo_mac_direct/online/last_fm_feed.h"
 #include "velmo_mac_direct/playback/desktop_repeat_mode.h"
 #include "velmo_mac_direct/playback/mac_listening_event.h"
 #include "velmo_mac_direct/playback/mac_playback_persisting.h"
@@ -106,7 +106,7 @@ class DesktopPlayer : public QObject {
     Q_PROPERTY(QSet<QString> accessedURLs READ accessedURLs NOTIFY accessedURLsChanged)
     Q_PROPERTY(velmo::MusicLibrary *intelligenceLibrary READ intelligenceLibrary WRITE setIntelligenceLibrary NOTIFY
             intelligenceLibraryChanged)
-    Q_PROPERTY(velmo::LastFMScrobbler *lastFM READ lastFM WRITE setLastFM NOTIFY lastFMChanged)
+    Q_PROPERTY(velmo::LastFMFeed *lastFM READ lastFM WRITE setLastFM NOTIFY lastFMChanged)
     Q_PROPERTY(velmo::OnlineFeatures *online READ online WRITE setOnline NOTIFY onlineChanged)
     Q_PROPERTY(velmo::SonicService *sonic READ sonic WRITE setSonic NOTIFY sonicChanged)
     Q_PROPERTY(velmo::LoudnessService *loudness READ loudness WRITE setLoudness NOTIFY loudnessChanged)
@@ -205,8 +205,8 @@ public:
     // Services set once by whoever wires the application; each may be absent.
     MusicLibrary *intelligenceLibrary() const { return m_intelligenceLibrary; }
     void setIntelligenceLibrary(MusicLibrary *library);
-    LastFMScrobbler *lastFM() const { return m_lastFM; }
-    void setLastFM(LastFMScrobbler *scrobbler);
+    LastFMFeed *lastFM() const { return m_lastFM; }
+    void setLastFM(LastFMFeed *scrobbler);
     OnlineFeatures *online() const { return m_online; }
     void setOnline(OnlineFeatures *online);
     SonicService *sonic() const { return m_sonic; }
@@ -504,7 +504,7 @@ private:
     bool m_pendingTransitionAttempted = false;
     QSet<QString> m_accessedURLs;
     MusicLibrary *m_intelligenceLibrary = nullptr;
-    LastFMScrobbler *m_lastFM = nullptr;
+    LastFMFeed *m_lastFM = nullptr;
     OnlineFeatures *m_online = nullptr;
     SonicService *m_sonic = nullptr;
     LoudnessService *m_loudness = nullptr;

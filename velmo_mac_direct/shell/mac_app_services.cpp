@@ -5,7 +5,10 @@
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/dnssd/avahi_service_browser.h"
 #include "platform/dnssd/avahi_service_publisher.h"
+#include "platform/keyring/keyring_credential_store.h"
+#include "platform/network_session.h"
 #include "platform/online_features.h"
+#include "platform/player_clock.h"
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/ai/ai_config.h"
 #include "velmo_mac_direct/ai/ai_service.h"
@@ -18,6 +21,7 @@
 #include "velmo_mac_direct/online/artwork_service.h"
 #include "velmo_mac_direct/online/last_fm_scrobbler.h"
 #include "velmo_mac_direct/online/mac_auto_enrich_service.h"
+#include "velmo_mac_direct/online/online_endpoints.h"
 #include "velmo_mac_direct/phonelink/device_name.h"
 #include "velmo_mac_direct/phonelink/discovery.h"
 #include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
@@ -105,7 +109,12 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     f.ai = [](MusicLibrary &library) { return std::make_unique<AIService>(library); };
     f.graph = [] { return std::make_unique<MusicGraphService>(); };
     f.news = [](MusicLibrary &library, AIService &ai) { return std::make_unique<ArtistNewsService>(library, ai); };
-    f.lastFM = [] { return std::make_unique<LastFMScrobbler>(); };
+    f.lastFM = [](UserDefaults &defaults, NetworkSession &network) {
+        const OnlineEndpoints endpoints = OnlineEndpoints::ofBuild();
+        return std::make_unique<LastFMScrobbler>(
+            LastFMService::Client(network, endpoints.lastFMProxy(), endpoints.lastFMWebHost()),
+            std::make_shared<KeyringCredentialStore>(LastFMScrobbler::kCredentialService), defaults, network.clock());
+    };
     f.videos = [](MacArtistVideoService::Options options) {
         return std::make_unique<MacArtistVideoService>(std::move(options));
     };
@@ -198,11 +207,13 @@ void MacAppServices::create(Factories &f)
     // The desktop's colour scheme, which the theme's "system" appearance follows.
     m_desktopAppearance = f.desktopAppearance();
     m_online = f.online(*m_defaults);
+    m_clock = std::make_unique<SystemPlayerClock>();
+    m_network = std::make_unique<NetworkSession>(*m_online, *m_clock);
     m_aiConfig = f.aiConfig();
     m_ai = f.ai(*m_intelligenceLibrary);
     m_graph = f.graph();
     m_news = f.news(*m_intelligenceLibrary, *m_ai);
-    m_lastFM = f.lastFM();
+    m_lastFM = f.lastFM(*m_defaults, *m_network);
     m_videos = f.videos({.directory = std::nullopt,
         .now = [] { return Date::now(); },
         .refreshInterval = 2'592'000,

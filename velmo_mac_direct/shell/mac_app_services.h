@@ -42,8 +42,10 @@ class MacTransferReceiver;
 class MixIntentRequestCenter;
 class MusicGraphService;
 class MusicLibrary;
+class NetworkSession;
 class NowPlayingWidgetPublisher;
 class OnlineFeatures;
+class PlayerClock;
 class SonicService;
 class TransferModel;
 class UserDefaults;
@@ -104,7 +106,8 @@ public:
         std::function<std::unique_ptr<AIService>(MusicLibrary &)> ai;
         std::function<std::unique_ptr<MusicGraphService>()> graph;
         std::function<std::unique_ptr<ArtistNewsService>(MusicLibrary &, AIService &)> news;
-        std::function<std::unique_ptr<LastFMScrobbler>()> lastFM;
+        // Over the credentials in the system keyring.
+        std::function<std::unique_ptr<LastFMScrobbler>(UserDefaults &, NetworkSession &)> lastFM;
         std::function<std::unique_ptr<MacArtistVideoService>(MacArtistVideoService::Options)> videos;
         std::function<std::unique_ptr<SonicService>(UserDefaults &)> sonic;
         std::function<std::unique_ptr<LoudnessService>(UserDefaults &)> loudness;
@@ -142,6 +145,8 @@ public:
     MacTheme &theme() const { return *m_theme; }
     DesktopAppearance &desktopAppearance() const { return *m_desktopAppearance; }
     OnlineFeatures &online() const { return *m_online; }
+    // The one HTTP client of the online services, on the system clock.
+    NetworkSession &network() const { return *m_network; }
     AIConfig &aiConfig() const { return *m_aiConfig; }
     AIService &ai() const { return *m_ai; }
     MusicGraphService &graph() const { return *m_graph; }
@@ -214,6 +219,8 @@ private:
     std::unique_ptr<MacTheme> m_theme;
     std::unique_ptr<DesktopAppearance> m_desktopAppearance;
     std::unique_ptr<OnlineFeatures> m_online;
+    std::unique_ptr<PlayerClock> m_clock;
+    std::unique_ptr<NetworkSession> m_network;
     std::unique_ptr<AIConfig> m_aiConfig;
     std::unique_ptr<AIService> m_ai;
     std::unique_ptr<MusicGraphService> m_graph;
