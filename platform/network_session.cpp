@@ -24,9 +24,12 @@ bool isRedirect(int status)
 }
 
 // No error, or one that only reports the HTTP status that came back.
+// Errors that only stand for the HTTP status of a whole answer (400 comes as
+// a protocol error).
 bool reportsStatusOnly(QNetworkReply::NetworkError error)
 {
-    return error == QNetworkReply::NoError || (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
+    return error == QNetworkReply::NoError || (error >= 201 && error <= 299) || (error >= 401 && error <= 499)
+        || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
 struct LaterDeleter {

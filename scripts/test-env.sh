@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command in the test environment: a temporary HOME and XDG folders,
 # an offscreen Qt platform, a private D-Bus session bus, a private PulseAudio
-# daemon with two null sinks ("velmo_a", the default, and "velmo_b") and a
+# daemon with two null sinks ("velmo_a", the default, and "velmo_b"), a
+# Secret Service (gnome-keyring) on that bus and a
 # private X server (Xvfb, OpenGL through Mesa's llvmpipe) as DISPLAY, for the
 # view tests and the snapshot program, which run on the xcb platform: the
 # offscreen one renders Qt Quick in software and silently drops shader
@@ -85,7 +86,17 @@ if command -v Xvfb >/dev/null; then
   fi
 fi
 
+# Inside the private session bus: a Secret Service of its own, gnome-keyring
+# with a new login keyring (in the temporary home) unlocked with an empty
+# password, which ends with the bus.
+in_session='
+if command -v gnome-keyring-daemon >/dev/null; then
+  printf "\n" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 ||
+    echo "test-env: the private Secret Service did not start" >&2
+fi
+exec "$@"'
+
 # Not exec: the cleanup above must run when the command ends.
 status=0
-dbus-run-session -- "$@" || status=$?
+dbus-run-session -- bash -c "$in_session" test-env "$@" || status=$?
 exit $status

@@ -8,6 +8,8 @@ build=${VELMO_BUILD_DIR:-$root/build}
 jobs=$(nproc)
 # Tests that need the sound server fail instead of skipping without it.
 export VELMO_REQUIRE_PULSE=1
+# So do the keyring tests without the Secret Service that test-env.sh starts.
+export VELMO_REQUIRE_KEYRING=1
 # So does the browser page's test without Chromium (scripts/deps.sh installs it).
 export VELMO_REQUIRE_BROWSER=1
 # So do the DNS-SD tests without the Avahi daemon of the private network,

@@ -61,7 +61,8 @@ void KeyringCredentialStore::store(const QString &account, const QString &value)
     enqueue([this, account, value]() -> QKeychain::Job * {
         auto *job = new QKeychain::WritePasswordJob(m_service);
         configure(job, account);
-        job->setBinaryData(value.toUtf8());
+        // Text mode: the item holds the UTF-8 bytes themselves.
+        job->setTextData(value);
         connect(job, &QKeychain::Job::finished, this, [this, job, account] { jobEnded(job, "store", account); });
         return job;
     });

@@ -105,7 +105,10 @@ bool isAuthorizationPage(const QUrl &url, const QString &webHost)
 }
 
 Client::Client(NetworkSession &session, QUrl proxy, QString webHost)
-    : m_session(session), m_endpoint(serviceURL(proxy, QStringLiteral("/api/lastfm"))), m_webHost(std::move(webHost))
+    : m_session(session),
+      // https, or http on a loopback host only.
+      m_endpoint(serviceURL(serviceAddress(proxy.toString()), QStringLiteral("/api/lastfm"))),
+      m_webHost(std::move(webHost))
 { }
 
 QCoro::Task<Reply> Client::request(QJsonObject body, RequestOrigin origin)
