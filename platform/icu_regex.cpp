@@ -42,6 +42,34 @@ QString IcuRegex::replaceAll(const QString &text, const QString &replacement) co
     return QString(reinterpret_cast<const QChar *>(result.getBuffer()), result.length());
 }
 
+std::optional<QStringView> IcuRegex::Match::captured(QStringView text, int group) const
+{
+    if (group < 1 || group > groups.size())
+        return std::nullopt;
+    const Group &range = groups[group - 1];
+    if (range.start < 0)
+        return std::nullopt;
+    return text.mid(range.start, range.end - range.start);
+}
+
+namespace {
+
+// The matcher's current match, groups included.
+std::optional<IcuRegex::Match> currentMatch(const icu::RegexMatcher &matcher)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    IcuRegex::Match match {matcher.start(status), matcher.end(status), {}};
+    const int32_t count = matcher.groupCount();
+    match.groups.reserve(count);
+    for (int32_t group = 1; group <= count; ++group)
+        match.groups.append({matcher.start(group, status), matcher.end(group, status)});
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return match;
+}
+
+} // namespace
+
 std::optional<IcuRegex::Match> IcuRegex::firstMatch(const QString &text) const
 {
     if (!m_pattern)
@@ -51,11 +79,27 @@ std::optional<IcuRegex::Match> IcuRegex::firstMatch(const QString &text) const
     const std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
     if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status))
         return std::nullopt;
-    const int32_t start = matcher->start(status);
-    const int32_t end = matcher->end(status);
+    return currentMatch(*matcher);
+}
+
+QList<IcuRegex::Match> IcuRegex::allMatches(const QString &text) const
+{
+    QList<Match> matches;
+    if (!m_pattern)
+        return matches;
+    const icu::UnicodeString input = viewOf(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
     if (U_FAILURE(status))
-        return std::nullopt;
-    return Match {start, end};
+        return matches;
+    // find() steps past an empty match by itself, so the loop always ends.
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        std::optional<Match> match = currentMatch(*matcher);
+        if (!match)
+            break;
+        matches.append(std::move(*match));
+    }
+    return matches;
 }
 
 QString IcuRegex::escaped(const QString &literal)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
@@ -21,10 +23,19 @@ namespace velmo {
 class IcuRegex {
 public:
     struct Match {
+        struct Group {
+            qsizetype start = -1; // -1: the group took no part in the match
+            qsizetype end = -1;
+        };
+
         qsizetype start = 0;
         qsizetype end = 0; // one past the last matched unit
+        QList<Group> groups; // group 1 first
 
         qsizetype length() const { return end - start; }
+        // The text of a group (1 for the first) in the text matched, or
+        // nothing when it took no part.
+        std::optional<QStringView> captured(QStringView text, int group) const;
     };
 
     // Compiles the pattern with no options (a "(?i)" prefix makes it
@@ -40,6 +51,8 @@ public:
     // Every match replaced by `replacement` ("$1" names a group).
     QString replaceAll(const QString &text, const QString &replacement = {}) const;
     std::optional<Match> firstMatch(const QString &text) const;
+    // Every match from left to right, as a find loop gives them.
+    QList<Match> allMatches(const QString &text) const;
 
     // `literal` as a pattern that matches exactly that text.
     static QString escaped(const QString &literal);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes seed inputs for the fuzz targets: short tagged audio files with a
 # small picture, each prefixed with the byte that picks its file name
-# extension (the order of kExtensions in fuzz_input_file.cpp).
+# extension (the order of kExtensions in fuzz_input_file.cpp), and LRC texts
+# for the lyrics target in SEED_FOLDER/lyrics.
 #   tests/fuzz/make_seeds.sh SEED_FOLDER
 set -euo pipefail
 out=${1:?usage: make_seeds.sh SEED_FOLDER}
@@ -35,3 +36,15 @@ make 8 caf caf "${sine[@]}" "${tags[@]}" -c:a alac
 make 9 aac adts "${sine[@]}" -c:a aac -b:a 48k
 make 11 wma wma "${sine[@]}" "${tags[@]}" -c:a wmav2
 ls "$out"
+
+# LRC texts for the lyrics parser: headers, enhanced word tags, several stamps
+# on one line, CR LF line ends and broken tags.
+lyrics=$out/lyrics
+mkdir -p "$lyrics"
+printf '[ar:Someone]\n[ti:Song]\n[length:03:20]\n[00:01.00]One\n[00:05.50]Two\n' > "$lyrics/headers.lrc"
+printf '[00:01.00]<00:01.00>Hello <00:01.50>world\n[00:02.00]<00:02.00>Again  <00:02.40>  and\n' > "$lyrics/enhanced.lrc"
+printf '[00:10.00][00:20.00]Chorus\n[00:15.00]Verse\n[00:05]\n' > "$lyrics/stamps.lrc"
+printf '[00:01.00]One\r\n[00:02.00]Two\r\nPlain\r\n' > "$lyrics/crlf.lrc"
+printf '[1:2]a\n[100:00.00]b\n[00:01.1234]c\n[00:75]d\nHi [00:01.00]\n[1:02:5]e\n' > "$lyrics/broken.lrc"
+printf 'Just words\n\n  and  more   words\n' > "$lyrics/plain.txt"
+ls "$lyrics"

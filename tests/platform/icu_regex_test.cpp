@@ -47,3 +47,27 @@ TEST(IcuRegex, EscapedTextsAndBrokenPatterns)
     EXPECT_FALSE(broken.firstMatch(QStringLiteral("unclosed")));
     EXPECT_EQ(broken.replaceAll(QStringLiteral("unclosed")), QStringLiteral("unclosed"));
 }
+
+// Every match in order, each with its groups; a group that took no part is
+// nothing, not an empty text.
+TEST(IcuRegex, EveryMatchWithItsGroups)
+{
+    const IcuRegex tag(QStringLiteral(R"(\[(\d):(\d)(?:\.(\d))?\])"));
+    const QString text = QStringLiteral("[1:2.3]x[4:5][6:7.8]");
+    const QList<IcuRegex::Match> matches = tag.allMatches(text);
+    ASSERT_EQ(matches.size(), 3);
+    QStringList seen;
+    for (const IcuRegex::Match &match : matches) {
+        ASSERT_EQ(match.groups.size(), 3);
+        QString groups;
+        for (int group = 1; group <= 3; ++group)
+            groups += match.captured(text, group).value_or(QStringView(u"-")).toString();
+        seen.append(groups);
+    }
+    EXPECT_EQ(seen, QStringList({QStringLiteral("123"), QStringLiteral("45-"), QStringLiteral("678")}));
+    EXPECT_EQ(matches[1].start, 8);
+    EXPECT_EQ(matches[1].end, 13);
+    EXPECT_FALSE(matches[0].captured(text, 4));
+    EXPECT_TRUE(IcuRegex(QStringLiteral("x*")).allMatches(QStringLiteral("ab")).size() == 3);
+    EXPECT_TRUE(IcuRegex(QStringLiteral("(")).allMatches(text).isEmpty());
+}
