@@ -57,8 +57,8 @@ TEST_F(MacAppServicesTest, CreatesWiresAndStartsInOrder)
         QStringList({"mixRequests", "library", "playbackPersistence", "intelligenceLibrary", "preferencesStore",
             "audioOutput", "player", "widgets", "mediaControls", "discovery", "transfer", "transferImporter",
             "servicePublisher", "deviceName", "receiver", "deviceName", "remote", "theme", "desktopAppearance",
-            "online", "aiConfig", "ai", "graph", "news", "lastFM", "videos", "sonic", "loudness", "appleMusic",
-            "autoEnrich", "artwork", "welcomeAlbum"}));
+            "online", "lyrics", "aiConfig", "ai", "graph", "news", "lastFM", "videos", "sonic", "loudness",
+            "appleMusic", "autoEnrich", "artwork", "welcomeAlbum"}));
 
     const QStringList afterMaking
         = recording.journal.entries.mid(recording.journal.entries.indexOf("make welcomeAlbum") + 1);

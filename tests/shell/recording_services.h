@@ -374,6 +374,7 @@ public:
         record(f.theme, "make theme");
         record(f.desktopAppearance, "make desktopAppearance");
         record(f.online, "make online");
+        record(f.lyrics, "make lyrics");
         record(f.aiConfig, "make aiConfig");
         record(f.ai, "make ai");
         record(f.graph, "make graph");

@@ -20,6 +20,7 @@
 #include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/online/artwork_service.h"
 #include "velmo_mac_direct/online/last_fm_scrobbler.h"
+#include "velmo_mac_direct/online/lyrics_service.h"
 #include "velmo_mac_direct/online/mac_auto_enrich_service.h"
 #include "velmo_mac_direct/online/online_endpoints.h"
 #include "velmo_mac_direct/phonelink/device_name.h"
@@ -105,6 +106,11 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     f.theme = [](UserDefaults &defaults) { return std::make_unique<MacTheme>(defaults); };
     f.desktopAppearance = [] { return std::make_unique<DesktopAppearance>(); };
     f.online = [](UserDefaults &defaults) { return std::make_unique<OnlineFeatures>(defaults); };
+    f.endpoints = [] { return OnlineEndpoints::ofBuild(); };
+    f.networkClock = [] { return std::make_unique<SystemPlayerClock>(); };
+    f.lyrics = [](NetworkSession &session, const OnlineEndpoints &endpoints) {
+        return std::make_unique<LyricsService>(session, endpoints);
+    };
     f.aiConfig = [] { return std::make_unique<AIConfig>(); };
     f.ai = [](MusicLibrary &library) { return std::make_unique<AIService>(library); };
     f.graph = [] { return std::make_unique<MusicGraphService>(); };
@@ -207,8 +213,10 @@ void MacAppServices::create(Factories &f)
     // The desktop's colour scheme, which the theme's "system" appearance follows.
     m_desktopAppearance = f.desktopAppearance();
     m_online = f.online(*m_defaults);
-    m_clock = std::make_unique<SystemPlayerClock>();
-    m_network = std::make_unique<NetworkSession>(*m_online, *m_clock);
+    m_endpoints = std::make_unique<OnlineEndpoints>(f.endpoints());
+    m_networkClock = f.networkClock();
+    m_network = std::make_unique<NetworkSession>(*m_online, *m_networkClock);
+    m_lyrics = f.lyrics(*m_network, *m_endpoints);
     m_aiConfig = f.aiConfig();
     m_ai = f.ai(*m_intelligenceLibrary);
     m_graph = f.graph();

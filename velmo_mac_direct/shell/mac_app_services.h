@@ -29,6 +29,7 @@ class DiscoveryServing;
 class DnsServicePublisher;
 class LastFMScrobbler;
 class LoudnessService;
+class LyricsService;
 class MacAppleMusicPlayer;
 class MacAutoEnrichService;
 class MacDirectUpdater;
@@ -44,6 +45,7 @@ class MusicGraphService;
 class MusicLibrary;
 class NetworkSession;
 class NowPlayingWidgetPublisher;
+class OnlineEndpoints;
 class OnlineFeatures;
 class PlayerClock;
 class SonicService;
@@ -102,6 +104,11 @@ public:
         std::function<std::unique_ptr<MacTheme>(UserDefaults &)> theme;
         std::function<std::unique_ptr<DesktopAppearance>()> desktopAppearance;
         std::function<std::unique_ptr<OnlineFeatures>(UserDefaults &)> online;
+        // Where the online services live: this build's addresses.
+        std::function<OnlineEndpoints()> endpoints;
+        // The clock of the network session's waits.
+        std::function<std::unique_ptr<PlayerClock>()> networkClock;
+        std::function<std::unique_ptr<LyricsService>(NetworkSession &, const OnlineEndpoints &)> lyrics;
         std::function<std::unique_ptr<AIConfig>()> aiConfig;
         std::function<std::unique_ptr<AIService>(MusicLibrary &)> ai;
         std::function<std::unique_ptr<MusicGraphService>()> graph;
@@ -145,8 +152,10 @@ public:
     MacTheme &theme() const { return *m_theme; }
     DesktopAppearance &desktopAppearance() const { return *m_desktopAppearance; }
     OnlineFeatures &online() const { return *m_online; }
-    // The one HTTP client of the online services, on the system clock.
+    // The one HTTP client of the online services.
     NetworkSession &network() const { return *m_network; }
+    const OnlineEndpoints &endpoints() const { return *m_endpoints; }
+    LyricsService &lyrics() const { return *m_lyrics; }
     AIConfig &aiConfig() const { return *m_aiConfig; }
     AIService &ai() const { return *m_ai; }
     MusicGraphService &graph() const { return *m_graph; }
@@ -219,8 +228,10 @@ private:
     std::unique_ptr<MacTheme> m_theme;
     std::unique_ptr<DesktopAppearance> m_desktopAppearance;
     std::unique_ptr<OnlineFeatures> m_online;
-    std::unique_ptr<PlayerClock> m_clock;
+    std::unique_ptr<OnlineEndpoints> m_endpoints;
+    std::unique_ptr<PlayerClock> m_networkClock;
     std::unique_ptr<NetworkSession> m_network;
+    std::unique_ptr<LyricsService> m_lyrics;
     std::unique_ptr<AIConfig> m_aiConfig;
     std::unique_ptr<AIService> m_ai;
     std::unique_ptr<MusicGraphService> m_graph;
