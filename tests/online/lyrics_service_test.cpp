@@ -35,6 +35,14 @@ Lyrics lyricsOf(const char *text, const QString &source = LyricsService::kLRCLIB
     return Lyrics::parse(QString::fromUtf8(text), source);
 }
 
+Lyrics instrumentalLyrics()
+{
+    Lyrics lyrics;
+    lyrics.source = QStringLiteral("LRCLIB");
+    lyrics.instrumental = true;
+    return lyrics;
+}
+
 class LyricsServiceTest : public test::OnlineFixture {
 protected:
     std::unique_ptr<LyricsService> service = std::make_unique<LyricsService>(session, endpoints);
@@ -130,9 +138,7 @@ TEST_F(LyricsServiceTest, GetThenSearchWithExactQueries)
 // What each get reply gives, and whether the search follows.
 TEST_F(LyricsServiceTest, GetReplies)
 {
-    Lyrics instrumental;
-    instrumental.source = QStringLiteral("LRCLIB");
-    instrumental.instrumental = true;
+    const Lyrics instrumental = instrumentalLyrics();
     struct Case {
         const char *name;
         FakeHttpResponse get;
@@ -171,9 +177,7 @@ TEST_F(LyricsServiceTest, GetReplies)
 // What each search reply gives; nothing found is never cached.
 TEST_F(LyricsServiceTest, SearchReplies)
 {
-    Lyrics instrumental;
-    instrumental.source = QStringLiteral("LRCLIB");
-    instrumental.instrumental = true;
+    const Lyrics instrumental = instrumentalLyrics();
     struct Case {
         const char *name;
         QByteArray search;

@@ -3,6 +3,7 @@
 #include "platform/icu_regex.h"
 #include "platform/json_coding.h"
 #include "platform/text_folding.h"
+#include "velmo_mac_direct/online/scalars.h"
 
 #include <QJsonArray>
 
@@ -58,13 +59,7 @@ bool isBlank(QChar c)
 
 QString trimmedBlanks(const QString &text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+    return trimmedWhere(text, isBlank);
 }
 
 QList<QString> splitLines(const QString &text)

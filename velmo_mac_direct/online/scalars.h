@@ -21,4 +21,16 @@ template<typename Visit> void forEachScalar(const QString &text, Visit visit)
     }
 }
 
+// The text without the units at both ends for which `trim(unit)` holds.
+template<typename Trim> QString trimmedWhere(const QString &text, Trim trim)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && trim(text[start]))
+        ++start;
+    while (end > start && trim(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
 } // namespace velmo

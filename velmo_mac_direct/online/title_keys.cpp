@@ -49,13 +49,7 @@ bool isCreditTrimmed(QChar c)
 
 QString trimmedCredit(const QString &text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isCreditTrimmed(text[start]))
-        ++start;
-    while (end > start && isCreditTrimmed(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+    return trimmedWhere(text, isCreditTrimmed);
 }
 
 } // namespace
