@@ -18,6 +18,7 @@
 #include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/online/artwork_service.h"
 #include "velmo_mac_direct/online/last_fm_scrobbler.h"
+#include "velmo_mac_direct/online/lyrics_service.h"
 #include "velmo_mac_direct/online/mac_auto_enrich_service.h"
 #include "velmo_mac_direct/phonelink/discovery.h"
 #include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
