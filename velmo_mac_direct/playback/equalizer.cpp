@@ -57,6 +57,55 @@ void EqualizerFilter::setProgram(const EqualizerProgram &program)
     m_program = program;
 }
 
+namespace {
+
+// Both channels of a frame, filtered together.
+using StereoPair = double __attribute__((vector_size(16)));
+
+// The bands run as a cascade within each frame: the recursions of different
+// bands do not wait for one another, so the processor overlaps them, where
+// one band over the whole block would wait on its own recursion at every
+// sample. Every band keeps its output in double precision for the next.
+template<int Channels>
+void runCascade(float *samples, qint64 frames, const EqualizerProgram &program,
+    std::array<std::array<std::array<double, 2>, 2>, 10> &state) noexcept
+{
+    const int count = program.bandCount;
+    std::array<StereoPair, 10> b0, b1, b2, a1, a2, s1, s2;
+    for (int index = 0; index < count; ++index) {
+        const Biquad &f = program.filters[size_t(index)];
+        const auto &band = state[size_t(program.bands[size_t(index)])];
+        b0[size_t(index)] = StereoPair {f.b0, f.b0};
+        b1[size_t(index)] = StereoPair {f.b1, f.b1};
+        b2[size_t(index)] = StereoPair {f.b2, f.b2};
+        a1[size_t(index)] = StereoPair {f.a1, f.a1};
+        a2[size_t(index)] = StereoPair {f.a2, f.a2};
+        s1[size_t(index)] = StereoPair {band[0][0], band[1][0]};
+        s2[size_t(index)] = StereoPair {band[0][1], band[1][1]};
+    }
+    for (qint64 i = 0; i < frames; ++i) {
+        float *frame = samples + i * Channels;
+        StereoPair x = {frame[0], Channels == 2 ? frame[1] : 0.0};
+        for (int k = 0; k < count; ++k) {
+            // Transposed direct form II.
+            const StereoPair y = b0[size_t(k)] * x + s1[size_t(k)];
+            s1[size_t(k)] = b1[size_t(k)] * x - a1[size_t(k)] * y + s2[size_t(k)];
+            s2[size_t(k)] = b2[size_t(k)] * x - a2[size_t(k)] * y;
+            x = y;
+        }
+        frame[0] = float(x[0]);
+        if constexpr (Channels == 2)
+            frame[1] = float(x[1]);
+    }
+    for (int index = 0; index < count; ++index) {
+        auto &band = state[size_t(program.bands[size_t(index)])];
+        band[0] = {s1[size_t(index)][0], s2[size_t(index)][0]};
+        band[1] = {s1[size_t(index)][1], s2[size_t(index)][1]};
+    }
+}
+
+} // namespace
+
 void EqualizerFilter::process(float *samples, qint64 frames, int channels) noexcept
 {
     if (m_program.bypass)
@@ -66,38 +115,12 @@ void EqualizerFilter::process(float *samples, qint64 frames, int channels) noexc
         for (qint64 i = 0; i < frames * channels; ++i)
             samples[i] *= preamp;
     }
-    // Band by band over the block: each band's recursion stays in registers.
-    for (int index = 0; index < m_program.bandCount; ++index) {
-        const Biquad f = m_program.filters[size_t(index)];
-        auto &state = m_state[size_t(m_program.bands[size_t(index)])];
-        if (channels == 2) {
-            double l1 = state[0][0], l2 = state[0][1], r1 = state[1][0], r2 = state[1][1];
-            for (qint64 i = 0; i < frames; ++i) {
-                const double l = samples[2 * i];
-                const double r = samples[2 * i + 1];
-                const double yl = f.b0 * l + l1;
-                const double yr = f.b0 * r + r1;
-                l1 = f.b1 * l - f.a1 * yl + l2;
-                r1 = f.b1 * r - f.a1 * yr + r2;
-                l2 = f.b2 * l - f.a2 * yl;
-                r2 = f.b2 * r - f.a2 * yr;
-                samples[2 * i] = float(yl);
-                samples[2 * i + 1] = float(yr);
-            }
-            state[0] = {l1, l2};
-            state[1] = {r1, r2};
-        } else {
-            double s1 = state[0][0], s2 = state[0][1];
-            for (qint64 i = 0; i < frames; ++i) {
-                const double x = samples[i];
-                const double y = f.b0 * x + s1;
-                s1 = f.b1 * x - f.a1 * y + s2;
-                s2 = f.b2 * x - f.a2 * y;
-                samples[i] = float(y);
-            }
-            state[0] = {s1, s2};
-        }
-    }
+    if (m_program.bandCount == 0)
+        return;
+    if (channels == 2)
+        runCascade<2>(samples, frames, m_program, m_state);
+    else
+        runCascade<1>(samples, frames, m_program, m_state);
 }
 
 } // namespace velmo
