@@ -280,9 +280,9 @@ float RenderGraph::NodeGain::next()
 void RenderGraph::renderBlock(float *mix, qint64 frames) noexcept
 {
     const int channels = m_format.input.channelCount;
-    std::fill(mix, mix + frames * channels, 0.0f);
     const bool twoNodes = m_format.shape == GraphShape::TwoNodes;
     const float preMix = twoNodes ? m_preMixVolume.load(std::memory_order_relaxed) : 1.0f;
+    bool mixed = false; // `mix` holds what a node gave
     for (int index = 0; index < kNodeCount; ++index) {
         Node &node = m_nodes[size_t(index)];
         const float volume = (twoNodes ? m_nodeVolumes[size_t(index)].load(std::memory_order_relaxed) : 1.0f) * preMix;
@@ -295,6 +295,17 @@ void RenderGraph::renderBlock(float *mix, qint64 frames) noexcept
             node.gain.snap(volume);
         node.audible = true;
         node.gain.moveTo(volume);
+        if (!mixed && node.gain.remaining == 0) {
+            // The first node at a steady gain goes straight into the mix.
+            pullNode(index, mix, frames);
+            scale(mix, frames * channels, node.gain.current);
+            mixed = true;
+            continue;
+        }
+        if (!mixed) {
+            std::fill(mix, mix + frames * channels, 0.0f);
+            mixed = true;
+        }
         pullNode(index, m_nodeBuffer.data(), frames);
         if (node.gain.remaining == 0) {
             const float gain = node.gain.current;
@@ -310,6 +321,8 @@ void RenderGraph::renderBlock(float *mix, qint64 frames) noexcept
             }
         }
     }
+    if (!mixed)
+        std::fill(mix, mix + frames * channels, 0.0f);
     scale(mix, frames * channels, m_normalizerGain.load(std::memory_order_relaxed));
     m_equalizer.process(mix, frames, channels);
 }
@@ -352,7 +365,14 @@ void RenderGraph::render(float *out, qint64 frames) noexcept
         return;
     }
     qint64 done = 0;
-    if (!m_resampler.isActive()) {
+    if (!m_resampler.isActive() && m_format.input.channelCount == channels) {
+        // Nothing to convert: the graph renders into the output's buffer.
+        while (done < frames) {
+            const qint64 count = std::min(kBlockFrames, frames - done);
+            renderBlock(out + done * channels, count);
+            done += count;
+        }
+    } else if (!m_resampler.isActive()) {
         while (done < frames) {
             const qint64 count = std::min(kBlockFrames, frames - done);
             renderBlock(m_mix.data(), count);
