@@ -221,10 +221,14 @@ void RenderGraph::waitUntilReady(qint64 frames)
     }
     for (int index = 0; index < nodesInShape(); ++index) {
         const Node &node = m_nodes[size_t(index)];
-        if (node.playing && node.stream) {
+        if (!node.playing || !node.stream)
+            continue;
+        // The worker refills a ring once it is half empty, in one go, rather
+        // than waking for every block.
+        const SampleRing &ring = node.stream->ring;
+        if (ring.readAvailable() < std::max(needed, ring.capacity() / 2))
             m_worker.wake();
-            node.stream->waitForFrames(needed);
-        }
+        node.stream->waitForFrames(needed);
     }
 }
 

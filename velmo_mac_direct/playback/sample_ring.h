@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace velmo {
 
@@ -14,8 +14,11 @@ namespace velmo {
 // once, up front.
 class SampleRing {
 public:
+    // Left uninitialised: nothing is read before it is written.
     SampleRing(int channels, qint64 capacityFrames)
-        : m_channels(channels), m_capacity(capacityFrames), m_samples(size_t(capacityFrames) * size_t(channels))
+        : m_channels(channels),
+          m_capacity(capacityFrames),
+          m_samples(new float[size_t(capacityFrames) * size_t(channels)])
     { }
 
     int channels() const { return m_channels; }
@@ -35,7 +38,7 @@ public:
     {
         const qint64 start = m_written.load(std::memory_order_relaxed) % m_capacity;
         frames = std::min(writeAvailable(), m_capacity - start);
-        return m_samples.data() + start * m_channels;
+        return m_samples.get() + start * m_channels;
     }
     void commitWrite(qint64 frames) noexcept { m_written.fetch_add(frames, std::memory_order_release); }
 
@@ -44,9 +47,9 @@ public:
     {
         const qint64 start = m_read.load(std::memory_order_relaxed) % m_capacity;
         const qint64 first = std::min(frames, m_capacity - start);
-        std::memcpy(destination, m_samples.data() + start * m_channels, size_t(first * m_channels) * sizeof(float));
+        std::memcpy(destination, m_samples.get() + start * m_channels, size_t(first * m_channels) * sizeof(float));
         if (first < frames)
-            std::memcpy(destination + first * m_channels, m_samples.data(),
+            std::memcpy(destination + first * m_channels, m_samples.get(),
                 size_t((frames - first) * m_channels) * sizeof(float));
         m_read.fetch_add(frames, std::memory_order_release);
     }
@@ -54,7 +57,7 @@ public:
 private:
     int m_channels;
     qint64 m_capacity;
-    std::vector<float> m_samples;
+    std::unique_ptr<float[]> m_samples;
     alignas(64) std::atomic<qint64> m_written {0};
     alignas(64) std::atomic<qint64> m_read {0};
 };
