@@ -19,6 +19,7 @@
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/sources/loudness_service.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -244,11 +245,16 @@ MacPlaybackPreferences preferencesFor(const Options &options)
     return preferences;
 }
 
-// Lets the player's posted steps (loads, the engine's reports) run.
+// Lets the player's posted steps (loads, the engine's reports) run: up to
+// four rounds, as a step may post the next, but none after a round that
+// found nothing to do (each round asks the system for events).
 void settle()
 {
-    for (int pass = 0; pass < 4; ++pass)
-        QCoreApplication::processEvents();
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (int pass = 0; pass < 4; ++pass) {
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            return;
+    }
 }
 
 } // namespace
