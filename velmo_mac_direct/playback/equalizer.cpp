@@ -61,46 +61,77 @@ namespace {
 
 // Both channels of a frame, filtered together.
 using StereoPair = double __attribute__((vector_size(16)));
+using BandStates = std::array<std::array<std::array<double, 2>, 2>, 10>;
 
 // The bands run as a cascade within each frame: the recursions of different
 // bands do not wait for one another, so the processor overlaps them, where
 // one band over the whole block would wait on its own recursion at every
-// sample. Every band keeps its output in double precision for the next.
-template<int Channels>
-void runCascade(float *samples, qint64 frames, const EqualizerProgram &program,
-    std::array<std::array<std::array<double, 2>, 2>, 10> &state) noexcept
+// sample. Every band keeps its output in double precision for the next. The
+// band count is fixed at compile time, so that the loop over the bands
+// unrolls and the states stay in registers.
+template<int Channels, int Bands>
+void runCascade(float *samples, qint64 frames, const EqualizerProgram &program, BandStates &state) noexcept
 {
-    const int count = program.bandCount;
-    std::array<StereoPair, 10> b0, b1, b2, a1, a2, s1, s2;
-    for (int index = 0; index < count; ++index) {
-        const Biquad &f = program.filters[size_t(index)];
-        const auto &band = state[size_t(program.bands[size_t(index)])];
-        b0[size_t(index)] = StereoPair {f.b0, f.b0};
-        b1[size_t(index)] = StereoPair {f.b1, f.b1};
-        b2[size_t(index)] = StereoPair {f.b2, f.b2};
-        a1[size_t(index)] = StereoPair {f.a1, f.a1};
-        a2[size_t(index)] = StereoPair {f.a2, f.a2};
-        s1[size_t(index)] = StereoPair {band[0][0], band[1][0]};
-        s2[size_t(index)] = StereoPair {band[0][1], band[1][1]};
+    StereoPair b0[Bands], b1[Bands], b2[Bands], a1[Bands], a2[Bands], s1[Bands], s2[Bands];
+    for (int k = 0; k < Bands; ++k) {
+        const Biquad &f = program.filters[size_t(k)];
+        const auto &band = state[size_t(program.bands[size_t(k)])];
+        b0[k] = StereoPair {f.b0, f.b0};
+        b1[k] = StereoPair {f.b1, f.b1};
+        b2[k] = StereoPair {f.b2, f.b2};
+        a1[k] = StereoPair {f.a1, f.a1};
+        a2[k] = StereoPair {f.a2, f.a2};
+        s1[k] = StereoPair {band[0][0], band[1][0]};
+        s2[k] = StereoPair {band[0][1], band[1][1]};
     }
     for (qint64 i = 0; i < frames; ++i) {
         float *frame = samples + i * Channels;
         StereoPair x = {frame[0], Channels == 2 ? frame[1] : 0.0};
-        for (int k = 0; k < count; ++k) {
+#pragma GCC unroll 10
+        for (int k = 0; k < Bands; ++k) {
             // Transposed direct form II.
-            const StereoPair y = b0[size_t(k)] * x + s1[size_t(k)];
-            s1[size_t(k)] = b1[size_t(k)] * x - a1[size_t(k)] * y + s2[size_t(k)];
-            s2[size_t(k)] = b2[size_t(k)] * x - a2[size_t(k)] * y;
+            const StereoPair y = b0[k] * x + s1[k];
+            s1[k] = b1[k] * x - a1[k] * y + s2[k];
+            s2[k] = b2[k] * x - a2[k] * y;
             x = y;
         }
         frame[0] = float(x[0]);
         if constexpr (Channels == 2)
             frame[1] = float(x[1]);
     }
-    for (int index = 0; index < count; ++index) {
-        auto &band = state[size_t(program.bands[size_t(index)])];
-        band[0] = {s1[size_t(index)][0], s2[size_t(index)][0]};
-        band[1] = {s1[size_t(index)][1], s2[size_t(index)][1]};
+    for (int k = 0; k < Bands; ++k) {
+        auto &band = state[size_t(program.bands[size_t(k)])];
+        band[0] = {s1[k][0], s2[k][0]};
+        band[1] = {s1[k][1], s2[k][1]};
+    }
+}
+
+template<int Channels>
+void runCascade(float *samples, qint64 frames, const EqualizerProgram &program, BandStates &state) noexcept
+{
+    switch (program.bandCount) {
+    case 1:
+        return runCascade<Channels, 1>(samples, frames, program, state);
+    case 2:
+        return runCascade<Channels, 2>(samples, frames, program, state);
+    case 3:
+        return runCascade<Channels, 3>(samples, frames, program, state);
+    case 4:
+        return runCascade<Channels, 4>(samples, frames, program, state);
+    case 5:
+        return runCascade<Channels, 5>(samples, frames, program, state);
+    case 6:
+        return runCascade<Channels, 6>(samples, frames, program, state);
+    case 7:
+        return runCascade<Channels, 7>(samples, frames, program, state);
+    case 8:
+        return runCascade<Channels, 8>(samples, frames, program, state);
+    case 9:
+        return runCascade<Channels, 9>(samples, frames, program, state);
+    case 10:
+        return runCascade<Channels, 10>(samples, frames, program, state);
+    default:
+        return; // no band does anything
     }
 }
 
@@ -115,8 +146,6 @@ void EqualizerFilter::process(float *samples, qint64 frames, int channels) noexc
         for (qint64 i = 0; i < frames * channels; ++i)
             samples[i] *= preamp;
     }
-    if (m_program.bandCount == 0)
-        return;
     if (channels == 2)
         runCascade<2>(samples, frames, m_program, m_state);
     else
