@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,6 +26,9 @@
 namespace velmo {
 
 namespace {
+
+// Cover side files written at once by one save.
+constexpr qsizetype kCoverWriters = 16;
 
 const QString kDamagedMessage = QStringLiteral(
     "The library index is damaged. Velmo preserved it and will not overwrite it; source music is unaffected.");
@@ -498,6 +503,9 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
     QHash<std::pair<const char *, qsizetype>, QString> digestByBuffer;
     QList<std::pair<QByteArray, QString>> distinctCovers;
     std::optional<QHash<QByteArray, QString>> digestByBytes;
+    // Covers this save writes (unless an identical side file is there): all
+    // at once, after the walk.
+    QList<std::pair<QString, QByteArray>> newCovers;
     // The side files there now, listed once rather than asked for one by one.
     QSet<QString> presentCovers;
     const QStringList coverNames = QDir(artworkDirectoryPath()).entryList({QStringLiteral("*.cover")}, QDir::Files);
@@ -527,10 +535,8 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
             digest = digestByBytes->value(data);
         }
         if (digest.isEmpty()) {
-            auto stored = storeCover(data);
-            if (!stored)
-                return stored.error();
-            digest = *stored;
+            digest = sha256HexOfData(data);
+            newCovers.append({digest, data});
             presentCovers.insert(digest);
         }
         if (!digestByBuffer.contains(buffer)) {
@@ -542,6 +548,9 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
         artwork.insert(track.libraryID, digest);
         saved.insert(track.libraryID, SavedArtwork {data, digest});
     }
+
+    if (auto stored = storeCovers(newCovers); !stored)
+        return stored.error();
 
     // Records are written without their covers, which live in the side files;
     // the document is streamed to disk rather than built whole in memory.
@@ -562,19 +571,39 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
     return {};
 }
 
-Result<QString> MacLibraryStore::storeCover(const QByteArray &data)
+Result<void> MacLibraryStore::storeCovers(const QList<std::pair<QString, QByteArray>> &covers) const
 {
-    const QString digest = sha256HexOfData(data);
+    if (covers.size() == 1)
+        return storeCover(covers.first().first, covers.first().second);
+    // Each write is flushed to disk before its rename; written side by side,
+    // the file system commits those flushes together rather than one by one.
+    // The threads are this save's own: a process forked from a running one
+    // (as the store's tests do) has none of the shared pool's.
+    QThreadPool writers;
+    writers.setMaxThreadCount(int(std::clamp<qsizetype>(covers.size(), 1, kCoverWriters)));
+    const QList<std::optional<Error>> failures = QtConcurrent::blockingMapped(
+        &writers, covers, [this](const std::pair<QString, QByteArray> &cover) -> std::optional<Error> {
+            if (auto stored = storeCover(cover.first, cover.second); !stored)
+                return stored.error();
+            return std::nullopt;
+        });
+    for (const std::optional<Error> &failure : failures) {
+        if (failure)
+            return *failure;
+    }
+    return {};
+}
+
+Result<void> MacLibraryStore::storeCover(const QString &digest, const QByteArray &data) const
+{
     const QString path = coverPath(digest);
     // An identical side file is left as it is.
     if (QFileInfo::exists(path)) {
         const auto existing = AtomicFile::read(path);
         if (existing && *existing == data)
-            return digest;
+            return {};
     }
-    if (auto written = AtomicFile::write(path, data); !written)
-        return written.error();
-    return digest;
+    return AtomicFile::write(path, data);
 }
 
 void MacLibraryStore::pruneArtwork(QSet<QString> keep, std::optional<QSet<QString>> backupDigests)

@@ -121,8 +121,12 @@ private:
     // `prefetch`: covers already being read, or null.
     std::optional<DecodedIndex> decode(QByteArrayView bytes, bool padded, bool restoringArtwork,
         std::optional<qint64> *schemaVersion, CoverPrefetch *prefetch);
-    // Writes a cover's side file unless an identical one is there; returns its digest.
-    Result<QString> storeCover(const QByteArray &data);
+    // Writes the side file of a cover with this digest unless an identical
+    // one is there. Safe on any thread.
+    Result<void> storeCover(const QString &digest, const QByteArray &data) const;
+    // storeCover for each (digest, bytes), several at a time; the first
+    // failure in list order is the result.
+    Result<void> storeCovers(const QList<std::pair<QString, QByteArray>> &covers) const;
     // Deletes the side files that neither `keep` nor the backup names.
     // `backupDigests`: the backup's covers when this save just wrote it.
     void pruneArtwork(QSet<QString> keep, std::optional<QSet<QString>> backupDigests);
