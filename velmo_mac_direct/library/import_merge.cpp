@@ -46,8 +46,8 @@ public:
         m_libraryIDs.insert(track.libraryID);
     }
 
-    // Whether a location lookup can find anything at all.
-    bool hasLocations() const { return !m_locations.isEmpty(); }
+    // Whether a held record's bookmark recorded `path`.
+    bool holdsLocation(const QString &path) const { return m_locations.contains(path); }
     const QSet<QString> &libraryIDs() const { return m_libraryIDs; }
 
     // Tried in ascending order, so that the choice between two held records
@@ -144,8 +144,14 @@ ImportMerge::Outcome ImportMerge::mergeImported(const QList<MacTrack> &current, 
 
     for (const MacTrack &record : incoming) {
         const QSet<QString> identities = record.contentIdentities();
-        const std::optional<QString> location
-            = tables.hasLocations() ? tables.locationOf(record.bookmark) : std::nullopt;
+        // A bookmark resolves to the path it recorded or to nothing: the disk
+        // is asked only when a held record was made for the same path.
+        const auto location = [&]() -> std::optional<QString> {
+            const auto bookmark = Bookmark::fromData(record.bookmark);
+            if (!bookmark || !tables.holdsLocation(QDir::cleanPath(bookmark->path)))
+                return std::nullopt;
+            return tables.locationOf(record.bookmark);
+        };
 
         if (const auto at = tables.byIdentity(identities)) {
             // The very same file: only its hashes, and a missing cover, are news.
@@ -155,7 +161,7 @@ ImportMerge::Outcome ImportMerge::mergeImported(const QList<MacTrack> &current, 
                 kept.artworkData = record.artworkData;
             place(std::move(kept), *at);
             ++outcome.duplicates;
-        } else if (const auto at = tables.byLocation(location)) {
+        } else if (const auto at = tables.byLocation(location())) {
             // The held file itself, changed since: the file is the truth.
             const MacTrack &held = tracks[*at];
             place(held.upgraded(record, held.contentIdentities().unite(identities)), *at);
