@@ -10,12 +10,15 @@
 #include "tests/support/test_files.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace velmo;
 using test::Mp3Tags;
@@ -162,9 +165,10 @@ TEST_F(ImportPipelineTest, NewHeldAndUnreadableFilesAreCountedApart)
 
     mp3(QStringLiteral("b.mp3"), {.title = "New"});
     const QString vanishing = mp3(QStringLiteral("c.mp3"), {.title = "Gone"});
-    // The last file disappears between the listing and its reading.
-    QObject::connect(library.get(), &MacLibrary::currentImportNameChanged, library.get(), [&] {
-        if (library->currentImportName() == QStringLiteral("c.mp3"))
+    // The last file disappears between the listing and its reading (once
+    // the files are counted, before any is read).
+    QObject::connect(library.get(), &MacLibrary::importTotalChanged, library.get(), [&] {
+        if (library->importTotal() > 0)
             QFile::remove(vanishing);
     });
     EXPECT_TRUE(importAndWait({music, music + QStringLiteral("/b.mp3")}));
@@ -351,6 +355,125 @@ TEST_F(ImportPipelineTest, UntaggedRipsOfSeveralDiscsAreSeveralTracks)
     EXPECT_TRUE(importAndWait({music}));
     EXPECT_EQ(library->status(), "3 already in library");
     EXPECT_EQ(library->tracks(), held);
+}
+
+// What one import into a fresh library folder showed and left on disk, with
+// the times of adding (the clock's) taken out.
+struct ImportRecord {
+    ImportLog log;
+    QList<MacTrack> tracks;
+    QJsonObject index;
+    QStringList covers;
+};
+
+ImportRecord importWithWorkers(const QString &folder, const QStringList &sources, int workers)
+{
+    ImportRecord record;
+    MacLibrary library(std::make_shared<MacLibraryStore>(folder));
+    library.setImportWorkerCount(workers);
+    QObject::connect(&library, &MacLibrary::statusChanged, [&] { record.log.statuses.append(library.status()); });
+    QObject::connect(&library, &MacLibrary::currentImportNameChanged, [&] {
+        if (library.currentImportName())
+            record.log.names.append(*library.currentImportName());
+    });
+    QObject::connect(
+        &library, &MacLibrary::importCompletedChanged, [&] { record.log.completed.append(library.importCompleted()); });
+    QObject::connect(
+        &library, &MacLibrary::importTotalChanged, [&] { record.log.totals.append(library.importTotal()); });
+    library.importFiles(sources);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !library.isImporting(); }, 60000));
+    for (MacTrack track : library.tracks()) {
+        track.dateAdded = {};
+        record.tracks.append(std::move(track));
+    }
+    record.index = QJsonDocument::fromJson(test::readFile(folder + QStringLiteral("/library-v1.json"))).object();
+    QJsonArray records = record.index.value(QStringLiteral("records")).toArray();
+    for (QJsonValueRef value : records) {
+        QJsonObject track = value.toObject();
+        track.remove(QStringLiteral("dateAdded"));
+        value = track;
+    }
+    record.index.insert(QStringLiteral("records"), records);
+    record.covers = QDir(folder + QLatin1Char('/') + MacLibraryStore::kArtworkFolderName).entryList(QDir::Files);
+    return record;
+}
+
+// Read on one worker or on several, an import shows the same steps in the
+// same order and ends with the same records, index and covers.
+TEST_F(ImportPipelineTest, OneWorkerAndSeveralShowAndSaveTheSame)
+{
+    const QByteArray front = test::makeImage(300, 300, "JPEG", 1);
+    for (int track = 1; track <= 6; ++track) {
+        mp3(QStringLiteral("Blue Hour/%1 Song.mp3").arg(track),
+            {.title = QStringLiteral("Song %1").arg(track),
+                .artist = "Night Owls",
+                .album = "Blue Hour",
+                .track = QString::number(track),
+                .cover = front});
+    }
+    for (int track = 1; track <= 4; ++track)
+        mp3(QStringLiteral("Rips/0%1 Untitled.mp3").arg(track));
+    test::writeFile(music + QStringLiteral("/Rips/cover.jpg"), test::makeImage(200, 200, "JPEG", 2));
+    // One song twice, the better copy later in path order: which of the two
+    // is met first decides between "upgraded" and "already in library".
+    const Mp3Tags lanterns {.title = "Lanterns", .artist = "Night Owls", .album = "Blue Hour", .track = "7"};
+    mp3(QStringLiteral("Blue Hour/7 Lanterns.mp3"), lanterns);
+    test::writeFlac(music + QStringLiteral("/Lossless/1 Lanterns.flac"), lanterns);
+    test::writeFile(music + QStringLiteral("/Rips/05 Broken.mp3"), "not audio");
+    mp3(QStringLiteral("Singles/Compilation.mp3"), {.title = "Together", .artist = "Various", .compilation = true});
+    // A file listed twice: once in its folder, once by itself.
+    const QStringList sources {music, music + QStringLiteral("/Blue Hour/3 Song.mp3")};
+
+    const ImportRecord one = importWithWorkers(home.filePath(QStringLiteral("one")), sources, 1);
+    EXPECT_EQ(one.log.statuses.last(), "12 added · 1 upgraded · 1 already in library · 1 unreadable");
+    ASSERT_EQ(one.tracks.size(), 12);
+    EXPECT_EQ(one.covers.size(), 2);
+    for (const int workers : {3, 8}) {
+        const ImportRecord several = importWithWorkers(home.filePath(QStringLiteral("several")), sources, workers);
+        EXPECT_EQ(several.log.statuses, one.log.statuses) << workers;
+        EXPECT_EQ(several.log.names, one.log.names) << workers;
+        EXPECT_EQ(several.log.completed, one.log.completed) << workers;
+        EXPECT_EQ(several.log.totals, one.log.totals) << workers;
+        EXPECT_EQ(several.tracks, one.tracks) << workers;
+        EXPECT_EQ(several.index, one.index) << workers;
+        EXPECT_EQ(several.covers, one.covers) << workers;
+        QDir(home.filePath(QStringLiteral("several"))).removeRecursively();
+    }
+}
+
+// The library goes while its import reads: the reading stops, and the index,
+// its backup and the covers stay as they were.
+TEST_F(ImportPipelineTest, ALibraryGoneDuringAnImportLeavesItsFilesAsTheyWere)
+{
+    EXPECT_TRUE(
+        importAndWait({mp3(QStringLiteral("held.mp3"), {.title = "Held", .cover = test::makeImage(100, 100)})}));
+    EXPECT_TRUE(importAndWait({mp3(QStringLiteral("held too.mp3"), {.title = "Held too"})}));
+    const auto filesOf = [this] {
+        QMap<QString, QByteArray> files;
+        QDirIterator entries(libraryFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString path = entries.next();
+            files.insert(path, test::readFile(path));
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> before = filesOf();
+    ASSERT_EQ(before.size(), 3); // the index, its backup and one cover
+
+    for (int i = 0; i < 60; ++i) {
+        mp3(QStringLiteral("Many/%1.mp3").arg(i, 2, 10, QLatin1Char('0')),
+            {.title = QStringLiteral("Song %1").arg(i), .cover = test::makeImage(100, 100, "JPEG", i)});
+    }
+    library->setImportWorkerCount(3);
+    QObject::connect(library.get(), &MacLibrary::importCompletedChanged, library.get(), [this] {
+        if (library->importCompleted() == 2)
+            QTimer::singleShot(0, [this] { library.reset(); });
+    });
+    library->importFiles({music + QStringLiteral("/Many")});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !library; }, 60000));
+    // Whatever was being read ends, and nothing is written after it.
+    QTest::qWait(500);
+    EXPECT_EQ(filesOf(), before);
 }
 
 // The import reads on the shared pool: its threads are made anew while this

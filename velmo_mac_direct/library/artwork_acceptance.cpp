@@ -42,10 +42,10 @@ std::optional<QByteArray> ArtworkAcceptance::usableArtwork(const std::optional<Q
     return bytes;
 }
 
-bool ArtworkVerdicts::isUsableArtwork(const QByteArray &bytes)
+ArtworkVerdicts::Verdict ArtworkVerdicts::verdict(const QByteArray &bytes)
 {
     if (bytes.size() > ArtworkAcceptance::kMaxBytes)
-        return false;
+        return {};
     const QByteArray digest = Sha256::digest(bytes);
     {
         const QMutexLocker lock(&m_mutex);
@@ -54,15 +54,25 @@ bool ArtworkVerdicts::isUsableArtwork(const QByteArray &bytes)
     }
     const bool usable = ArtworkAcceptance::isUsableArtwork(bytes);
     const QMutexLocker lock(&m_mutex);
-    m_verdicts.insert(digest, usable);
-    return usable;
+    // Another thread may have judged the same image meanwhile: its bytes stay.
+    if (const auto known = m_verdicts.constFind(digest); known != m_verdicts.cend())
+        return *known;
+    return *m_verdicts.insert(digest, usable ? Verdict {true, bytes} : Verdict {});
+}
+
+bool ArtworkVerdicts::isUsableArtwork(const QByteArray &bytes)
+{
+    return verdict(bytes).usable;
 }
 
 std::optional<QByteArray> ArtworkVerdicts::usableArtwork(const std::optional<QByteArray> &bytes)
 {
-    if (!bytes || !isUsableArtwork(*bytes))
+    if (!bytes)
         return std::nullopt;
-    return bytes;
+    Verdict judged = verdict(*bytes);
+    if (!judged.usable)
+        return std::nullopt;
+    return std::move(judged.bytes);
 }
 
 } // namespace velmo

@@ -30,12 +30,20 @@ public:
 class ArtworkVerdicts {
 public:
     bool isUsableArtwork(const QByteArray &bytes);
+    // The usable bytes: for an image met before, the bytes kept from then,
+    // so that the records of an album share one copy of their cover.
     std::optional<QByteArray> usableArtwork(const std::optional<QByteArray> &bytes);
 
 private:
+    struct Verdict {
+        bool usable = false;
+        QByteArray bytes; // when usable
+    };
+    Verdict verdict(const QByteArray &bytes);
+
     QMutex m_mutex;
     // SHA-256 of the image → verdict.
-    QHash<QByteArray, bool> m_verdicts;
+    QHash<QByteArray, Verdict> m_verdicts;
 };
 
 } // namespace velmo

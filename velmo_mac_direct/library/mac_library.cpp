@@ -1,6 +1,7 @@
 #include "velmo_mac_direct/library/mac_library.h"
 
 #include "velmo_mac_direct/library/album_derivation.h"
+#include "velmo_mac_direct/library/parallel_track_reader.h"
 
 #include <QDir>
 
@@ -38,9 +39,14 @@ QString MacLibrary::guardText(GuardedOperation operation)
 }
 
 MacLibrary::MacLibrary(std::shared_ptr<MacLibraryStore> store, QObject *parent)
-    : QObject(parent), m_store(std::move(store))
+    : QObject(parent), m_importWorkerCount(ParallelTrackReader::defaultWorkerCount()), m_store(std::move(store))
 {
     load();
+}
+
+MacLibrary::~MacLibrary()
+{
+    m_importCancel.cancel();
 }
 
 void MacLibrary::load()

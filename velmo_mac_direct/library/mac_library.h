@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/cancellation.h"
 #include "platform/date.h"
 #include "velmo_mac_direct/library/mac_album.h"
 #include "velmo_mac_direct/library/mac_artist_summary.h"
@@ -17,13 +18,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace velmo {
 
-class ArtworkVerdicts;
 namespace VelmoTransferContract {
 struct LibraryOverlay;
 }
@@ -78,6 +79,8 @@ public:
 
     // Loads the index, the favourites and the pins of the store's folder.
     explicit MacLibrary(std::shared_ptr<MacLibraryStore> store, QObject *parent = nullptr);
+    // Stops the reading of a running import; it then ends without saving.
+    ~MacLibrary() override;
 
     MacLibraryStore &store() const { return *m_store; }
 
@@ -150,14 +153,19 @@ public:
     bool refuseWhileProtected(GuardedOperation operation);
 
     // Imports audio files, folders and ZIP archives (paths): collects their
-    // audio files in path order, reads them one at a time off the main
-    // thread, merges the new records, saves, and leaves a summary in
+    // audio files in path order, reads them off the main thread on a few
+    // workers, takes the records one at a time in path order (the progress
+    // follows that order), merges them, saves, and leaves a summary in
     // `status`. Returns at once; the progress properties follow the import.
     // Ignored while an import runs; refused, with the guard text, while the
     // library is protected. `completion` runs after a successful save only.
     // With `computeContentHashes` new records carry their file's SHA-256.
     void importFiles(
         const QStringList &sources, bool computeContentHashes = false, std::function<void()> completion = {});
+    // How many files an import reads at once: by default one per processor.
+    // Whatever the count, an import shows and saves the same.
+    int importWorkerCount() const { return m_importWorkerCount; }
+    void setImportWorkerCount(int workers) { m_importWorkerCount = std::max(1, workers); }
 
     // Reads one audio file into a new record on a background thread: nothing
     // when the file cannot be used. Keeps no state, so it may run beside an
@@ -278,9 +286,6 @@ Q_SIGNALS:
 private:
     void load();
     QCoro::Task<> runImport(QStringList sources, bool computeContentHashes, std::function<void()> completion);
-    // One read of an import, whose reads share their artwork verdicts.
-    static QCoro::Task<std::optional<MacTrack>> readTracks(
-        const QString &path, bool computeContentHash, const std::shared_ptr<ArtworkVerdicts> &verdicts);
     void protect(const QString &reason);
     // The position of the first record with the identifier; -1 when none.
     qsizetype indexOfTrack(const QString &libraryID) const;
@@ -303,6 +308,9 @@ private:
     // The item being read waits for a cloud download.
     bool m_currentImportIsCloud = false;
     std::optional<Date> m_importStartedAt;
+    int m_importWorkerCount;
+    // Set when the library goes: a running import stops reading.
+    CancellationSource m_importCancel;
     bool m_isFindingArtwork = false;
     int m_artworkCompleted = 0;
     int m_artworkTotal = 0;

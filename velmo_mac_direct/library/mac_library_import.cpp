@@ -8,6 +8,7 @@
 #include "velmo_mac_direct/library/import_file_collector.h"
 #include "velmo_mac_direct/library/import_merge.h"
 #include "velmo_mac_direct/library/import_summary.h"
+#include "velmo_mac_direct/library/parallel_track_reader.h"
 #include "velmo_mac_direct/library/track_reader.h"
 
 #include <QDir>
@@ -40,24 +41,6 @@ private:
     QStringList m_started;
 };
 
-// Records of one album usually carry the same cover: keep one buffer of it.
-class ArtworkSharing {
-public:
-    void share(MacTrack &track)
-    {
-        if (!track.artworkData)
-            return;
-        const auto known = m_covers.constFind(*track.artworkData);
-        if (known != m_covers.cend())
-            track.artworkData = *known;
-        else
-            m_covers.insert(*track.artworkData);
-    }
-
-private:
-    QSet<QByteArray> m_covers;
-};
-
 } // namespace
 
 QString MacLibrary::importFolderPath() const
@@ -68,13 +51,6 @@ QString MacLibrary::importFolderPath() const
 QCoro::Task<std::optional<MacTrack>> MacLibrary::readTracks(const QString &path, bool computeContentHash)
 {
     return runInBackground([path, computeContentHash] { return TrackReader::read(path, computeContentHash); });
-}
-
-QCoro::Task<std::optional<MacTrack>> MacLibrary::readTracks(
-    const QString &path, bool computeContentHash, const std::shared_ptr<ArtworkVerdicts> &verdicts)
-{
-    return runInBackground(
-        [path, computeContentHash, verdicts] { return TrackReader::read(path, computeContentHash, *verdicts); });
 }
 
 QCoro::Task<QStringList> MacLibrary::collectImportFiles(const QStringList &sources, const QString &importFolder)
@@ -114,23 +90,30 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
     setImportTotal(int(files.size()));
     setImportStartedAt(files.isEmpty() ? std::nullopt : std::optional(Date::now()));
 
-    // One file at a time, each handed back here so that the views see every step.
-    QList<MacTrack> batch;
-    ArtworkSharing artwork;
+    // Workers read ahead; the records are taken here one at a time in file
+    // order, so that the views see every step as if one file were read after
+    // another. The reads share their artwork verdicts, and so one copy of
+    // each cover.
     const auto verdicts = std::make_shared<ArtworkVerdicts>();
+    ParallelTrackReader reader(
+        files,
+        [computeContentHashes, verdicts](const QString &path, const CancellationToken &cancel) {
+            return TrackReader::read(path, computeContentHashes, *verdicts, cancel);
+        },
+        m_importWorkerCount, m_importCancel.token());
+    QList<MacTrack> batch;
+    batch.reserve(files.size());
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString name = QFileInfo(files[i]).fileName();
         setCurrentImportName(name);
         setCurrentImportIsCloud(CloudFiles::isUndownloadedCloudItem(files[i]));
         setStatus(m_currentImportIsCloud ? QStringLiteral("Downloading %1 from the cloud…").arg(name)
                                          : QStringLiteral("Importing %1…").arg(name));
-        std::optional<MacTrack> record = co_await readTracks(files[i], computeContentHashes, verdicts);
+        std::optional<MacTrack> record = co_await reader.next();
         if (!self)
             co_return;
-        if (record) {
-            artwork.share(*record);
+        if (record)
             batch.append(std::move(*record));
-        }
         setImportCompleted(int(i + 1));
     }
 

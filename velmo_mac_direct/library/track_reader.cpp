@@ -81,7 +81,8 @@ std::optional<MacTrack> TrackReader::read(const QString &path, bool computeConte
     return read(path, computeContentHash, verdicts);
 }
 
-std::optional<MacTrack> TrackReader::read(const QString &path, bool computeContentHash, ArtworkVerdicts &verdicts)
+std::optional<MacTrack> TrackReader::read(
+    const QString &path, bool computeContentHash, ArtworkVerdicts &verdicts, const CancellationToken &cancel)
 {
     const ScopedAccess access(path);
     if (!CloudFiles::waitForCloudDownload(path, CloudFiles::kDownloadTimeoutSeconds))
@@ -145,7 +146,7 @@ std::optional<MacTrack> TrackReader::read(const QString &path, bool computeConte
     d.year = tags ? tags->year : 0;
     d.fileName = fileName;
     if (computeContentHash)
-        d.contentSHA256 = sha256HexOfFile(path);
+        d.contentSHA256 = sha256HexOfFile(path, cancel);
     d.replacementPolicy = VelmoTransferContract::ReplacementPolicy::preferHigherQuality;
     d.id = d.computedIdentifier();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/cancellation.h"
 #include "velmo_mac_direct/library/mac_track.h"
 
 #include <QString>
@@ -34,10 +35,11 @@ public:
     // A complete new record (its `libraryID` is its descriptor's `id`), or
     // nothing when the file is not available locally, no bookmark can be made
     // for it or no audio can be read from it. With `computeContentHash` the
-    // descriptor carries the file's SHA-256. Blocks while it reads; safe on
-    // any thread. A batch of reads shares `verdicts`, so that a cover is
-    // decoded once.
-    static std::optional<MacTrack> read(const QString &path, bool computeContentHash, ArtworkVerdicts &verdicts);
+    // descriptor carries the file's SHA-256 (none once `cancel` is set while
+    // it hashes). Blocks while it reads; safe on any thread. A batch of reads
+    // shares `verdicts`, so that a cover is decoded once and kept once.
+    static std::optional<MacTrack> read(
+        const QString &path, bool computeContentHash, ArtworkVerdicts &verdicts, const CancellationToken &cancel = {});
     static std::optional<MacTrack> read(const QString &path, bool computeContentHash);
 };
 
