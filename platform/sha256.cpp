@@ -7,9 +7,21 @@
 
 namespace velmo {
 
+namespace {
+
+// Fetched once: OpenSSL 3 otherwise looks the algorithm up again for every
+// digest, under a lock that all threads share.
+const EVP_MD *sha256Algorithm()
+{
+    static EVP_MD *const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return algorithm;
+}
+
+} // namespace
+
 struct Sha256::Context {
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    Context() { EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr); }
+    Context() { EVP_DigestInit_ex(ctx, sha256Algorithm(), nullptr); }
     ~Context() { EVP_MD_CTX_free(ctx); }
 };
 
