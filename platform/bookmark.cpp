@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,7 +124,12 @@ QString displayName(const QString &path)
 
 } // namespace
 
-Bookmark::Resolver::Resolver() : m_mounts(readMountTable())
+struct Bookmark::Resolver::VolumeNames {
+    QMutex mutex;
+    QHash<QByteArray, QString> bySource;
+};
+
+Bookmark::Resolver::Resolver() : m_mounts(readMountTable()), m_volumeNames(std::make_shared<VolumeNames>())
 { }
 Bookmark::Resolver::~Resolver() = default;
 Bookmark::Resolver::Resolver(Resolver &&) noexcept = default;
@@ -138,34 +145,66 @@ Result<QString> Bookmark::resolve(const QByteArray &data)
     return Resolver().resolve(data);
 }
 
+const Bookmark::Resolver::MountEntry *Bookmark::Resolver::entryWithID(qint64 id) const
+{
+    const MountEntry *found = nullptr;
+    for (const MountEntry &entry : m_mounts)
+        if (entry.id == id)
+            found = &entry;
+    return found;
+}
+
+Bookmark::Mount Bookmark::Resolver::mountFor(const MountEntry &entry) const
+{
+    QString source;
+    {
+        const QMutexLocker lock(&m_volumeNames->mutex);
+        source = m_volumeNames->bySource.value(entry.source);
+    }
+    if (source.isEmpty()) {
+        source = volumeSourceName(entry.source);
+        const QMutexLocker lock(&m_volumeNames->mutex);
+        m_volumeNames->bySource.insert(entry.source, source);
+    }
+    const QString volume = QString::fromUtf8(entry.fileSystemType) + QLatin1Char(' ') + source + QLatin1Char(' ')
+        + QString::fromUtf8(entry.root);
+    return Mount {entry.mountPoint, volume};
+}
+
 std::optional<Bookmark::Mount> Bookmark::Resolver::mountOf(const QString &path) const
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (canonical.isEmpty())
         return std::nullopt;
-    const std::vector<MountEntry> &table = m_mounts;
     const MountEntry *found = nullptr;
     if (const auto id = kernelMountId(canonical)) {
-        for (const MountEntry &entry : table)
-            if (entry.id == *id)
-                found = &entry;
+        found = entryWithID(*id);
+        if (!found) {
+            // Mounted after this table was read.
+            const Resolver fresh;
+            if (const MountEntry *entry = fresh.entryWithID(*id))
+                return mountFor(*entry);
+        }
     }
     if (!found) {
         // Older kernels: the deepest mount point above the path, the last
         // mounted one when several stack on the same point.
-        for (const MountEntry &entry : table) {
+        for (const MountEntry &entry : m_mounts) {
             if (isUnder(canonical, entry.mountPoint) && (!found || entry.mountPoint.size() >= found->mountPoint.size()))
                 found = &entry;
         }
     }
     if (!found)
         return std::nullopt;
-    const QString volume = QString::fromUtf8(found->fileSystemType) + QLatin1Char(' ') + volumeSourceName(found->source)
-        + QLatin1Char(' ') + QString::fromUtf8(found->root);
-    return Mount {found->mountPoint, volume};
+    return mountFor(*found);
 }
 
 Result<QByteArray> Bookmark::create(const QString &path)
+{
+    return Resolver().create(path);
+}
+
+Result<QByteArray> Bookmark::Resolver::create(const QString &path) const
 {
     const QFileInfo info(path);
     const auto mount = info.exists() ? mountOf(info.absoluteFilePath()) : std::nullopt;

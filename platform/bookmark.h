@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -46,9 +47,11 @@ struct Bookmark {
     // The mount that currently holds an existing path.
     static std::optional<Mount> mountOf(const QString &path);
 
-    // Resolves many bookmarks against one reading of the mount table, which
-    // costs far more than the rest of a resolution: a batch (a merge, a
-    // rescan) makes one and resolves all of its bookmarks through it.
+    // Resolves and makes many bookmarks against one reading of the mount
+    // table, which costs far more than the rest of a resolution: a batch (a
+    // merge, a rescan, an import) makes one and goes through it. A mount
+    // made since is found by reading the table again. Safe to share between
+    // threads.
     class Resolver {
     public:
         // One line of the mount table.
@@ -60,10 +63,18 @@ struct Bookmark {
         Resolver &operator=(Resolver &&) noexcept;
 
         Result<QString> resolve(const QByteArray &data) const;
+        Result<QByteArray> create(const QString &path) const;
         std::optional<Mount> mountOf(const QString &path) const;
 
     private:
+        struct VolumeNames;
+
+        const MountEntry *entryWithID(qint64 id) const;
+        Mount mountFor(const MountEntry &entry) const;
+
         std::vector<MountEntry> m_mounts;
+        // The name of each mount's source, found when first needed.
+        std::shared_ptr<VolumeNames> m_volumeNames;
     };
 };
 

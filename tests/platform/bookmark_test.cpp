@@ -128,3 +128,32 @@ TEST_F(BookmarkTest, UnmountedVolumeDoesNotResolve)
     EXPECT_EQ(err.count(QStringLiteral("“song.flac” is on a disk or share that is not available")), 2)
         << err.toStdString();
 }
+
+// A mount table read before a disk was mounted still makes the bookmark of a
+// file on that disk: the same one as a fresh reading of the table makes.
+TEST_F(BookmarkTest, AMountMadeAfterTheTableWasReadIsFound)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no private mount namespaces here";
+    const char *script = R"sh(
+        set -e
+        tool="$1"; mnt="$2"; sync="$3"
+        mkdir -p "$mnt" "$sync"
+        "$tool" create-later "$mnt/song.flac" "$sync" > "$sync/later" &
+        while [ ! -e "$sync/ready" ]; do sleep 0.01; done
+        mount -t tmpfs velmo-later "$mnt" && echo mounted > "$mnt/song.flac"
+        touch "$sync/go"
+        wait $!
+        "$tool" create "$mnt/song.flac" > "$sync/fresh"
+        cmp "$sync/later" "$sync/fresh"
+        "$tool" resolve "$(cat "$sync/later")"
+    )sh";
+    const QString mnt = home.filePath(QStringLiteral("Volume"));
+    QProcess process;
+    process.start(QStringLiteral("unshare"),
+        {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), QString::fromUtf8(script),
+            QStringLiteral("sh"), QStringLiteral(VELMO_BOOKMARK_TOOL), mnt, home.filePath(QStringLiteral("sync"))});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << QString::fromUtf8(process.readAllStandardError()).toStdString();
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), mnt + QStringLiteral("/song.flac"));
+}
