@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,6 +143,33 @@ TEST(ArtworkAcceptanceTest, SizeDecodingAndShapeDecide)
             EXPECT_EQ(verdicts.usableArtwork(c.bytes), c.usable ? std::optional(c.bytes) : std::nullopt) << c.label;
     }
     EXPECT_FALSE(ArtworkAcceptance::usableArtwork(std::nullopt));
+}
+
+// Threads that meet one cover at once get one verdict and one copy of its
+// bytes, whichever of them judged it.
+TEST(ArtworkAcceptanceTest, ThreadsShareOneVerdictAndOneCopy)
+{
+    const QByteArray cover = test::makeImage(600, 600);
+    const QByteArray unusable = test::makeImage(600, 100);
+    ArtworkVerdicts verdicts;
+    std::vector<std::optional<QByteArray>> kept(16);
+    std::vector<bool> refused(16);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        threads.emplace_back([&, i] {
+            // Each thread holds bytes of its own, equal to the others'.
+            kept[i] = verdicts.usableArtwork(QByteArray(cover.constData(), cover.size()));
+            refused[i] = !verdicts.usableArtwork(QByteArray(unusable.constData(), unusable.size()));
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_TRUE(kept[i]) << i;
+        EXPECT_EQ(*kept[i], cover);
+        EXPECT_EQ(kept[i]->constData(), kept[0]->constData()) << i;
+        EXPECT_TRUE(refused[i]) << i;
+    }
 }
 
 TEST(FolderArtworkTest, NamesScoreAsFrontCovers)

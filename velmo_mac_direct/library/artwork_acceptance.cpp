@@ -47,17 +47,21 @@ ArtworkVerdicts::Verdict ArtworkVerdicts::verdict(const QByteArray &bytes)
     if (bytes.size() > ArtworkAcceptance::kMaxBytes)
         return {};
     const QByteArray digest = Sha256::digest(bytes);
+    std::promise<Verdict> judging;
     {
-        const QMutexLocker lock(&m_mutex);
-        if (const auto known = m_verdicts.constFind(digest); known != m_verdicts.cend())
-            return *known;
+        QMutexLocker lock(&m_mutex);
+        if (const auto known = m_verdicts.constFind(digest); known != m_verdicts.cend()) {
+            // Judged, or being judged on another thread: that verdict, and
+            // those bytes.
+            const std::shared_future<Verdict> verdict = *known;
+            lock.unlock();
+            return verdict.get();
+        }
+        m_verdicts.insert(digest, judging.get_future().share());
     }
-    const bool usable = ArtworkAcceptance::isUsableArtwork(bytes);
-    const QMutexLocker lock(&m_mutex);
-    // Another thread may have judged the same image meanwhile: its bytes stay.
-    if (const auto known = m_verdicts.constFind(digest); known != m_verdicts.cend())
-        return *known;
-    return *m_verdicts.insert(digest, usable ? Verdict {true, bytes} : Verdict {});
+    const Verdict judged = ArtworkAcceptance::isUsableArtwork(bytes) ? Verdict {true, bytes} : Verdict {};
+    judging.set_value(judged);
+    return judged;
 }
 
 bool ArtworkVerdicts::isUsableArtwork(const QByteArray &bytes)

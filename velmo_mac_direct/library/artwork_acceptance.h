@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <future>
 #include <optional>
 
 namespace velmo {
@@ -42,8 +43,9 @@ private:
     Verdict verdict(const QByteArray &bytes);
 
     QMutex m_mutex;
-    // SHA-256 of the image → verdict.
-    QHash<QByteArray, Verdict> m_verdicts;
+    // SHA-256 of the image → its verdict, given once the first thread that
+    // met the image has decoded it.
+    QHash<QByteArray, std::shared_future<Verdict>> m_verdicts;
 };
 
 } // namespace velmo

@@ -92,13 +92,13 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
 
     // Workers read ahead; the records are taken here one at a time in file
     // order, so that the views see every step as if one file were read after
-    // another. The reads share their artwork verdicts, and so one copy of
-    // each cover.
-    const auto verdicts = std::make_shared<ArtworkVerdicts>();
+    // another. The reads share their artwork verdicts (and so one copy of
+    // each cover) and one reading of the mount table.
+    const auto shared = std::make_shared<TrackReader::Batch>();
     ParallelTrackReader reader(
         files,
-        [computeContentHashes, verdicts](const QString &path, const CancellationToken &cancel) {
-            return TrackReader::read(path, computeContentHashes, *verdicts, cancel);
+        [computeContentHashes, shared](const QString &path, const CancellationToken &cancel) {
+            return TrackReader::read(path, computeContentHashes, *shared, cancel);
         },
         m_importWorkerCount, m_importCancel.token());
     QList<MacTrack> batch;

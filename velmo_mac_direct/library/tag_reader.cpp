@@ -7,10 +7,14 @@
 #include <QFile>
 
 #include <cstring>
+#include <vector>
 
 namespace velmo {
 
 namespace {
+
+// The picture buffer each reading thread keeps.
+constexpr qsizetype kArtworkScratchBytes = 1024 * 1024;
 
 // Bytes up to the first NUL as UTF-8; ill-formed sequences become U+FFFD.
 QString decodeText(const char *bytes, qsizetype capacity)
@@ -49,7 +53,13 @@ std::optional<QByteArray> TagReader::embeddedArtwork(const QByteArray &path)
 {
     if (path.isNull())
         return std::nullopt;
-    const qint32 size = tl_read_best_picture(path.constData(), nullptr, 0);
+    // Most pictures fit a buffer that the thread keeps: the file is then
+    // read once. A larger one is measured by the first call.
+    thread_local std::vector<uint8_t> scratch(kArtworkScratchBytes);
+    const qint32 first = tl_read_best_picture(path.constData(), scratch.data(), qint32(scratch.size()));
+    if (first > 0 && first <= maxArtworkBytes)
+        return QByteArray(reinterpret_cast<const char *>(scratch.data()), first);
+    const qint32 size = -first;
     if (size < 1 || size > maxArtworkBytes)
         return std::nullopt;
     QByteArray bytes(size, '\0');

@@ -77,17 +77,17 @@ bool TrackReader::isLosslessExtension(QStringView extension)
 
 std::optional<MacTrack> TrackReader::read(const QString &path, bool computeContentHash)
 {
-    ArtworkVerdicts verdicts;
-    return read(path, computeContentHash, verdicts);
+    Batch batch;
+    return read(path, computeContentHash, batch);
 }
 
 std::optional<MacTrack> TrackReader::read(
-    const QString &path, bool computeContentHash, ArtworkVerdicts &verdicts, const CancellationToken &cancel)
+    const QString &path, bool computeContentHash, Batch &batch, const CancellationToken &cancel)
 {
     const ScopedAccess access(path);
     if (!CloudFiles::waitForCloudDownload(path, CloudFiles::kDownloadTimeoutSeconds))
         return std::nullopt;
-    auto bookmark = Bookmark::create(path);
+    auto bookmark = batch.mounts.create(path);
     if (!bookmark)
         return std::nullopt;
 
@@ -112,7 +112,7 @@ std::optional<MacTrack> TrackReader::read(
     }
     std::optional<QByteArray> artwork = TagReader::embeddedArtwork(encodedPath);
     if (!artwork)
-        artwork = FolderArtwork::folderArtwork(path, verdicts);
+        artwork = FolderArtwork::folderArtwork(path, batch.verdicts);
 
     // The container's own metadata fills only what the tags left open.
     if (!title)
@@ -154,7 +154,7 @@ std::optional<MacTrack> TrackReader::read(
     track.libraryID = d.id;
     track.descriptor = std::move(d);
     track.bookmark = std::move(*bookmark);
-    track.artworkData = verdicts.usableArtwork(artwork);
+    track.artworkData = batch.verdicts.usableArtwork(artwork);
     track.dateAdded = Date::now();
     return track;
 }

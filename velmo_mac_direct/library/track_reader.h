@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/bookmark.h"
 #include "platform/cancellation.h"
+#include "velmo_mac_direct/library/artwork_acceptance.h"
 #include "velmo_mac_direct/library/mac_track.h"
 
 #include <QString>
@@ -9,8 +11,6 @@
 #include <optional>
 
 namespace velmo {
-
-class ArtworkVerdicts;
 
 // The one place where a library record is made from an audio file. Every
 // value has a fallback: the tags first, then what the media framework reads
@@ -32,14 +32,21 @@ public:
     // untagged rip has it).
     static bool hasFallbackIdentity(const VelmoTransferContract::TrackDescriptor &descriptor);
 
+    // What the reads of one batch share: the verdicts on covers, so that a
+    // cover is decoded once and kept once, and one reading of the mount
+    // table. Safe to share between threads.
+    struct Batch {
+        ArtworkVerdicts verdicts;
+        Bookmark::Resolver mounts;
+    };
+
     // A complete new record (its `libraryID` is its descriptor's `id`), or
     // nothing when the file is not available locally, no bookmark can be made
     // for it or no audio can be read from it. With `computeContentHash` the
     // descriptor carries the file's SHA-256 (none once `cancel` is set while
-    // it hashes). Blocks while it reads; safe on any thread. A batch of reads
-    // shares `verdicts`, so that a cover is decoded once and kept once.
+    // it hashes). Blocks while it reads; safe on any thread.
     static std::optional<MacTrack> read(
-        const QString &path, bool computeContentHash, ArtworkVerdicts &verdicts, const CancellationToken &cancel = {});
+        const QString &path, bool computeContentHash, Batch &batch, const CancellationToken &cancel = {});
     static std::optional<MacTrack> read(const QString &path, bool computeContentHash);
 };
 
