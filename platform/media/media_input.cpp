@@ -114,6 +114,12 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
         if (!context)
             return nullptr;
         std::unique_ptr<MediaInput> input(new MediaInput(context));
+        // An embedded cover would be decoded only to learn its size, which
+        // nothing here asks for; its bytes are read with the header.
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            if (context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                context->streams[i]->discard = AVDISCARD_ALL;
+        }
         if (avformat_find_stream_info(context, nullptr) < 0)
             return nullptr;
         return input;
