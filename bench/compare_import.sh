@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Times velmo_bench_import beside mpd's database update (tags only) of the
+# same folder, round by round, with the load average of each round. mpd runs
+# with a throw-away configuration on a free loopback port with a null output.
+# The goal: the import takes at most half of mpd's time (medians), on a warm
+# file cache. For the figure on two cores run it under `taskset -c 0,1`.
+#
+#   bench/compare_import.sh CORPUS [ROUNDS]
+#
+# CORPUS is a folder of music, such as bench/make_import_corpus.sh makes.
+# VELMO_BUILD_DIR names the build (default build/).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELMO_BUILD_DIR:-$root/build}
+corpus=$(cd "${1:?usage: compare_import.sh CORPUS [ROUNDS]}" && pwd)
+rounds=${2:-5}
+import="$build/bench/velmo_bench_import"
+for tool in mpd mpc; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is missing: apt-get install mpd mpc (they are needed for this comparison only)" >&2
+    exit 2
+  fi
+done
+if [ ! -x "$import" ]; then
+  echo "$import is missing: build it with scripts/build.sh" >&2
+  exit 2
+fi
+
+work=$(mktemp -d)
+mpd_pid=
+stop_mpd() {
+  if [ -n "$mpd_pid" ]; then
+    kill "$mpd_pid" 2>/dev/null || true
+    wait "$mpd_pid" 2>/dev/null || true
+    mpd_pid=
+  fi
+}
+trap 'stop_mpd; rm -rf "$work"' EXIT
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+now() { date +%s.%N; }
+load() { cut -d' ' -f1 /proc/loadavg; }
+
+# One update of a fresh database: mpd starts over an empty music folder (so
+# that its own first scan finds nothing), then the corpus's entries are
+# linked in (hidden ones, which the import skips, are not) and updated.
+mpd_seconds() {
+  local dir="$work/mpd" port
+  rm -rf "$dir"
+  mkdir -p "$dir/music"
+  port=$(free_port)
+  cat >"$dir/mpd.conf" <<EOF
+music_directory "$dir/music"
+db_file "$dir/database"
+log_file "$dir/log"
+pid_file "$dir/pid"
+bind_to_address "127.0.0.1"
+port "$port"
+auto_update "no"
+audio_output {
+  type "null"
+  name "null"
+}
+EOF
+  mpd --no-daemon "$dir/mpd.conf" >"$dir/stdout" 2>&1 &
+  mpd_pid=$!
+  local tries=0
+  until mpc -q --host 127.0.0.1 --port "$port" status >/dev/null 2>&1; do
+    if ((++tries > 100)) || ! kill -0 "$mpd_pid" 2>/dev/null; then
+      echo "mpd did not start:" >&2
+      cat "$dir/stdout" "$dir/log" >&2 2>/dev/null || true
+      exit 1
+    fi
+    sleep 0.05
+  done
+  local entry start end songs
+  for entry in "$corpus"/*; do
+    ln -s "$entry" "$dir/music/"
+  done
+  start=$(now)
+  mpc -q --host 127.0.0.1 --port "$port" update --wait
+  end=$(now)
+  songs=$(mpc --host 127.0.0.1 --port "$port" stats | sed -n 's/^Songs: *//p')
+  stop_mpd
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $songs"
+}
+
+velmo_seconds() {
+  rm -rf "$work/library"
+  "$import" "$work/library" "$corpus" | sed -n 's/^\([0-9]*\) files, .*, \([0-9.]*\) s, .*$/\2 \1/p'
+}
+
+# Warms the file cache.
+find "$corpus" -type f -exec cat {} + >/dev/null
+
+mpd_times=()
+velmo_times=()
+for ((round = 1; round <= rounds; ++round)); do
+  read -r m songs < <(mpd_seconds)
+  read -r v files < <(velmo_seconds)
+  mpd_times+=("$m")
+  velmo_times+=("$v")
+  printf 'round %d: mpd %s s (%s songs), velmo %s s (%s files) (load %s)\n' \
+    "$round" "$m" "$songs" "$v" "$files" "$(load)"
+done
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+m=$(median "${mpd_times[@]}")
+v=$(median "${velmo_times[@]}")
+awk -v m="$m" -v v="$v" -v cores="$(nproc)" 'BEGIN {
+  printf "median on %d cores: mpd %.3f s, velmo %.3f s, mpd/velmo %.2f (goal: at least 2)\n", cores, m, v, m / v }'
