@@ -3,6 +3,7 @@
 #include "velmo_mac_direct/playback/engine_rules.h"
 
 #include <cmath>
+#include <utility>
 
 namespace velmo {
 
@@ -106,33 +107,21 @@ void runCascade(float *samples, qint64 frames, const EqualizerProgram &program, 
     }
 }
 
-template<int Channels>
-void runCascade(float *samples, qint64 frames, const EqualizerProgram &program, BandStates &state) noexcept
+using Cascade = void (*)(float *, qint64, const EqualizerProgram &, BandStates &) noexcept;
+
+// The cascades for 1 to 10 bands.
+template<int Channels, int... Counts> constexpr std::array<Cascade, 10> cascades(std::integer_sequence<int, Counts...>)
 {
-    switch (program.bandCount) {
-    case 1:
-        return runCascade<Channels, 1>(samples, frames, program, state);
-    case 2:
-        return runCascade<Channels, 2>(samples, frames, program, state);
-    case 3:
-        return runCascade<Channels, 3>(samples, frames, program, state);
-    case 4:
-        return runCascade<Channels, 4>(samples, frames, program, state);
-    case 5:
-        return runCascade<Channels, 5>(samples, frames, program, state);
-    case 6:
-        return runCascade<Channels, 6>(samples, frames, program, state);
-    case 7:
-        return runCascade<Channels, 7>(samples, frames, program, state);
-    case 8:
-        return runCascade<Channels, 8>(samples, frames, program, state);
-    case 9:
-        return runCascade<Channels, 9>(samples, frames, program, state);
-    case 10:
-        return runCascade<Channels, 10>(samples, frames, program, state);
-    default:
-        return; // no band does anything
-    }
+    return {&runCascade<Channels, Counts + 1>...};
+}
+
+template<int Channels>
+void runBands(float *samples, qint64 frames, const EqualizerProgram &program, BandStates &state) noexcept
+{
+    static constexpr std::array<Cascade, 10> byCount = cascades<Channels>(std::make_integer_sequence<int, 10>());
+    // Without a band that does something, nothing to do.
+    if (program.bandCount >= 1 && program.bandCount <= 10)
+        byCount[size_t(program.bandCount - 1)](samples, frames, program, state);
 }
 
 } // namespace
@@ -147,9 +136,9 @@ void EqualizerFilter::process(float *samples, qint64 frames, int channels) noexc
             samples[i] *= preamp;
     }
     if (channels == 2)
-        runCascade<2>(samples, frames, m_program, m_state);
+        runBands<2>(samples, frames, m_program, m_state);
     else
-        runCascade<1>(samples, frames, m_program, m_state);
+        runBands<1>(samples, frames, m_program, m_state);
 }
 
 } // namespace velmo
