@@ -75,17 +75,25 @@ EOF
     fi
     sleep 0.05
   done
-  local entry start end songs
+  local entry start end songs cpu_start cpu_end
   for entry in "$corpus"/*; do
     ln -s "$entry" "$dir/music/"
   done
+  cpu_start=$(cpu_ticks "$mpd_pid")
   start=$(now)
   mpc -q --host 127.0.0.1 --port "$port" update --wait
   end=$(now)
+  cpu_end=$(cpu_ticks "$mpd_pid")
   songs=$(mpc --host 127.0.0.1 --port "$port" stats | sed -n 's/^Songs: *//p')
   stop_mpd
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $songs"
+  awk -v a="$start" -v b="$end" -v c="$cpu_start" -v d="$cpu_end" -v hz="$(getconf CLK_TCK)" -v songs="$songs" \
+    'BEGIN { printf "%.3f %.2f %s\n", b - a, (d - c) / hz, songs }'
 }
+
+# The processor time a process has used, in clock ticks. mpd's update runs
+# at the idle scheduling class, so on a busy machine it waits far longer than
+# it works: its processor time tells what the update costs.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 velmo_seconds() {
   rm -rf "$work/library"
@@ -96,18 +104,22 @@ velmo_seconds() {
 find "$corpus" -type f -exec cat {} + >/dev/null
 
 mpd_times=()
+mpd_cpu=()
 velmo_times=()
 for ((round = 1; round <= rounds; ++round)); do
-  read -r m songs < <(mpd_seconds)
+  read -r m m_cpu songs < <(mpd_seconds)
   read -r v files < <(velmo_seconds)
   mpd_times+=("$m")
+  mpd_cpu+=("$m_cpu")
   velmo_times+=("$v")
-  printf 'round %d: mpd %s s (%s songs), velmo %s s (%s files) (load %s)\n' \
-    "$round" "$m" "$songs" "$v" "$files" "$(load)"
+  printf 'round %d: mpd %s s (processor %s s, %s songs), velmo %s s (%s files) (load %s)\n' \
+    "$round" "$m" "$m_cpu" "$songs" "$v" "$files" "$(load)"
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 m=$(median "${mpd_times[@]}")
+c=$(median "${mpd_cpu[@]}")
 v=$(median "${velmo_times[@]}")
-awk -v m="$m" -v v="$v" -v cores="$(nproc)" 'BEGIN {
-  printf "median on %d cores: mpd %.3f s, velmo %.3f s, mpd/velmo %.2f (goal: at least 2)\n", cores, m, v, m / v }'
+awk -v m="$m" -v c="$c" -v v="$v" -v cores="$(nproc)" 'BEGIN {
+  printf "median on %d cores: mpd %.3f s (processor %.2f s), velmo %.3f s, mpd/velmo %.2f (goal: at least 2)\n",
+    cores, m, c, v, m / v }'
