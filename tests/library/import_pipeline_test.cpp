@@ -476,8 +476,9 @@ TEST_F(ImportPipelineTest, ALibraryGoneDuringAnImportLeavesItsFilesAsTheyWere)
     EXPECT_EQ(filesOf(), before);
 }
 
-// The import reads on the shared pool: its threads are made anew while this
-// thread has given up root's rights, and so give them up too.
+// Threads made while this thread has given up root's rights give them up
+// too: the shared pool's are made anew, and a fresh library's import threads
+// are made by its first import.
 class ReadingAsUser {
 public:
     ReadingAsUser() { QThreadPool::globalInstance()->waitForDone(); }

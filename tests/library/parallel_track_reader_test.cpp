@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,9 @@ TEST(ParallelTrackReaderTest, RecordsComeInFileOrderWithABoundedReadAhead)
     for (const int workers : {1, 3, 8}) {
         CountingRead read;
         const QStringList files = fileNames(40);
-        ParallelTrackReader reader(files, read.function(), workers);
+        QThreadPool pool;
+        pool.setMaxThreadCount(workers);
+        ParallelTrackReader reader(files, read.function(), pool);
         for (int i = 0; i < files.size(); ++i) {
             const std::optional<MacTrack> record = QCoro::waitFor(reader.next());
             if (i % 5 == 4) {
@@ -91,7 +94,9 @@ TEST(ParallelTrackReaderTest, ReadsStopWhenTheReaderGoesOrTheCallerCancels)
     {
         CountingRead read;
         read.blockFrom = 1;
-        auto reader = std::make_unique<ParallelTrackReader>(fileNames(200), read.function(), 4);
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        auto reader = std::make_unique<ParallelTrackReader>(fileNames(200), read.function(), pool);
         ASSERT_TRUE(QCoro::waitFor(reader->next()));
         reader.reset();
         // The reads that ran were stopped and are over; the files not
@@ -103,7 +108,9 @@ TEST(ParallelTrackReaderTest, ReadsStopWhenTheReaderGoesOrTheCallerCancels)
         CountingRead read;
         read.blockFrom = 1;
         CancellationSource cancel;
-        ParallelTrackReader reader(fileNames(200), read.function(), 4, cancel.token());
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        ParallelTrackReader reader(fileNames(200), read.function(), pool, cancel.token());
         ASSERT_TRUE(QCoro::waitFor(reader.next()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return read.running > 0; }, 10000));
         cancel.cancel();

@@ -39,14 +39,16 @@ QString MacLibrary::guardText(GuardedOperation operation)
 }
 
 MacLibrary::MacLibrary(std::shared_ptr<MacLibraryStore> store, QObject *parent)
-    : QObject(parent), m_importWorkerCount(ParallelTrackReader::defaultWorkerCount()), m_store(std::move(store))
+    : QObject(parent), m_importPool(std::make_unique<QThreadPool>()), m_store(std::move(store))
 {
+    m_importPool->setMaxThreadCount(ParallelTrackReader::defaultWorkerCount());
     load();
 }
 
 MacLibrary::~MacLibrary()
 {
     m_importCancel.cancel();
+    m_importPool.reset();
 }
 
 void MacLibrary::load()

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -164,8 +165,8 @@ public:
         const QStringList &sources, bool computeContentHashes = false, std::function<void()> completion = {});
     // How many files an import reads at once: by default one per processor.
     // Whatever the count, an import shows and saves the same.
-    int importWorkerCount() const { return m_importWorkerCount; }
-    void setImportWorkerCount(int workers) { m_importWorkerCount = std::max(1, workers); }
+    int importWorkerCount() const { return m_importPool->maxThreadCount(); }
+    void setImportWorkerCount(int workers) { m_importPool->setMaxThreadCount(std::max(1, workers)); }
 
     // Reads one audio file into a new record on a background thread: nothing
     // when the file cannot be used. Keeps no state, so it may run beside an
@@ -308,9 +309,12 @@ private:
     // The item being read waits for a cloud download.
     bool m_currentImportIsCloud = false;
     std::optional<Date> m_importStartedAt;
-    int m_importWorkerCount;
     // Set when the library goes: a running import stops reading.
     CancellationSource m_importCancel;
+    // The import's workers, kept from one import to the next (an import of
+    // one file, as phone uploads are, reuses a warm thread). Its destruction
+    // waits for the reads that run.
+    std::unique_ptr<QThreadPool> m_importPool;
     bool m_isFindingArtwork = false;
     int m_artworkCompleted = 0;
     int m_artworkTotal = 0;

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 namespace velmo {
 
@@ -72,7 +75,7 @@ void MacLibrary::importFiles(const QStringList &sources, bool computeContentHash
     setCurrentImportIsCloud(false);
     setImportStartedAt(Date::now());
     setStatus(QStringLiteral("Reading music…"));
-    // Runs on by itself until its end; nothing keeps or cancels it.
+    // Runs on by itself until its end; only the library's end stops it.
     runImport(sources, computeContentHashes, completion);
 }
 
@@ -84,7 +87,11 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
     // Named, not a temporary: g++ 12 destroys a temporary made inside a
     // co_await expression twice.
     const QString importFolder = importFolderPath();
-    const QStringList files = co_await collectImportFiles(sources, importFolder);
+    // On the import's own workers: the first file is then read on the warm
+    // thread that listed it.
+    const QFuture<QStringList> listing = QtConcurrent::run(m_importPool.get(),
+        [sources, importFolder] { return ImportFileCollector::collectImportFiles(sources, importFolder); });
+    const QStringList files = co_await listing;
     if (!self)
         co_return;
     setImportTotal(int(files.size()));
@@ -100,7 +107,7 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
         [computeContentHashes, shared](const QString &path, const CancellationToken &cancel) {
             return TrackReader::read(path, computeContentHashes, *shared, cancel);
         },
-        m_importWorkerCount, m_importCancel.token());
+        *m_importPool, m_importCancel.token());
     QList<MacTrack> batch;
     batch.reserve(files.size());
     for (qsizetype i = 0; i < files.size(); ++i) {

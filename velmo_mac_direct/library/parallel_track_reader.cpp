@@ -14,29 +14,29 @@ int ParallelTrackReader::defaultWorkerCount()
     return std::max(1, QThread::idealThreadCount());
 }
 
-ParallelTrackReader::ParallelTrackReader(QStringList files, ReadFunction read, int workers, CancellationToken cancel)
+ParallelTrackReader::ParallelTrackReader(
+    QStringList files, ReadFunction read, QThreadPool &pool, CancellationToken cancel)
     : m_files(std::move(files)),
       m_read(std::move(read)),
+      m_pool(pool),
       m_stopWithCaller(cancel.onCancel([stop = m_stop]() mutable { stop.cancel(); }))
-{
-    // No more threads than files: one file is read as it always was.
-    const int threads = int(std::clamp<qsizetype>(m_files.size(), 1, std::max(1, workers)));
-    m_pool.setMaxThreadCount(threads);
-    m_window = 2 * qsizetype(threads);
-}
+{ }
 
 ParallelTrackReader::~ParallelTrackReader()
 {
     m_stop.cancel();
-    m_pool.waitForDone();
+    // A read not started yet ends at once; a running one ends with its file.
+    for (QFuture<std::optional<MacTrack>> &read : m_ahead)
+        read.waitForFinished();
 }
 
 void ParallelTrackReader::readAhead()
 {
-    while (m_started < m_files.size() && qsizetype(m_ahead.size()) < m_window) {
+    const qsizetype window = 2 * qsizetype(std::max(1, m_pool.maxThreadCount()));
+    while (m_started < m_files.size() && qsizetype(m_ahead.size()) < window) {
         const QString path = m_files[m_started++];
         const CancellationToken stop = m_stop.token();
-        // The pool's threads are waited for before `m_read` goes.
+        // Every read is waited for before `m_read` goes.
         const ReadFunction &read = m_read;
         m_ahead.push_back(QtConcurrent::run(&m_pool, [path, stop, &read]() -> std::optional<MacTrack> {
             if (stop.isCancelled())

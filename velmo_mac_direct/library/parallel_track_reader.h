@@ -15,10 +15,10 @@
 
 namespace velmo {
 
-// Reads the files of one import on a bounded pool of workers, a few files
-// ahead of the import, which takes the records one at a time in file order.
-// At most twice as many files as there are workers are read ahead, so the
-// records waiting to be taken stay few; a worker holds one file's record.
+// Reads the files of one import on a pool of workers, a few files ahead of
+// the import, which takes the records one at a time in file order. At most
+// twice as many files as the pool has threads are read ahead, so the records
+// waiting to be taken stay few; a worker holds one file's record.
 class ParallelTrackReader {
 public:
     // One file into a record, or nothing; runs on a worker. `cancel` is set
@@ -29,8 +29,9 @@ public:
     static int defaultWorkerCount();
 
     // Reads nothing before the first `next`. Stops reading once `cancel` is
-    // set: files not started yet give nothing.
-    ParallelTrackReader(QStringList files, ReadFunction read, int workers, CancellationToken cancel = {});
+    // set: files not started yet give nothing. `pool` must outlive the reads
+    // (its destruction waits for them).
+    ParallelTrackReader(QStringList files, ReadFunction read, QThreadPool &pool, CancellationToken cancel = {});
     // Drops the files not started yet and waits for the reads that run.
     ~ParallelTrackReader();
 
@@ -46,13 +47,12 @@ private:
 
     QStringList m_files;
     ReadFunction m_read;
+    QThreadPool &m_pool;
     // Set by the destructor, or when the caller's token is.
     CancellationSource m_stop;
     std::shared_ptr<void> m_stopWithCaller;
-    qsizetype m_window;
     qsizetype m_started = 0; // files handed to the pool
     std::deque<QFuture<std::optional<MacTrack>>> m_ahead; // in file order
-    QThreadPool m_pool;
 };
 
 } // namespace velmo

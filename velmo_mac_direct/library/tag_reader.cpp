@@ -7,7 +7,7 @@
 #include <QFile>
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace velmo {
 
@@ -53,12 +53,13 @@ std::optional<QByteArray> TagReader::embeddedArtwork(const QByteArray &path)
 {
     if (path.isNull())
         return std::nullopt;
-    // Most pictures fit a buffer that the thread keeps: the file is then
+    // Most pictures fit a buffer that the thread keeps (left uninitialised,
+    // so that only what a picture fills is ever touched): the file is then
     // read once. A larger one is measured by the first call.
-    thread_local std::vector<uint8_t> scratch(kArtworkScratchBytes);
-    const qint32 first = tl_read_best_picture(path.constData(), scratch.data(), qint32(scratch.size()));
+    thread_local const std::unique_ptr<uint8_t[]> scratch(new uint8_t[kArtworkScratchBytes]);
+    const qint32 first = tl_read_best_picture(path.constData(), scratch.get(), qint32(kArtworkScratchBytes));
     if (first > 0 && first <= maxArtworkBytes)
-        return QByteArray(reinterpret_cast<const char *>(scratch.data()), first);
+        return QByteArray(reinterpret_cast<const char *>(scratch.get()), first);
     const qint32 size = -first;
     if (size < 1 || size > maxArtworkBytes)
         return std::nullopt;
