@@ -92,7 +92,8 @@ EqualizerSettings settingsOf(const QList<float> &gains, float preampDb)
 // two rates, in blocks of changing sizes, with a change of preset halfway
 // (each band's state carried over or started anew): the output stays within
 // 1e-6 of the band-by-band filter's. It differs at all only because the
-// cascade hands each band's output on in double precision.
+// cascade hands each band's output on in double precision and, where the
+// processor has them, multiplies and adds in one rounding.
 TEST(Equalizer, CascadeMatchesTheBandByBandFilterForEveryPreset)
 {
     QList<EqualizerSettings> programs;
