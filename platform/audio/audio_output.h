@@ -121,11 +121,6 @@ public:
 
     virtual AudioClock &clock() = 0;
 
-    // How much audio the engine decodes ahead of the output [s]: enough to
-    // play on while the decoding worker is woken and reads. An output that
-    // plays in real time takes one second of audio per second.
-    virtual double readAheadSeconds() const { return 1.0; }
-
 Q_SIGNALS:
     // The default device changed, or the running device went away or failed.
     // The output has already stopped itself when this is emitted.

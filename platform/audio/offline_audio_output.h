@@ -24,9 +24,6 @@ public:
     bool supportsSampleRate(int sampleRate) const override;
     QString deviceName() const override { return m_deviceAvailable ? m_deviceName : QString(); }
     AudioClock &clock() override;
-    // The output takes many seconds of audio for each second that the worker
-    // may wait to be scheduled on a busy machine.
-    double readAheadSeconds() const override { return 8.0; }
 
     // Renders `frames` frames at the running rate, handing each block to
     // `onRendered`. While stopped the same stretch of time passes at the

@@ -21,7 +21,8 @@ const QString AudioEngine::kResumeFailedText = QStringLiteral("The audio output 
 
 namespace {
 
-// The least a node's stream buffers ahead of the render thread.
+// What a node's stream buffers ahead of the render thread [s].
+constexpr double kReadAheadSeconds = 1.0;
 constexpr qint64 kMinimumRingFrames = 16384;
 
 } // namespace
@@ -218,8 +219,7 @@ void AudioEngine::scheduleSegment(
     NodeState &state = m_nodes[size_t(node)];
     if (!state.stream) {
         const AudioProcessingFormat format = source->format;
-        const qint64 capacity
-            = std::max(kMinimumRingFrames, qint64(m_output.readAheadSeconds() * double(format.sampleRate)));
+        const qint64 capacity = std::max(kMinimumRingFrames, qint64(kReadAheadSeconds * double(format.sampleRate)));
         state.stream = std::make_shared<DecodeStream>(format.channelCount, capacity);
         m_worker->add(state.stream);
         m_graph->attach(node, state.stream);
