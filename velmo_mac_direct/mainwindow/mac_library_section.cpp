@@ -1,5 +1,8 @@
 #include "velmo_mac_direct/mainwindow/mac_library_section.h"
 
+#include "platform/text_folding.h"
+#include "velmo_mac_direct/shell/symbol_table.h"
+
 namespace velmo {
 
 QString rawValue(MacLibrarySection section)
@@ -25,12 +28,32 @@ QString rawValue(MacLibrarySection section)
 
 std::optional<MacLibrarySection> macLibrarySectionFromRawValue(const QString &text)
 {
-    const QString normalized = text.normalized(QString::NormalizationForm_C);
+    const QString normalized = Text::nfc(text);
     for (MacLibrarySection section : kMacLibrarySections) {
         if (rawValue(section) == normalized)
             return section;
     }
     return std::nullopt;
+}
+
+QString symbolName(MacLibrarySection section)
+{
+    switch (section) {
+    case MacLibrarySection::shelf:
+        return symbolName("square.stack.fill");
+    case MacLibrarySection::hub:
+        return symbolName("square.grid.2x2.fill");
+    case MacLibrarySection::albums:
+        return symbolName("square.grid.2x2");
+    case MacLibrarySection::artists:
+        return symbolName("music.mic");
+    case MacLibrarySection::songs:
+    case MacLibrarySection::playlists:
+        return symbolName("music.note.list");
+    case MacLibrarySection::favorites:
+        return symbolName("heart.fill");
+    }
+    return {};
 }
 
 } // namespace velmo

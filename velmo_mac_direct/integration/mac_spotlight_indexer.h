@@ -1,0 +1,29 @@
+#pragma once
+
+#include "velmo_mac_direct/library/mac_album.h"
+#include "velmo_mac_direct/library/mac_artist_summary.h"
+#include "velmo_mac_direct/library/playlist.h"
+
+#include <QHash>
+#include <QList>
+#include <QUuid>
+
+namespace velmo {
+
+// Makes the library's albums, artists and playlists findable by the desktop's
+// search. Until that index exists nothing is written.
+class MacSpotlightIndexer {
+public:
+    virtual ~MacSpotlightIndexer() = default;
+
+    virtual void schedule(const QList<MacAlbum> &albums, const QList<MacArtistSummary> &artists,
+        const QList<Playlist> &playlists, const QHash<QUuid, QList<MacTrack>> &playlistTracks)
+    {
+        Q_UNUSED(albums);
+        Q_UNUSED(artists);
+        Q_UNUSED(playlists);
+        Q_UNUSED(playlistTracks);
+    }
+};
+
+} // namespace velmo

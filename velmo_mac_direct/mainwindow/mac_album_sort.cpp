@@ -1,0 +1,109 @@
+#include "velmo_mac_direct/mainwindow/mac_album_sort.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace velmo {
+
+QString rawValue(MacAlbumSort sort)
+{
+    switch (sort) {
+    case MacAlbumSort::recentlyAdded:
+        return QStringLiteral("Recently Added");
+    case MacAlbumSort::title:
+        return QStringLiteral("Title");
+    case MacAlbumSort::artist:
+        return QStringLiteral("Artist");
+    case MacAlbumSort::year:
+        return QStringLiteral("Year");
+    }
+    return {};
+}
+
+std::optional<MacAlbumSort> macAlbumSortFromRawValue(const QString &text)
+{
+    const QString normalized = Text::nfc(text);
+    for (MacAlbumSort sort : kMacAlbumSorts) {
+        if (rawValue(sort) == normalized)
+            return sort;
+    }
+    return std::nullopt;
+}
+
+AlbumOrdering::AlbumOrdering(const QList<MacAlbum> &albums, const QString &localeName)
+{
+    const Text::StandardCollator collator(localeName);
+    const size_t count = size_t(albums.size());
+    m_titleKeys.reserve(count);
+    m_artistKeys.reserve(count);
+    m_dates.reserve(count);
+    m_years.reserve(count);
+    for (const MacAlbum &album : albums) {
+        m_titleKeys.push_back(m_keys.size());
+        collator.appendSortKey(album.title, m_keys);
+        m_artistKeys.push_back(m_keys.size());
+        collator.appendSortKey(album.artist, m_keys);
+        m_dates.push_back(album.dateAdded());
+        m_years.push_back(album.year());
+    }
+}
+
+void AlbumOrdering::sort(std::vector<qsizetype> &rows, MacAlbumSort sort) const
+{
+    switch (sort) {
+    case MacAlbumSort::recentlyAdded:
+        std::stable_sort(rows.begin(), rows.end(),
+            [this](qsizetype a, qsizetype b) { return m_dates[size_t(a)] > m_dates[size_t(b)]; });
+        break;
+    case MacAlbumSort::title:
+        std::stable_sort(rows.begin(), rows.end(),
+            [this](qsizetype a, qsizetype b) { return std::strcmp(titleKey(a), titleKey(b)) < 0; });
+        break;
+    case MacAlbumSort::artist:
+        std::stable_sort(rows.begin(), rows.end(),
+            [this](qsizetype a, qsizetype b) { return std::strcmp(artistKey(a), artistKey(b)) < 0; });
+        break;
+    case MacAlbumSort::year:
+        std::stable_sort(rows.begin(), rows.end(),
+            [this](qsizetype a, qsizetype b) { return m_years[size_t(a)] > m_years[size_t(b)]; });
+        break;
+    }
+}
+
+QList<MacAlbum> AlbumOrdering::sorted(const QList<MacAlbum> &albums, MacAlbumSort sort)
+{
+    const AlbumOrdering ordering(albums);
+    std::vector<qsizetype> rows(size_t(albums.size()));
+    std::iota(rows.begin(), rows.end(), qsizetype(0));
+    ordering.sort(rows, sort);
+    QList<MacAlbum> result;
+    result.reserve(albums.size());
+    for (qsizetype row : rows)
+        result.append(albums[row]);
+    return result;
+}
+
+QStringList sortedArtistNames(QStringList names, const QString &localeName)
+{
+    const Text::StandardCollator collator(localeName);
+    std::string keys;
+    std::vector<size_t> offsets;
+    offsets.reserve(size_t(names.size()));
+    for (const QString &name : names) {
+        offsets.push_back(keys.size());
+        collator.appendSortKey(name, keys);
+    }
+    std::vector<qsizetype> rows(size_t(names.size()));
+    std::iota(rows.begin(), rows.end(), qsizetype(0));
+    std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
+        return std::strcmp(keys.data() + offsets[size_t(a)], keys.data() + offsets[size_t(b)]) < 0;
+    });
+    QStringList result;
+    result.reserve(names.size());
+    for (qsizetype row : rows)
+        result.append(names[row]);
+    return result;
+}
+
+} // namespace velmo
