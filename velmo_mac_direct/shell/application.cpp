@@ -4,6 +4,7 @@
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/shell/mac_app_bus.h"
 #include "velmo_mac_direct/shell/mac_app_services.h"
@@ -124,10 +125,8 @@ public:
     void openURL(const QString &link) override
     {
         activate();
-        // The main window's link handler comes with its model; until then a
-        // link only shows the window.
-        if (m_linkHandler)
-            m_linkHandler(link);
+        if (m_mainWindowModel)
+            m_mainWindowModel->openDeepLink(link);
     }
 
     std::optional<MacIntentError> runIntent(const QString &name) override
@@ -158,16 +157,58 @@ private:
     void mainWindowMade(QQuickWindow &window)
     {
         m_fullscreenToolbar.attach(&window);
-        DesktopPlayer &player = m_services.player();
-        // The window's own commands come with its model; these five are the
-        // player's and the windows'.
-        MacCommandActions actions;
-        actions.togglePlayback = [&player] { player.togglePlayPause(); };
-        actions.previousTrack = [&player] { player.previous(); };
-        actions.nextTrack = [&player] { player.next(); };
-        actions.showNowPlaying = [this] { m_windows.open(MacWindowRegistry::kNowPlaying); };
-        actions.showMiniPlayer = [this] { m_windows.open(MacWindowRegistry::kMiniPlayer); };
-        m_menus.publish(&window, std::move(actions));
+        MainWindowModel::Services services;
+        services.library = &m_services.library();
+        services.player = &m_services.player();
+        services.playlistLibrary = &m_services.intelligenceLibrary();
+        services.appleMusic = &m_services.appleMusic();
+        services.receiver = &m_services.receiver();
+        services.navigationRequests = &m_services.navigationRequests();
+        services.defaults = &m_services.defaults();
+        services.mixRequests = &m_services.mixRequests();
+        services.news = &m_services.news();
+        services.output = &m_services.audioOutput();
+        services.scheduleLocalAnalysis = [services = QPointer<MacAppServices>(&m_services)] {
+            if (services)
+                services->scheduleLocalAnalysis();
+        };
+        services.openWindow = [this](const QString &id) { m_windows.open(id); };
+        // Lives as long as the window, which closing only hides; a request
+        // waiting from before is carried out now.
+        m_mainWindowModel = std::make_unique<MainWindowModel>(std::move(services));
+        MainWindowModel &model = *m_mainWindowModel;
+        const auto publish = [this, &window, &model] { m_menus.publish(&window, model.commandActions()); };
+        publish();
+        QObject::connect(&model, &MainWindowModel::commandActionsChanged, &model, publish);
+
+        const auto phaseChanged = [this, &window, &model] {
+            const MainWindowModel::ScenePhase phase
+                = MainWindowModel::scenePhase(window.isVisible(), window.isActive(), window.windowStates());
+            if (phase == m_mainWindowPhase)
+                return;
+            m_mainWindowPhase = phase;
+            model.handleScenePhaseChange(phase);
+        };
+        // The model as the context: no call reaches it once it is gone.
+        QObject::connect(&window, &QWindow::activeChanged, &model, phaseChanged);
+        QObject::connect(&window, &QWindow::windowStateChanged, &model, phaseChanged);
+        const auto cameOnScreen = [&model] {
+            // Each task runs on by itself.
+            QCoro::Task<> startup = model.startupTask();
+            QCoro::Task<> work = model.runStartupWork();
+            Q_UNUSED(startup);
+            Q_UNUSED(work);
+        };
+        QObject::connect(&window, &QWindow::visibleChanged, &model, [phaseChanged, cameOnScreen, &window] {
+            phaseChanged();
+            if (window.isVisible())
+                cameOnScreen();
+        });
+        // The window may show itself as it is made.
+        if (window.isVisible()) {
+            phaseChanged();
+            cameOnScreen();
+        }
     }
 
     QGuiApplication &m_app;
@@ -179,7 +220,8 @@ private:
     MacIntents m_intents;
     MacFullscreenToolbarController m_fullscreenToolbar;
     std::unique_ptr<MacStatusItem> m_statusItem;
-    std::function<void(const QString &)> m_linkHandler;
+    std::unique_ptr<MainWindowModel> m_mainWindowModel;
+    MainWindowModel::ScenePhase m_mainWindowPhase = MainWindowModel::ScenePhase::background;
 };
 
 void LaunchInbox::deliverTo(AppShell &shell)

@@ -145,6 +145,8 @@ public:
     MacLibrary &library() const { return *m_library; }
     MusicLibrary &intelligenceLibrary() const { return *m_intelligenceLibrary; }
     DesktopPlayer &player() const { return *m_player; }
+    // The sound output the player plays through.
+    AudioOutput &audioOutput() const { return *m_audioOutput; }
     DesktopPlayerMediaControls &mediaControls() const { return *m_mediaControls; }
     TransferModel &transfer() const { return *m_transfer; }
     MacTransferReceiver &receiver() const { return *m_receiver; }
