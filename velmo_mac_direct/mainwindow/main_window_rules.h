@@ -33,8 +33,8 @@ enum class DetailPage {
 };
 
 struct DetailPageInputs {
-    std::optional<MacBrowseDestination::Kind> destination;
-    std::optional<MacLibrarySection> section;
+    std::optional<MacBrowseDestination::Kind> destination {};
+    std::optional<MacLibrarySection> section {};
     bool libraryIsEmpty = false;
     // The destination's album, artist or playlist exists.
     bool hasSelectedAlbum = false;
@@ -98,7 +98,7 @@ struct ToolbarControl {
 struct ToolbarInputs {
     bool appleMusicReady = false;
     bool hasBrowseDestination = false;
-    std::optional<MacLibrarySection> section;
+    std::optional<MacLibrarySection> section {};
     MacSearchScope searchScope = MacSearchScope::localLibrary;
     bool filteredTracksEmpty = false;
     bool libraryIsEmpty = false;
@@ -162,7 +162,7 @@ struct SidebarCounts {
 QList<SidebarCountRow> sidebarCountRows(const SidebarCounts &counts);
 
 struct SidebarDeviceInputs {
-    QString outputDeviceName;
+    QString outputDeviceName {};
     qint64 trackCount = 0;
     bool receiverIsRunning = false;
     bool showsConnections = false;
