@@ -31,7 +31,7 @@ std::optional<MacAlbumSort> macAlbumSortFromRawValue(const QString &text)
     return std::nullopt;
 }
 
-AlbumOrdering::AlbumOrdering(const QList<MacAlbum> &albums, const QString &localeName)
+AlbumOrdering::AlbumOrdering(const QList<MacAlbum> &albums, const AlbumOrdering *previous, const QString &localeName)
 {
     const Text::StandardCollator collator(localeName);
     const size_t count = size_t(albums.size());
@@ -39,11 +39,22 @@ AlbumOrdering::AlbumOrdering(const QList<MacAlbum> &albums, const QString &local
     m_artistKeys.reserve(count);
     m_dates.reserve(count);
     m_years.reserve(count);
-    for (const MacAlbum &album : albums) {
-        m_titleKeys.push_back(m_keys.size());
-        collator.appendSortKey(album.title, m_keys);
-        m_artistKeys.push_back(m_keys.size());
-        collator.appendSortKey(album.artist, m_keys);
+    for (qsizetype i = 0; i < albums.size(); ++i) {
+        const MacAlbum &album = albums[i];
+        m_titles << album.title;
+        m_artists << album.artist;
+        if (previous && i < previous->m_titles.size() && previous->m_titles[i] == album.title
+            && previous->m_artists[i] == album.artist) {
+            m_titleKeys.push_back(previous->m_titleKeys[size_t(i)]);
+            m_artistKeys.push_back(previous->m_artistKeys[size_t(i)]);
+        } else {
+            std::string title;
+            collator.appendSortKey(album.title, title);
+            m_titleKeys.push_back(std::move(title));
+            std::string artist;
+            collator.appendSortKey(album.artist, artist);
+            m_artistKeys.push_back(std::move(artist));
+        }
         m_dates.push_back(album.dateAdded());
         m_years.push_back(album.year());
     }

@@ -33,7 +33,10 @@ std::optional<MacAlbumSort> macAlbumSortFromRawValue(const QString &text);
 class AlbumOrdering {
 public:
     AlbumOrdering() = default;
-    explicit AlbumOrdering(const QList<MacAlbum> &albums, const QString &localeName = Text::currentLocaleName());
+    // The keys of `previous` are taken over for the albums whose title and
+    // artist at the same position did not change.
+    explicit AlbumOrdering(const QList<MacAlbum> &albums, const AlbumOrdering *previous = nullptr,
+        const QString &localeName = Text::currentLocaleName());
 
     qsizetype size() const { return qsizetype(m_dates.size()); }
     // `rows` (positions into the album list) in the order `sort` names.
@@ -42,12 +45,14 @@ public:
     static QList<MacAlbum> sorted(const QList<MacAlbum> &albums, MacAlbumSort sort);
 
 private:
-    const char *titleKey(qsizetype row) const { return m_keys.data() + m_titleKeys[size_t(row)]; }
-    const char *artistKey(qsizetype row) const { return m_keys.data() + m_artistKeys[size_t(row)]; }
+    const char *titleKey(qsizetype row) const { return m_titleKeys[size_t(row)].c_str(); }
+    const char *artistKey(qsizetype row) const { return m_artistKeys[size_t(row)].c_str(); }
 
-    std::string m_keys;
-    std::vector<size_t> m_titleKeys;
-    std::vector<size_t> m_artistKeys;
+    // What the keys were made from.
+    QStringList m_titles;
+    QStringList m_artists;
+    std::vector<std::string> m_titleKeys;
+    std::vector<std::string> m_artistKeys;
     // An album without tracks: the earliest possible date.
     std::vector<Date> m_dates;
     std::vector<qint64> m_years;

@@ -412,8 +412,9 @@ MainWindowModel::Derived &MainWindowModel::derived() const
         auto made = std::make_unique<Derived>();
         made->tracksRevision = library.tracksRevision();
         made->albums = library.albums();
-        made->index = TrackSearchIndex(library.tracks(), made->albums);
-        made->ordering = AlbumOrdering(made->albums);
+        const Derived *previous = m_derived.get();
+        made->index = TrackSearchIndex(library.tracks(), made->albums, previous ? &previous->index : nullptr);
+        made->ordering = AlbumOrdering(made->albums, previous ? &previous->ordering : nullptr);
         for (const MacArtistSummary &summary : library.artistSummaries())
             made->summaryNames.push_back(Text::nfc(summary.name));
         made->trackRows = made->index.matchingTracks({});

@@ -14,12 +14,27 @@ QString folded(const QString &text)
     return Text::nfc(text).toCaseFolded();
 }
 
+// The texts the index keeps of a track are the same.
+bool sameTexts(const MacTrack &a, const MacTrack &b)
+{
+    return a.descriptor.title == b.descriptor.title && a.descriptor.artist == b.descriptor.artist
+        && a.descriptor.album == b.descriptor.album && a.descriptor.albumArtist == b.descriptor.albumArtist
+        && a.metadataOverride == b.metadataOverride && a.automaticAlbumArtist == b.automaticAlbumArtist;
+}
+
 } // namespace
 
-TrackSearchIndex::TrackSearchIndex(const QList<MacTrack> &tracks, const QList<MacAlbum> &albums)
+TrackSearchIndex::TrackSearchIndex(
+    const QList<MacTrack> &tracks, const QList<MacAlbum> &albums, const TrackSearchIndex *previous)
+    : m_sourceTracks(tracks), m_sourceAlbums(albums)
 {
     m_tracks.reserve(size_t(tracks.size()));
-    for (const MacTrack &track : tracks) {
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        const MacTrack &track = tracks[i];
+        if (previous && i < previous->m_sourceTracks.size() && sameTexts(previous->m_sourceTracks[i], track)) {
+            m_tracks.push_back(previous->m_tracks[size_t(i)]);
+            continue;
+        }
         const auto &texts = track.metadataOverride;
         const QString &title = texts ? texts->title : track.descriptor.title;
         const QString &artist = texts ? texts->artist : track.descriptor.artist;
@@ -29,8 +44,15 @@ TrackSearchIndex::TrackSearchIndex(const QList<MacTrack> &tracks, const QList<Ma
             Text::nfc(AlbumDerivation::effectiveAlbumArtist(track, trimmed))});
     }
     m_albums.reserve(size_t(albums.size()));
-    for (const MacAlbum &album : albums)
+    for (qsizetype i = 0; i < albums.size(); ++i) {
+        const MacAlbum &album = albums[i];
+        if (previous && i < previous->m_sourceAlbums.size() && previous->m_sourceAlbums[i].title == album.title
+            && previous->m_sourceAlbums[i].artist == album.artist) {
+            m_albums.push_back(previous->m_albums[size_t(i)]);
+            continue;
+        }
         m_albums.push_back({folded(album.title), folded(album.artist)});
+    }
 }
 
 QString TrackSearchIndex::needle(const QString &search)

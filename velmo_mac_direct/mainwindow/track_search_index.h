@@ -16,7 +16,10 @@ namespace velmo {
 class TrackSearchIndex {
 public:
     TrackSearchIndex() = default;
-    TrackSearchIndex(const QList<MacTrack> &tracks, const QList<MacAlbum> &albums);
+    // Texts that `previous` folded for the same position are taken over
+    // when they did not change, so that an edit costs a comparison per track.
+    TrackSearchIndex(
+        const QList<MacTrack> &tracks, const QList<MacAlbum> &albums, const TrackSearchIndex *previous = nullptr);
 
     // The search text as the fields are kept: trimmed, composed, folded.
     static QString needle(const QString &search);
@@ -42,6 +45,9 @@ private:
         QString title;
         QString artist;
     };
+    // What the texts were folded from.
+    QList<MacTrack> m_sourceTracks;
+    QList<MacAlbum> m_sourceAlbums;
     std::vector<TrackFields> m_tracks;
     std::vector<AlbumFields> m_albums;
 };
