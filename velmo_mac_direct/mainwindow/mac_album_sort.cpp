@@ -1,5 +1,7 @@
 #include "velmo_mac_direct/mainwindow/mac_album_sort.h"
 
+#include "velmo_mac_direct/mainwindow/raw_values.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -23,12 +25,7 @@ QString rawValue(MacAlbumSort sort)
 
 std::optional<MacAlbumSort> macAlbumSortFromRawValue(const QString &text)
 {
-    const QString normalized = Text::nfc(text);
-    for (MacAlbumSort sort : kMacAlbumSorts) {
-        if (rawValue(sort) == normalized)
-            return sort;
-    }
-    return std::nullopt;
+    return caseFromRawValue(text, kMacAlbumSorts);
 }
 
 AlbumOrdering::AlbumOrdering(const QList<MacAlbum> &albums, const AlbumOrdering *previous, const QString &localeName)

@@ -1,5 +1,7 @@
 #include "velmo_mac_direct/mainwindow/mac_library_section.h"
 
+#include "velmo_mac_direct/mainwindow/raw_values.h"
+
 #include "platform/text_folding.h"
 #include "velmo_mac_direct/shell/symbol_table.h"
 
@@ -28,12 +30,7 @@ QString rawValue(MacLibrarySection section)
 
 std::optional<MacLibrarySection> macLibrarySectionFromRawValue(const QString &text)
 {
-    const QString normalized = Text::nfc(text);
-    for (MacLibrarySection section : kMacLibrarySections) {
-        if (rawValue(section) == normalized)
-            return section;
-    }
-    return std::nullopt;
+    return caseFromRawValue(text, kMacLibrarySections);
 }
 
 QString symbolName(MacLibrarySection section)

@@ -1,5 +1,7 @@
 #include "velmo_mac_direct/mainwindow/mac_search_scope.h"
 
+#include "velmo_mac_direct/mainwindow/raw_values.h"
+
 #include "platform/text_folding.h"
 #include "velmo_mac_direct/shell/symbol_table.h"
 
@@ -18,12 +20,7 @@ QString rawValue(MacSearchScope scope)
 
 std::optional<MacSearchScope> macSearchScopeFromRawValue(const QString &text)
 {
-    const QString normalized = Text::nfc(text);
-    for (MacSearchScope scope : kMacSearchScopes) {
-        if (rawValue(scope) == normalized)
-            return scope;
-    }
-    return std::nullopt;
+    return caseFromRawValue(text, kMacSearchScopes);
 }
 
 QString symbolName(MacSearchScope scope)
