@@ -94,6 +94,10 @@ protected:
             services->scheduleLocalAnalysis();
         };
         s.openWindow = [this](const QString &id) { journal << QStringLiteral("open ") + id; };
+        s.scanWatchedFoldersIfDue = [this](Date, double minimumInterval) -> QCoro::Task<> {
+            journal << QStringLiteral("scan %1").arg(minimumInterval);
+            co_return;
+        };
         s.filePanels = &panels;
         s.inspector = &inspector;
         s.spotlight = &spotlight;
@@ -260,10 +264,12 @@ TEST_F(MainWindowModelTest, AnEmptiedLibraryOpensOnboardingOnce)
     m.closeSettings();
     importFixtures();
     library().removeTracks(allIDs());
+    const int schedules = spotlight.schedules;
     QCoro::Task<> work = m.runStartupWork();
     QCoro::waitFor(work);
     EXPECT_FALSE(m.showingSettings());
-    EXPECT_GE(spotlight.schedules, 1);
+    EXPECT_EQ(journal, QStringList {QStringLiteral("scan 30")});
+    EXPECT_EQ(spotlight.schedules, schedules + 1);
 }
 
 // A request waiting from before the model is carried out and acknowledged;
@@ -462,7 +468,10 @@ TEST_F(MainWindowModelTest, CommandActions)
     m.removeSelectedSongs();
     EXPECT_TRUE(m.selectedTrackIDs().isEmpty());
 
-    // Leaving the window saves the player's state.
+    // Coming back asks for a rescan; leaving saves the player's state.
+    journal.clear();
+    m.handleScenePhaseChange(MainWindowModel::ScenePhase::active);
+    EXPECT_EQ(journal, QStringList {QStringLiteral("scan 30")});
     m.handleScenePhaseChange(MainWindowModel::ScenePhase::background);
     EXPECT_EQ(MainWindowModel::scenePhase(true, false, Qt::WindowNoState), MainWindowModel::ScenePhase::inactive);
     EXPECT_EQ(MainWindowModel::scenePhase(true, true, Qt::WindowMinimized), MainWindowModel::ScenePhase::background);

@@ -13,7 +13,6 @@
 #include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playerviews/mac_player_inspector.h"
-#include "velmo_mac_direct/sources/mac_watched_folders.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -105,10 +104,6 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
     if (!m_services.filePanels) {
         m_ownFilePanels = std::make_unique<MainWindowFilePanels>();
         m_services.filePanels = m_ownFilePanels.get();
-    }
-    if (!m_services.watchedFolders) {
-        m_ownWatchedFolders = std::make_unique<MacWatchedFolders>();
-        m_services.watchedFolders = m_ownWatchedFolders.get();
     }
     if (!m_services.spotlight) {
         m_ownSpotlight = std::make_unique<MacSpotlightIndexer>();
@@ -395,6 +390,14 @@ void MainWindowModel::refreshNews()
     // Runs on by itself to its end.
     QCoro::Task<> running = m_services.news->refresh();
     Q_UNUSED(running);
+}
+
+QCoro::Task<> MainWindowModel::scanWatchedFoldersIfDue()
+{
+    if (!m_services.scanWatchedFoldersIfDue)
+        co_return;
+    QCoro::Task<> scan = m_services.scanWatchedFoldersIfDue(Date::now(), kWatchedFolderScanInterval);
+    co_await scan;
 }
 
 void MainWindowModel::openWindow(const QString &id)
@@ -862,8 +865,7 @@ void MainWindowModel::handleScenePhaseChange(ScenePhase phase)
     if (phase == ScenePhase::active) {
         refreshNews();
         // Runs on by itself; the folders decide whether a scan is due.
-        QCoro::Task<> scan
-            = m_services.watchedFolders->scanIfDue(*m_services.library, Date::now(), kWatchedFolderScanInterval);
+        QCoro::Task<> scan = scanWatchedFoldersIfDue();
         Q_UNUSED(scan);
     } else {
         m_services.player->persistSession();
@@ -896,8 +898,7 @@ QCoro::Task<> MainWindowModel::runStartupWork()
     if (!self)
         co_return;
     presentImportOnboardingIfNeeded();
-    QCoro::Task<> scan
-        = m_services.watchedFolders->scanIfDue(*m_services.library, Date::now(), kWatchedFolderScanInterval);
+    QCoro::Task<> scan = scanWatchedFoldersIfDue();
     co_await scan;
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/date.h"
 #include "shared/mac_deep_link.h"
 #include "velmo_mac_direct/applemusic/mac_apple_music_player.h"
 #include "velmo_mac_direct/applemusic/mac_apple_music_source.h"
@@ -38,7 +39,6 @@ class MacLibrary;
 class MacPlayerInspector;
 class MacSpotlightIndexer;
 class MacTransferReceiver;
-class MacWatchedFolders;
 class MainWindowFilePanels;
 class MixIntentRequestCenter;
 class MusicLibrary;
@@ -105,8 +105,11 @@ public:
         std::function<void()> scheduleLocalAnalysis;
         // Opens the application's window with that id ("now-playing", …).
         std::function<void(const QString &windowID)> openWindow;
+        // Rescans the watched folders into the library when the last automatic
+        // scan is at least `minimumInterval` [s] old; none until watched
+        // folders exist.
+        std::function<QCoro::Task<>(Date now, double minimumInterval)> scanWatchedFoldersIfDue;
         MainWindowFilePanels *filePanels = nullptr;
-        MacWatchedFolders *watchedFolders = nullptr;
         MacSpotlightIndexer *spotlight = nullptr;
         RemovalConfirmation *removal = nullptr;
         MacPlayerInspector *inspector = nullptr;
@@ -298,13 +301,13 @@ private:
     void focusSearchField();
     void refreshNews();
     void openWindow(const QString &id);
+    QCoro::Task<> scanWatchedFoldersIfDue();
     // The caches of the current library revision.
     Derived &derived() const;
 
     Services m_services;
     // Seams standing in for what is not given.
     std::unique_ptr<MainWindowFilePanels> m_ownFilePanels;
-    std::unique_ptr<MacWatchedFolders> m_ownWatchedFolders;
     std::unique_ptr<MacSpotlightIndexer> m_ownSpotlight;
     std::unique_ptr<RemovalConfirmation> m_ownRemoval;
     std::unique_ptr<MacPlayerInspector> m_ownInspector;
