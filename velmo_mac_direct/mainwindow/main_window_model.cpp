@@ -120,7 +120,7 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
 
     MacLibrary &library = *m_services.library;
     m_trackSignatures = trackSignatures();
-    m_librarySignatures = librarySignatures();
+    m_librarySignatures = m_trackSignatures + playlistSignatures();
     m_libraryWasEmpty = library.tracks().isEmpty();
     m_wasPlaying = m_services.player->isPlaying();
 
@@ -336,10 +336,7 @@ void MainWindowModel::libraryTracksDidChange()
 
 void MainWindowModel::playlistsDidChange()
 {
-    QStringList signatures = m_trackSignatures;
-    for (const Playlist &playlist : m_services.playlistLibrary->playlists())
-        signatures << playlistSignature(playlist);
-    if (store(m_librarySignatures, std::move(signatures)))
+    if (store(m_librarySignatures, m_trackSignatures + playlistSignatures()))
         scheduleSpotlightIndexing();
     Q_EMIT contentChanged();
     Q_EMIT commandActionsChanged();
@@ -595,7 +592,12 @@ QStringList MainWindowModel::trackSignatures() const
 
 QStringList MainWindowModel::librarySignatures() const
 {
-    QStringList signatures = trackSignatures();
+    return trackSignatures() + playlistSignatures();
+}
+
+QStringList MainWindowModel::playlistSignatures() const
+{
+    QStringList signatures;
     for (const Playlist &playlist : m_services.playlistLibrary->playlists())
         signatures << playlistSignature(playlist);
     return signatures;

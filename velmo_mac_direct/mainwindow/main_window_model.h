@@ -302,6 +302,7 @@ private:
     void refreshNews();
     void openWindow(const QString &id);
     QCoro::Task<> scanWatchedFoldersIfDue();
+    QStringList playlistSignatures() const;
     // The caches of the current library revision.
     Derived &derived() const;
 
