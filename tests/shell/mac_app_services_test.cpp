@@ -58,10 +58,10 @@ TEST_F(MacAppServicesTest, CreatesWiresAndStartsInOrder)
             "audioOutput", "player", "widgets", "mediaControls", "discovery", "transfer", "transferImporter",
             "servicePublisher", "deviceName", "receiver", "deviceName", "remote", "theme", "desktopAppearance",
             "online", "lyrics", "aiConfig", "ai", "graph", "news", "lastFM", "videos", "sonic", "loudness",
-            "appleMusic", "autoEnrich", "artwork", "welcomeAlbum"}));
+            "appleMusic", "autoEnrich", "artwork", "welcomeAlbum", "watchedFolders"}));
 
     const QStringList afterMaking
-        = recording.journal.entries.mid(recording.journal.entries.indexOf("make welcomeAlbum") + 1);
+        = recording.journal.entries.mid(recording.journal.entries.indexOf("make watchedFolders") + 1);
     EXPECT_EQ(afterMaking,
         QStringList({
             // Wiring.

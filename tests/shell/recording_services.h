@@ -388,6 +388,7 @@ public:
         record(f.autoEnrich, "make autoEnrich");
         record(f.artwork, "make artwork");
         record(f.welcomeAlbum, "make welcomeAlbum");
+        record(f.watchedFolders, "make watchedFolders");
         return f;
     }
 

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -89,10 +90,15 @@ bool ImportFileLister::isPackageName(QStringView name)
     return packages.contains(lowerExtension(name));
 }
 
-QStringList ImportFileLister::listFiles(const QString &folder)
+std::optional<QStringList> ImportFileLister::listFiles(const QString &folder, Failures failures)
 {
+    const bool strict = failures == Failures::giveNothing;
     QStringList files;
-    std::vector<QByteArray> pending {QFile::encodeName(QDir::cleanPath(folder))};
+    const QByteArray root = QFile::encodeName(QDir::cleanPath(folder));
+    struct stat rootInfo { };
+    if (strict && (stat(root.constData(), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode)))
+        return std::nullopt;
+    std::vector<QByteArray> pending {root};
     bool atRoot = true;
     while (!pending.empty()) {
         const QByteArray path = std::move(pending.back());
@@ -102,15 +108,30 @@ QStringList ImportFileLister::listFiles(const QString &folder)
         const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (atRoot ? 0 : O_NOFOLLOW);
         atRoot = false;
         const int fd = open(path.constData(), flags);
-        if (fd < 0)
+        if (fd < 0) {
+            if (strict)
+                return std::nullopt;
             continue;
+        }
         DIR *dir = fdopendir(fd);
         if (!dir) {
             close(fd);
+            if (strict)
+                return std::nullopt;
             continue;
         }
         std::vector<QByteArray> subfolders;
-        while (const dirent *entry = readdir(dir)) {
+        while (true) {
+            errno = 0;
+            const dirent *entry = readdir(dir);
+            if (!entry) {
+                const bool failed = errno != 0;
+                if (failed && strict) {
+                    closedir(dir);
+                    return std::nullopt;
+                }
+                break;
+            }
             if (entry->d_name[0] == '.') // hidden, and "." and ".."
                 continue;
             const QByteArray entryPath = childPath(path, entry->d_name);

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
 namespace velmo {
 
 // The one set of rules that turns a folder into the audio files to import:
@@ -18,9 +20,17 @@ public:
     // packages (folders named like application or document bundles), symbolic
     // links and anything that is not a regular file are left out. Only names
     // below `folder` are judged, so a folder inside a hidden one (the library's
-    // own folder under ".local") lists normally. Folders that cannot be read
-    // are passed over.
-    static QStringList listFiles(const QString &folder);
+    // own folder under ".local") lists normally.
+    enum class Failures {
+        // Folders that cannot be read are passed over.
+        passOver,
+        // A missing or unreadable `folder`, or any folder below it that
+        // cannot be read, gives nothing: a watched folder seen only in part
+        // would look as if its music had gone.
+        giveNothing,
+    };
+    static std::optional<QStringList> listFiles(const QString &folder, Failures failures);
+    static QStringList listFiles(const QString &folder) { return *listFiles(folder, Failures::passOver); }
 
     // Ascending by full path in the file manager's order: case-insensitive,
     // digit runs by value ("Disc 2/9 Song" before "Disc 2/10 Song"). Stable.

@@ -132,6 +132,9 @@ public:
     // What one rescan of the watched folders changed; all zero and empty when
     // nothing was applied.
     struct FolderScanResult {
+        // The library took the change and saved it (false when protected or
+        // when the save failed; all zero alone cannot tell).
+        bool applied = false;
         int added = 0;
         int removed = 0;
         // File path → the `libraryID` of the record that now stands for it.

@@ -72,7 +72,7 @@ MacLibrary::FolderScanResult MacLibrary::applyFolderScan(
     setFavoriteIDs(std::move(favorites));
     writeFavorites();
 
-    FolderScanResult result {merged.added, removed, {}};
+    FolderScanResult result {true, merged.added, removed, {}};
     QHash<QString, QString> ownerOfHash;
     const Bookmark::Resolver resolver;
     for (const MacTrack &track : std::as_const(m_tracks)) {

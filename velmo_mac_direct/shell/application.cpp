@@ -18,8 +18,10 @@
 #include "velmo_mac_direct/shell/startup_report.h"
 #include "velmo_mac_direct/shell/theme.h"
 #include "velmo_mac_direct/shell/themed_app_icon.h"
+#include "velmo_mac_direct/sources/mac_watched_folders.h"
 
 #include <QDBusConnectionInterface>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
@@ -106,6 +108,7 @@ public:
         reportStartupWhenAsked(*main);
         // The main window's start-up task: the first use starts the update check.
         m_services.updater();
+        rescanWatchedFoldersWhenActive();
         if (MacStatusItem::isAvailable()) {
             m_statusItem = std::make_unique<MacStatusItem>(m_windows, m_menus);
             // The main window only hides; the tray keeps the application.
@@ -154,6 +157,23 @@ public:
     }
 
 private:
+    // Stand-in until the main window does it: the watched folders are
+    // rescanned when the window first shows and whenever the application
+    // becomes active again, at most every 30 seconds.
+    void rescanWatchedFoldersWhenActive()
+    {
+        MacWatchedFolders &watched = m_services.watchedFolders();
+        MacLibrary &library = m_services.library();
+        const auto rescanIfDue
+            = [&watched, &library] { watched.scanIfDue(library, QDateTime::currentDateTimeUtc(), 30); };
+        rescanIfDue();
+        QObject::connect(
+            &m_app, &QGuiApplication::applicationStateChanged, &watched, [rescanIfDue](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    rescanIfDue();
+            });
+    }
+
     void mainWindowMade(QQuickWindow &window)
     {
         m_fullscreenToolbar.attach(&window);

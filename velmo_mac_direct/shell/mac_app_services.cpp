@@ -39,6 +39,7 @@
 #include "velmo_mac_direct/shell/mac_direct_updater.h"
 #include "velmo_mac_direct/shell/mac_theme.h"
 #include "velmo_mac_direct/sources/loudness_service.h"
+#include "velmo_mac_direct/sources/mac_watched_folders.h"
 #include "velmo_mac_direct/sources/welcome_album.h"
 
 #include <QCoreApplication>
@@ -132,6 +133,7 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     };
     f.artwork = [] { return std::unique_ptr<ArtworkService::Lookup>(); };
     f.welcomeAlbum = [] { return std::make_unique<WelcomeAlbum>(); };
+    f.watchedFolders = [] { return std::make_unique<MacWatchedFolders>(); };
     return f;
 }
 
@@ -233,6 +235,7 @@ void MacAppServices::create(Factories &f)
     m_autoEnrich = f.autoEnrich(*m_library, *m_online);
     m_artwork = f.artwork();
     m_welcomeAlbum = f.welcomeAlbum();
+    m_watchedFolders = f.watchedFolders();
 }
 
 void MacAppServices::wire()

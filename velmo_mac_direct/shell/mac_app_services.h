@@ -40,6 +40,7 @@ class MacRemoteControlServer;
 class MacTheme;
 class MacTransferLibraryImporter;
 class MacTransferReceiver;
+class MacWatchedFolders;
 class MixIntentRequestCenter;
 class MusicGraphService;
 class MusicLibrary;
@@ -123,6 +124,8 @@ public:
         // None until the cover lookup exists: then no artwork search runs.
         std::function<std::unique_ptr<ArtworkService::Lookup>()> artwork;
         std::function<std::unique_ptr<WelcomeAlbum>()> welcomeAlbum;
+        // Over the standard folder of its two files.
+        std::function<std::unique_ptr<MacWatchedFolders>()> watchedFolders;
     };
 
     // The one container, made with `setSharedFactories`' factories (else the
@@ -169,6 +172,9 @@ public:
     MacAppleMusicPlayer &appleMusic() const { return *m_appleMusic; }
     MacAutoEnrichService &autoEnrich() const { return *m_autoEnrich; }
     WidgetPublisher &widgets() const { return *m_widgets; }
+    // The one watched-folders service; the main window asks it for its
+    // automatic rescans and shows its scan.
+    MacWatchedFolders &watchedFolders() const { return *m_watchedFolders; }
     // None until the cover lookup exists.
     ArtworkService::Lookup *artwork() const { return m_artwork.get(); }
     // Where intents and other views ask the main window to go.
@@ -246,6 +252,7 @@ private:
     std::unique_ptr<MacAutoEnrichService> m_autoEnrich;
     std::unique_ptr<ArtworkService::Lookup> m_artwork;
     std::unique_ptr<WelcomeAlbum> m_welcomeAlbum;
+    std::unique_ptr<MacWatchedFolders> m_watchedFolders;
     std::unique_ptr<MacDirectUpdater> m_updater;
     std::unique_ptr<MacNavigationRequests> m_navigationRequests = std::make_unique<MacNavigationRequests>();
 
