@@ -8,6 +8,7 @@
 #include "velmo_mac_direct/library/mac_library.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -289,6 +290,15 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scan(MacLibrary &l
     setScanCompletedFiles(0);
     setScanTotalFiles(0);
 
+    ScanTimings timings;
+    QElapsedTimer clock;
+    clock.start();
+    // Seconds since the last call.
+    const auto lap = [&clock] {
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        clock.restart();
+        return seconds;
+    };
     const QList<Folder> snapshot = m_folders;
     QHash<QString, QString> listedFiles;
     QSet<QString> availableRoots;
@@ -324,6 +334,7 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scan(MacLibrary &l
             listedFiles.insert(QDir::cleanPath(file), file);
     }
 
+    timings.listing = lap();
     QSet<QString> listedPaths;
     listedPaths.reserve(listedFiles.size());
     for (auto file = listedFiles.cbegin(); file != listedFiles.cend(); ++file)
@@ -345,6 +356,7 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scan(MacLibrary &l
     }
     setScanPhase(ScanPhase::importing);
     setScanTotalFiles(changes.newPaths.size());
+    timings.comparing = lap();
 
     QList<MacTrack> readTracks;
     qint64 unreadable = 0;
@@ -362,7 +374,9 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scan(MacLibrary &l
         setScanCompletedFiles(i + 1);
     }
 
+    timings.reading = lap();
     const MacLibrary::FolderScanResult applied = library.applyFolderScan(readTracks, removedIDs);
+    timings.applying = lap();
     // A library that took nothing (protected, or its save failed) still holds
     // the records of vanished files: their entries stay for a later scan.
     if (applied.applied) {
@@ -379,6 +393,8 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scan(MacLibrary &l
         setLedger(std::move(ledger));
     }
     saveLedger();
+    timings.savingLedger = lap();
+    m_lastScanTimings = timings;
 
     const ScanResult result {applied.added, applied.removed, unavailable, unreadable};
     setLastResult(result);

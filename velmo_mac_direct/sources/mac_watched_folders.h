@@ -71,6 +71,15 @@ public:
     enum class ListingError { unavailable };
     using Listing = std::variant<QStringList, ListingError>;
 
+    // Where the last scan's time went, in seconds; for the benchmark.
+    struct ScanTimings {
+        double listing = 0;
+        double comparing = 0;
+        double reading = 0;
+        double applying = 0;
+        double savingLedger = 0;
+    };
+
     struct LedgerChanges {
         // Listed paths the ledger does not know, in the file manager's order.
         QStringList newPaths;
@@ -97,6 +106,7 @@ public:
     const QString &directory() const { return m_directory; }
     const Ledger &ledger() const { return m_ledger; }
     const std::optional<QDateTime> &lastAutomaticScan() const { return m_lastAutomaticScan; }
+    const ScanTimings &lastScanTimings() const { return m_lastScanTimings; }
 
     // Starts watching the folder at `path`; false when it is watched already
     // or cannot be bookmarked. Does not scan.
@@ -168,6 +178,7 @@ private:
     QString m_directory;
     Ledger m_ledger;
     std::optional<QDateTime> m_lastAutomaticScan;
+    ScanTimings m_lastScanTimings;
     LenientJsonFile m_foldersFile;
     LenientJsonFile m_ledgerFile;
 };
