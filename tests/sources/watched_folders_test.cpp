@@ -237,7 +237,7 @@ TEST_F(WatchedFoldersTest, AutomaticScansKeepTheirInterval)
 TEST_F(WatchedFoldersTest, RescansFollowTheFolder)
 {
     place(QStringLiteral("Music/A/1.flac"), 220);
-    place(QStringLiteral("Music/B/Live1999/2.flac"), 330);
+    place(QStringLiteral("Music/B/Live1999/2 \"x\" \\ y.flac"), 330);
     place(QStringLiteral("Music/B/Live1999/3.flac"), 440);
     test::writeFile(home.filePath(QStringLiteral("Music/cover.jpg")), "jpeg");
     test::writeFile(home.filePath(QStringLiteral("Music/.hidden.mp3")), "x");

@@ -18,6 +18,9 @@ MacLibrary::FolderScanResult MacLibrary::applyFolderScan(
 {
     if (!m_libraryIsWritable)
         return {};
+    // Most rescans find nothing new and nothing gone: nothing to save.
+    if (scanned.isEmpty() && missingIDs.isEmpty())
+        return {true, 0, 0, {}};
     const QList<MacTrack> previous = m_tracks;
     QSet<QString> missing = missingIDs;
     QList<MacTrack> tracks = m_tracks;

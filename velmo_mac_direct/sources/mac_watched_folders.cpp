@@ -66,6 +66,23 @@ std::optional<MacWatchedFolders::Ledger> decodeLedger(const QJsonDocument &docum
     return ledger;
 }
 
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += QByteArrayLiteral("\\u00") + QByteArray::number(byte, 16).rightJustified(2, '0');
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
 // Roots in the form paths are compared in, each ending in "/".
 QStringList comparableRoots(const QSet<QString> &roots)
 {
@@ -198,10 +215,23 @@ void MacWatchedFolders::saveFolders()
 
 void MacWatchedFolders::saveLedger()
 {
-    QJsonObject object;
-    for (auto entry = m_ledger.cbegin(); entry != m_ledger.cend(); ++entry)
-        object.insert(entry.key(), QJsonObject {{kLibraryIDKey, entry.value().libraryID}});
-    writeFile(m_ledgerFile, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    // Written by hand: a QJsonObject sorts on every insertion, which is
+    // quadratic in the tens of thousands of entries a large share has.
+    QStringList paths = m_ledger.keys();
+    paths.sort();
+    QByteArray bytes;
+    bytes.reserve(paths.size() * 160);
+    bytes += '{';
+    for (const QString &path : std::as_const(paths)) {
+        if (bytes.size() > 1)
+            bytes += ',';
+        appendJsonString(bytes, path);
+        bytes += ":{\"libraryID\":";
+        appendJsonString(bytes, m_ledger.value(path).libraryID);
+        bytes += '}';
+    }
+    bytes += '}';
+    writeFile(m_ledgerFile, bytes);
 }
 
 void MacWatchedFolders::writeFile(LenientJsonFile &file, const QByteArray &bytes)
