@@ -34,6 +34,7 @@
 #include "velmo_mac_direct/shell/mac_app_services.h"
 #include "velmo_mac_direct/shell/mac_theme.h"
 #include "velmo_mac_direct/sources/loudness_service.h"
+#include "velmo_mac_direct/sources/mac_watched_folders.h"
 #include "velmo_mac_direct/sources/welcome_album.h"
 
 #include <QDir>
