@@ -134,11 +134,16 @@ TEST(WatchedFolderRulesTest, LedgerChanges)
         QStringList(
             {QStringLiteral("/M/track1.flac"), QStringLiteral("/M/Track2.flac"), QStringLiteral("/M/track10.flac")}));
     EXPECT_EQ(changes.removedLibraryIDs, QSet<QString> {QStringLiteral("gone")});
+    const auto asSet = [](const QStringList &paths) { return QSet<QString>(paths.cbegin(), paths.cend()); };
+    EXPECT_EQ(asSet(changes.missingPaths),
+        (QSet<QString> {QStringLiteral("/M/gone.flac"), QStringLiteral("/M/old name.flac")}));
 
     // Nothing listed: only entries of listed roots go.
     const auto none = MacWatchedFolders::ledgerChanges(ledger, {}, {QStringLiteral("/Unlisted")});
     EXPECT_TRUE(none.newPaths.isEmpty());
     EXPECT_EQ(none.removedLibraryIDs, (QSet<QString> {QStringLiteral("elsewhere"), QStringLiteral("known")}));
+    EXPECT_EQ(asSet(none.missingPaths),
+        (QSet<QString> {QStringLiteral("/Unlisted/x.flac"), QStringLiteral("/Unlisted/known.flac")}));
 }
 
 TEST_F(WatchedFoldersTest, ListingKeepsTheImportRulesAndFailsOnAnyUnreadablePart)

@@ -61,12 +61,25 @@ EntryKind kindOf(const dirent &entry, const QByteArray &path)
     return EntryKind::other;
 }
 
-QByteArray childPath(const QByteArray &folder, const char *name)
+// Whether a file name read from the disk ends in an accepted extension. The
+// extensions are ASCII, so bytes are compared as they are, lower-cased, with
+// no text made for the thousands of names of a large folder.
+bool hasAcceptedExtension(const char *name)
 {
-    QByteArray path = folder;
-    if (!path.endsWith('/'))
-        path += '/';
-    return path + name;
+    static const std::vector<QByteArray> extensions = [] {
+        std::vector<QByteArray> list;
+        for (const QString &extension : VelmoTransferContract::acceptedExtensions())
+            list.push_back(extension.toLatin1());
+        return list;
+    }();
+    const char *dot = std::strrchr(name, '.');
+    if (!dot)
+        return false;
+    const char *extension = dot + 1;
+    const size_t length = std::strlen(extension);
+    return std::any_of(extensions.cbegin(), extensions.cend(), [&](const QByteArray &accepted) {
+        return size_t(accepted.size()) == length && qstrnicmp(accepted.constData(), extension, length) == 0;
+    });
 }
 
 } // namespace
@@ -121,6 +134,12 @@ std::optional<QStringList> ImportFileLister::listFiles(const QString &folder, Fa
             continue;
         }
         std::vector<QByteArray> subfolders;
+        // One buffer for the entries' paths: most entries are files, and only
+        // those kept become text.
+        QByteArray entryPath = path;
+        if (!entryPath.endsWith('/'))
+            entryPath += '/';
+        const qsizetype nameStart = entryPath.size();
         while (true) {
             errno = 0;
             const dirent *entry = readdir(dir);
@@ -134,16 +153,16 @@ std::optional<QStringList> ImportFileLister::listFiles(const QString &folder, Fa
             }
             if (entry->d_name[0] == '.') // hidden, and "." and ".."
                 continue;
-            const QByteArray entryPath = childPath(path, entry->d_name);
-            const QString name = QFile::decodeName(entry->d_name);
+            entryPath.truncate(nameStart);
+            entryPath += entry->d_name;
             switch (kindOf(*entry, entryPath)) {
             case EntryKind::folder:
-                if (!isPackageName(name))
+                if (!isPackageName(QFile::decodeName(entry->d_name)))
                     subfolders.push_back(entryPath);
                 break;
             case EntryKind::regularFile:
             case EntryKind::unknown: // a file whose kind cannot be read is listed
-                if (isAcceptedAudioFile(name))
+                if (hasAcceptedExtension(entry->d_name))
                     files.append(QFile::decodeName(entryPath));
                 break;
             case EntryKind::symbolicLink:

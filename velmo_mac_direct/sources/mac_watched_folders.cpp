@@ -215,9 +215,17 @@ void MacWatchedFolders::saveFolders()
 
 void MacWatchedFolders::saveLedger()
 {
+    // Most scans change nothing: the bytes made for the last save are written again.
+    if (m_ledgerBytes.isEmpty())
+        m_ledgerBytes = encodeLedger(m_ledger);
+    writeFile(m_ledgerFile, m_ledgerBytes);
+}
+
+QByteArray MacWatchedFolders::encodeLedger(const Ledger &ledger)
+{
     // Written by hand: a QJsonObject sorts on every insertion, which is
     // quadratic in the tens of thousands of entries a large share has.
-    QStringList paths = m_ledger.keys();
+    QStringList paths = ledger.keys();
     paths.sort();
     QByteArray bytes;
     bytes.reserve(paths.size() * 160);
@@ -227,11 +235,11 @@ void MacWatchedFolders::saveLedger()
             bytes += ',';
         appendJsonString(bytes, path);
         bytes += ":{\"libraryID\":";
-        appendJsonString(bytes, m_ledger.value(path).libraryID);
+        appendJsonString(bytes, ledger.value(path).libraryID);
         bytes += '}';
     }
     bytes += '}';
-    writeFile(m_ledgerFile, bytes);
+    return bytes;
 }
 
 void MacWatchedFolders::writeFile(LenientJsonFile &file, const QByteArray &bytes)
@@ -274,15 +282,22 @@ MacWatchedFolders::LedgerChanges MacWatchedFolders::ledgerChanges(
     const Ledger &ledger, const QSet<QString> &listedPaths, const QSet<QString> &availableRoots)
 {
     const QStringList roots = comparableRoots(availableRoots);
-    QSet<QString> present;
-    QSet<QString> missing;
-    for (auto entry = ledger.cbegin(); entry != ledger.cend(); ++entry) {
-        if (!isInside(entry.key(), roots))
-            continue;
-        (listedPaths.contains(entry.key()) ? present : missing).insert(entry.value().libraryID);
-    }
     LedgerChanges changes;
-    changes.removedLibraryIDs = missing.subtract(present);
+    for (auto entry = ledger.cbegin(); entry != ledger.cend(); ++entry) {
+        if (isInside(entry.key(), roots) && !listedPaths.contains(entry.key())) {
+            changes.missingPaths.append(entry.key());
+            changes.removedLibraryIDs.insert(entry.value().libraryID);
+        }
+    }
+    // A record stays while another of its paths is listed. Most scans miss
+    // nothing, so the listed entries are looked at only when one is missed.
+    if (!changes.removedLibraryIDs.isEmpty()) {
+        for (auto entry = ledger.cbegin(); entry != ledger.cend(); ++entry) {
+            if (changes.removedLibraryIDs.contains(entry.value().libraryID) && listedPaths.contains(entry.key())
+                && isInside(entry.key(), roots))
+                changes.removedLibraryIDs.remove(entry.value().libraryID);
+        }
+    }
     for (const QString &path : listedPaths) {
         if (!ledger.contains(path))
             changes.newPaths.append(path);
@@ -330,7 +345,7 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scan(MacLibrary &l
         return seconds;
     };
     const QList<Folder> snapshot = m_folders;
-    QHash<QString, QString> listedFiles;
+    QSet<QString> listedPaths;
     QSet<QString> availableRoots;
     QStringList accessedFolders;
     qint64 unavailable = 0;
@@ -360,15 +375,14 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scan(MacLibrary &l
             continue;
         }
         availableRoots.insert(QDir::cleanPath(root));
+        // The lister's paths are already standardized: each is the cleaned
+        // root and names below it.
+        listedPaths.reserve(listedPaths.size() + files->size());
         for (const QString &file : *files)
-            listedFiles.insert(QDir::cleanPath(file), file);
+            listedPaths.insert(file);
     }
 
     timings.listing = lap();
-    QSet<QString> listedPaths;
-    listedPaths.reserve(listedFiles.size());
-    for (auto file = listedFiles.cbegin(); file != listedFiles.cend(); ++file)
-        listedPaths.insert(file.key());
     const LedgerChanges changes = ledgerChanges(m_ledger, listedPaths, availableRoots);
     // A ledger entry may name a record the user holds from elsewhere (the
     // watched copy was a duplicate of it): only a record whose own file lay
@@ -392,7 +406,7 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scan(MacLibrary &l
     qint64 unreadable = 0;
     const qsizetype newCount = changes.newPaths.size();
     for (qsizetype i = 0; i < newCount; ++i) {
-        const QString file = listedFiles.value(changes.newPaths[i]);
+        const QString &file = changes.newPaths[i];
         setScanningFolderName(parentFolderName(file));
         setStatus(QStringLiteral("Reading music details (%1 of %2)…").arg(i + 1).arg(newCount));
         QCoro::Task<std::optional<MacTrack>> reading = MacLibrary::readTracks(file, true);
@@ -409,13 +423,10 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scan(MacLibrary &l
     timings.applying = lap();
     // A library that took nothing (protected, or its save failed) still holds
     // the records of vanished files: their entries stay for a later scan.
-    if (applied.applied) {
+    if (applied.applied && (!changes.missingPaths.isEmpty() || !changes.newPaths.isEmpty())) {
         Ledger ledger = m_ledger;
-        const QStringList roots = comparableRoots(availableRoots);
-        for (const QString &path : m_ledger.keys()) {
-            if (isInside(path, roots) && !listedFiles.contains(path))
-                ledger.remove(path);
-        }
+        for (const QString &path : changes.missingPaths)
+            ledger.remove(path);
         for (const QString &path : changes.newPaths) {
             if (const auto owner = applied.pathOwners.constFind(path); owner != applied.pathOwners.cend())
                 ledger.insert(path, {*owner});
@@ -503,6 +514,7 @@ void MacWatchedFolders::setLedger(Ledger ledger)
     if (ledger == m_ledger)
         return;
     m_ledger = std::move(ledger);
+    m_ledgerBytes.clear();
     Q_EMIT ledgerChanged();
 }
 

@@ -85,6 +85,8 @@ public:
         QStringList newPaths;
         // Records whose every listed path inside the listed roots has gone.
         QSet<QString> removedLibraryIDs;
+        // The ledger's paths inside the listed roots that were not listed.
+        QStringList missingPaths;
     };
 
     // `directory` holds the two files; empty means `defaultDirectory()`.
@@ -166,6 +168,8 @@ private:
     void setLedger(Ledger ledger);
     void setLastAutomaticScan(std::optional<QDateTime> time);
     void writeFile(LenientJsonFile &file, const QByteArray &bytes);
+    // Compact JSON, paths in order, so that an unchanged ledger gives the same bytes.
+    static QByteArray encodeLedger(const Ledger &ledger);
 
     QList<Folder> m_folders;
     bool m_scanning = false;
@@ -177,6 +181,8 @@ private:
     qint64 m_scanTotalFiles = 0;
     QString m_directory;
     Ledger m_ledger;
+    // The ledger as last encoded; empty until a save and after a change.
+    QByteArray m_ledgerBytes;
     std::optional<QDateTime> m_lastAutomaticScan;
     ScanTimings m_lastScanTimings;
     LenientJsonFile m_foldersFile;
