@@ -22,10 +22,12 @@ template<typename Work> auto runInBackground(Work work) -> QCoro::Task<std::invo
 // for a serial actor that owns a cache or an analyser.
 class SerialExecutor {
 public:
-    SerialExecutor() : m_pool(std::make_unique<QThreadPool>())
+    // An idle worker thread ends after `expiryMilliseconds`; -1 keeps it for
+    // the executor's life.
+    explicit SerialExecutor(int expiryMilliseconds = 30000) : m_pool(std::make_unique<QThreadPool>())
     {
         m_pool->setMaxThreadCount(1);
-        m_pool->setExpiryTimeout(30000);
+        m_pool->setExpiryTimeout(expiryMilliseconds);
     }
     ~SerialExecutor() { m_pool->waitForDone(); }
 

@@ -163,7 +163,7 @@ TEST_F(WatchedFoldersTest, ListingKeepsTheImportRulesAndFailsOnAnyUnreadablePart
     EXPECT_EQ(files,
         QStringList(
             {QDir(root).filePath(QStringLiteral("Song.MP3")), QDir(root).filePath(QStringLiteral("Sub/deep.flac"))}));
-    const auto inBackground = QCoro::waitFor(MacWatchedFolders::listAudioFiles(root));
+    const auto inBackground = QCoro::waitFor(watched->listAudioFiles(root));
     EXPECT_EQ(std::get<QStringList>(inBackground).size(), 2);
 
     const auto unavailable = [](const QString &folder) {

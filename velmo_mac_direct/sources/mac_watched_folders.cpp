@@ -138,7 +138,8 @@ MacWatchedFolders::MacWatchedFolders(QString directory, QObject *parent)
     : QObject(parent),
       m_directory(directory.isEmpty() ? defaultDirectory() : std::move(directory)),
       m_foldersFile(QDir(m_directory).filePath(QString::fromLatin1(kFoldersFileName))),
-      m_ledgerFile(QDir(m_directory).filePath(QString::fromLatin1(kLedgerFileName)))
+      m_ledgerFile(QDir(m_directory).filePath(QString::fromLatin1(kLedgerFileName))),
+      m_lister(std::make_unique<SerialExecutor>(-1))
 {
     // A damaged file loads as empty and is put aside by the next save.
     if (const auto document = m_foldersFile.read()) {
@@ -154,6 +155,8 @@ MacWatchedFolders::MacWatchedFolders(QString directory, QObject *parent)
             m_ledgerFile.markDamaged();
     }
 }
+
+MacWatchedFolders::~MacWatchedFolders() = default;
 
 QString MacWatchedFolders::defaultDirectory()
 {
@@ -273,7 +276,7 @@ QCoro::Task<MacWatchedFolders::Listing> MacWatchedFolders::listAudioFiles(const 
 {
     // Awaited as a named task: g++ 12 destroys a temporary inside a co_await
     // expression twice.
-    QCoro::Task<Listing> listing = runInBackground([folder] { return audioFiles(folder); });
+    QCoro::Task<Listing> listing = m_lister->run([folder] { return audioFiles(folder); });
     Listing files = co_await std::move(listing);
     co_return files;
 }

@@ -14,12 +14,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
 namespace velmo {
 
 class MacLibrary;
+class SerialExecutor;
 
 // The folders whose audio files the library mirrors, the ledger of which file
 // became which library record, and the rescan that brings the library in line
@@ -92,6 +94,7 @@ public:
     // `directory` holds the two files; empty means `defaultDirectory()`.
     // Loading reads both files and writes nothing.
     explicit MacWatchedFolders(QString directory = {}, QObject *parent = nullptr);
+    ~MacWatchedFolders() override;
 
     // The application-support folder's "velmo", made when missing.
     static QString defaultDirectory();
@@ -126,8 +129,8 @@ public:
     // when the folder is missing, not a folder, or any part of it cannot be
     // read. Touches no service state.
     static Listing audioFiles(const QString &folder);
-    // The same on the thread pool.
-    static QCoro::Task<Listing> listAudioFiles(const QString &folder);
+    // The same on the service's own worker thread.
+    QCoro::Task<Listing> listAudioFiles(const QString &folder);
 
     static LedgerChanges ledgerChanges(
         const Ledger &ledger, const QSet<QString> &listedPaths, const QSet<QString> &availableRoots);
@@ -187,6 +190,10 @@ private:
     ScanTimings m_lastScanTimings;
     LenientJsonFile m_foldersFile;
     LenientJsonFile m_ledgerFile;
+    // One thread that stays: the shared pool hands each job to another of its
+    // threads, each with its own allocator arena, and a large listing then
+    // fills fresh pages every time (twice the time for 20,000 files).
+    std::unique_ptr<SerialExecutor> m_lister;
 };
 
 } // namespace velmo
