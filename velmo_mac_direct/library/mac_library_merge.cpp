@@ -27,24 +27,27 @@ MacLibrary::FolderScanResult MacLibrary::applyFolderScan(
 
     // A file moved or renamed inside the watched folders: the scan finds it
     // new while its record is missing. Same bytes, same record.
+    // Read through a const view: a write would copy the whole shared list,
+    // which only a re-link needs.
+    const QList<MacTrack> &current = tracks;
     std::vector<qsizetype> missingPositions;
-    for (qsizetype at = 0; at < tracks.size(); ++at) {
-        if (missing.contains(tracks[at].libraryID))
+    for (qsizetype at = 0; at < current.size(); ++at) {
+        if (missing.contains(current[at].libraryID))
             missingPositions.push_back(at);
     }
     QList<MacTrack> newRecords;
     for (const MacTrack &record : scanned) {
         const std::optional<QString> &hash = record.descriptor.contentSHA256;
-        const auto held = !hash
+        const auto found = !hash
             ? missingPositions.cend()
             : std::find_if(missingPositions.cbegin(), missingPositions.cend(), [&](qsizetype at) {
-                  return missing.contains(tracks[at].libraryID) && tracks[at].contentIdentities().contains(*hash);
+                  return missing.contains(current[at].libraryID) && current[at].contentIdentities().contains(*hash);
               });
-        if (held == missingPositions.cend()) {
+        if (found == missingPositions.cend()) {
             newRecords.append(record);
             continue;
         }
-        MacTrack &moved = tracks[*held];
+        MacTrack &moved = tracks[*found];
         missing.remove(moved.libraryID);
         moved = moved.upgraded(record, moved.contentIdentities().unite(record.contentIdentities()));
     }
