@@ -58,7 +58,7 @@ TEST_F(MacAppServicesTest, CreatesWiresAndStartsInOrder)
             "audioOutput", "player", "widgets", "mediaControls", "discovery", "transfer", "transferImporter",
             "servicePublisher", "deviceName", "receiver", "deviceName", "remote", "theme", "desktopAppearance",
             "online", "lyrics", "aiConfig", "ai", "graph", "news", "lastFM", "videos", "sonic", "loudness",
-            "appleMusic", "autoEnrich", "artwork", "welcomeAlbum", "watchedFolders"}));
+            "appleMusic", "artwork", "autoEnrich", "welcomeAlbum", "watchedFolders"}));
 
     const QStringList afterMaking
         = recording.journal.entries.mid(recording.journal.entries.indexOf("make watchedFolders") + 1);

@@ -343,10 +343,7 @@ public:
             sonic = made.get();
             return made;
         };
-        f.autoEnrich = [this](MacLibrary &library, OnlineFeatures &online) {
-            return std::make_unique<FakeAutoEnrich>(library, online, journal);
-        };
-        f.artwork = [this] {
+        f.artwork = [this](const ArtworkService::Client &) {
             if (!withArtworkService)
                 return std::unique_ptr<ArtworkService::Lookup>();
             auto made = std::make_unique<ScriptedArtwork>(journal);
@@ -354,6 +351,8 @@ public:
             artwork = made.get();
             return std::unique_ptr<ArtworkService::Lookup>(std::move(made));
         };
+        f.autoEnrich = [this](MacLibrary &library, OnlineFeatures &online, ArtworkService::Lookup *, const AcoustID &,
+                           PlayerClock &) { return std::make_unique<FakeAutoEnrich>(library, online, journal); };
         f.welcomeAlbum
             = [this] { return std::make_unique<FakeWelcomeAlbum>(welcomeTracks, welcomeCopyFails, journal); };
 
@@ -386,8 +385,8 @@ public:
         record(f.sonic, "make sonic");
         record(f.loudness, "make loudness");
         record(f.appleMusic, "make appleMusic");
-        record(f.autoEnrich, "make autoEnrich");
         record(f.artwork, "make artwork");
+        record(f.autoEnrich, "make autoEnrich");
         record(f.welcomeAlbum, "make welcomeAlbum");
         record(f.watchedFolders, "make watchedFolders");
         return f;

@@ -75,17 +75,51 @@ private:
     MusicBrainzRequestGate &m_gate;
 };
 
-// The best cover of an album, which the container's artwork searches ask
-// for. The application has none until the cover choice exists; tests put in
-// their own.
+// The best cover of an album, which the container's artwork searches and
+// the automatic completion ask for. Tests put in their own.
 class Lookup {
 public:
     virtual ~Lookup() = default;
 
-    // The image of the best matching cover, or nothing.
+    // The image of the best matching cover, or nothing. An empty `artist`
+    // is no album artist.
     virtual QCoro::Task<std::optional<QByteArray>> bestArtwork(
         QString artist, QString album, std::optional<qint64> year, QStringList trackArtists, CancellationToken cancel)
         = 0;
+};
+
+// The cover searches over the catalogue clients. Keeps nothing between
+// calls; the requests of one step go out together and are all awaited, the
+// phases and downloads of the automatic look-up one after another. No call
+// reports an error: a failed source gives no candidates. Main thread only.
+class Service final : public Lookup {
+public:
+    // `client` must outlive the service and its calls.
+    explicit Service(const Client &client) : m_client(client) { }
+
+    // Tries ever looser matches (iTunes, MusicBrainz, then related titles of
+    // the artist) and returns the first image that downloads.
+    QCoro::Task<std::optional<QByteArray>> bestArtwork(QString artist, QString album, std::optional<qint64> year,
+        QStringList trackArtists, CancellationToken cancel) override;
+    // At most `limit` candidates for a free text: iTunes ones, then
+    // MusicBrainz ones whose small image exists.
+    QCoro::Task<QList<ArtworkCandidate>> search(QString term, int limit, NetworkCall call) const;
+    // At most `limit` candidates for an album, best first; MusicBrainz is
+    // asked only without a confident iTunes match.
+    QCoro::Task<QList<ArtworkCandidate>> search(QString albumTitle, QString artist, int limit, NetworkCall call) const;
+
+    // The steps of the operations.
+    QCoro::Task<QList<ArtworkCandidate>> iTunesCandidates(QString artist, QString albumTitle, NetworkCall call) const;
+    QCoro::Task<QList<ArtworkCandidate>> iTunesTermCandidates(QString term, int limit, NetworkCall call) const;
+    // In the order the small images arrived.
+    QCoro::Task<QList<ArtworkCandidate>> probedMusicBrainzCandidates(QString term, int limit, NetworkCall call) const;
+    QCoro::Task<std::optional<ArtworkCandidate>> probedCandidate(MBReleaseGroup group, NetworkCall call) const;
+
+private:
+    // Downloads each candidate's full image in turn: the first that gives data.
+    QCoro::Task<std::optional<QByteArray>> firstImage(QList<ArtworkCandidate> candidates, NetworkCall call) const;
+
+    const Client &m_client;
 };
 
 } // namespace ArtworkService

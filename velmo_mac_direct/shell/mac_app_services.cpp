@@ -22,6 +22,7 @@
 #include "velmo_mac_direct/online/last_fm_scrobbler.h"
 #include "velmo_mac_direct/online/lyrics_service.h"
 #include "velmo_mac_direct/online/mac_auto_enrich_service.h"
+#include "velmo_mac_direct/online/music_brainz_request_gate.h"
 #include "velmo_mac_direct/online/online_endpoints.h"
 #include "velmo_mac_direct/phonelink/device_name.h"
 #include "velmo_mac_direct/phonelink/discovery.h"
@@ -109,6 +110,7 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     f.online = [](UserDefaults &defaults) { return std::make_unique<OnlineFeatures>(defaults); };
     f.endpoints = [] { return OnlineEndpoints::ofBuild(); };
     f.networkClock = [] { return std::make_unique<SystemPlayerClock>(); };
+    f.acoustID = [] { return AcoustID::Configuration::ofBuild(); };
     f.lyrics = [](NetworkSession &session, const OnlineEndpoints &endpoints) {
         return std::make_unique<LyricsService>(session, endpoints);
     };
@@ -128,10 +130,17 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     f.sonic = [](UserDefaults &) { return std::make_unique<SonicService>(); };
     f.loudness = [](UserDefaults &defaults) { return std::make_unique<LoudnessService>(defaults); };
     f.appleMusic = [] { return std::make_unique<MacAppleMusicPlayer>(); };
-    f.autoEnrich = [](MacLibrary &library, OnlineFeatures &online) {
-        return std::make_unique<MacAutoEnrichService>(library, online);
+    f.artwork = [](const ArtworkService::Client &client) {
+        return std::unique_ptr<ArtworkService::Lookup>(std::make_unique<ArtworkService::Service>(client));
     };
-    f.artwork = [] { return std::unique_ptr<ArtworkService::Lookup>(); };
+    f.autoEnrich = [](MacLibrary &library, OnlineFeatures &online, ArtworkService::Lookup *artwork,
+                       const AcoustID &acoustID, PlayerClock &clock) {
+        MacAutoEnrichService::Dependencies dependencies;
+        dependencies.artwork = artwork;
+        dependencies.identifier = std::make_unique<AcoustIDTrackIdentifier>(acoustID);
+        dependencies.clock = &clock;
+        return std::make_unique<MacAutoEnrichService>(library, online, std::move(dependencies));
+    };
     f.welcomeAlbum = [] { return std::make_unique<WelcomeAlbum>(); };
     f.watchedFolders = [] { return std::make_unique<MacWatchedFolders>(); };
     return f;
@@ -218,6 +227,10 @@ void MacAppServices::create(Factories &f)
     m_endpoints = std::make_unique<OnlineEndpoints>(f.endpoints());
     m_networkClock = f.networkClock();
     m_network = std::make_unique<NetworkSession>(*m_online, *m_networkClock);
+    // The online clients share one session, its clock and one MusicBrainz gate.
+    m_musicBrainzGate = std::make_unique<MusicBrainzRequestGate>(*m_network);
+    m_artworkClient = std::make_unique<ArtworkService::Client>(*m_network, *m_endpoints, *m_musicBrainzGate);
+    m_acoustID = std::make_unique<AcoustID>(*m_network, f.acoustID());
     m_lyrics = f.lyrics(*m_network, *m_endpoints);
     m_aiConfig = f.aiConfig();
     m_ai = f.ai(*m_intelligenceLibrary);
@@ -232,8 +245,8 @@ void MacAppServices::create(Factories &f)
     m_sonic = f.sonic(*m_defaults);
     m_loudness = f.loudness(*m_defaults);
     m_appleMusic = f.appleMusic();
-    m_autoEnrich = f.autoEnrich(*m_library, *m_online);
-    m_artwork = f.artwork();
+    m_artwork = f.artwork(*m_artworkClient);
+    m_autoEnrich = f.autoEnrich(*m_library, *m_online, m_artwork.get(), *m_acoustID, *m_networkClock);
     m_welcomeAlbum = f.welcomeAlbum();
     m_watchedFolders = f.watchedFolders();
 }

@@ -3,6 +3,7 @@
 #include "platform/cancellation.h"
 #include "velmo_mac_direct/artists/mac_artist_video_service.h"
 #include "velmo_mac_direct/shell/mac_navigation_requests.h"
+#include "velmo_mac_direct/sources/acoustid.h"
 
 #include <QObject>
 #include <QString>
@@ -19,8 +20,9 @@ class AIConfig;
 class AIService;
 class ArtistNewsService;
 namespace ArtworkService {
+class Client;
 class Lookup;
-}
+} // namespace ArtworkService
 class AudioOutput;
 class DesktopAppearance;
 class DesktopPlayer;
@@ -42,6 +44,7 @@ class MacTransferLibraryImporter;
 class MacTransferReceiver;
 class MacWatchedFolders;
 class MixIntentRequestCenter;
+class MusicBrainzRequestGate;
 class MusicGraphService;
 class MusicLibrary;
 class NetworkSession;
@@ -107,8 +110,10 @@ public:
         std::function<std::unique_ptr<OnlineFeatures>(UserDefaults &)> online;
         // Where the online services live: this build's addresses.
         std::function<OnlineEndpoints()> endpoints;
-        // The clock of the network session's waits.
+        // The clock of the network session's waits, and of the online
+        // services' own.
         std::function<std::unique_ptr<PlayerClock>()> networkClock;
+        std::function<AcoustID::Configuration()> acoustID;
         std::function<std::unique_ptr<LyricsService>(NetworkSession &, const OnlineEndpoints &)> lyrics;
         std::function<std::unique_ptr<AIConfig>()> aiConfig;
         std::function<std::unique_ptr<AIService>(MusicLibrary &)> ai;
@@ -120,9 +125,12 @@ public:
         std::function<std::unique_ptr<SonicService>(UserDefaults &)> sonic;
         std::function<std::unique_ptr<LoudnessService>(UserDefaults &)> loudness;
         std::function<std::unique_ptr<MacAppleMusicPlayer>()> appleMusic;
-        std::function<std::unique_ptr<MacAutoEnrichService>(MacLibrary &, OnlineFeatures &)> autoEnrich;
-        // None until the cover lookup exists: then no artwork search runs.
-        std::function<std::unique_ptr<ArtworkService::Lookup>()> artwork;
+        // The cover lookup over the catalogue clients; without one no
+        // artwork search runs.
+        std::function<std::unique_ptr<ArtworkService::Lookup>(const ArtworkService::Client &)> artwork;
+        std::function<std::unique_ptr<MacAutoEnrichService>(
+            MacLibrary &, OnlineFeatures &, ArtworkService::Lookup *, const AcoustID &, PlayerClock &)>
+            autoEnrich;
         std::function<std::unique_ptr<WelcomeAlbum>()> welcomeAlbum;
         // Over the standard folder of its two files.
         std::function<std::unique_ptr<MacWatchedFolders>()> watchedFolders;
@@ -160,6 +168,8 @@ public:
     // The one HTTP client of the online services.
     NetworkSession &network() const { return *m_network; }
     const OnlineEndpoints &endpoints() const { return *m_endpoints; }
+    // The session's clock, which the online services' own waits share.
+    PlayerClock &clock() const { return *m_networkClock; }
     LyricsService &lyrics() const { return *m_lyrics; }
     AIConfig &aiConfig() const { return *m_aiConfig; }
     AIService &ai() const { return *m_ai; }
@@ -175,7 +185,6 @@ public:
     // The one watched-folders service; the main window asks it for its
     // automatic rescans and shows its scan.
     MacWatchedFolders &watchedFolders() const { return *m_watchedFolders; }
-    // None until the cover lookup exists.
     ArtworkService::Lookup *artwork() const { return m_artwork.get(); }
     // Where intents and other views ask the main window to go.
     MacNavigationRequests &navigationRequests() const { return *m_navigationRequests; }
@@ -239,6 +248,10 @@ private:
     std::unique_ptr<OnlineEndpoints> m_endpoints;
     std::unique_ptr<PlayerClock> m_networkClock;
     std::unique_ptr<NetworkSession> m_network;
+    // The online clients share the session and one MusicBrainz gate.
+    std::unique_ptr<MusicBrainzRequestGate> m_musicBrainzGate;
+    std::unique_ptr<ArtworkService::Client> m_artworkClient;
+    std::unique_ptr<AcoustID> m_acoustID;
     std::unique_ptr<LyricsService> m_lyrics;
     std::unique_ptr<AIConfig> m_aiConfig;
     std::unique_ptr<AIService> m_ai;
@@ -249,8 +262,8 @@ private:
     std::unique_ptr<SonicService> m_sonic;
     std::unique_ptr<LoudnessService> m_loudness;
     std::unique_ptr<MacAppleMusicPlayer> m_appleMusic;
-    std::unique_ptr<MacAutoEnrichService> m_autoEnrich;
     std::unique_ptr<ArtworkService::Lookup> m_artwork;
+    std::unique_ptr<MacAutoEnrichService> m_autoEnrich;
     std::unique_ptr<WelcomeAlbum> m_welcomeAlbum;
     std::unique_ptr<MacWatchedFolders> m_watchedFolders;
     std::unique_ptr<MacDirectUpdater> m_updater;
