@@ -2,6 +2,9 @@
 // window's first frame and the resident memory three seconds later, over
 // several launches on the current display.
 #include "bench/large_library.h"
+#include "platform/app_paths.h"
+#include "platform/online_features.h"
+#include "platform/user_defaults.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
 
 #include <QCommandLineParser>
@@ -145,6 +148,18 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         if (!store.save(velmo::bench::makeLargeLibrary())) {
             std::fprintf(stderr, "could not write the library\n");
+            return 1;
+        }
+    }
+
+    // Online features off: the launches' cover and metadata look-ups would
+    // reach the real services.
+    {
+        velmo::UserDefaults defaults(QDir(home).filePath(QStringLiteral(".config/")
+            + QString::fromLatin1(velmo::AppPaths::kBundleIdentifier) + QStringLiteral("/defaults.json")));
+        defaults.set(velmo::OnlineFeatures::kEnabledKey, false);
+        if (!defaults.synchronize()) {
+            std::fprintf(stderr, "could not write the settings\n");
             return 1;
         }
     }

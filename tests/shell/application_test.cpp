@@ -1,4 +1,5 @@
 #include "platform/json_coding.h"
+#include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/library/library_fixtures.h"
 #include "tests/support/audio_fixtures.h"
@@ -37,6 +38,11 @@ protected:
     // reached, after the start-up work.
     void runApplicationOnce(const QProcessEnvironment &extra = {}, const std::function<void()> &whileRunning = {})
     {
+        // Online features off: the launch's cover and metadata look-ups
+        // would reach the real services.
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        defaults.set(OnlineFeatures::kEnabledKey, false);
+        ASSERT_TRUE(defaults.synchronize());
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
