@@ -2,8 +2,12 @@
 #include "platform/user_defaults.h"
 #include "tests/library/library_fixtures.h"
 #include "tests/shell/recording_services.h"
+#include "tests/support/audio_fixtures.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/temp_home.h"
+#include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo_mac_direct/online/mac_auto_enrich_service.h"
 #include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 
@@ -195,3 +199,46 @@ TEST_F(MacAppServicesTest, CallbacksOutlivingTheContainerDoNothing)
 }
 
 } // namespace
+
+// The container's own completion over the fakes' addresses: a run at launch
+// asks the catalogue for the album without a cover, and another one follows
+// an import that adds an untagged track, which goes to the identification.
+TEST_F(MacAppServicesTest, EnrichmentRunsAtLaunchAndAfterAnImport)
+{
+    saveLibraryAndSession();
+    setDefaults([](UserDefaults &defaults) { defaults.set(MacAppServices::kInitialArtworkSearchCompletedKey, true); });
+    test::FakeHttpServer server;
+    test::RecordingServices recording;
+    MacAppServices::Factories f = recording.factories();
+    const QString base = server.baseUrl().toString();
+    f.endpoints = [&] {
+        return OnlineEndpoints(
+            {base + QLatin1Char('/'), base, base, base, {}, {}, QStringLiteral("tests@velmo.invalid")});
+    };
+    f.acoustID = [&] { return AcoustID::Configuration {server.baseUrl(), QStringLiteral("key")}; };
+    f.artwork = MacAppServices::Factories::standard().artwork;
+    f.autoEnrich = MacAppServices::Factories::standard().autoEnrich;
+    MacAppServices services(f);
+    MacAutoEnrichService &enrich = services.autoEnrich();
+    const auto requested = [&](const QByteArray &piece) {
+        const QList<test::RecordedRequest> requests = server.requests();
+        return std::any_of(requests.cbegin(), requests.cend(),
+            [&](const test::RecordedRequest &request) { return request.target.contains(piece); });
+    };
+    EXPECT_TRUE(enrich.isEnriching());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !enrich.isEnriching(); }, 20000));
+    EXPECT_EQ(enrich.status(), QStringLiteral("Checked 1 album for missing artwork and metadata."));
+    EXPECT_TRUE(requested("term=Night%20Owls%20Blue%20Hour"));
+    EXPECT_FALSE(requested("/v2/lookup"));
+
+    bool imported = false;
+    const QString made = test::makeMedia(QStringLiteral("container-sine.flac"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:duration=5"), QStringLiteral("-map_metadata"), QStringLiteral("-1")});
+    services.library().importFiles(
+        {test::fixtureCopy(made, QStringLiteral("new song.flac"))}, false, [&] { imported = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requested("/v2/lookup"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !enrich.isEnriching(); }, 20000));
+    EXPECT_EQ(enrich.status(), QStringLiteral("Checked 2 albums for missing artwork and metadata."));
+}

@@ -295,6 +295,9 @@ public:
     MacAppServices::Factories factories()
     {
         MacAppServices::Factories f = MacAppServices::Factories::standard();
+        // No online service has an address: nothing leaves the machine.
+        f.endpoints = [] { return OnlineEndpoints({}); };
+        f.acoustID = [] { return AcoustID::Configuration {}; };
         f.audioOutput = [] { return std::make_unique<OfflineAudioOutput>(); };
         f.player = [this](AudioOutput &, MacPlaybackPersistence &persistence, MacPlaybackPreferencesStore &store) {
             auto player
