@@ -4,10 +4,11 @@
 // matched at 0.9 and every album gets a 600 × 600 JPEG.
 //
 // Prints the selection time of `start()` over an already derived album
-// list, the service's own main-thread time per album of a 200-album run
-// (the library's index saves and album derivations taken out), and those
-// saves and derivations with their time. Goals: selection under 50 ms, the
-// service's own work under 5 ms per album.
+// list; a 200-album run with its time per album and the library's index
+// saves and album derivations in it; and the service's own main-thread time
+// per album, from the same run over the same library whose index cannot be
+// written, so that every library call it makes returns at once. Goals:
+// selection under 50 ms, the service's own work under 5 ms per album.
 #include "bench/large_library.h"
 #include "platform/online_features.h"
 #include "platform/player_clock.h"
@@ -20,12 +21,15 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 using namespace velmo;
 
@@ -77,6 +81,69 @@ double median(QList<double> values)
     return values[values.size() / 2];
 }
 
+double maximum(const QList<double> &values)
+{
+    return values.isEmpty() ? 0.0 : *std::max_element(values.cbegin(), values.cend());
+}
+
+double sum(const QList<double> &values)
+{
+    return std::accumulate(values.cbegin(), values.cend(), 0.0);
+}
+
+struct Run {
+    double selection = 0;
+    double total = 0;
+    // Wall time of each album, from its "Checking" text to its count.
+    QList<double> albums;
+    int saves = 0;
+    int derivations = 0;
+    QString status;
+};
+
+// One run of the service over `library`, its albums derived beforehand.
+Run enrich(MacLibrary &library, OnlineFeatures &online, PlayerClock &clock, const QByteArray &cover)
+{
+    CoverForEverything covers(cover);
+    MacAutoEnrichService::Dependencies dependencies;
+    dependencies.artwork = &covers;
+    dependencies.identifier = std::make_unique<MatchEverything>();
+    dependencies.clock = &clock;
+    MacAutoEnrichService service(library, online, std::move(dependencies));
+
+    Run run;
+    QElapsedTimer albumTimer;
+    // Every change of the track list is followed by a save of the index.
+    const auto saves = QObject::connect(&library, &MacLibrary::tracksChanged, [&] { ++run.saves; });
+    const auto derivations = QObject::connect(&library, &MacLibrary::cachedAlbumsChanged, [&] {
+        if (library.cachedAlbums())
+            ++run.derivations;
+    });
+    QObject::connect(&service, &MacAutoEnrichService::statusChanged, [&] {
+        if (service.status().startsWith(QStringLiteral("Checking ")))
+            albumTimer.start();
+    });
+    QObject::connect(&service, &MacAutoEnrichService::completedAlbumCountChanged, [&] {
+        if (service.completedAlbumCount() > 0)
+            run.albums.append(ms(albumTimer.nsecsElapsed()));
+    });
+
+    library.albums();
+    service.setRerunRequested(true);
+    QElapsedTimer timer;
+    timer.start();
+    service.start();
+    run.selection = ms(timer.nsecsElapsed());
+    timer.start();
+    while (service.isEnriching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    run.total = ms(timer.nsecsElapsed());
+    run.status = service.status();
+    QObject::disconnect(saves);
+    QObject::disconnect(derivations);
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -99,107 +166,61 @@ int main(int argc, char *argv[])
 
     MacLibrary library(std::make_shared<MacLibraryStore>(home.filePath(QStringLiteral("library"))));
     library.setTracks(tracks);
+    QElapsedTimer timer;
+    timer.start();
     if (!library.persist()) {
         std::fprintf(stderr, "could not save the library\n");
         return 1;
     }
+    const double saveTime = ms(timer.nsecsElapsed());
+    QList<double> deriveTimes;
+    for (int i = 0; i < 3; ++i) {
+        timer.start();
+        const QList<MacAlbum> albums = AlbumDerivation::albums(library.tracks());
+        deriveTimes.append(ms(timer.nsecsElapsed()));
+    }
+    const double deriveTime = median(deriveTimes);
+
+    // The same library over an index that cannot be read: it refuses every
+    // write at once, which leaves the service's own work.
+    const QString refusingFolder = home.filePath(QStringLiteral("refusing"));
+    QDir().mkpath(refusingFolder);
+    {
+        QFile index(MacLibraryStore(refusingFolder).indexPath());
+        if (!index.open(QIODevice::WriteOnly) || index.write("not an index") < 0)
+            return 1;
+    }
+    MacLibrary refusing(std::make_shared<MacLibraryStore>(refusingFolder));
+    refusing.setTracks(tracks);
+    if (refusing.libraryIsWritable()) {
+        std::fprintf(stderr, "the refusing library accepts writes\n");
+        return 1;
+    }
+
     UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
     OnlineFeatures online(defaults);
     SystemPlayerClock clock;
-    CoverForEverything covers(jpeg600());
-    MacAutoEnrichService::Dependencies dependencies;
-    dependencies.artwork = &covers;
-    dependencies.identifier = std::make_unique<MatchEverything>();
-    dependencies.clock = &clock;
-    MacAutoEnrichService service(library, online, std::move(dependencies));
+    const QByteArray cover = jpeg600();
 
     qsizetype qualifying = 0;
     for (const MacAlbum &album : library.albums())
         qualifying += MacAutoEnrichService::qualifies(album) ? 1 : 0;
 
-    // The library's own work, timed through what it announces: a save runs
-    // from its new track list to its status, a derivation ends when its
-    // albums are cached.
-    QElapsedTimer clockTimer;
-    clockTimer.start();
-    qint64 albumStart = 0;
-    qint64 tracksAt = 0;
-    qint64 saveTime = 0;
-    int saves = 0;
-    int derivations = 0;
-    qint64 albumSaveTime = 0;
-    int albumDerivations = 0;
-    QList<double> ownTimes;
-    QList<double> saveTimes;
-    QObject::connect(&library, &MacLibrary::tracksChanged, [&] { tracksAt = clockTimer.nsecsElapsed(); });
-    QObject::connect(&library, &MacLibrary::statusChanged, [&] {
-        if (!tracksAt)
-            return;
-        const qint64 spent = clockTimer.nsecsElapsed() - tracksAt;
-        tracksAt = 0;
-        ++saves;
-        saveTime += spent;
-        albumSaveTime += spent;
-        saveTimes.append(ms(spent));
-    });
-    QObject::connect(&library, &MacLibrary::cachedAlbumsChanged, [&] {
-        if (library.cachedAlbums()) {
-            ++derivations;
-            ++albumDerivations;
-        }
-    });
-
-    // One derivation of this library, for taking derivations out of an album's time.
-    QList<double> deriveTimes;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const QList<MacAlbum> albums = AlbumDerivation::albums(library.tracks());
-        deriveTimes.append(ms(t.nsecsElapsed()));
-    }
-    const double deriveTime = median(deriveTimes);
-
-    const auto albumEnded = [&] {
-        const double total = ms(clockTimer.nsecsElapsed() - albumStart);
-        ownTimes.append(std::max(0.0, total - ms(albumSaveTime) - albumDerivations * deriveTime));
-    };
-    QObject::connect(&service, &MacAutoEnrichService::statusChanged, [&] {
-        if (service.status().startsWith(QStringLiteral("Checking "))) {
-            albumStart = clockTimer.nsecsElapsed();
-            albumSaveTime = 0;
-            albumDerivations = 0;
-        }
-    });
-    QObject::connect(&service, &MacAutoEnrichService::completedAlbumCountChanged, [&] {
-        if (service.completedAlbumCount() > 0)
-            albumEnded();
-    });
-
-    // Selection over the derived list.
-    library.albums();
-    service.setRerunRequested(true);
-    QElapsedTimer selection;
-    selection.start();
-    service.start();
-    const double selectionTime = ms(selection.nsecsElapsed());
-    saves = 0;
-    derivations = 0;
-    saveTime = 0;
-
-    QElapsedTimer runTimer;
-    runTimer.start();
-    while (service.isEnriching())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const double runTime = ms(runTimer.nsecsElapsed());
+    const Run own = enrich(refusing, online, clock, cover);
+    const Run real = enrich(library, online, clock, cover);
+    const double libraryShare = sum(real.albums) - sum(own.albums);
 
     std::printf("library: %lld tracks, %lld albums, %lld qualifying\n", qlonglong(library.tracks().size()),
         qlonglong(library.albums().size()), qlonglong(qualifying));
-    std::printf("selection of start(): %.2f ms (goal < 50 ms)\n", selectionTime);
-    std::printf("run: %d albums in %.1f s; %s\n", service.completedAlbumCount(), runTime / 1000,
-        qUtf8Printable(service.status()));
+    std::printf("selection of start(): %.2f ms (goal < 50 ms)\n", real.selection);
+    std::printf("run: %lld albums in %.1f s, per album median %.1f ms, maximum %.1f ms; %s\n",
+        qlonglong(real.albums.size()), real.total / 1000, median(real.albums), maximum(real.albums),
+        qUtf8Printable(real.status));
     std::printf("service's own main-thread time per album: median %.3f ms, maximum %.3f ms (goal < 5 ms)\n",
-        median(ownTimes), ownTimes.isEmpty() ? 0.0 : *std::max_element(ownTimes.cbegin(), ownTimes.cend()));
-    std::printf("library: %d index saves, %.1f s in all (median %.1f ms); %d album derivations of %.1f ms each\n",
-        saves, ms(saveTime) / 1000, median(saveTimes), derivations, deriveTime);
-    return 0;
+        median(own.albums), maximum(own.albums));
+    std::printf("library's share of the run: %.1f s (%.0f%%): %d index saves (one takes %.1f ms), %d album "
+                "derivations (one takes %.1f ms)\n",
+        libraryShare / 1000, 100 * libraryShare / std::max(1.0, sum(real.albums)), real.saves, saveTime,
+        real.derivations, deriveTime);
+    return (own.albums.size() == real.albums.size()) ? 0 : 1;
 }
