@@ -6,9 +6,10 @@
 // Prints the selection time of `start()` over an already derived album
 // list; a 200-album run with its time per album and the library's index
 // saves and album derivations in it; and the service's own main-thread time
-// per album, from the same run over the same library whose index cannot be
-// written, so that every library call it makes returns at once. Goals:
-// selection under 50 ms, the service's own work under 5 ms per album.
+// per album (the main thread's processor time), from the same run over the
+// same library whose index cannot be written, so that every library call it
+// makes returns at once. Goals: selection under 50 ms, the service's own
+// work under 5 ms per album.
 #include "bench/large_library.h"
 #include "platform/online_features.h"
 #include "platform/player_clock.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <numeric>
 
 using namespace velmo;
@@ -68,6 +70,14 @@ QByteArray jpeg600()
     return bytes;
 }
 
+// Processor time of the calling thread [ns].
+qint64 threadTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 double ms(qint64 nanoseconds)
 {
     return double(nanoseconds) / 1e6;
@@ -96,6 +106,8 @@ struct Run {
     double total = 0;
     // Wall time of each album, from its "Checking" text to its count.
     QList<double> albums;
+    // The main thread's processor time of each album.
+    QList<double> albumsOnMainThread;
     int saves = 0;
     int derivations = 0;
     QString status;
@@ -113,6 +125,7 @@ Run enrich(MacLibrary &library, OnlineFeatures &online, PlayerClock &clock, cons
 
     Run run;
     QElapsedTimer albumTimer;
+    qint64 albumStartedOnMainThread = 0;
     // Every change of the track list is followed by a save of the index.
     const auto saves = QObject::connect(&library, &MacLibrary::tracksChanged, [&] { ++run.saves; });
     const auto derivations = QObject::connect(&library, &MacLibrary::cachedAlbumsChanged, [&] {
@@ -120,12 +133,16 @@ Run enrich(MacLibrary &library, OnlineFeatures &online, PlayerClock &clock, cons
             ++run.derivations;
     });
     QObject::connect(&service, &MacAutoEnrichService::statusChanged, [&] {
-        if (service.status().startsWith(QStringLiteral("Checking ")))
+        if (service.status().startsWith(QStringLiteral("Checking "))) {
             albumTimer.start();
+            albumStartedOnMainThread = threadTime();
+        }
     });
     QObject::connect(&service, &MacAutoEnrichService::completedAlbumCountChanged, [&] {
-        if (service.completedAlbumCount() > 0)
+        if (service.completedAlbumCount() > 0) {
             run.albums.append(ms(albumTimer.nsecsElapsed()));
+            run.albumsOnMainThread.append(ms(threadTime() - albumStartedOnMainThread));
+        }
     });
 
     library.albums();
@@ -166,11 +183,15 @@ int main(int argc, char *argv[])
 
     MacLibrary library(std::make_shared<MacLibraryStore>(home.filePath(QStringLiteral("library"))));
     library.setTracks(tracks);
+    // The second save writes the index alone, as every save of the run: the
+    // covers are stored once.
     QElapsedTimer timer;
-    timer.start();
-    if (!library.persist()) {
-        std::fprintf(stderr, "could not save the library\n");
-        return 1;
+    for (int i = 0; i < 2; ++i) {
+        timer.start();
+        if (!library.persist()) {
+            std::fprintf(stderr, "could not save the library\n");
+            return 1;
+        }
     }
     const double saveTime = ms(timer.nsecsElapsed());
     QList<double> deriveTimes;
@@ -201,6 +222,10 @@ int main(int argc, char *argv[])
     OnlineFeatures online(defaults);
     SystemPlayerClock clock;
     const QByteArray cover = jpeg600();
+    if (!MacLibrary::isUsableArtwork(cover)) {
+        std::fprintf(stderr, "the cover is not usable\n");
+        return 1;
+    }
 
     qsizetype qualifying = 0;
     for (const MacAlbum &album : library.albums())
@@ -208,7 +233,13 @@ int main(int argc, char *argv[])
 
     const Run own = enrich(refusing, online, clock, cover);
     const Run real = enrich(library, online, clock, cover);
-    const double libraryShare = sum(real.albums) - sum(own.albums);
+    const double libraryShare = sum(real.albums) - sum(own.albumsOnMainThread);
+    qsizetype identified = 0;
+    for (const MacTrack &track : library.tracks())
+        identified += track.metadataOverride ? 1 : 0;
+    qsizetype stillQualifying = 0;
+    for (const MacAlbum &album : library.albums())
+        stillQualifying += MacAutoEnrichService::qualifies(album) ? 1 : 0;
 
     std::printf("library: %lld tracks, %lld albums, %lld qualifying\n", qlonglong(library.tracks().size()),
         qlonglong(library.albums().size()), qlonglong(qualifying));
@@ -216,8 +247,10 @@ int main(int argc, char *argv[])
     std::printf("run: %lld albums in %.1f s, per album median %.1f ms, maximum %.1f ms; %s\n",
         qlonglong(real.albums.size()), real.total / 1000, median(real.albums), maximum(real.albums),
         qUtf8Printable(real.status));
+    std::printf("run: %lld tracks identified, %lld albums completed\n", qlonglong(identified),
+        qlonglong(qualifying - stillQualifying));
     std::printf("service's own main-thread time per album: median %.3f ms, maximum %.3f ms (goal < 5 ms)\n",
-        median(own.albums), maximum(own.albums));
+        median(own.albumsOnMainThread), maximum(own.albumsOnMainThread));
     std::printf("library's share of the run: %.1f s (%.0f%%): %d index saves (one takes %.1f ms), %d album "
                 "derivations (one takes %.1f ms)\n",
         libraryShare / 1000, 100 * libraryShare / std::max(1.0, sum(real.albums)), real.saves, saveTime,

@@ -33,16 +33,20 @@ using namespace velmo;
 
 class ApplicationTest : public velmo::test::TempHomeTest {
 protected:
+    // Every launch has online features off: its cover and metadata look-ups
+    // would reach the real services.
+    void SetUp() override
+    {
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        defaults.set(OnlineFeatures::kEnabledKey, false);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+
     // Starts the application offscreen, lets it run (`whileRunning` is
     // called then), then asks it to quit: status 0 means its event loop was
     // reached, after the start-up work.
     void runApplicationOnce(const QProcessEnvironment &extra = {}, const std::function<void()> &whileRunning = {})
     {
-        // Online features off: the launch's cover and metadata look-ups
-        // would reach the real services.
-        UserDefaults defaults(UserDefaults::standardFilePath());
-        defaults.set(OnlineFeatures::kEnabledKey, false);
-        ASSERT_TRUE(defaults.synchronize());
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

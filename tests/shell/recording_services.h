@@ -20,6 +20,7 @@
 #include "velmo_mac_direct/online/last_fm_scrobbler.h"
 #include "velmo_mac_direct/online/lyrics_service.h"
 #include "velmo_mac_direct/online/mac_auto_enrich_service.h"
+#include "velmo_mac_direct/online/online_endpoints.h"
 #include "velmo_mac_direct/phonelink/discovery.h"
 #include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
 #include "velmo_mac_direct/phonelink/mac_transfer_library_importer.h"

@@ -297,22 +297,32 @@ QCoro::Task<> MacAutoEnrichService::run(QList<MacAlbum> albums)
         start();
 }
 
-const MacTrack *MacAutoEnrichService::currentTrack(const QString &libraryID)
+QCoro::Task<std::optional<MacTrack>> MacAutoEnrichService::currentTrack(QString libraryID)
 {
-    const QList<MacTrack> &tracks = m_library.tracks();
-    const auto at = [&](qsizetype position) -> const MacTrack * {
-        if (position >= 0 && position < tracks.size() && tracks[position].libraryID == libraryID)
-            return &tracks[position];
-        return nullptr;
-    };
-    if (const MacTrack *track = at(m_positions.value(libraryID, -1)))
-        return track;
-    // Tracks came or went since the positions were taken.
-    m_positions.clear();
-    m_positions.reserve(tracks.size());
-    for (qsizetype i = 0; i < tracks.size(); ++i)
-        m_positions.insert(tracks[i].libraryID, i);
-    return at(m_positions.value(libraryID, -1));
+    const QPointer<MacAutoEnrichService> self(this);
+    for (;;) {
+        const QList<MacTrack> &tracks = m_library.tracks();
+        const qsizetype at = m_positions.value(libraryID, -1);
+        if (at >= 0 && at < tracks.size() && tracks[at].libraryID == libraryID)
+            co_return tracks[at];
+        // Tracks came or went since the positions were taken.
+        const QList<MacTrack> source = tracks;
+        const auto positionsOf = [source] {
+            QHash<QString, qsizetype> positions;
+            positions.reserve(source.size());
+            for (qsizetype i = 0; i < source.size(); ++i)
+                positions.insert(source[i].libraryID, i);
+            return positions;
+        };
+        QCoro::Task<QHash<QString, qsizetype>> taking = runInBackground(positionsOf);
+        QHash<QString, qsizetype> positions = co_await taking;
+        if (!self)
+            co_return std::nullopt;
+        m_positions = std::move(positions);
+        // Taken from the list the library still holds: the track is not in it.
+        if (m_library.tracks().constData() == source.constData() && !m_positions.contains(libraryID))
+            co_return std::nullopt;
+    }
 }
 
 QCoro::Task<> MacAutoEnrichService::enrich(MacAlbum album)
@@ -338,7 +348,10 @@ QCoro::Task<> MacAutoEnrichService::enrich(MacAlbum album)
             continue;
         const MetadataSuggestion &suggestion = *outcome.suggestion;
         // The track as the library holds it now; it may have gone meanwhile.
-        const MacTrack *track = currentTrack(selected.libraryID);
+        QCoro::Task<std::optional<MacTrack>> finding = currentTrack(selected.libraryID);
+        const std::optional<MacTrack> track = co_await finding;
+        if (!self || !library)
+            co_return;
         if (!track)
             continue;
         const QString title = isMissingTitle(currentTitle(*track)) ? suggestion.title : currentTitle(*track);
@@ -366,7 +379,11 @@ QCoro::Task<> MacAutoEnrichService::completeCover(MacAlbum selected, std::option
     // moved them under another key.
     QSet<QString> keys;
     for (const MacTrack &track : std::as_const(selected.tracks)) {
-        if (const MacTrack *current = currentTrack(track.libraryID))
+        QCoro::Task<std::optional<MacTrack>> finding = currentTrack(track.libraryID);
+        const std::optional<MacTrack> current = co_await finding;
+        if (!self)
+            co_return;
+        if (current)
             keys.insert(AlbumDerivation::albumKey(*current));
     }
     if (keys.isEmpty())

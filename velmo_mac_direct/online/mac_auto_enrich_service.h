@@ -149,9 +149,11 @@ private:
     QCoro::Task<> run(QList<MacAlbum> albums);
     QCoro::Task<> enrich(MacAlbum album);
     QCoro::Task<> completeCover(MacAlbum album, std::optional<QString> identifiedArtist);
-    // The library's current record of a track, found through remembered
-    // positions so that a run does not scan the library for every track.
-    const MacTrack *currentTrack(const QString &libraryID);
+    // The library's current record of a track, nothing when it has gone.
+    // Found through remembered positions, which are taken again on the
+    // thread pool when tracks came or went: a run never scans the library on
+    // the main thread.
+    QCoro::Task<std::optional<MacTrack>> currentTrack(QString libraryID);
 
     MacLibrary &m_library;
     OnlineFeatures &m_online;
