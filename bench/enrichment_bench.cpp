@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -52,7 +53,8 @@ public:
     QCoro::Task<std::optional<QByteArray>> bestArtwork(
         QString, QString, std::optional<qint64>, QStringList, CancellationToken) override
     {
-        co_return m_cover;
+        // A copy: QCoro moves from a plain member given to co_return.
+        co_return std::optional<QByteArray>(m_cover);
     }
 
 private:
@@ -152,8 +154,15 @@ Run enrich(MacLibrary &library, OnlineFeatures &online, PlayerClock &clock, cons
     service.start();
     run.selection = ms(timer.nsecsElapsed());
     timer.start();
-    while (service.isEnriching())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // An event loop that sleeps while the service waits: processEvents()
+    // would spin and count as the main thread's work.
+    QEventLoop untilDone;
+    QObject::connect(&service, &MacAutoEnrichService::isEnrichingChanged, &untilDone, [&] {
+        if (!service.isEnriching())
+            untilDone.quit();
+    });
+    if (service.isEnriching())
+        untilDone.exec();
     run.total = ms(timer.nsecsElapsed());
     run.status = service.status();
     QObject::disconnect(saves);

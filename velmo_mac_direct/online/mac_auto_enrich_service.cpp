@@ -300,6 +300,7 @@ QCoro::Task<> MacAutoEnrichService::run(QList<MacAlbum> albums)
 QCoro::Task<std::optional<MacTrack>> MacAutoEnrichService::currentTrack(QString libraryID)
 {
     const QPointer<MacAutoEnrichService> self(this);
+    const QPointer<MacLibrary> library(&m_library);
     for (;;) {
         const QList<MacTrack> &tracks = m_library.tracks();
         const qsizetype at = m_positions.value(libraryID, -1);
@@ -316,7 +317,7 @@ QCoro::Task<std::optional<MacTrack>> MacAutoEnrichService::currentTrack(QString 
         };
         QCoro::Task<QHash<QString, qsizetype>> taking = runInBackground(positionsOf);
         QHash<QString, qsizetype> positions = co_await taking;
-        if (!self)
+        if (!self || !library)
             co_return std::nullopt;
         m_positions = std::move(positions);
         // Taken from the list the library still holds: the track is not in it.
