@@ -21,7 +21,6 @@
 #include "velmo_mac_direct/sources/mac_watched_folders.h"
 
 #include <QDBusConnectionInterface>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
@@ -63,6 +62,13 @@ private:
     AppShell *m_shell = nullptr;
     QList<LaunchRequest> m_waiting;
 };
+
+// The scan keeps its own references: the services outlive every window.
+QCoro::Task<> scanWatchedFolders(MacWatchedFolders &watched, MacLibrary &library, Date now, double minimumInterval)
+{
+    QCoro::Task<MacWatchedFolders::ScanResult> scan = watched.scanIfDue(library, now.toDateTime(), minimumInterval);
+    co_await scan;
+}
 
 // The windows, menus and tray over the shared services.
 class AppShell : public MacAppBusTarget {
@@ -108,7 +114,6 @@ public:
         reportStartupWhenAsked(*main);
         // The main window's start-up task: the first use starts the update check.
         m_services.updater();
-        rescanWatchedFoldersWhenActive();
         if (MacStatusItem::isAvailable()) {
             m_statusItem = std::make_unique<MacStatusItem>(m_windows, m_menus);
             // The main window only hides; the tray keeps the application.
@@ -157,23 +162,6 @@ public:
     }
 
 private:
-    // Stand-in until the main window does it: the watched folders are
-    // rescanned when the window first shows and whenever the application
-    // becomes active again, at most every 30 seconds.
-    void rescanWatchedFoldersWhenActive()
-    {
-        MacWatchedFolders &watched = m_services.watchedFolders();
-        MacLibrary &library = m_services.library();
-        const auto rescanIfDue
-            = [&watched, &library] { watched.scanIfDue(library, QDateTime::currentDateTimeUtc(), 30); };
-        rescanIfDue();
-        QObject::connect(
-            &m_app, &QGuiApplication::applicationStateChanged, &watched, [rescanIfDue](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive)
-                    rescanIfDue();
-            });
-    }
-
     void mainWindowMade(QQuickWindow &window)
     {
         m_fullscreenToolbar.attach(&window);
@@ -193,6 +181,9 @@ private:
                 services->scheduleLocalAnalysis();
         };
         services.openWindow = [this](const QString &id) { m_windows.open(id); };
+        services.scanWatchedFoldersIfDue = [this](Date now, double minimumInterval) {
+            return scanWatchedFolders(m_services.watchedFolders(), m_services.library(), now, minimumInterval);
+        };
         // Lives as long as the window, which closing only hides; a request
         // waiting from before is carried out now.
         m_mainWindowModel = std::make_unique<MainWindowModel>(std::move(services));
