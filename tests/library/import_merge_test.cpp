@@ -287,7 +287,8 @@ TEST_F(ImportMergeLocationTest, AnIdentityOfFallbacksAloneRecognisesNoOtherFile)
         SCOPED_TRACE(c.name);
         const ImportMerge::Outcome outcome = ImportMerge::mergeImported({c.held}, {c.incoming});
         expectCounts(outcome, c.added, c.upgraded, c.duplicates);
-        if (c.added)
+        if (c.added) {
             EXPECT_NE(outcome.tracks.at(0).libraryID, outcome.tracks.at(1).libraryID);
+        }
     }
 }

@@ -83,8 +83,9 @@ TEST(ParallelTrackReaderTest, RecordsComeInFileOrderWithABoundedReadAhead)
         }
         EXPECT_EQ(read.started, files.size());
         EXPECT_LE(read.mostAtOnce, workers);
-        if (workers > 1 && QThread::idealThreadCount() > 1)
+        if (workers > 1 && QThread::idealThreadCount() > 1) {
             EXPECT_GT(read.mostAtOnce, 1) << workers;
+        }
         EXPECT_EQ(read.sawCancel, 0);
     }
 }

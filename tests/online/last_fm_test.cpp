@@ -507,7 +507,7 @@ TEST_F(LastFMTest, TheSessionKeyReachesNoFileAndNoLogLine)
         ASSERT_TRUE(scrobbler->isConnected());
         listenTo(*scrobbler, makeTrack(1, 40), true);
         waitForFlush(*scrobbler);
-        defaults.synchronize();
+        ASSERT_TRUE(defaults.synchronize());
     }
     qInstallMessageHandler(previous);
 
