@@ -32,6 +32,11 @@ class Theme : public QObject {
     Q_PROPERTY(QColor primaryText READ primaryText NOTIFY changed)
     Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
     Q_PROPERTY(QColor tertiaryText READ tertiaryText NOTIFY changed)
+    // The surfaces of standard controls (menus, dialogs, buttons, fields),
+    // so that they follow the appearance as their texts do.
+    Q_PROPERTY(QColor controlWindow READ controlWindow NOTIFY changed)
+    Q_PROPERTY(QColor controlBase READ controlBase NOTIFY changed)
+    Q_PROPERTY(QColor controlButton READ controlButton NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
 public:
     // `fontFamily` empty: the application's font.
@@ -49,6 +54,9 @@ public:
     QColor primaryText() const;
     QColor secondaryText() const;
     QColor tertiaryText() const;
+    QColor controlWindow() const { return dark() ? QColor(0x1e, 0x20, 0x26) : QColor(0xec, 0xee, 0xf1); }
+    QColor controlBase() const { return dark() ? QColor(0x2a, 0x2d, 0x34) : QColor(0xff, 0xff, 0xff); }
+    QColor controlButton() const { return dark() ? QColor(0x3a, 0x3d, 0x44) : QColor(0xf4, 0xf5, 0xf7); }
     QString fontFamily() const { return m_fontFamily; }
 
     // The font of a text style ("largeTitle" … "caption2"); with

@@ -16,9 +16,15 @@ ApplicationWindow {
     visible: true
     title: "Velmo"
     color: Theme.dark ? "#0b0f17" : "#e7e9ed"
+    // Menus and the alert take these: light texts need dark surfaces.
     palette.highlight: Theme.accent
+    palette.highlightedText: "white"
     palette.windowText: Theme.primaryText
     palette.text: Theme.primaryText
+    palette.buttonText: Theme.primaryText
+    palette.button: Theme.controlButton
+    palette.window: Theme.controlWindow
+    palette.base: Theme.controlBase
 
     // The toolbar row, hidden in full screen; the main window's views set it.
     property Item toolbar: null

@@ -30,9 +30,9 @@ Window {
     palette.windowText: Theme.primaryText
     palette.text: Theme.primaryText
     palette.buttonText: Theme.primaryText
-    palette.button: Theme.dark ? "#3a3d44" : "#f4f5f7"
-    palette.window: Theme.dark ? "#1e2026" : "#eceef1"
-    palette.base: Theme.dark ? "#2a2d34" : "#ffffff"
+    palette.button: Theme.controlButton
+    palette.window: Theme.controlWindow
+    palette.base: Theme.controlBase
 
     readonly property color errorColor: Theme.dark ? "#ff453a" : "#ff3b30"
 
