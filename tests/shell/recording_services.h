@@ -186,7 +186,7 @@ private:
 class FakeWelcomeAlbum : public WelcomeAlbum {
 public:
     FakeWelcomeAlbum(QStringList tracks, bool copyFails, Journal &journal)
-        : m_tracks(std::move(tracks)), m_copyFails(copyFails), m_journal(journal)
+        : WelcomeAlbum(QString()), m_tracks(std::move(tracks)), m_copyFails(copyFails), m_journal(journal)
     { }
 
     QStringList bundledWelcomeTrackURLs() const override

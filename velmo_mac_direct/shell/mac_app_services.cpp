@@ -141,7 +141,7 @@ MacAppServices::Factories MacAppServices::Factories::standard()
         dependencies.clock = &clock;
         return std::make_unique<MacAutoEnrichService>(library, online, std::move(dependencies));
     };
-    f.welcomeAlbum = [] { return std::make_unique<WelcomeAlbum>(); };
+    f.welcomeAlbum = [] { return std::make_unique<WelcomeAlbum>(WelcomeAlbum::applicationResourceFolder()); };
     f.watchedFolders = [] { return std::make_unique<MacWatchedFolders>(); };
     return f;
 }
