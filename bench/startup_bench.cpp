@@ -153,11 +153,13 @@ int main(int argc, char **argv)
     }
 
     // Online features off: the launches' cover and metadata look-ups would
-    // reach the real services.
+    // reach the real services. The welcome album counts as seeded, as in any
+    // library that has been opened before.
     {
         velmo::UserDefaults defaults(QDir(home).filePath(QStringLiteral(".config/")
             + QString::fromLatin1(velmo::AppPaths::kBundleIdentifier) + QStringLiteral("/defaults.json")));
         defaults.set(velmo::OnlineFeatures::kEnabledKey, false);
+        defaults.set(QStringLiteral("mac.welcomeAlbumSeeded"), true);
         if (!defaults.synchronize()) {
             std::fprintf(stderr, "could not write the settings\n");
             return 1;

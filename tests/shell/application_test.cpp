@@ -12,6 +12,8 @@
 #include "velmo_mac_direct/library/track_reader.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 #include "velmo_mac_direct/shell/mac_app_bus.h"
+#include "velmo_mac_direct/shell/mac_app_services.h"
+#include "velmo_mac_direct/sources/welcome_album.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -34,25 +36,28 @@ using namespace velmo;
 class ApplicationTest : public velmo::test::TempHomeTest {
 protected:
     // Every launch has online features off: its cover and metadata look-ups
-    // would reach the real services.
+    // would reach the real services. The welcome album counts as seeded, so
+    // that each test starts over the library it makes.
     void SetUp() override
     {
         UserDefaults defaults(UserDefaults::standardFilePath());
         defaults.set(OnlineFeatures::kEnabledKey, false);
+        defaults.set(MacAppServices::kWelcomeAlbumSeededKey, true);
         ASSERT_TRUE(defaults.synchronize());
     }
 
     // Starts the application offscreen, lets it run (`whileRunning` is
     // called then), then asks it to quit: status 0 means its event loop was
     // reached, after the start-up work.
-    void runApplicationOnce(const QProcessEnvironment &extra = {}, const std::function<void()> &whileRunning = {})
+    void runApplicationOnce(const QProcessEnvironment &extra = {}, const std::function<void()> &whileRunning = {},
+        const QString &binary = QStringLiteral(VELMO_APP_BINARY))
     {
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(extra);
         app.setProcessEnvironment(environment);
-        app.start(QStringLiteral(VELMO_APP_BINARY), {});
+        app.start(binary, {});
         ASSERT_TRUE(app.waitForStarted());
         EXPECT_FALSE(app.waitForFinished(1500)) << app.readAllStandardError().toStdString();
         ASSERT_EQ(app.state(), QProcess::Running);
@@ -95,6 +100,50 @@ protected:
 TEST_F(ApplicationTest, StartsAndQuitsCleanly)
 {
     runApplicationOnce();
+}
+
+// A first start in an empty home copies the welcome album that the build
+// made into the library folder, whole and with its cover, and imports it;
+// the next start copies and imports nothing, even a track deleted since.
+TEST_F(ApplicationTest, AFirstStartSeedsTheWelcomeAlbumOnce)
+{
+    {
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        defaults.remove(MacAppServices::kWelcomeAlbumSeededKey);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const QString resources = QStringLiteral(VELMO_BINARY_DIR "/share/velmo");
+    QStringList shipped = bundledWelcomeTrackURLs(resources);
+    shipped.sort();
+    ASSERT_EQ(shipped.size(), 3);
+    const QString cover = QDir(resources).filePath(WelcomeAlbum::title() + QStringLiteral(".jpg"));
+    ASSERT_TRUE(QFile::exists(cover));
+    MacLibraryStore store(libraryFolder());
+    const auto libraryTracks = [&store] {
+        const auto decoded = store.decodeIndex(test::readFile(store.indexPath()), true);
+        return decoded ? decoded->records : QList<MacTrack>();
+    };
+
+    runApplicationOnce({}, [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return libraryTracks().size() == 3; }, 30000)); });
+    const QDir album(QDir(libraryFolder()).filePath(QStringLiteral("Bundled Music/") + WelcomeAlbum::title()));
+    EXPECT_EQ(album.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        QStringList({"folder.jpg", "welcome-1.m4a", "welcome-2.m4a", "welcome-3.m4a"}));
+    for (const QString &track : std::as_const(shipped))
+        EXPECT_EQ(test::readFile(album.filePath(QFileInfo(track).fileName())), test::readFile(track))
+            << track.toStdString();
+    EXPECT_EQ(test::readFile(album.filePath(QStringLiteral("folder.jpg"))), test::readFile(cover));
+    const QList<MacTrack> imported = libraryTracks();
+    for (const MacTrack &track : imported) {
+        EXPECT_EQ(track.descriptor.album, WelcomeAlbum::title());
+        EXPECT_EQ(track.descriptor.artist, QStringLiteral("Velmo"));
+        EXPECT_TRUE(track.artworkData);
+    }
+    EXPECT_EQ(UserDefaults(UserDefaults::standardFilePath()).boolValue(MacAppServices::kWelcomeAlbumSeededKey), true);
+
+    ASSERT_TRUE(QFile::remove(album.filePath(QStringLiteral("welcome-2.m4a"))));
+    runApplicationOnce();
+    EXPECT_FALSE(album.exists(QStringLiteral("welcome-2.m4a")));
+    EXPECT_EQ(libraryTracks(), imported);
 }
 
 // Good, damaged and foreign library folders: the application loads each at
@@ -429,9 +478,10 @@ TEST_F(ApplicationTest, OneInstanceShufflesTheLibraryOverTheBus)
     });
 }
 
-// `cmake --install` puts the binary, the icon and a valid desktop entry with
-// the link handler and the intents' actions.
-TEST_F(ApplicationTest, InstallsTheBinaryTheIconAndADesktopEntry)
+// `cmake --install` puts the binary, the icon, a valid desktop entry with
+// the link handler and the intents' actions, and the welcome album, which
+// the installed binary finds.
+TEST_F(ApplicationTest, InstallsTheBinaryTheIconADesktopEntryAndTheWelcomeAlbum)
 {
     const QString prefix = home.filePath(QStringLiteral("prefix"));
     QProcess install;
@@ -451,4 +501,21 @@ TEST_F(ApplicationTest, InstallsTheBinaryTheIconAndADesktopEntry)
     for (const char *line : {"Exec=velmo_mac_direct %u", "MimeType=x-scheme-handler/velmox;",
              "Exec=velmo_mac_direct --intent=ShuffleLibrary", "Exec=velmo_mac_direct --intent=ReceiveMusic"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+
+    EXPECT_EQ(bundledWelcomeTrackURLs(root.filePath(QStringLiteral("share/velmo"))).size(), 3);
+    {
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        defaults.remove(MacAppServices::kWelcomeAlbumSeededKey);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const QDir album(QDir(libraryFolder()).filePath(QStringLiteral("Bundled Music/") + WelcomeAlbum::title()));
+    runApplicationOnce(
+        {},
+        [&] {
+            // The copies are made before the application takes requests.
+            EXPECT_EQ(album.entryList(QDir::Files).size(), 4);
+        },
+        root.filePath(QStringLiteral("bin/velmo_mac_direct")));
+    EXPECT_EQ(album.entryList(QDir::Files, QDir::Name),
+        QStringList({"folder.jpg", "welcome-1.m4a", "welcome-2.m4a", "welcome-3.m4a"}));
 }
