@@ -2,14 +2,24 @@
 
 namespace velmo::BuildInfo {
 
+namespace {
+
+QString orUnknown(const char *value)
+{
+    const QString text = QString::fromUtf8(value);
+    return text.isEmpty() ? QStringLiteral("unknown") : text;
+}
+
+} // namespace
+
 QString version()
 {
-    return QStringLiteral(VELMO_VERSION);
+    return orUnknown(VELMO_VERSION);
 }
 
 QString buildNumber()
 {
-    return QStringLiteral(VELMO_BUILD_NUMBER);
+    return orUnknown(VELMO_BUILD_NUMBER);
 }
 
 } // namespace velmo::BuildInfo

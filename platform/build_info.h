@@ -4,10 +4,10 @@
 
 namespace velmo::BuildInfo {
 
-// The version of this build ("0.1.0"), as the application reports it.
+// The build's version ("0.1.0"); "unknown" when the build set none.
 QString version();
-// The build number that the build was given (VELMO_BUILD_NUMBER); empty
-// when it was given none.
+// The build's number (the VELMO_BUILD_NUMBER cache value); "unknown" when the
+// build set none.
 QString buildNumber();
 
 } // namespace velmo::BuildInfo

@@ -5,9 +5,9 @@
 #include "tests/shell/recording_services.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
-#include "tests/support/unwritable_folder.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -41,10 +41,9 @@ TEST(DiagnosticsExportTest, WritesTheReportOfTheMomentAndSaysHowItWent)
     EXPECT_EQ(json["onlineFeaturesEnabled"], false);
     EXPECT_EQ(json["receiverRunning"], false);
 
-    test::ScopedUnwritableFolder unwritable(home.filePath(QStringLiteral("Reports")));
-    if (!unwritable.active())
-        GTEST_SKIP() << "the folder stays writable here";
-    QCoro::Task<QString> failing = exportDiagnostics(services, file);
-    EXPECT_TRUE(QCoro::waitFor(std::move(failing)).startsWith(QLatin1String("Could not write velmo Diagnostics.json")));
+    // A folder where the file should go: the write, off this thread, fails.
+    QCoro::Task<QString> failing = exportDiagnostics(services, home.filePath(QStringLiteral("Reports")));
+    EXPECT_TRUE(QCoro::waitFor(std::move(failing)).startsWith(QLatin1String("Could not write Reports")));
+    EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("Reports"))).isDir());
     EXPECT_EQ(test::readFile(file), written);
 }

@@ -17,11 +17,6 @@ namespace velmo {
 
 namespace {
 
-QString unknownWhenEmpty(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("unknown") : text;
-}
-
 QString machineName()
 {
     utsname system {};
@@ -61,8 +56,8 @@ MacDiagnosticsReport makeDiagnosticsReport(
     MacDiagnosticsReport report;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     report.generatedAt = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), Qt::UTC);
-    report.appVersion = unknownWhenEmpty(BuildInfo::version());
-    report.appBuild = unknownWhenEmpty(BuildInfo::buildNumber());
+    report.appVersion = BuildInfo::version();
+    report.appBuild = BuildInfo::buildNumber();
     report.macOSVersion = QSysInfo::prettyProductName();
     report.architecture = machineName();
 
