@@ -50,7 +50,7 @@ bool renameWithoutReplacing(const QString &from, const QString &to)
 }
 
 // Copies `from` to `to`, which must not exist yet: the bytes go to a hidden
-// file of a fixed name beside `to` (so the next attempt replaces what an
+// file of a fixed name beside `to` (so the next attempt clears what an
 // interrupted one left) and are renamed into place once whole and on disk.
 bool copyIntoPlace(const QString &from, const QString &to)
 {
@@ -58,7 +58,9 @@ bool copyIntoPlace(const QString &from, const QString &to)
     const QString temporary = QStringLiteral("%1/.%2.partial").arg(target.absolutePath(), target.fileName());
     QFile source(from);
     QFile copy(temporary);
-    bool whole = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // A new file, never written through whatever is left at that name.
+    QFile::remove(temporary);
+    bool whole = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     while (whole) {
         const QByteArray chunk = source.read(kCopyChunkBytes);
         if (chunk.isEmpty()) {
