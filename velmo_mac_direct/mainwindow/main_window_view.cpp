@@ -1,6 +1,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 
 #include "velmo_mac_direct/mainwindow/main_window_view_rules.h"
+#include "velmo_mac_direct/shell/symbol_table.h"
 
 #include <QUrl>
 
@@ -78,6 +79,21 @@ const QStringList &toolbarSlots()
         QStringLiteral("librarian"), QStringLiteral("albumSort"), QStringLiteral("coverSize"),
         QStringLiteral("shuffle"), QStringLiteral("add"), QStringLiteral("sendToPhone"), QStringLiteral("settings")};
     return slots;
+}
+
+// What a place shows while its control is absent, so that it never draws an
+// empty symbol on its way in.
+QString restingSymbol(const QString &slot)
+{
+    static const QHash<QString, QString> symbols {{QStringLiteral("searchSource"), symbolName("macbook")},
+        {QStringLiteral("searchField"), symbolName("magnifyingglass")},
+        {QStringLiteral("librarian"), symbolName("sparkles")},
+        {QStringLiteral("albumSort"), symbolName("arrow.up.arrow.down")},
+        {QStringLiteral("coverSize"), symbolName("rectangle.expand.vertical")},
+        {QStringLiteral("shuffle"), symbolName("shuffle")}, {QStringLiteral("add"), symbolName("plus")},
+        {QStringLiteral("sendToPhone"), symbolName("iphone.and.arrow.forward")},
+        {QStringLiteral("settings"), symbolName("gearshape")}};
+    return symbols.value(slot);
 }
 
 QString slotOf(const QString &kind)
@@ -253,7 +269,7 @@ void MainWindowView::refreshToolbar()
     QList<QVariantMap> rows;
     for (const QString &slot : toolbarSlots()) {
         QVariantMap row {{QStringLiteral("slot"), slot}, {QStringLiteral("kind"), slot},
-            {QStringLiteral("shown"), false}, {QStringLiteral("symbol"), QString()},
+            {QStringLiteral("shown"), false}, {QStringLiteral("symbol"), restingSymbol(slot)},
             {QStringLiteral("tooltip"), QString()}, {QStringLiteral("accessibleName"), QString()},
             {QStringLiteral("accessibleHint"), QString()}, {QStringLiteral("shortcut"), QString()},
             {QStringLiteral("available"), false}};

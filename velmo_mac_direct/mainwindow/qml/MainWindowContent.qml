@@ -24,6 +24,7 @@ Item {
         id: split
         objectName: "splitView"
         anchors.fill: parent
+        Accessible.name: "Library and page"
         orientation: Qt.Horizontal
 
         handle: Rectangle {
@@ -133,8 +134,10 @@ Item {
         anchors.fill: parent
     }
 
+    // Over the whole window, the menu bar too.
     SettingsOverlay {
         view: root.view
+        parent: Overlay.overlay
         anchors.fill: parent
     }
 }

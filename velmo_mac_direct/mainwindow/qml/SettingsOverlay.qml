@@ -16,6 +16,8 @@ Item {
     readonly property size panelSize: view.settingsPanelSize(Qt.size(width, height))
 
     visible: opacity > 0
+    // Fading out, it lets clicks through.
+    enabled: shown
     opacity: shown ? 1 : 0
     Behavior on opacity {
         NumberAnimation { duration: 160; easing.type: Easing.InOutQuad }

@@ -23,7 +23,15 @@ Item {
             Layout.minimumHeight: 0
             clip: true
             contentWidth: availableWidth
+            Accessible.name: "Sections and counts"
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+            ScrollBar.vertical: ScrollBar {
+                parent: scroller
+                x: scroller.width - width
+                y: scroller.topPadding
+                height: scroller.availableHeight
+                Accessible.name: "Scroll sections and counts"
+            }
 
             Column {
                 width: scroller.availableWidth

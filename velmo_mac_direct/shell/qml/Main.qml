@@ -34,6 +34,7 @@ ApplicationWindow {
 
     menuBar: CommandMenuBar {
         objectName: "menuBar"
+        Accessible.name: "Menu bar"
     }
 
     // Under the menu bar too.
