@@ -10,7 +10,7 @@ Item {
 
     required property MacWatchedFolderScanBanner banner
 
-    visible: panel.opacity > 0
+    visible: area.banner.scanning || panel.opacity > 0
 
     GlassPanel {
         id: panel

@@ -15,8 +15,8 @@ Item {
     readonly property bool shown: view.model.showingSettings
     readonly property size panelSize: view.settingsPanelSize(Qt.size(width, height))
 
-    visible: opacity > 0
-    // Fading out, it lets clicks through.
+    // It takes clicks from the moment it opens; fading out, it lets them through.
+    visible: shown || opacity > 0
     enabled: shown
     opacity: shown ? 1 : 0
     Behavior on opacity {
