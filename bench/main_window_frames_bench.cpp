@@ -5,23 +5,10 @@
 // 33 ms). Needs a display with OpenGL:
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_main_window_frames
 #include "bench/large_library.h"
-#include "platform/audio/offline_audio_output.h"
+#include "bench/main_window_services.h"
 #include "platform/desktop/desktop_appearance.h"
-#include "platform/dnssd/dns_service_publisher.h"
-#include "platform/user_defaults.h"
-#include "velmo_mac_direct/applemusic/mac_apple_music_player.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/phonelink/mac_transfer_library_importer.h"
-#include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
-#include "velmo_mac_direct/playback/audio_engine.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playback/mac_playback_persistence.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
 #include "velmo_mac_direct/shell/mac_menu_commands.h"
-#include "velmo_mac_direct/shell/mac_navigation_requests.h"
 #include "velmo_mac_direct/shell/mac_theme.h"
 #include "velmo_mac_direct/shell/mac_window_registry.h"
 #include "velmo_mac_direct/shell/theme.h"
@@ -48,30 +35,8 @@ namespace {
 
 using namespace velmo;
 
-class SilentPublisher : public DnsServicePublisher {
-public:
-    std::unique_ptr<DnsServicePublication> publish(const QString &, const QString &, quint16) override
-    {
-        return nullptr;
-    }
-};
-
-// The services the model reads, none of them running, in a folder of their own.
-struct Services {
-    QTemporaryDir dir;
-    UserDefaults defaults {dir.filePath(QStringLiteral("defaults.json"))};
-    MacLibrary library {std::make_shared<MacLibraryStore>(dir.filePath(QStringLiteral("library")))};
-    MusicLibrary playlists {library, defaults, dir.filePath(QStringLiteral("library"))};
-    MacPlaybackPersistence persistence {defaults};
-    MacPlaybackPreferencesStore preferences {defaults};
-    OfflineAudioOutput output;
-    DesktopPlayer player {std::make_unique<AudioEngine>(output), persistence, preferences};
-    MacAppleMusicPlayer appleMusic;
-    MacTransferLibraryImporter importer {library};
-    SilentPublisher publisher;
-    MacTransferReceiver receiver {
-        importer, 0, QStringLiteral("Bench"), MacTransferReceiver::kMaximumUploadBytes, publisher};
-    MacNavigationRequests requests;
+// The model's services and the views' theme.
+struct Services : bench::MainWindowServices {
     MacTheme macTheme {defaults};
     DesktopAppearance desktop;
     Theme theme {macTheme, desktop};
@@ -120,16 +85,7 @@ int main(int argc, char **argv)
     // From the loaded library to the first frame.
     QElapsedTimer clock;
     clock.start();
-    MainWindowModel::Services services;
-    services.library = &s.library;
-    services.player = &s.player;
-    services.playlistLibrary = &s.playlists;
-    services.appleMusic = &s.appleMusic;
-    services.receiver = &s.receiver;
-    services.navigationRequests = &s.requests;
-    services.defaults = &s.defaults;
-    services.output = &s.output;
-    MainWindowModel model(std::move(services));
+    MainWindowModel model(s.modelServices());
     out << "  model made: " << clock.elapsed() << " ms" << Qt::endl;
     MainWindowView view(model, nullptr);
     out << "  view made: " << clock.elapsed() << " ms" << Qt::endl;
