@@ -170,6 +170,11 @@ TEST_F(MainWindowViewTest, EachPageGetsItsControlsWhereTheyBelong)
     EXPECT_EQ(controlsPlace(), QStringLiteral("pageHeader.accessory"));
     EXPECT_EQ(shown(), (QStringList {"albumSort", "coverSize", "shuffle", "importMusic", "sendToPhone", "settings"}));
 
+    // Ctrl+Shift+S is Shuffle's own; Ctrl+O stays the menu's.
+    EXPECT_EQ(harness.find(QStringLiteral("toolbar.importMusic"))->property("shortcut"), QString());
+    harness.press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(fixture->player().queue().size(), 9);
+
     harness.click(QStringLiteral("sidebar.Albums"));
     EXPECT_TRUE(shows(QStringLiteral("albumsPage")));
     EXPECT_EQ(controlsPlace(), QStringLiteral("pageHeader.accessory"));
@@ -351,7 +356,6 @@ TEST_F(MainWindowViewTest, TheCoverSizeSliderStoresEveryMove)
     EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 1.0);
     defaults.set(key, 1.0005);
     EXPECT_FALSE(reset->isEnabled());
-    defaults.set(key, 1.00005);
     EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 1.0005);
     defaults.set(key, 1.002);
     EXPECT_TRUE(reset->isEnabled());
@@ -359,6 +363,10 @@ TEST_F(MainWindowViewTest, TheCoverSizeSliderStoresEveryMove)
     EXPECT_EQ(textOf(percent), QStringLiteral("100%"));
     EXPECT_EQ(model().shelfArtworkScale(), 1.0);
     EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 1.0);
+    // A change of 0.00005 from outside leaves the knob where it is.
+    defaults.set(key, 1.00005);
+    EXPECT_EQ(model().shelfArtworkScale(), 1.00005);
+    EXPECT_EQ(slider->property("value").toDouble(), 1.0);
 
     // A click outside closes it.
     QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(600, 500));
