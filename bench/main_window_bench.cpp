@@ -3,24 +3,9 @@
 // and the artists (goal: under 30 ms a keystroke); one title edit re-derives
 // the signatures and the lists.
 #include "bench/large_library.h"
-#include "platform/audio/offline_audio_output.h"
-#include "platform/dnssd/dns_service_publisher.h"
-#include "platform/user_defaults.h"
-#include "velmo_mac_direct/applemusic/mac_apple_music_player.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/phonelink/mac_transfer_library_importer.h"
-#include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
-#include "velmo_mac_direct/playback/audio_engine.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playback/mac_playback_persistence.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
-#include "velmo_mac_direct/shell/mac_navigation_requests.h"
+#include "bench/main_window_services.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -28,46 +13,15 @@ namespace {
 
 using namespace velmo;
 
-class SilentPublisher : public DnsServicePublisher {
-public:
-    std::unique_ptr<DnsServicePublication> publish(const QString &, const QString &, quint16) override
-    {
-        return nullptr;
-    }
-};
-
 // The model over the large library and the services it needs, none of them
 // running.
-struct Window {
-    QTemporaryDir dir;
-    UserDefaults defaults {dir.filePath(QStringLiteral("defaults.json"))};
-    MacLibrary library {std::make_shared<MacLibraryStore>(dir.filePath(QStringLiteral("library")))};
-    MusicLibrary playlists {library, defaults, dir.filePath(QStringLiteral("library"))};
-    MacPlaybackPersistence persistence {defaults};
-    MacPlaybackPreferencesStore preferences {defaults};
-    OfflineAudioOutput output;
-    DesktopPlayer player {std::make_unique<AudioEngine>(output), persistence, preferences};
-    MacAppleMusicPlayer appleMusic;
-    MacTransferLibraryImporter importer {library};
-    SilentPublisher publisher;
-    MacTransferReceiver receiver {
-        importer, 0, QStringLiteral("Bench"), MacTransferReceiver::kMaximumUploadBytes, publisher};
-    MacNavigationRequests requests;
+struct Window : bench::MainWindowServices {
     std::unique_ptr<MainWindowModel> model;
 
     Window()
     {
         library.setTracks(bench::makeLargeLibrary());
-        MainWindowModel::Services services;
-        services.library = &library;
-        services.player = &player;
-        services.playlistLibrary = &playlists;
-        services.appleMusic = &appleMusic;
-        services.receiver = &receiver;
-        services.navigationRequests = &requests;
-        services.defaults = &defaults;
-        services.output = &output;
-        model = std::make_unique<MainWindowModel>(std::move(services));
+        model = std::make_unique<MainWindowModel>(modelServices());
         model->setAlbumSort(MacAlbumSort::title);
         model->setSection(MacLibrarySection::albums);
     }

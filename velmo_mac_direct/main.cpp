@@ -5,6 +5,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 
 int main(int argc, char *argv[])
 {

@@ -5,6 +5,7 @@
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
+#include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/shell/mac_app_bus.h"
 #include "velmo_mac_direct/shell/mac_app_services.h"
@@ -93,7 +94,12 @@ public:
         };
     }
 
-    ~AppShell() override = default;
+    ~AppShell() override
+    {
+        // The main window's views end before their model.
+        if (QQuickWindow *main = m_windows.window(MacWindowRegistry::kMain))
+            main->setProperty("view", QVariant::fromValue(static_cast<MainWindowView *>(nullptr)));
+    }
 
     // Shows the main window, then acts on `request`; returns the exit status.
     int run(const LaunchRequest &request, LaunchInbox &inbox)
@@ -164,7 +170,6 @@ public:
 private:
     void mainWindowMade(QQuickWindow &window)
     {
-        m_fullscreenToolbar.attach(&window);
         MainWindowModel::Services services;
         services.library = &m_services.library();
         services.player = &m_services.player();
@@ -188,6 +193,10 @@ private:
         // waiting from before is carried out now.
         m_mainWindowModel = std::make_unique<MainWindowModel>(std::move(services));
         MainWindowModel &model = *m_mainWindowModel;
+        // The window's views over the model; then its toolbar exists.
+        m_mainWindowView = std::make_unique<MainWindowView>(model, &m_services.watchedFolders());
+        window.setProperty("view", QVariant::fromValue(m_mainWindowView.get()));
+        m_fullscreenToolbar.attach(&window);
         const auto publish = [this, &window, &model] { m_menus.publish(&window, model.commandActions()); };
         publish();
         QObject::connect(&model, &MainWindowModel::commandActionsChanged, &model, publish);
@@ -232,6 +241,7 @@ private:
     MacFullscreenToolbarController m_fullscreenToolbar;
     std::unique_ptr<MacStatusItem> m_statusItem;
     std::unique_ptr<MainWindowModel> m_mainWindowModel;
+    std::unique_ptr<MainWindowView> m_mainWindowView;
     MainWindowModel::ScenePhase m_mainWindowPhase = MainWindowModel::ScenePhase::background;
 };
 

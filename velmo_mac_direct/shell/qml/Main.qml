@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import Velmo.Shell
+import Velmo.MainWindow
 
-// The main window: the menu bar and the vinyl field under whatever the main
-// window's views put over it, in the theme's accent and appearance. Closing
-// it only hides it.
+// The main window: the menu bar and the vinyl field under the main window's
+// views, in the theme's accent and appearance, once the application hands
+// it their view-model. Closing it only hides it.
 ApplicationWindow {
     id: mainWindow
     objectName: "main"
@@ -26,17 +27,30 @@ ApplicationWindow {
     palette.window: Theme.controlWindow
     palette.base: Theme.controlBase
 
-    // The toolbar row, hidden in full screen; the main window's views set it.
-    property Item toolbar: null
+    // The main window's views over its model; none: the bare window.
+    property MainWindowView view: null
+    // The toolbar row, hidden in full screen.
+    property Item toolbar: content.item ? content.item.windowToolbar : null
 
     menuBar: CommandMenuBar {
         objectName: "menuBar"
+        Accessible.name: "Menu bar"
     }
 
     // Under the menu bar too.
     background: VinylBackdrop {
         id: backdrop
         objectName: "backdrop"
+    }
+
+    Loader {
+        id: content
+        objectName: "content"
+        anchors.fill: parent
+        active: mainWindow.view !== null
+        sourceComponent: MainWindowContent {
+            view: mainWindow.view
+        }
     }
 
     Dialog {

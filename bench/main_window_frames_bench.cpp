@@ -1,0 +1,148 @@
+// The main window on screen over a 100,000-track library in 10,000 albums:
+// the time from the loaded library to the window's first frame (goal: within
+// 1 s), the frames drawn in 5 s at rest (goal: none) and the time from a
+// character typed into the search field to the next frame (goal: within
+// 33 ms). Needs a display with OpenGL:
+//   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_main_window_frames
+#include "bench/large_library.h"
+#include "bench/main_window_services.h"
+#include "platform/desktop/desktop_appearance.h"
+#include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo_mac_direct/shell/mac_menu_commands.h"
+#include "velmo_mac_direct/shell/mac_theme.h"
+#include "velmo_mac_direct/shell/mac_window_registry.h"
+#include "velmo_mac_direct/shell/theme.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
+
+namespace {
+
+using namespace velmo;
+
+// The model's services and the views' theme.
+struct Services : bench::MainWindowServices {
+    MacTheme macTheme {defaults};
+    DesktopAppearance desktop;
+    Theme theme {macTheme, desktop};
+};
+
+// Runs the event loop until `done` or `timeoutMs`; false on the time-out.
+template<typename Done> bool waitFor(Done done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("xcb"))
+        && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QTextStream(stderr) << "The window needs a display with OpenGL (xcb or wayland), not \""
+                            << QGuiApplication::platformName() << "\"." << Qt::endl;
+        return 2;
+    }
+
+    Services s;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    Theme::provide(engine, s.theme);
+    MacMenuCommands menus(&s.library);
+    MacMenuCommands::provide(engine, menus);
+    MacWindowRegistry windows(engine, s.defaults);
+    MacWindowRegistry::provide(engine, windows);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
+
+    s.library.setTracks(bench::makeLargeLibrary());
+    out << "library: " << s.library.tracks().size() << " tracks in " << s.library.albums().size() << " albums"
+        << Qt::endl;
+
+    // From the loaded library to the first frame.
+    QElapsedTimer clock;
+    clock.start();
+    MainWindowModel model(s.modelServices());
+    out << "  model made: " << clock.elapsed() << " ms" << Qt::endl;
+    MainWindowView view(model, nullptr);
+    out << "  view made: " << clock.elapsed() << " ms" << Qt::endl;
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view)}}));
+    auto *window = qobject_cast<QQuickWindow *>(object.get());
+    if (!window) {
+        QTextStream(stderr) << "The main window could not be made: " << component.errorString() << Qt::endl;
+        return 1;
+    }
+    out << "  window made: " << clock.elapsed() << " ms" << Qt::endl;
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
+    window->show();
+    if (!waitFor([&frames] { return frames > 0; }, 30000)) {
+        QTextStream(stderr) << "The main window never drew a frame." << Qt::endl;
+        return 1;
+    }
+    out << "first frame after the library loaded: " << clock.elapsed() << " ms" << Qt::endl;
+    if (window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        out << "note: the window does not render with OpenGL" << Qt::endl;
+
+    // At rest: after a second for the window to settle.
+    waitFor([] { return false; }, 1000);
+    frames = 0;
+    waitFor([] { return false; }, 5000);
+    out << "frames drawn in 5 s at rest: " << frames << Qt::endl;
+
+    // Typed characters, each to the frame that shows it.
+    model.setSearchFocused(true);
+    waitFor(
+        [window] {
+            return window->activeFocusItem()
+                && window->activeFocusItem()->objectName() == QLatin1String("toolbar.searchField");
+        },
+        5000);
+    QList<double> times;
+    for (const QChar character : QStringLiteral("love")) {
+        waitFor([] { return false; }, 300);
+        const int before = frames;
+        QElapsedTimer typed;
+        typed.start();
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(window, &press);
+        QCoreApplication::sendEvent(window, &release);
+        if (!waitFor([&frames, before] { return frames > before; }, 5000)) {
+            QTextStream(stderr) << "No frame followed the typed character." << Qt::endl;
+            return 1;
+        }
+        times << typed.nsecsElapsed() / 1e6;
+    }
+    out << "search text: \"" << model.search() << "\"" << Qt::endl;
+    QStringList each;
+    for (double time : times)
+        each << QString::number(time, 'f', 1);
+    out << "typed character to next frame: " << each.join(QStringLiteral(", ")) << " ms (worst "
+        << QString::number(*std::max_element(times.begin(), times.end()), 'f', 1) << " ms)" << Qt::endl;
+    return 0;
+}

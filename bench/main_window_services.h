@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/audio/offline_audio_output.h"
+#include "platform/dnssd/dns_service_publisher.h"
+#include "platform/user_defaults.h"
+#include "velmo_mac_direct/applemusic/mac_apple_music_player.h"
+#include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/library/music_library.h"
+#include "velmo_mac_direct/mainwindow/main_window_model.h"
+#include "velmo_mac_direct/phonelink/mac_transfer_library_importer.h"
+#include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
+#include "velmo_mac_direct/playback/audio_engine.h"
+#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/playback/mac_playback_persistence.h"
+#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo_mac_direct/shell/mac_navigation_requests.h"
+
+#include <QTemporaryDir>
+
+namespace velmo::bench {
+
+class SilentPublisher : public DnsServicePublisher {
+public:
+    std::unique_ptr<DnsServicePublication> publish(const QString &, const QString &, quint16) override
+    {
+        return nullptr;
+    }
+};
+
+// What the main window's model reads, none of it running, in a folder of
+// its own.
+struct MainWindowServices {
+    QTemporaryDir dir;
+    UserDefaults defaults {dir.filePath(QStringLiteral("defaults.json"))};
+    MacLibrary library {std::make_shared<MacLibraryStore>(dir.filePath(QStringLiteral("library")))};
+    MusicLibrary playlists {library, defaults, dir.filePath(QStringLiteral("library"))};
+    MacPlaybackPersistence persistence {defaults};
+    MacPlaybackPreferencesStore preferences {defaults};
+    OfflineAudioOutput output;
+    DesktopPlayer player {std::make_unique<AudioEngine>(output), persistence, preferences};
+    MacAppleMusicPlayer appleMusic;
+    MacTransferLibraryImporter importer {library};
+    SilentPublisher publisher;
+    MacTransferReceiver receiver {
+        importer, 0, QStringLiteral("Bench"), MacTransferReceiver::kMaximumUploadBytes, publisher};
+    MacNavigationRequests requests;
+
+    MainWindowModel::Services modelServices()
+    {
+        MainWindowModel::Services services;
+        services.library = &library;
+        services.player = &player;
+        services.playlistLibrary = &playlists;
+        services.appleMusic = &appleMusic;
+        services.receiver = &receiver;
+        services.navigationRequests = &requests;
+        services.defaults = &defaults;
+        services.output = &output;
+        return services;
+    }
+};
+
+} // namespace velmo::bench

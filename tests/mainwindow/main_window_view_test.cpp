@@ -1,0 +1,411 @@
+// The main window on the private Xvfb: its views over the real model, a real
+// library of generated files and the real player on an offline output.
+#include "platform/user_defaults.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/view_harness.h"
+#include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/library/music_library.h"
+#include "velmo_mac_direct/mainwindow/main_window_model.h"
+#include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo_mac_direct/playback/desktop_player.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmo;
+using Section = MacLibrarySection;
+
+namespace {
+
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
+
+QQuickItem *findIn(QQuickItem *item, const QString &objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findIn(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+QString textOf(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class MainWindowViewTest : public test::TempHomeTest {
+protected:
+    test::ViewHarness harness;
+    std::unique_ptr<test::MainWindowFixture> fixture;
+
+    void TearDown() override
+    {
+        // The window goes before the views it shows.
+        delete harness.window();
+        fixture.reset();
+    }
+
+    MainWindowModel &model() { return fixture->model(); }
+
+    // The window over a library of nine songs in three albums, one a
+    // favourite, or over an empty one.
+    QQuickWindow *open(bool withMusic = true, QSize size = {1180, 760})
+    {
+        if (withMusic) {
+            EXPECT_TRUE(harness.importFixtureLibrary());
+            harness.library().toggleFavorite(harness.library().tracks().first());
+        }
+        fixture = std::make_unique<test::MainWindowFixture>(harness.library(), harness.defaults());
+        return harness.loadUrl(
+            kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, size);
+    }
+
+    // The item of that name anywhere in the window, the overlay layer too;
+    // none is no failure.
+    QQuickItem *item(const QString &objectName)
+    {
+        QQuickWindow *window = harness.window();
+        return window ? findIn(window->contentItem(), objectName) : nullptr;
+    }
+
+    bool shows(const QString &objectName)
+    {
+        QQuickItem *found = item(objectName);
+        return found && found->isVisible() && found->opacity() > 0;
+    }
+
+    // Where the toolbar row sits: "pageHeader.accessory" or "windowToolbar.slot".
+    QString controlsPlace()
+    {
+        QQuickItem *row = item(QStringLiteral("toolbarRow"));
+        return row && row->parentItem() ? row->parentItem()->objectName() : QString();
+    }
+
+    QStringList selectedSidebarRows()
+    {
+        QStringList selected;
+        for (const QString name : {"sidebar.Shelf", "sidebar.Albums", "sidebar.Artists", "sidebar.Songs",
+                 "sidebar.Playlists", "sidebar.Favorites", "sidebar.Hub", "device.connections", "device.sendToPhone",
+                 "device.receive", "mac.sidebar.settings"}) {
+            if (QQuickItem *row = item(name); row && row->property("current").toBool())
+                selected << name;
+        }
+        return selected;
+    }
+
+    void settle() { QTest::qWait(50); }
+};
+
+TEST_F(MainWindowViewTest, TheSidebarListsSectionsCountsAndDevices)
+{
+    ASSERT_TRUE(open());
+    QStringList rows;
+    for (const char *section : {"Shelf", "Albums", "Artists", "Songs", "Playlists", "Favorites", "Hub"}) {
+        QQuickItem *row = item(QStringLiteral("sidebar.") + QLatin1String(section));
+        EXPECT_TRUE(row && row->isVisible()) << section;
+        if (row)
+            rows << textOf(row);
+    }
+    // Listed in that order, top to bottom.
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        EXPECT_LT(item(QStringLiteral("sidebar.") + rows[i - 1])->mapToScene({}).y(),
+            item(QStringLiteral("sidebar.") + rows[i])->mapToScene({}).y());
+    }
+    EXPECT_EQ(rows, (QStringList {"Shelf", "Albums", "Artists", "Songs", "Playlists", "Favorites", "Hub"}));
+    EXPECT_EQ(selectedSidebarRows(), QStringList {"sidebar.Shelf"});
+
+    const QString playlists = QString::number(fixture->playlists().playlists().size());
+    const auto counts = [this] {
+        QStringList texts;
+        for (const char *label : {"Songs", "Albums", "Playlists", "Favorites"})
+            texts << textOf(item(QStringLiteral("count.%1.value").arg(QLatin1String(label))));
+        return texts;
+    };
+    EXPECT_EQ(counts(), (QStringList {"9", "3", playlists, "1"}));
+    harness.click(QStringLiteral("toolbar.searchField"));
+    harness.type(QStringLiteral("Blue"));
+    EXPECT_EQ(model().search(), QStringLiteral("Blue"));
+    EXPECT_EQ(counts(), (QStringList {"9", "3", playlists, "1"}));
+
+    EXPECT_EQ(
+        textOf(item(QStringLiteral("device.connections.subtitle"))), fixture->player().audio().outputDeviceName());
+    EXPECT_FALSE(fixture->player().audio().outputDeviceName().isEmpty());
+    EXPECT_EQ(textOf(item(QStringLiteral("device.sendToPhone.subtitle"))), QStringLiteral("9 songs available"));
+    EXPECT_EQ(textOf(item(QStringLiteral("device.receive"))), QStringLiteral("Receive on this computer"));
+    EXPECT_EQ(textOf(item(QStringLiteral("mac.sidebar.settings"))), QStringLiteral("Settings"));
+
+    // The split handle dragged to either end.
+    QQuickItem *sidebar = harness.find(QStringLiteral("sidebar"));
+    QQuickItem *split = harness.find(QStringLiteral("splitView"));
+    EXPECT_DOUBLE_EQ(sidebar->width(), 215);
+    harness.drag(split, QPointF(sidebar->width(), 400), QPointF(5, 400));
+    EXPECT_DOUBLE_EQ(sidebar->width(), 190);
+    harness.drag(split, QPointF(sidebar->width(), 400), QPointF(900, 400));
+    EXPECT_DOUBLE_EQ(sidebar->width(), 290);
+}
+
+TEST_F(MainWindowViewTest, EachPageGetsItsControlsWhereTheyBelong)
+{
+    ASSERT_TRUE(open());
+    const auto shown = [this] {
+        QStringList controls;
+        for (const char *name : {"toolbar.librarian", "toolbar.albumSort", "toolbar.coverSize", "toolbar.shuffle",
+                 "toolbar.importMusic", "toolbar.newPlaylist", "toolbar.sendToPhone", "toolbar.settings"}) {
+            if (shows(QString::fromLatin1(name)))
+                controls << QString::fromLatin1(name).mid(8);
+        }
+        return controls;
+    };
+    harness.click(QStringLiteral("sidebar.Shelf"));
+    EXPECT_TRUE(shows(QStringLiteral("shelfPage")));
+    EXPECT_EQ(controlsPlace(), QStringLiteral("pageHeader.accessory"));
+    EXPECT_EQ(shown(), (QStringList {"albumSort", "coverSize", "shuffle", "importMusic", "sendToPhone", "settings"}));
+
+    // Ctrl+Shift+S is Shuffle's own; Ctrl+O stays the menu's.
+    EXPECT_EQ(harness.find(QStringLiteral("toolbar.importMusic"))->property("shortcut"), QString());
+    harness.press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(fixture->player().queue().size(), 9);
+
+    harness.click(QStringLiteral("sidebar.Albums"));
+    EXPECT_TRUE(shows(QStringLiteral("albumsPage")));
+    EXPECT_EQ(controlsPlace(), QStringLiteral("pageHeader.accessory"));
+    EXPECT_EQ(shown(), (QStringList {"librarian", "albumSort", "shuffle", "importMusic", "sendToPhone", "settings"}));
+    EXPECT_EQ(harness.find(QStringLiteral("toolbar.librarian"))->property("accessibleHint"),
+        QStringLiteral("Ask questions about your music library"));
+
+    harness.click(QStringLiteral("sidebar.Hub"));
+    EXPECT_TRUE(shows(QStringLiteral("hubPage")));
+    EXPECT_EQ(shown(), (QStringList {"shuffle", "importMusic", "sendToPhone", "settings"}));
+
+    harness.click(QStringLiteral("sidebar.Playlists"));
+    EXPECT_EQ(shown(), (QStringList {"librarian", "shuffle", "newPlaylist", "sendToPhone", "settings"}));
+    EXPECT_EQ(harness.find(QStringLiteral("toolbar.newPlaylist"))->property("tooltip"),
+        QStringLiteral("New playlist (Ctrl+N)"));
+    harness.click(QStringLiteral("toolbar.newPlaylist"));
+    EXPECT_TRUE(model().showingNewPlaylist());
+
+    // The connections page has the library pages' header: the controls go there.
+    harness.click(QStringLiteral("device.connections"));
+    EXPECT_TRUE(shows(QStringLiteral("connectionsPage")));
+    EXPECT_EQ(controlsPlace(), QStringLiteral("pageHeader.accessory"));
+    EXPECT_EQ(selectedSidebarRows(), QStringList {"device.connections"});
+    EXPECT_EQ(shown(), (QStringList {"shuffle", "newPlaylist", "sendToPhone", "settings"}));
+
+    // An album page, then its section's row again: the list.
+    harness.click(QStringLiteral("sidebar.Shelf"));
+    model().openAlbum(harness.library().albums().first());
+    settle();
+    EXPECT_TRUE(shows(QStringLiteral("albumPage")));
+    EXPECT_EQ(textOf(harness.find(QStringLiteral("albumPage"))->findChild<QQuickItem *>(QStringLiteral("page.back"))),
+        QStringLiteral("Shelf"));
+    EXPECT_EQ(selectedSidebarRows(), QStringList {});
+    // An album page: the controls in the window toolbar, without the list's own.
+    EXPECT_EQ(controlsPlace(), QStringLiteral("windowToolbar.slot"));
+    EXPECT_EQ(shown(), (QStringList {"shuffle", "importMusic", "sendToPhone", "settings"}));
+    harness.click(QStringLiteral("sidebar.Shelf"));
+    EXPECT_TRUE(shows(QStringLiteral("shelfPage")));
+    EXPECT_EQ(selectedSidebarRows(), QStringList {"sidebar.Shelf"});
+}
+
+TEST_F(MainWindowViewTest, AFreshHomeOpensSettingsOnceOverTheWholeWindow)
+{
+    ASSERT_TRUE(open(false, {1120, 720}));
+    EXPECT_EQ(selectedSidebarRows(), QStringList {"sidebar.Shelf"});
+    EXPECT_FALSE(model().showingSettings());
+    QCoro::Task<> work = model().runStartupWork();
+    settle();
+    ASSERT_TRUE(shows(QStringLiteral("settingsOverlay")));
+    QQuickItem *panel = harness.find(QStringLiteral("settings.panel"));
+    EXPECT_EQ(QSizeF(panel->width(), panel->height()), QSizeF(920, 672));
+    EXPECT_EQ(textOf(harness.find(QStringLiteral("settings.title"))), QStringLiteral("Settings"));
+    harness.window()->resize(1200, 900);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->height(), 760.0, 2000);
+    EXPECT_DOUBLE_EQ(panel->width(), 920);
+
+    harness.press(Qt::Key_Escape);
+    EXPECT_FALSE(model().showingSettings());
+    QCoro::Task<> again = model().runStartupWork();
+    settle();
+    EXPECT_FALSE(model().showingSettings());
+
+    harness.click(QStringLiteral("mac.sidebar.settings"));
+    ASSERT_TRUE(model().showingSettings());
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, panel->mapToScene(QPointF(40, 200)).toPoint());
+    EXPECT_TRUE(model().showingSettings());
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(10, 890));
+    EXPECT_FALSE(model().showingSettings());
+
+    EXPECT_FALSE(harness.find(QStringLiteral("toolbar.shuffle"))->isEnabled());
+    EXPECT_FALSE(harness.find(QStringLiteral("toolbar.sendToPhone"))->isEnabled());
+    EXPECT_FALSE(harness.find(QStringLiteral("device.sendToPhone"))->isEnabled());
+    EXPECT_EQ(textOf(item(QStringLiteral("device.sendToPhone.subtitle"))), QStringLiteral("No music available"));
+    EXPECT_EQ(controlsPlace(), QStringLiteral("windowToolbar.slot"));
+}
+
+TEST_F(MainWindowViewTest, TheSearchFieldEditsClearsAndKeepsItsFocus)
+{
+    ASSERT_TRUE(open());
+    QQuickItem *field = harness.find(QStringLiteral("toolbar.searchField"));
+    EXPECT_EQ(field->property("placeholderText"), QStringLiteral("Search music on this computer"));
+    harness.click(field);
+    EXPECT_TRUE(model().searchFocused());
+    harness.type(QStringLiteral("  "));
+    EXPECT_TRUE(shows(QStringLiteral("toolbar.clearSearch")));
+    EXPECT_TRUE(harness.find(QStringLiteral("toolbar.shuffle"))->isEnabled());
+    harness.click(QStringLiteral("toolbar.clearSearch"));
+    EXPECT_EQ(field->property("text").toString(), QString());
+    EXPECT_EQ(model().search(), QString());
+    EXPECT_FALSE(shows(QStringLiteral("toolbar.clearSearch")));
+
+    harness.click(field);
+    harness.type(QStringLiteral("zzqx"));
+    EXPECT_FALSE(harness.find(QStringLiteral("toolbar.shuffle"))->isEnabled());
+    harness.press(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("songsPage")), 2000);
+    field = harness.find(QStringLiteral("toolbar.searchField"));
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), 2000);
+    EXPECT_TRUE(model().searchFocused());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("zzqx"));
+
+    harness.click(QStringLiteral("sidebar.Albums"));
+    harness.find(QStringLiteral("sidebar.Albums"))->forceActiveFocus();
+    EXPECT_FALSE(model().searchFocused());
+    model().openDeepLink(QStringLiteral("velmox://search"));
+    QTRY_VERIFY_WITH_TIMEOUT(harness.find(QStringLiteral("toolbar.searchField"))->hasActiveFocus(), 2000);
+}
+
+TEST_F(MainWindowViewTest, TheBannerTheDropHighlightAndSettingsLieOverTheWindow)
+{
+    ASSERT_TRUE(open());
+    MacWatchedFolderScanBanner &banner = *fixture->view().banner();
+    EXPECT_FALSE(shows(QStringLiteral("scanBanner")));
+    using Phase = ScanBannerProgress::Phase;
+    banner.setProgress(true, QStringLiteral("Searching Music (1 of 1)…"), {Phase::listing, 0, 0});
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("scanBanner")), 2000);
+    EXPECT_EQ(textOf(item(QStringLiteral("scanBanner.title"))), QStringLiteral("Finding your music"));
+    EXPECT_FALSE(shows(QStringLiteral("scanBanner.counter")));
+    EXPECT_TRUE(shows(QStringLiteral("scanBanner.caption")));
+    EXPECT_EQ(textOf(item(QStringLiteral("scanBanner.caption"))),
+        QStringLiteral("Velmo stays ready while it searches this folder."));
+
+    banner.setProgress(true, QStringLiteral("Reading music details…"), {Phase::importing, 0, 0});
+    EXPECT_EQ(textOf(item(QStringLiteral("scanBanner.title"))), QStringLiteral("Adding music to your library"));
+    EXPECT_FALSE(shows(QStringLiteral("scanBanner.counter")));
+    EXPECT_FALSE(shows(QStringLiteral("scanBanner.bar")));
+
+    banner.setProgress(true, QStringLiteral("<b>12.flac</b>"), {Phase::importing, 12, 40});
+    EXPECT_EQ(textOf(item(QStringLiteral("scanBanner.counter"))), QStringLiteral("12 of 40"));
+    EXPECT_TRUE(shows(QStringLiteral("scanBanner.bar")));
+    EXPECT_DOUBLE_EQ(item(QStringLiteral("scanBanner.bar"))->property("value").toDouble(), 0.3);
+    EXPECT_FALSE(shows(QStringLiteral("scanBanner.caption")));
+    QQuickItem *status = item(QStringLiteral("scanBanner.status"));
+    EXPECT_EQ(textOf(status), QStringLiteral("<b>12.flac</b>"));
+    EXPECT_EQ(status->property("textFormat").toInt(), 0); // plain text: the brackets show
+
+    // Settings lies over the banner, in the window's overlay layer.
+    model().showSettingsOverlay();
+    settle();
+    QQuickItem *overlay = item(QStringLiteral("settingsOverlay"));
+    EXPECT_TRUE(overlay->parentItem()->inherits("QQuickOverlay"));
+    EXPECT_TRUE(shows(QStringLiteral("settingsOverlay")) && shows(QStringLiteral("scanBanner")));
+    EXPECT_EQ(overlay->mapRectToScene(overlay->boundingRect()), QRectF(QPointF(), harness.window()->size()));
+    model().closeSettings();
+
+    model().setDropTargeted(true);
+    EXPECT_TRUE(shows(QStringLiteral("dropHighlight")));
+    EXPECT_EQ(textOf(item(QStringLiteral("dropHighlight.text"))), QStringLiteral("Drop music to add it to Velmo"));
+    harness.click(QStringLiteral("sidebar.Albums"));
+    EXPECT_EQ(model().section(), Section::albums);
+    model().setDropTargeted(false);
+    EXPECT_FALSE(shows(QStringLiteral("dropHighlight")));
+}
+
+TEST_F(MainWindowViewTest, TheCoverSizeSliderStoresEveryMove)
+{
+    ASSERT_TRUE(open());
+    UserDefaults &defaults = harness.defaults();
+    const QString key = MainWindowModel::kShelfArtworkScaleKey;
+    harness.click(QStringLiteral("toolbar.coverSize"));
+    ASSERT_TRUE(model().showingCoverSizeControl());
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("coverSize.popover")), 2000);
+    QQuickItem *slider = harness.find(QStringLiteral("mac.shelf.coverSizeSlider"));
+    QQuickItem *percent = harness.find(QStringLiteral("coverSize.percent"));
+    QQuickItem *reset = harness.find(QStringLiteral("coverSize.reset"));
+    EXPECT_EQ(textOf(percent), QStringLiteral("100%"));
+    EXPECT_FALSE(reset->isEnabled());
+
+    const QPointF knob(slider->width() / 2, slider->height() / 2);
+    harness.drag(slider, knob, QPointF(-200, knob.y()));
+    EXPECT_EQ(textOf(percent), QStringLiteral("65%"));
+    EXPECT_EQ(defaults.doubleValue(key), 0.65);
+    harness.drag(slider, QPointF(10, knob.y()), QPointF(slider->width() + 200, knob.y()));
+    EXPECT_EQ(textOf(percent), QStringLiteral("160%"));
+    EXPECT_EQ(defaults.doubleValue(key), 1.6);
+
+    defaults.set(key, 1.0);
+    EXPECT_FALSE(reset->isEnabled());
+    EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 1.0);
+    defaults.set(key, 1.0005);
+    EXPECT_FALSE(reset->isEnabled());
+    EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 1.0005);
+    defaults.set(key, 1.002);
+    EXPECT_TRUE(reset->isEnabled());
+    harness.click(reset);
+    EXPECT_EQ(textOf(percent), QStringLiteral("100%"));
+    EXPECT_EQ(model().shelfArtworkScale(), 1.0);
+    EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 1.0);
+    // A change of 0.00005 from outside leaves the knob where it is.
+    defaults.set(key, 1.00005);
+    EXPECT_EQ(model().shelfArtworkScale(), 1.00005);
+    EXPECT_EQ(slider->property("value").toDouble(), 1.0);
+
+    // A click outside closes it.
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(600, 500));
+    QTRY_VERIFY_WITH_TIMEOUT(!model().showingCoverSizeControl(), 2000);
+}
+
+TEST_F(MainWindowViewTest, TheAppleMusicArtistPageCoversThePageBelowAndGivesItBack)
+{
+    ASSERT_TRUE(open());
+    harness.click(QStringLiteral("sidebar.Albums"));
+    QQuickItem *albums = harness.find(QStringLiteral("albumsPage"));
+    const QPoint librarian = harness.find(QStringLiteral("toolbar.librarian"))->mapToScene(QPointF(14, 15)).toPoint();
+
+    model().setArtistShortcut(AppleMusicArtistRequest {QUuid::createUuid(), QStringLiteral("Nils Frahm"), {}, {}});
+    settle();
+    QQuickItem *artist = harness.find(QStringLiteral("appleMusicArtistPage"));
+    ASSERT_TRUE(artist);
+    QQuickItem *back = artist->findChild<QQuickItem *>(QStringLiteral("page.back"));
+    EXPECT_EQ(textOf(back), QStringLiteral("Back to Albums"));
+    EXPECT_EQ(textOf(artist->findChild<QQuickItem *>(QStringLiteral("page.title"))), QStringLiteral("Nils Frahm"));
+    EXPECT_FALSE(shows(QStringLiteral("albumsPage")) && harness.find(QStringLiteral("detail.below"))->opacity() > 0);
+    EXPECT_FALSE(fixture->view().windowToolbarHasControls());
+    EXPECT_EQ(selectedSidebarRows(), QStringList {"sidebar.Hub"});
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, librarian);
+    EXPECT_FALSE(model().browseDestination().has_value());
+
+    harness.click(back);
+    EXPECT_FALSE(model().artistShortcut().has_value());
+    EXPECT_EQ(harness.find(QStringLiteral("albumsPage")), albums);
+    EXPECT_TRUE(shows(QStringLiteral("albumsPage")));
+}
+
+TEST_F(MainWindowViewTest, TabVisitsEveryControlInReadingOrderEachNamed)
+{
+    ASSERT_TRUE(open());
+    EXPECT_EQ(harness.controlsWithoutAccessibleName(), QStringList {});
+    EXPECT_EQ(harness.tabOrder(),
+        (QStringList {"sidebar.Shelf", "sidebar.Albums", "sidebar.Artists", "sidebar.Songs", "sidebar.Playlists",
+            "sidebar.Favorites", "sidebar.Hub", "device.connections", "device.sendToPhone", "device.receive",
+            "mac.sidebar.settings", "toolbar.searchField", "toolbar.albumSort", "toolbar.coverSize", "toolbar.shuffle",
+            "toolbar.importMusic", "toolbar.sendToPhone", "toolbar.settings"}));
+}

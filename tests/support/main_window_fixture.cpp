@@ -1,0 +1,84 @@
+#include "tests/support/main_window_fixture.h"
+
+#include "platform/audio/offline_audio_output.h"
+#include "platform/dnssd/dns_service_publisher.h"
+#include "velmo_mac_direct/applemusic/mac_apple_music_player.h"
+#include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/library/music_library.h"
+#include "velmo_mac_direct/mainwindow/main_window_model.h"
+#include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo_mac_direct/phonelink/mac_transfer_library_importer.h"
+#include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
+#include "velmo_mac_direct/playback/audio_engine.h"
+#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/playback/mac_playback_persistence.h"
+#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo_mac_direct/shell/mac_navigation_requests.h"
+#include "velmo_mac_direct/sources/mac_watched_folders.h"
+
+namespace velmo::test {
+
+namespace {
+
+class SilentPublisher : public DnsServicePublisher {
+public:
+    std::unique_ptr<DnsServicePublication> publish(const QString &, const QString &, quint16) override
+    {
+        return nullptr;
+    }
+};
+
+} // namespace
+
+struct MainWindowFixture::Services {
+    Services(MacLibrary &library, UserDefaults &defaults)
+        : playlists(library, defaults),
+          persistence(defaults),
+          preferences(defaults),
+          player(std::make_unique<AudioEngine>(output), persistence, preferences),
+          importer(library),
+          receiver(importer, 0, QStringLiteral("Velmo"), 1 << 20, publisher)
+    { }
+
+    MusicLibrary playlists;
+    MacPlaybackPersistence persistence;
+    MacPlaybackPreferencesStore preferences;
+    OfflineAudioOutput output;
+    DesktopPlayer player;
+    MacAppleMusicPlayer appleMusic;
+    MacTransferLibraryImporter importer;
+    SilentPublisher publisher;
+    MacTransferReceiver receiver;
+    MacNavigationRequests navigation;
+    MacWatchedFolders watched;
+};
+
+MainWindowFixture::MainWindowFixture(MacLibrary &library, UserDefaults &defaults, QObject *parent)
+    : QObject(parent), m_services(std::make_unique<Services>(library, defaults))
+{
+    Services &s = *m_services;
+    m_playlists = &s.playlists;
+    m_player = &s.player;
+    m_navigation = &s.navigation;
+    m_watched = &s.watched;
+    MainWindowModel::Services services;
+    services.library = &library;
+    services.player = &s.player;
+    services.playlistLibrary = &s.playlists;
+    services.appleMusic = &s.appleMusic;
+    services.receiver = &s.receiver;
+    services.navigationRequests = &s.navigation;
+    services.defaults = &defaults;
+    services.output = &s.output;
+    m_model = std::make_unique<MainWindowModel>(std::move(services));
+    m_view = std::make_unique<MainWindowView>(*m_model, &s.watched);
+}
+
+MainWindowFixture::~MainWindowFixture()
+{
+    // The views go before the model, the model before its services.
+    m_view.reset();
+    m_model.reset();
+}
+
+} // namespace velmo::test

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace velmo {
+class DesktopPlayer;
+class MacAppleMusicPlayer;
+class MacLibrary;
+class MacNavigationRequests;
+class MacTransferReceiver;
+class MacWatchedFolders;
+class MainWindowModel;
+class MainWindowView;
+class MusicLibrary;
+class UserDefaults;
+} // namespace velmo
+
+namespace velmo::test {
+
+// The main window's model and view over a library and settings: the real
+// playlists, the real player on an offline output, a receiver that is not
+// started and announces nothing, no Apple Music, the real watched folders.
+// For the view tests, the snapshot program and the benchmark.
+class MainWindowFixture : public QObject {
+    Q_OBJECT
+
+public:
+    MainWindowFixture(MacLibrary &library, UserDefaults &defaults, QObject *parent = nullptr);
+    ~MainWindowFixture() override;
+
+    MainWindowModel &model() { return *m_model; }
+    MainWindowView &view() { return *m_view; }
+    DesktopPlayer &player() { return *m_player; }
+    MusicLibrary &playlists() { return *m_playlists; }
+    MacNavigationRequests &navigationRequests() { return *m_navigation; }
+    MacWatchedFolders &watchedFolders() { return *m_watched; }
+
+private:
+    struct Services;
+    std::unique_ptr<Services> m_services;
+    MusicLibrary *m_playlists = nullptr;
+    DesktopPlayer *m_player = nullptr;
+    MacNavigationRequests *m_navigation = nullptr;
+    MacWatchedFolders *m_watched = nullptr;
+    std::unique_ptr<MainWindowModel> m_model;
+    std::unique_ptr<MainWindowView> m_view;
+};
+
+} // namespace velmo::test

@@ -1,0 +1,492 @@
+#include "velmo_mac_direct/mainwindow/main_window_view.h"
+
+#include "velmo_mac_direct/mainwindow/main_window_view_rules.h"
+#include "velmo_mac_direct/shell/symbol_table.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace velmo {
+
+namespace {
+
+QString pageKind(DetailPage page)
+{
+    switch (page) {
+    case DetailPage::librarian:
+        return QStringLiteral("librarian");
+    case DetailPage::connections:
+        return QStringLiteral("connections");
+    case DetailPage::hub:
+        return QStringLiteral("hub");
+    case DetailPage::emptyLibrary:
+        return QStringLiteral("emptyLibrary");
+    case DetailPage::album:
+        return QStringLiteral("album");
+    case DetailPage::artist:
+        return QStringLiteral("artist");
+    case DetailPage::playlist:
+        return QStringLiteral("playlist");
+    case DetailPage::shelf:
+        return QStringLiteral("shelf");
+    case DetailPage::albums:
+        return QStringLiteral("albums");
+    case DetailPage::artists:
+        return QStringLiteral("artists");
+    case DetailPage::songs:
+        return QStringLiteral("songs");
+    case DetailPage::playlists:
+        return QStringLiteral("playlists");
+    case DetailPage::favorites:
+        return QStringLiteral("favorites");
+    }
+    return {};
+}
+
+QString controlKind(ToolbarControl::Kind kind)
+{
+    using Kind = ToolbarControl::Kind;
+    switch (kind) {
+    case Kind::searchSource:
+        return QStringLiteral("searchSource");
+    case Kind::searchField:
+        return QStringLiteral("searchField");
+    case Kind::librarian:
+        return QStringLiteral("librarian");
+    case Kind::albumSort:
+        return QStringLiteral("albumSort");
+    case Kind::coverSize:
+        return QStringLiteral("coverSize");
+    case Kind::shuffle:
+        return QStringLiteral("shuffle");
+    case Kind::importMusic:
+        return QStringLiteral("importMusic");
+    case Kind::newPlaylist:
+        return QStringLiteral("newPlaylist");
+    case Kind::sendToPhone:
+        return QStringLiteral("sendToPhone");
+    case Kind::settings:
+        return QStringLiteral("settings");
+    }
+    return {};
+}
+
+// The row's places: one each, "add" holding Import music or New playlist.
+const QStringList &toolbarSlots()
+{
+    static const QStringList slots {QStringLiteral("searchSource"), QStringLiteral("searchField"),
+        QStringLiteral("librarian"), QStringLiteral("albumSort"), QStringLiteral("coverSize"),
+        QStringLiteral("shuffle"), QStringLiteral("add"), QStringLiteral("sendToPhone"), QStringLiteral("settings")};
+    return slots;
+}
+
+// What a place shows while its control is absent, so that it never draws an
+// empty symbol on its way in.
+QString restingSymbol(const QString &slot)
+{
+    static const QHash<QString, QString> symbols {{QStringLiteral("searchSource"), symbolName("macbook")},
+        {QStringLiteral("searchField"), symbolName("magnifyingglass")},
+        {QStringLiteral("librarian"), symbolName("sparkles")},
+        {QStringLiteral("albumSort"), symbolName("arrow.up.arrow.down")},
+        {QStringLiteral("coverSize"), symbolName("rectangle.expand.vertical")},
+        {QStringLiteral("shuffle"), symbolName("shuffle")}, {QStringLiteral("add"), symbolName("plus")},
+        {QStringLiteral("sendToPhone"), symbolName("iphone.and.arrow.forward")},
+        {QStringLiteral("settings"), symbolName("gearshape")}};
+    return symbols.value(slot);
+}
+
+QString slotOf(const QString &kind)
+{
+    return kind == QLatin1String("importMusic") || kind == QLatin1String("newPlaylist") ? QStringLiteral("add") : kind;
+}
+
+QString deviceKind(SidebarDeviceRow::Kind kind)
+{
+    using Kind = SidebarDeviceRow::Kind;
+    switch (kind) {
+    case Kind::connections:
+        return QStringLiteral("connections");
+    case Kind::sendToPhone:
+        return QStringLiteral("sendToPhone");
+    case Kind::receive:
+        return QStringLiteral("receive");
+    case Kind::settings:
+        return QStringLiteral("settings");
+    }
+    return {};
+}
+
+} // namespace
+
+MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folders, QObject *parent)
+    : QObject(parent),
+      m_model(model),
+      m_sections({"section", "title", "symbol", "selected"}),
+      m_counts({"label", "count"}),
+      m_devices({"kind", "title", "subtitle", "symbol", "selected", "available", "identifier"}),
+      m_toolbar(
+          {"slot", "kind", "shown", "symbol", "tooltip", "accessibleName", "accessibleHint", "shortcut", "available"})
+{
+    m_banner.follow(folders);
+    m_page = readPage();
+    refreshToolbar();
+    refreshSections();
+    refreshCounts();
+    refreshDevices();
+
+    const auto state = [this] {
+        refreshPage();
+        refreshToolbar();
+        refreshSections();
+        refreshDevices();
+    };
+    for (const auto signal : {&MainWindowModel::sectionChanged, &MainWindowModel::browseDestinationChanged,
+             &MainWindowModel::artistShortcutChanged, &MainWindowModel::selectedTrackIDsChanged,
+             &MainWindowModel::showingSettingsChanged})
+        connect(&m_model, signal, this, state);
+    connect(&m_model, &MainWindowModel::contentChanged, this, [this, state] {
+        state();
+        refreshCounts();
+    });
+    for (const auto signal : {&MainWindowModel::searchChanged, &MainWindowModel::appleMusicSearchChanged,
+             &MainWindowModel::searchScopeChanged, &MainWindowModel::appleMusicSourceChanged}) {
+        connect(&m_model, signal, this, [this] {
+            refreshToolbar();
+            Q_EMIT searchChanged();
+        });
+    }
+    connect(&m_model, &MainWindowModel::albumSortChanged, this, &MainWindowView::albumSortChanged);
+    connect(&m_model, &MainWindowModel::shelfArtworkScaleChanged, this, &MainWindowView::coverScaleChanged);
+}
+
+QString MainWindowView::countsHeader() const
+{
+    return kSidebarCountsHeader;
+}
+
+QString MainWindowView::devicesHeader() const
+{
+    return kSidebarDevicesHeader;
+}
+
+QStringList MainWindowView::albumSorts() const
+{
+    QStringList texts;
+    for (MacAlbumSort sort : kMacAlbumSorts)
+        texts << rawValue(sort);
+    return texts;
+}
+
+QStringList MainWindowView::searchScopes() const
+{
+    QStringList texts;
+    for (MacSearchScope scope : kMacSearchScopes)
+        texts << rawValue(scope);
+    return texts;
+}
+
+QStringList MainWindowView::searchScopeSymbols() const
+{
+    QStringList symbols;
+    for (MacSearchScope scope : kMacSearchScopes)
+        symbols << symbolName(scope);
+    return symbols;
+}
+
+MainWindowView::Page MainWindowView::readPage() const
+{
+    Page page;
+    const DetailPage detail = m_model.detailPage();
+    page.kind = pageKind(detail);
+    switch (detail) {
+    case DetailPage::librarian:
+        page.title = QStringLiteral("AI Librarian");
+        page.backLabel = sectionTitle(m_model.section());
+        break;
+    case DetailPage::connections:
+        page.title = QStringLiteral("Connections");
+        break;
+    case DetailPage::emptyLibrary:
+        page.title = QStringLiteral("Your Shelf is empty");
+        break;
+    case DetailPage::album:
+        page.title = m_model.selectedAlbum()->title;
+        page.backLabel = m_model.albumBackLabel();
+        break;
+    case DetailPage::artist:
+        page.title = m_model.selectedArtist()->name;
+        page.backLabel = sectionTitle(m_model.section());
+        break;
+    case DetailPage::playlist:
+        page.title = m_model.selectedPlaylist()->name;
+        page.backLabel = sectionTitle(m_model.section());
+        break;
+    case DetailPage::songs:
+    case DetailPage::favorites:
+        page.title = m_model.songsPageTexts().title;
+        break;
+    case DetailPage::hub:
+    case DetailPage::shelf:
+    case DetailPage::albums:
+    case DetailPage::artists:
+    case DetailPage::playlists:
+        page.title = sectionTitle(detail == DetailPage::shelf ? std::optional(MacLibrarySection::shelf)
+                : detail == DetailPage::hub                   ? std::optional(MacLibrarySection::hub)
+                : detail == DetailPage::albums                ? std::optional(MacLibrarySection::albums)
+                : detail == DetailPage::artists               ? std::optional(MacLibrarySection::artists)
+                                                              : std::optional(MacLibrarySection::playlists));
+        break;
+    }
+    if (const auto album = m_model.selectedAlbum())
+        page.backdropID = QStringLiteral("album:") + album->key;
+    else if (const auto playlist = m_model.selectedPlaylist())
+        page.backdropID = QStringLiteral("playlist:") + playlist->id.toString(QUuid::WithoutBraces).toUpper();
+    else
+        page.backdropID = QStringLiteral("vinyl");
+    page.controlsInPageHeader = m_model.showsControlsInPageHeader();
+    page.windowToolbarHasControls = !m_model.windowToolbarControls().isEmpty();
+    if (const auto &request = m_model.artistShortcut()) {
+        page.showsArtistShortcut = true;
+        page.artistShortcutTitle = request->artist;
+        page.artistShortcutReturnTitle = m_model.artistShortcutReturnTitle();
+    }
+    return page;
+}
+
+void MainWindowView::refreshPage()
+{
+    Page page = readPage();
+    if (page == m_page)
+        return;
+    m_page = std::move(page);
+    Q_EMIT pageChanged();
+}
+
+void MainWindowView::refreshToolbar()
+{
+    const QList<ToolbarControl> controls = m_model.toolbarControls();
+    QList<QVariantMap> rows;
+    for (const QString &slot : toolbarSlots()) {
+        QVariantMap row {{QStringLiteral("slot"), slot}, {QStringLiteral("kind"), slot},
+            {QStringLiteral("shown"), false}, {QStringLiteral("symbol"), restingSymbol(slot)},
+            {QStringLiteral("tooltip"), QString()}, {QStringLiteral("accessibleName"), QString()},
+            {QStringLiteral("accessibleHint"), QString()}, {QStringLiteral("shortcut"), QString()},
+            {QStringLiteral("available"), false}};
+        const auto found = std::find_if(controls.begin(), controls.end(),
+            [&](const ToolbarControl &control) { return slotOf(controlKind(control.kind)) == slot; });
+        if (found != controls.end()) {
+            const ToolbarControl &control = *found;
+            row[QStringLiteral("kind")] = controlKind(control.kind);
+            row[QStringLiteral("shown")] = true;
+            row[QStringLiteral("symbol")] = control.symbol;
+            row[QStringLiteral("tooltip")] = control.tooltip();
+            row[QStringLiteral("accessibleName")]
+                = control.accessibilityLabel.isEmpty() ? control.help : control.accessibilityLabel;
+            row[QStringLiteral("accessibleHint")] = control.accessibilityHint;
+            row[QStringLiteral("shortcut")] = control.shortcutBelongsToMenu ? QString() : control.shortcut;
+            row[QStringLiteral("available")] = control.enabled;
+        }
+        rows << row;
+    }
+    m_toolbar.setRows(std::move(rows));
+}
+
+void MainWindowView::refreshSections()
+{
+    QList<QVariantMap> rows;
+    for (const SidebarSectionRow &row : m_model.sidebarSectionRows()) {
+        rows << QVariantMap {{QStringLiteral("section"), rawValue(row.section)}, {QStringLiteral("title"), row.title},
+            {QStringLiteral("symbol"), row.icon}, {QStringLiteral("selected"), row.selected}};
+    }
+    m_sections.setRows(std::move(rows));
+}
+
+void MainWindowView::refreshCounts()
+{
+    QList<QVariantMap> rows;
+    for (const SidebarCountRow &row : m_model.sidebarCountRows())
+        rows << QVariantMap {{QStringLiteral("label"), row.label}, {QStringLiteral("count"), row.count}};
+    m_counts.setRows(std::move(rows));
+}
+
+void MainWindowView::refreshDevices()
+{
+    QList<QVariantMap> rows;
+    for (const SidebarDeviceRow &row : m_model.sidebarDeviceRows()) {
+        rows << QVariantMap {{QStringLiteral("kind"), deviceKind(row.kind)}, {QStringLiteral("title"), row.title},
+            {QStringLiteral("subtitle"), row.subtitle}, {QStringLiteral("symbol"), row.icon},
+            {QStringLiteral("selected"), row.selected}, {QStringLiteral("available"), row.enabled},
+            {QStringLiteral("identifier"), row.identifier}};
+    }
+    m_devices.setRows(std::move(rows));
+}
+
+QString MainWindowView::searchText() const
+{
+    return m_model.activeSearchText();
+}
+
+void MainWindowView::setSearchText(const QString &text)
+{
+    m_model.setActiveSearchText(text);
+}
+
+QString MainWindowView::searchPrompt() const
+{
+    return m_model.searchPrompt();
+}
+
+bool MainWindowView::showsClearSearch() const
+{
+    return m_model.showsClearSearch();
+}
+
+int MainWindowView::searchScopeIndex() const
+{
+    return int(
+        std::find(kMacSearchScopes.begin(), kMacSearchScopes.end(), m_model.searchScope()) - kMacSearchScopes.begin());
+}
+
+void MainWindowView::setSearchScopeIndex(int index)
+{
+    if (index >= 0 && index < int(kMacSearchScopes.size()))
+        m_model.setSearchScope(kMacSearchScopes[size_t(index)]);
+}
+
+int MainWindowView::albumSortIndex() const
+{
+    return int(std::find(kMacAlbumSorts.begin(), kMacAlbumSorts.end(), m_model.albumSort()) - kMacAlbumSorts.begin());
+}
+
+void MainWindowView::setAlbumSortIndex(int index)
+{
+    if (index >= 0 && index < int(kMacAlbumSorts.size()))
+        m_model.setAlbumSort(kMacAlbumSorts[size_t(index)]);
+}
+
+double MainWindowView::coverScale() const
+{
+    return m_model.shelfArtworkScale();
+}
+
+void MainWindowView::setCoverScale(double scale)
+{
+    m_model.setShelfArtworkScale(std::clamp(scale, kCoverScaleMinimum, kCoverScaleMaximum));
+}
+
+QString MainWindowView::coverPercentText() const
+{
+    return coverSizePercentText(coverScale());
+}
+
+QString MainWindowView::coverSpokenPercent() const
+{
+    return coverSizeSpokenPercent(coverScale());
+}
+
+bool MainWindowView::coverResetEnabled() const
+{
+    return coverSizeResetEnabled(coverScale());
+}
+
+double MainWindowView::coverScaleMinimum() const
+{
+    return kCoverScaleMinimum;
+}
+
+double MainWindowView::coverScaleMaximum() const
+{
+    return kCoverScaleMaximum;
+}
+
+QSizeF MainWindowView::settingsPanelSize(QSizeF space) const
+{
+    return velmo::settingsPanelSize(space);
+}
+
+bool MainWindowView::coverKnobFollows(double knob) const
+{
+    return coverSizeKnobFollows(knob, coverScale());
+}
+
+void MainWindowView::resetCoverSize()
+{
+    m_model.setShelfArtworkScale(1.0);
+}
+
+void MainWindowView::selectSection(int row)
+{
+    if (row >= 0 && row < int(kSidebarSections.size()))
+        m_model.selectSection(kSidebarSections[size_t(row)]);
+}
+
+void MainWindowView::activateDevice(const QString &kind)
+{
+    if (kind == QLatin1String("connections"))
+        m_model.showConnections();
+    else if (kind == QLatin1String("sendToPhone"))
+        m_model.showTransferSheet();
+    else if (kind == QLatin1String("receive"))
+        m_model.showReceiverSheet();
+    else if (kind == QLatin1String("settings"))
+        m_model.showSettingsOverlay();
+}
+
+void MainWindowView::activateControl(const QString &kind)
+{
+    if (kind == QLatin1String("librarian"))
+        m_model.openLibrarian();
+    else if (kind == QLatin1String("coverSize"))
+        m_model.toggleCoverSizeControl();
+    else if (kind == QLatin1String("shuffle"))
+        m_model.shuffleLibrary();
+    else if (kind == QLatin1String("importMusic"))
+        m_model.importMusic();
+    else if (kind == QLatin1String("newPlaylist"))
+        m_model.startNewPlaylist();
+    else if (kind == QLatin1String("sendToPhone"))
+        m_model.setShowingTransfer(true);
+    else if (kind == QLatin1String("settings"))
+        m_model.setShowingSettings(true);
+}
+
+void MainWindowView::submitSearch()
+{
+    m_model.applySearchScope(m_model.searchScope());
+}
+
+void MainWindowView::clearSearch()
+{
+    m_model.clearSearch();
+}
+
+void MainWindowView::goBack()
+{
+    if (m_page.kind == QLatin1String("album"))
+        m_model.goBackFromAlbum();
+    else
+        m_model.closeBrowseDestination();
+}
+
+void MainWindowView::closeArtistShortcut()
+{
+    m_model.closeArtistShortcut();
+}
+
+void MainWindowView::closeSettings()
+{
+    m_model.closeSettings();
+}
+
+void MainWindowView::importDroppedItems(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    m_model.importDroppedItems(paths);
+}
+
+} // namespace velmo

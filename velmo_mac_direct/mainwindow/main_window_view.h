@@ -1,0 +1,160 @@
+#pragma once
+
+#include "velmo_mac_direct/mainwindow/mac_watched_folder_scan_banner.h"
+#include "velmo_mac_direct/mainwindow/main_window_model.h"
+#include "velmo_mac_direct/mainwindow/view_rows_model.h"
+
+#include <QObject>
+#include <QSizeF>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmo {
+
+class MacWatchedFolders;
+
+// What the main window's views show of its model: the sidebar's rows, the
+// toolbar row's controls, the page chosen and its title and back control,
+// where the controls sit, the search field and the cover size; and the
+// actions the views call. Every rule stays in the model and the rule files;
+// this object only reads them again when the model announces a change.
+class MainWindowView : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application hands the main window its view.")
+    Q_PROPERTY(MainWindowModel *model READ model CONSTANT)
+    Q_PROPERTY(MacWatchedFolderScanBanner *banner READ banner CONSTANT)
+    Q_PROPERTY(ViewRowsModel *sections READ sections CONSTANT)
+    Q_PROPERTY(ViewRowsModel *counts READ counts CONSTANT)
+    Q_PROPERTY(ViewRowsModel *devices READ devices CONSTANT)
+    Q_PROPERTY(ViewRowsModel *toolbar READ toolbar CONSTANT)
+    Q_PROPERTY(QString countsHeader READ countsHeader CONSTANT)
+    Q_PROPERTY(QString devicesHeader READ devicesHeader CONSTANT)
+    Q_PROPERTY(QStringList albumSorts READ albumSorts CONSTANT)
+    Q_PROPERTY(QStringList searchScopes READ searchScopes CONSTANT)
+    Q_PROPERTY(QStringList searchScopeSymbols READ searchScopeSymbols CONSTANT)
+
+    Q_PROPERTY(QString detailPage READ detailPage NOTIFY pageChanged)
+    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
+    Q_PROPERTY(QString pageBackLabel READ pageBackLabel NOTIFY pageChanged)
+    Q_PROPERTY(QString backdropID READ backdropID NOTIFY pageChanged)
+    Q_PROPERTY(bool controlsInPageHeader READ controlsInPageHeader NOTIFY pageChanged)
+    Q_PROPERTY(bool windowToolbarHasControls READ windowToolbarHasControls NOTIFY pageChanged)
+    Q_PROPERTY(bool showsArtistShortcut READ showsArtistShortcut NOTIFY pageChanged)
+    Q_PROPERTY(QString artistShortcutTitle READ artistShortcutTitle NOTIFY pageChanged)
+    Q_PROPERTY(QString artistShortcutReturnTitle READ artistShortcutReturnTitle NOTIFY pageChanged)
+
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
+    Q_PROPERTY(QString searchPrompt READ searchPrompt NOTIFY searchChanged)
+    Q_PROPERTY(bool showsClearSearch READ showsClearSearch NOTIFY searchChanged)
+    Q_PROPERTY(int searchScopeIndex READ searchScopeIndex WRITE setSearchScopeIndex NOTIFY searchChanged)
+    Q_PROPERTY(int albumSortIndex READ albumSortIndex WRITE setAlbumSortIndex NOTIFY albumSortChanged)
+
+    Q_PROPERTY(double coverScale READ coverScale WRITE setCoverScale NOTIFY coverScaleChanged)
+    Q_PROPERTY(QString coverPercentText READ coverPercentText NOTIFY coverScaleChanged)
+    Q_PROPERTY(QString coverSpokenPercent READ coverSpokenPercent NOTIFY coverScaleChanged)
+    Q_PROPERTY(bool coverResetEnabled READ coverResetEnabled NOTIFY coverScaleChanged)
+    Q_PROPERTY(double coverScaleMinimum READ coverScaleMinimum CONSTANT)
+    Q_PROPERTY(double coverScaleMaximum READ coverScaleMaximum CONSTANT)
+
+public:
+    // `folders` feeds the scan banner; none: it never shows.
+    MainWindowView(MainWindowModel &model, MacWatchedFolders *folders, QObject *parent = nullptr);
+
+    MainWindowModel *model() const { return &m_model; }
+    MacWatchedFolderScanBanner *banner() { return &m_banner; }
+    ViewRowsModel *sections() { return &m_sections; }
+    ViewRowsModel *counts() { return &m_counts; }
+    ViewRowsModel *devices() { return &m_devices; }
+    ViewRowsModel *toolbar() { return &m_toolbar; }
+    QString countsHeader() const;
+    QString devicesHeader() const;
+    QStringList albumSorts() const;
+    QStringList searchScopes() const;
+    QStringList searchScopeSymbols() const;
+
+    QString detailPage() const { return m_page.kind; }
+    QString pageTitle() const { return m_page.title; }
+    QString pageBackLabel() const { return m_page.backLabel; }
+    QString backdropID() const { return m_page.backdropID; }
+    bool controlsInPageHeader() const { return m_page.controlsInPageHeader; }
+    bool windowToolbarHasControls() const { return m_page.windowToolbarHasControls; }
+    bool showsArtistShortcut() const { return m_page.showsArtistShortcut; }
+    QString artistShortcutTitle() const { return m_page.artistShortcutTitle; }
+    QString artistShortcutReturnTitle() const { return m_page.artistShortcutReturnTitle; }
+
+    QString searchText() const;
+    void setSearchText(const QString &text);
+    QString searchPrompt() const;
+    bool showsClearSearch() const;
+    int searchScopeIndex() const;
+    void setSearchScopeIndex(int index);
+    int albumSortIndex() const;
+    void setAlbumSortIndex(int index);
+
+    double coverScale() const;
+    void setCoverScale(double scale);
+    QString coverPercentText() const;
+    QString coverSpokenPercent() const;
+    bool coverResetEnabled() const;
+    double coverScaleMinimum() const;
+    double coverScaleMaximum() const;
+
+    // The settings panel's size in a content of `space`.
+    Q_INVOKABLE QSizeF settingsPanelSize(QSizeF space) const;
+    // Whether the knob at `knob` follows the stored factor.
+    Q_INVOKABLE bool coverKnobFollows(double knob) const;
+    Q_INVOKABLE void resetCoverSize();
+
+    Q_INVOKABLE void selectSection(int row);
+    // A Devices entry by its kind: "connections", "sendToPhone", "receive", "settings".
+    Q_INVOKABLE void activateDevice(const QString &kind);
+    // A toolbar button by its kind ("librarian", "coverSize", "shuffle",
+    // "importMusic", "newPlaylist", "sendToPhone", "settings").
+    Q_INVOKABLE void activateControl(const QString &kind);
+    // Return in the search field.
+    Q_INVOKABLE void submitSearch();
+    Q_INVOKABLE void clearSearch();
+    // The back control of the page shown.
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void closeArtistShortcut();
+    Q_INVOKABLE void closeSettings();
+    Q_INVOKABLE void importDroppedItems(const QList<QUrl> &urls);
+
+Q_SIGNALS:
+    void pageChanged();
+    void searchChanged();
+    void albumSortChanged();
+    void coverScaleChanged();
+
+private:
+    struct Page {
+        QString kind;
+        QString title;
+        QString backLabel;
+        QString backdropID;
+        bool controlsInPageHeader = false;
+        bool windowToolbarHasControls = false;
+        bool showsArtistShortcut = false;
+        QString artistShortcutTitle;
+        QString artistShortcutReturnTitle;
+        friend bool operator==(const Page &, const Page &) = default;
+    };
+
+    Page readPage() const;
+    void refreshPage();
+    void refreshToolbar();
+    void refreshSections();
+    void refreshCounts();
+    void refreshDevices();
+
+    MainWindowModel &m_model;
+    MacWatchedFolderScanBanner m_banner;
+    ViewRowsModel m_sections;
+    ViewRowsModel m_counts;
+    ViewRowsModel m_devices;
+    ViewRowsModel m_toolbar;
+    Page m_page;
+};
+
+} // namespace velmo

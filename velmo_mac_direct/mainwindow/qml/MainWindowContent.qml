@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Controls
+import Velmo.Shell
+import Velmo.MainWindow
+
+// The main window's content, back to front: the page's backdrop, the split
+// view of sidebar and detail column, the drop highlight, the scan banner and
+// the settings overlay. Files dropped anywhere on it are imported.
+Item {
+    id: root
+    objectName: "mainWindowContent"
+
+    required property MainWindowView view
+    // The window toolbar: the controls' row over the top of the detail
+    // column when they are not in the page header.
+    readonly property Item windowToolbar: windowToolbar
+
+    DetailBackdrop {
+        anchors.fill: parent
+        backdropID: root.view.backdropID
+    }
+
+    SplitView {
+        id: split
+        objectName: "splitView"
+        anchors.fill: parent
+        Accessible.name: "Library and page"
+        orientation: Qt.Horizontal
+
+        handle: Rectangle {
+            implicitWidth: 1
+            color: Theme.dark ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(0, 0, 0, 0.10)
+            containmentMask: Item {
+                x: -3
+                width: 7
+                height: split.height
+            }
+        }
+
+        Sidebar {
+            id: sidebar
+            objectName: "sidebar"
+            view: root.view
+            SplitView.minimumWidth: 190
+            SplitView.preferredWidth: 215
+            SplitView.maximumWidth: 290
+        }
+
+        Item {
+            id: detailColumn
+            objectName: "detailColumn"
+            SplitView.fillWidth: true
+
+            DetailArea {
+                id: detail
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: playerBarSlot.top
+                view: root.view
+                controlsRow: controlsRow
+            }
+
+            // The player bar's place, empty until it exists.
+            Item {
+                id: playerBarSlot
+                objectName: "playerBarSlot"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 8
+                height: childrenRect.height
+            }
+
+            // A trailing row without background; the controls move in when
+            // the page header does not hold them.
+            Item {
+                id: windowToolbar
+                objectName: "windowToolbar"
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                width: toolbarSlot.width
+                height: 52
+
+                Item {
+                    id: toolbarSlot
+                    objectName: "windowToolbar.slot"
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right
+                    width: root.view.windowToolbarHasControls ? controlsRow.implicitWidth : 0
+                    height: controlsRow.implicitHeight
+                }
+
+                Binding {
+                    target: controlsRow
+                    property: "parent"
+                    value: toolbarSlot
+                    when: root.view.windowToolbarHasControls
+                    restoreMode: Binding.RestoreNone
+                }
+            }
+        }
+    }
+
+    // The one row of controls; the page header or the window toolbar holds it.
+    ToolbarRow {
+        id: controlsRow
+        objectName: "toolbarRow"
+        view: root.view
+        parent: null
+    }
+
+    DropArea {
+        objectName: "dropArea"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onEntered: root.view.model.isDropTargeted = true
+        onExited: root.view.model.isDropTargeted = false
+        onDropped: drop => {
+            root.view.model.isDropTargeted = false
+            root.view.importDroppedItems(drop.urls)
+            drop.accept(Qt.CopyAction)
+        }
+    }
+
+    DropHighlight {
+        anchors.fill: parent
+        visible: root.view.model.isDropTargeted
+    }
+
+    ScanBanner {
+        banner: root.view.banner
+        anchors.fill: parent
+    }
+
+    // Over the whole window, the menu bar too.
+    SettingsOverlay {
+        view: root.view
+        parent: Overlay.overlay
+        anchors.fill: parent
+    }
+}
