@@ -9,7 +9,8 @@
 #include "velmo_mac_direct/integration/mac_spotlight_indexer.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_file_panels.h"
+#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "velmo_mac_direct/mainwindow/main_window_file_operations.h"
 #include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playerviews/mac_player_inspector.h"
@@ -102,7 +103,15 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
     Q_ASSERT(m_services.library && m_services.player && m_services.playlistLibrary && m_services.appleMusic
         && m_services.receiver && m_services.navigationRequests && m_services.defaults);
     if (!m_services.filePanels) {
-        m_ownFilePanels = std::make_unique<MainWindowFilePanels>();
+        if (!m_services.panelPresenter) {
+            m_ownPanelPresenter = std::make_unique<FilePanelPresenter>();
+            m_services.panelPresenter = m_ownPanelPresenter.get();
+        }
+        m_ownFilePanels = std::make_unique<MainWindowFileOperations>(*m_services.library, *m_services.playlistLibrary,
+            *m_services.panelPresenter, [this](const Playlist &playlist) {
+                setSection(MacLibrarySection::playlists);
+                setBrowseDestination(MacBrowseDestination::playlist(playlist.id));
+            });
         m_services.filePanels = m_ownFilePanels.get();
     }
     if (!m_services.spotlight) {

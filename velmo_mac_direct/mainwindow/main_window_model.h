@@ -36,6 +36,7 @@ namespace velmo {
 class ArtistNewsService;
 class AudioOutput;
 class DesktopPlayer;
+class FilePanelPresenter;
 class MacLibrary;
 class MacPlayerInspector;
 class MacSpotlightIndexer;
@@ -112,7 +113,10 @@ public:
         // scan is at least `minimumInterval` [s] old; none until watched
         // folders exist.
         std::function<QCoro::Task<>(Date now, double minimumInterval)> scanWatchedFoldersIfDue;
+        // The file operations; without them the model carries them out itself
+        // through `panelPresenter`'s panels.
         MainWindowFilePanels *filePanels = nullptr;
+        FilePanelPresenter *panelPresenter = nullptr;
         MacSpotlightIndexer *spotlight = nullptr;
         RemovalConfirmation *removal = nullptr;
         MacPlayerInspector *inspector = nullptr;
@@ -311,6 +315,7 @@ private:
 
     Services m_services;
     // Seams standing in for what is not given.
+    std::unique_ptr<FilePanelPresenter> m_ownPanelPresenter;
     std::unique_ptr<MainWindowFilePanels> m_ownFilePanels;
     std::unique_ptr<MacSpotlightIndexer> m_ownSpotlight;
     std::unique_ptr<RemovalConfirmation> m_ownRemoval;
