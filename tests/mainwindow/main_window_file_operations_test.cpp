@@ -1,4 +1,5 @@
 #include "tests/library/import_fixtures.h"
+#include "tests/mainwindow/model_services.h"
 #include "tests/shell/recording_services.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_home.h"
@@ -59,14 +60,7 @@ protected:
 
     MainWindowModel &makeModel()
     {
-        MainWindowModel::Services s;
-        s.library = &services->library();
-        s.player = &services->player();
-        s.playlistLibrary = &services->intelligenceLibrary();
-        s.appleMusic = &services->appleMusic();
-        s.receiver = &services->receiver();
-        s.navigationRequests = &services->navigationRequests();
-        s.defaults = &services->defaults();
+        MainWindowModel::Services s = test::requiredModelServices(*services);
         s.openWindow = [](const QString &) {};
         s.panelPresenter = &panels;
         model = std::make_unique<MainWindowModel>(std::move(s));

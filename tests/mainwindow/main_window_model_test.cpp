@@ -1,3 +1,4 @@
+#include "tests/mainwindow/model_services.h"
 #include "tests/shell/recording_services.h"
 #include "tests/support/fixture_library.h"
 #include "tests/support/temp_home.h"
@@ -81,14 +82,7 @@ protected:
 
     MainWindowModel &makeModel()
     {
-        MainWindowModel::Services s;
-        s.library = &services->library();
-        s.player = &services->player();
-        s.playlistLibrary = &services->intelligenceLibrary();
-        s.appleMusic = &services->appleMusic();
-        s.receiver = &services->receiver();
-        s.navigationRequests = &services->navigationRequests();
-        s.defaults = &services->defaults();
+        MainWindowModel::Services s = test::requiredModelServices(*services);
         s.scheduleLocalAnalysis = [this] {
             ++analyses;
             services->scheduleLocalAnalysis();

@@ -175,16 +175,24 @@ void MainWindowFileOperations::exportPlaylist(const Playlist &playlist)
         runExport(playlist);
 }
 
-QCoro::Task<> MainWindowFileOperations::runMusicImport()
+QCoro::Task<std::optional<QStringList>> MainWindowFileOperations::chooseFiles(OpenPanel panel)
 {
     const QPointer<MainWindowFileOperations> self(this);
     m_panelOpen = true;
+    std::optional<QStringList> chosen = co_await m_panels.runOpenPanel(std::move(panel));
+    if (self)
+        m_panelOpen = false;
+    if (chosen && chosen->isEmpty())
+        chosen.reset();
+    co_return chosen;
+}
+
+QCoro::Task<> MainWindowFileOperations::runMusicImport()
+{
+    const QPointer<MainWindowFileOperations> self(this);
     OpenPanel panel = musicImportPanel();
-    const std::optional<QStringList> chosen = co_await m_panels.runOpenPanel(std::move(panel));
-    if (!self)
-        co_return;
-    m_panelOpen = false;
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QStringList> chosen = co_await chooseFiles(std::move(panel));
+    if (!self || !chosen)
         co_return;
     m_library.importFiles(*chosen, false, {});
 }
@@ -192,13 +200,9 @@ QCoro::Task<> MainWindowFileOperations::runMusicImport()
 QCoro::Task<> MainWindowFileOperations::runPlaylistImport()
 {
     const QPointer<MainWindowFileOperations> self(this);
-    m_panelOpen = true;
     OpenPanel panel = playlistImportPanel();
-    const std::optional<QStringList> chosen = co_await m_panels.runOpenPanel(std::move(panel));
-    if (!self)
-        co_return;
-    m_panelOpen = false;
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QStringList> chosen = co_await chooseFiles(std::move(panel));
+    if (!self || !chosen)
         co_return;
 
     QStringList playlistFiles;
@@ -213,7 +217,6 @@ QCoro::Task<> MainWindowFileOperations::runPlaylistImport()
         co_return;
     if (read.playlists.isEmpty()) {
         m_library.setStatus(QStringLiteral("No readable M3U, M3U8 or PLS playlist was selected."));
-        Q_EMIT playlistImportFinished();
         co_return;
     }
 
@@ -257,7 +260,6 @@ QCoro::Task<> MainWindowFileOperations::finishPlaylistImport(QList<MacPlaylistFi
     if (!created.isEmpty() && m_showPlaylist)
         m_showPlaylist(created.first());
     m_library.setStatus(playlistImportOutcome(created.size(), missing));
-    Q_EMIT playlistImportFinished();
 }
 
 QCoro::Task<> MainWindowFileOperations::runExport(Playlist playlist)

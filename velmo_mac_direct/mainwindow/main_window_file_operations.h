@@ -55,11 +55,10 @@ public:
     // those with a match, shows the first and sets the status.
     QCoro::Task<> finishPlaylistImport(QList<MacPlaylistFileService::Parsed> playlists);
 
-Q_SIGNALS:
-    // A playlist import's outcome is in the status.
-    void playlistImportFinished();
-
 private:
+    // Runs an open panel; nothing when it was cancelled or chose nothing.
+    QCoro::Task<std::optional<QStringList>> chooseFiles(OpenPanel panel);
+
     MacLibrary &m_library;
     MusicLibrary &m_playlistLibrary;
     FilePanelPresenter &m_panels;
