@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/library/archive_importer.h"
 
+#include "platform/zip_reader.h"
 #include "velmo_mac_direct/library/content_hash.h"
 #include "velmo_mac_direct/library/import_file_lister.h"
 
@@ -8,231 +9,59 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include <memory>
 #include <vector>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 namespace velmo {
 
 namespace {
 
-struct ZipCloser {
-    void operator()(zip_t *zip) const { zip_discard(zip); }
-};
-using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
-
-// A file descriptor closed when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) { }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FileDescriptor(FileDescriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
-    FileDescriptor &operator=(FileDescriptor &&other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-    // Closes now, reporting whether the last writes reached the file.
-    bool closeChecked() { return close(std::exchange(m_fd, -1)) == 0; }
-
-private:
-    int m_fd;
-};
-
-ZipArchive openArchive(const QString &path)
-{
-    int error = 0;
-    return ZipArchive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error));
-}
-
 // Tested on the archive's directory alone, before anything is hashed or written.
-bool isWithinLimits(zip_t *zip, const ArchiveLimits &limits)
+bool isWithinLimits(const ZipReader &zip, const ArchiveLimits &limits)
 {
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
-    if (count < 0 || count > limits.maxEntries)
+    const auto entries = zip.entries();
+    if (!entries || entries->size() > limits.maxEntries)
         return false;
     quint64 total = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(zip, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-            return false;
-        if (__builtin_add_overflow(total, stat.size, &total) || total > limits.maxTotalBytes)
+    for (const ZipReader::Entry &entry : *entries) {
+        if (__builtin_add_overflow(total, entry.size, &total) || total > limits.maxTotalBytes)
             return false;
     }
     return true;
 }
 
-struct EntryPath {
-    std::vector<QByteArray> folders; // below the destination
-    QByteArray leaf; // empty for a folder entry
-};
-
-// Where an entry goes below the destination; nothing when its path is absolute
-// or climbs out through "..".
-std::optional<EntryPath> entryPath(const QByteArray &name, bool isFolder)
-{
-    if (name.startsWith('/'))
-        return std::nullopt;
-    EntryPath path;
-    for (const QByteArray &component : name.split('/')) {
-        if (component.isEmpty() || component == ".")
-            continue;
-        if (component == "..")
-            return std::nullopt;
-        path.folders.push_back(component);
-    }
-    if (!isFolder && !path.folders.empty()) {
-        path.leaf = path.folders.back();
-        path.folders.pop_back();
-    }
-    return path;
-}
-
-// Opens the folder below `base`, creating what is missing, without ever
-// following a link.
-FileDescriptor openFolder(int base, const std::vector<QByteArray> &components)
-{
-    FileDescriptor folder(fcntl(base, F_DUPFD_CLOEXEC, 0));
-    for (const QByteArray &component : components) {
-        if (!folder.isValid())
-            break;
-        if (mkdirat(folder.get(), component.constData(), 0755) != 0 && errno != EEXIST)
-            return FileDescriptor();
-        folder = FileDescriptor(
-            openat(folder.get(), component.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    }
-    return folder;
-}
-
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-class Extraction {
-public:
-    Extraction(zip_t *zip, int destination, const ArchiveLimits &limits)
-        : m_zip(zip), m_destination(destination), m_limits(limits), m_buffer(256 * 1024, Qt::Uninitialized)
-    { }
-
-    bool run()
-    {
-        const zip_int64_t count = zip_get_num_entries(m_zip, 0);
-        if (count < 0)
-            return false;
-        // Every path is checked before anything is written.
-        std::vector<std::optional<EntryPath>> paths;
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-            if (!name)
-                return false;
-            const QByteArray bytes(name);
-            const quint32 mode = unixMode(zip_uint64_t(i));
-            if (S_ISLNK(mode)) {
-                paths.emplace_back(); // never created
-                continue;
-            }
-            auto path = entryPath(bytes, bytes.endsWith('/') || S_ISDIR(mode));
-            if (!path)
-                return false;
-            paths.push_back(std::move(path));
-        }
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const auto &path = paths[size_t(i)];
-            if (path && !extractEntry(zip_uint64_t(i), *path))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    // The entry's Unix file type and permissions, 0 when the archive keeps none.
-    quint32 unixMode(zip_uint64_t index) const
-    {
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(m_zip, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
-            return 0;
-        return attributes >> 16;
-    }
-
-    bool extractEntry(zip_uint64_t index, const EntryPath &path)
-    {
-        const FileDescriptor folder = openFolder(m_destination, path.folders);
-        if (!folder.isValid())
-            return false;
-        if (path.leaf.isEmpty())
-            return true;
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(m_zip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-            return false;
-        FileDescriptor out(
-            openat(folder.get(), path.leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (!out.isValid())
-            return false;
-        zip_file_t *file = zip_fopen_index(m_zip, index, 0);
-        if (!file)
-            return false;
-        // Read to the end, where libzip checks the CRC-32, counting what the
-        // entry really holds: its declared size may lie.
-        bool ok = true;
-        quint64 written = 0;
-        for (;;) {
-            const zip_int64_t n = zip_fread(file, m_buffer.data(), zip_uint64_t(m_buffer.size()));
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            written += quint64(n);
-            m_total += quint64(n);
-            if (written > stat.size || m_total > m_limits.maxTotalBytes || !writeAll(out.get(), m_buffer.data(), n)) {
-                ok = false;
-                break;
-            }
-        }
-        if (zip_fclose(file) != 0)
-            ok = false;
-        return out.closeChecked() && ok;
-    }
-
-    zip_t *m_zip;
-    int m_destination;
-    const ArchiveLimits &m_limits;
-    QByteArray m_buffer;
-    quint64 m_total = 0;
-};
-
+// Every path is checked before anything is written; symbolic links are
+// never created.
 bool extractArchive(const QString &archivePath, const QString &destination, const ArchiveLimits &limits)
 {
-    const ZipArchive zip = openArchive(archivePath);
-    if (!zip)
+    const auto zip = ZipReader::open(archivePath);
+    const auto entries = zip ? zip->entries() : std::nullopt;
+    if (!entries)
         return false;
-    const FileDescriptor folder(
-        open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return folder.isValid() && Extraction(zip.get(), folder.get(), limits).run();
+    std::vector<std::optional<ZipReader::Placement>> placements;
+    placements.reserve(entries->size());
+    for (const ZipReader::Entry &entry : *entries) {
+        if (entry.kind == ZipReader::Kind::symbolicLink) {
+            placements.emplace_back();
+            continue;
+        }
+        auto placement = ZipReader::placement(entry);
+        if (!placement)
+            return false;
+        placements.push_back(std::move(placement));
+    }
+    ZipReader::Extraction extraction(*zip, destination, limits.maxTotalBytes);
+    if (!extraction.isValid())
+        return false;
+    for (qsizetype i = 0; i < entries->size(); ++i) {
+        if (placements[size_t(i)] && !extraction.write(i, *placements[size_t(i)]))
+            return false;
+    }
+    return true;
 }
 
 bool existsAt(const QString &path)
@@ -285,8 +114,8 @@ std::optional<QString> ArchiveImporter::importArchive(
     const QString &archivePath, const QString &importFolder, const ArchiveLimits &limits)
 {
     {
-        const ZipArchive zip = openArchive(archivePath);
-        if (!zip || !isWithinLimits(zip.get(), limits))
+        const auto zip = ZipReader::open(archivePath);
+        if (!zip || !isWithinLimits(*zip, limits))
             return std::nullopt;
     }
     // An archive that cannot be hashed is never reused.
