@@ -165,6 +165,8 @@ void MacLibrary::setFavoriteIDs(QSet<QString> favoriteIDs)
 
 void MacLibrary::writeFavorites() const
 {
+    if (m_backupRestoreHold != BackupRestoreHold::none)
+        return;
     QStringList sorted(m_favoriteIDs.begin(), m_favoriteIDs.end());
     std::sort(sorted.begin(), sorted.end());
     favoritesFile().write(sorted);
@@ -241,8 +243,18 @@ void MacLibrary::setArtworkStatus(const QString &artworkStatus)
     assign(this, m_artworkStatus, artworkStatus, &MacLibrary::artworkStatusChanged);
 }
 
+bool MacLibrary::refuseWhileRestoreHeld()
+{
+    if (m_backupRestoreHold == BackupRestoreHold::none)
+        return false;
+    setStatus(backupRestoreHoldText(m_backupRestoreHold));
+    return true;
+}
+
 bool MacLibrary::refuseWhileProtected(GuardedOperation operation)
 {
+    if (refuseWhileRestoreHeld())
+        return true;
     if (m_libraryIsWritable)
         return false;
     setStatus(guardText(operation));
@@ -251,6 +263,9 @@ bool MacLibrary::refuseWhileProtected(GuardedOperation operation)
 
 bool MacLibrary::persist()
 {
+    // Also for work that started before the hold.
+    if (refuseWhileRestoreHeld())
+        return false;
     // The store itself refuses to overwrite an index it cannot read.
     if (const auto saved = m_store->save(m_tracks); !saved) {
         protect(QStringLiteral("The library index couldn't be saved and is now protected from overwrite: ")
@@ -264,6 +279,8 @@ bool MacLibrary::persist()
 
 void MacLibrary::toggleFavorite(const MacTrack &track)
 {
+    if (refuseWhileRestoreHeld())
+        return;
     QSet<QString> favorites = m_favoriteIDs;
     if (!favorites.remove(track.libraryID))
         favorites.insert(track.libraryID);
@@ -280,6 +297,8 @@ bool MacLibrary::isFavorite(const MacAlbum &album) const
 
 void MacLibrary::toggleFavorite(const MacAlbum &album)
 {
+    if (refuseWhileRestoreHeld())
+        return;
     QSet<QString> favorites = m_favoriteIDs;
     const bool wasFavorite = isFavorite(album);
     for (const MacTrack &track : album.tracks) {

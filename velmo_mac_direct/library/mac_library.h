@@ -2,6 +2,7 @@
 
 #include "platform/cancellation.h"
 #include "platform/date.h"
+#include "velmo_mac_direct/library/backup_restore_hold.h"
 #include "velmo_mac_direct/library/mac_album.h"
 #include "velmo_mac_direct/library/mac_artist_summary.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
@@ -153,8 +154,17 @@ public:
 
     bool libraryIsWritable() const { return m_libraryIsWritable; }
     // True, with the operation's guard text in `status`, when the library is
-    // protected: the caller must then change nothing.
+    // protected or held for a backup restore: the caller must then change
+    // nothing.
     bool refuseWhileProtected(GuardedOperation operation);
+
+    // While held, nothing writes the index, its covers or the favourites:
+    // changes refuse with the hold's text in `status` (pins keep working, as
+    // a backup does not carry them). The shared library model follows it.
+    BackupRestoreHold backupRestoreHold() const { return m_backupRestoreHold; }
+    void setBackupRestoreHold(BackupRestoreHold hold) { m_backupRestoreHold = hold; }
+    // True, with the hold's text in `status`, while held.
+    bool refuseWhileRestoreHeld();
 
     // Imports audio files, folders and ZIP archives (paths): collects their
     // audio files in path order, reads them off the main thread on a few
@@ -326,6 +336,7 @@ private:
     LibraryWidgetPublisher m_publishLibraryWidgets;
     std::shared_ptr<MacLibraryStore> m_store;
     bool m_libraryIsWritable = true;
+    BackupRestoreHold m_backupRestoreHold = BackupRestoreHold::none;
     std::optional<QList<MacAlbum>> m_cachedAlbums;
     std::optional<QList<MacArtistSummary>> m_cachedArtistSummaries;
 };

@@ -16,7 +16,7 @@ namespace velmo {
 MacLibrary::FolderScanResult MacLibrary::applyFolderScan(
     const QList<MacTrack> &scanned, const QSet<QString> &missingIDs)
 {
-    if (!m_libraryIsWritable)
+    if (!m_libraryIsWritable || m_backupRestoreHold != BackupRestoreHold::none)
         return {};
     // Most rescans find nothing new and nothing gone: nothing to save.
     if (scanned.isEmpty() && missingIDs.isEmpty())

@@ -216,6 +216,8 @@ void MusicLibrary::setEnrichedAlbumIDs(QSet<QString> albumIDs)
 
 void MusicLibrary::updateDetails(const QHash<QUuid, TrackDetails> &details)
 {
+    if (m_source.refuseWhileRestoreHeld())
+        return;
     QHash<QUuid, QString> stableIDs;
     for (const Track &track : tracks())
         stableIDs.insert(track.id, track.stableID);
@@ -234,6 +236,8 @@ void MusicLibrary::updateDetails(const QHash<QUuid, TrackDetails> &details)
 
 void MusicLibrary::markAlbumEnriched(const Album &album)
 {
+    if (m_source.refuseWhileRestoreHeld())
+        return;
     const bool isNew = !m_enrichedAlbumIDs.contains(album.stableID);
     m_enrichedAlbumIDs.insert(album.stableID);
     // Announced even when it was marked already; written only when new.
@@ -351,6 +355,8 @@ void MusicLibrary::userPlaylistsEdited()
 
 void MusicLibrary::replaceStored(qsizetype index, Playlist playlist)
 {
+    if (m_source.refuseWhileRestoreHeld())
+        return;
     playlist.subtitle = playlistSubtitle(playlist.mixRecipe, playlist.tracks.size());
     m_userPlaylists[index] = std::move(playlist);
     userPlaylistsEdited();
@@ -358,6 +364,8 @@ void MusicLibrary::replaceStored(qsizetype index, Playlist playlist)
 
 Playlist MusicLibrary::insertNew(Playlist playlist)
 {
+    if (m_source.refuseWhileRestoreHeld())
+        return playlist;
     playlist.id = QUuid::createUuid();
     m_userPlaylists.prepend(playlist);
     userPlaylistsEdited();
@@ -393,6 +401,8 @@ Playlist MusicLibrary::saveMix(const QString &named, const QList<Track> &tracks,
 
 void MusicLibrary::upsertPlaylist(const Playlist &playlist)
 {
+    if (m_source.refuseWhileRestoreHeld())
+        return;
     Playlist refreshed = refreshedPlaylist(playlist, tracksByID());
     if (const auto index = storedIndex(playlist.id))
         m_userPlaylists[*index] = std::move(refreshed);
@@ -403,6 +413,8 @@ void MusicLibrary::upsertPlaylist(const Playlist &playlist)
 
 void MusicLibrary::deletePlaylist(const QUuid &id)
 {
+    if (m_source.refuseWhileRestoreHeld())
+        return;
     m_userPlaylists.removeIf([&](const Playlist &playlist) { return playlist.id == id; });
     userPlaylistsEdited();
 }

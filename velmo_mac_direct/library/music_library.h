@@ -30,6 +30,9 @@ class UserDefaults;
 // per-track credits and the albums whose credits were looked up. Lives on the
 // main thread and follows the library service it was made over.
 //
+// While the library is held for a backup restore, the changes below refuse
+// (with the hold's text in the library's status) and write nothing.
+//
 // `tracks`, `albums` and `playlists` are built when first read after a change
 // of what they depend on and then served as they are, so views bound to them
 // do not rebuild the model on every read.

@@ -167,6 +167,8 @@ QString MacWatchedFolders::defaultDirectory()
 
 bool MacWatchedFolders::addFolder(const QString &path)
 {
+    if (refuseWhileRestoreHeld())
+        return false;
     const bool accessing = Bookmark::startAccessing(path);
     const QString standardized = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     bool added = false;
@@ -190,6 +192,8 @@ bool MacWatchedFolders::addFolder(const QString &path)
 
 void MacWatchedFolders::removeFolder(const QUuid &id)
 {
+    if (refuseWhileRestoreHeld())
+        return;
     const auto found
         = std::find_if(m_folders.cbegin(), m_folders.cend(), [&](const Folder &folder) { return folder.id == id; });
     if (found == m_folders.cend())
@@ -245,8 +249,19 @@ QByteArray MacWatchedFolders::encodeLedger(const Ledger &ledger)
     return bytes;
 }
 
+bool MacWatchedFolders::refuseWhileRestoreHeld()
+{
+    if (m_backupRestoreHold == BackupRestoreHold::none)
+        return false;
+    setStatus(backupRestoreHoldText(m_backupRestoreHold));
+    return true;
+}
+
 void MacWatchedFolders::writeFile(LenientJsonFile &file, const QByteArray &bytes)
 {
+    // Also for a scan that started before the hold.
+    if (m_backupRestoreHold != BackupRestoreHold::none)
+        return;
     QDir().mkpath(m_directory);
     file.write(bytes); // a failure leaves the state in memory as it is
 }
@@ -330,7 +345,7 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scanIfDue(
 
 QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scan(MacLibrary &library)
 {
-    if (m_scanning || m_folders.isEmpty())
+    if (m_scanning || m_folders.isEmpty() || refuseWhileRestoreHeld())
         co_return ScanResult {};
     setScanning(true);
     setStatus(QStringLiteral("Checking watched folders…"));

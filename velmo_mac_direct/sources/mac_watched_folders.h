@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmo_mac_direct/library/backup_restore_hold.h"
 #include "velmo_mac_direct/library/lenient_json_file.h"
 
 #include <QByteArray>
@@ -113,6 +114,12 @@ public:
     const std::optional<QDateTime> &lastAutomaticScan() const { return m_lastAutomaticScan; }
     const ScanTimings &lastScanTimings() const { return m_lastScanTimings; }
 
+    // While held for a backup restore nothing is written: adding and
+    // removing folders refuse with the hold's text in `status`, and scans
+    // return all zero.
+    BackupRestoreHold backupRestoreHold() const { return m_backupRestoreHold; }
+    void setBackupRestoreHold(BackupRestoreHold hold) { m_backupRestoreHold = hold; }
+
     // Starts watching the folder at `path`; false when it is watched already
     // or cannot be bookmarked. Does not scan.
     bool addFolder(const QString &path);
@@ -170,6 +177,8 @@ private:
     void setScanTotalFiles(qint64 count);
     void setLedger(Ledger ledger);
     void setLastAutomaticScan(std::optional<QDateTime> time);
+    // True, with the hold's text in `status`, while held.
+    bool refuseWhileRestoreHeld();
     void writeFile(LenientJsonFile &file, const QByteArray &bytes);
     // Compact JSON, paths in order, so that an unchanged ledger gives the same bytes.
     static QByteArray encodeLedger(const Ledger &ledger);
@@ -188,6 +197,7 @@ private:
     QByteArray m_ledgerBytes;
     std::optional<QDateTime> m_lastAutomaticScan;
     ScanTimings m_lastScanTimings;
+    BackupRestoreHold m_backupRestoreHold = BackupRestoreHold::none;
     LenientJsonFile m_foldersFile;
     LenientJsonFile m_ledgerFile;
     // One thread that stays: the shared pool hands each job to another of its
