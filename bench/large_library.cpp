@@ -7,13 +7,13 @@
 
 namespace velmo::bench {
 
-QList<MacTrack> makeLargeLibrary()
+QList<MacTrack> makeLargeLibrary(int trackCount)
 {
     QRandomGenerator random(7);
     QList<MacTrack> tracks;
-    tracks.reserve(kLargeLibraryTrackCount);
+    tracks.reserve(trackCount);
     QByteArray cover;
-    for (int i = 0; i < kLargeLibraryTrackCount; ++i) {
+    for (int i = 0; i < trackCount; ++i) {
         const int album = i / kLargeLibraryTracksPerAlbum;
         if (i % kLargeLibraryTracksPerAlbum == 0) {
             cover = QByteArray(kLargeLibraryCoverSize, Qt::Uninitialized);

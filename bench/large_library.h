@@ -12,6 +12,7 @@ constexpr int kLargeLibraryTrackCount = 100000;
 constexpr int kLargeLibraryTracksPerAlbum = 10;
 constexpr qsizetype kLargeLibraryCoverSize = 48 * 1024;
 
-QList<MacTrack> makeLargeLibrary();
+// The first `trackCount` tracks of that library (a cover every 10 tracks).
+QList<MacTrack> makeLargeLibrary(int trackCount = kLargeLibraryTrackCount);
 
 } // namespace velmo::bench

@@ -6,7 +6,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <QSet>
+#include <QUuid>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace velmo::AtomicFile {
@@ -98,6 +104,60 @@ QString asidePath(const QString &path)
 }
 
 } // namespace
+
+Result<void> writeAll(const QList<std::pair<QString, QByteArray>> &files)
+{
+    QStringList temporaries;
+    const auto removeTemporaries = [&temporaries](qsizetype from) {
+        for (qsizetype i = from; i < temporaries.size(); ++i)
+            ::unlink(QFile::encodeName(temporaries[i]).constData());
+    };
+    QSet<QString> folders;
+    for (const auto &[path, data] : files) {
+        const QFileInfo info(path);
+        if (!QDir().mkpath(info.absolutePath())) {
+            removeTemporaries(0);
+            return Error::failure(QStringLiteral("Could not create the folder %1.").arg(info.absolutePath()));
+        }
+        folders.insert(info.absolutePath());
+        const QString temporary
+            = QStringLiteral("%1/.%2.%3.new")
+                  .arg(info.absolutePath(), info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            removeTemporaries(0);
+            return Error::failure(QStringLiteral("Could not write %1: %2").arg(info.fileName(), file.errorString()));
+        }
+        temporaries.append(temporary);
+        if (file.write(data) != data.size() || !file.flush()) {
+            const QString reason = file.errorString();
+            removeTemporaries(0);
+            return Error::failure(QStringLiteral("Could not write %1: %2").arg(info.fileName(), reason));
+        }
+    }
+    // One flush per file system instead of one per file.
+    for (const QString &folder : std::as_const(folders)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced) {
+            removeTemporaries(0);
+            return Error::failure(QStringLiteral("Could not write to %1.").arg(folder));
+        }
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (::rename(QFile::encodeName(temporaries[i]).constData(), QFile::encodeName(files[i].first).constData())
+            != 0) {
+            const int error = errno;
+            removeTemporaries(i);
+            return Error::failure(
+                QStringLiteral("Could not write %1: %2")
+                    .arg(QFileInfo(files[i].first).fileName(), QString::fromLocal8Bit(strerror(error))));
+        }
+    }
+    return {};
+}
 
 Result<QString> moveAside(const QString &path)
 {

@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QList>
+
 #include <functional>
+#include <utility>
 
 class QIODevice;
 
@@ -19,6 +22,13 @@ Result<void> write(const QString &path, const QByteArray &data);
 // Like write(), for content produced in pieces: `produce` writes into the
 // temporary file and returns false to abandon the write (the old file stays).
 Result<void> writeWith(const QString &path, const std::function<bool(QIODevice &file)> &produce);
+
+// Writes many files, each whole, for the price of one sync: every file to a
+// temporary file beside it, then one flush of the file systems they lie on,
+// then the renames in the given order. A failure before the renames leaves
+// every destination as it was; a failed rename stops there (the files before
+// it are replaced, the others not).
+Result<void> writeAll(const QList<std::pair<QString, QByteArray>> &files);
 
 // Makes `to` a byte-for-byte copy of `from`, replaced in one step. Where the
 // file system allows it this is a hard link: files written here are always

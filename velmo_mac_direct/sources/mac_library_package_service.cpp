@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <zip.h>
 
 namespace velmo {
@@ -63,11 +64,7 @@ bool isFolder(const QString &path)
 class WorkFolder {
 public:
     explicit WorkFolder(const QString &prefix) : m_path(QDir(QDir::tempPath()).filePath(prefix + newUuidText())) { }
-    ~WorkFolder()
-    {
-        if (m_made)
-            QDir(m_path).removeRecursively();
-    }
+    ~WorkFolder() { remove(); }
     WorkFolder(const WorkFolder &) = delete;
     WorkFolder &operator=(const WorkFolder &) = delete;
 
@@ -77,6 +74,13 @@ public:
             return Error::failure(systemError(QStringLiteral("create the folder"), m_path));
         m_made = true;
         return {};
+    }
+    // Removing it before the files that matter are synced keeps its pages
+    // from being written out only to be freed again.
+    void remove()
+    {
+        if (std::exchange(m_made, false))
+            QDir(m_path).removeRecursively();
     }
     const QString &path() const { return m_path; }
     QString filePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
@@ -514,6 +518,8 @@ Result<Manifest> MacLibraryPackageService::restorePackage(const QString &package
     }
     if (!loadsAsIndex(validation))
         return PackageError::invalidEntry(MacLibraryStore::kIndexFileName).error();
+    // Everything needed from here on is in `verified`.
+    staging.remove();
 
     if (!QDir().mkpath(libraryDirectory))
         return Error::failure(systemError(QStringLiteral("create the folder"), libraryDirectory));
@@ -544,10 +550,11 @@ Result<Manifest> MacLibraryPackageService::restorePackage(const QString &package
     // before the index itself.
     QStringList order = verified.keys();
     std::stable_partition(order.begin(), order.end(), isArtworkName);
-    for (const QString &name : std::as_const(order)) {
-        if (Result<void> written = AtomicFile::write(homes.pathOf(name), verified.value(name)); !written)
-            return written.error();
-    }
+    QList<std::pair<QString, QByteArray>> writes;
+    for (const QString &name : std::as_const(order))
+        writes.append({homes.pathOf(name), verified.value(name)});
+    if (Result<void> written = AtomicFile::writeAll(writes); !written)
+        return written.error();
     for (const QString &name : std::as_const(fixedNames)) {
         if (!verified.contains(name))
             QFile::remove(homes.pathOf(name));
