@@ -38,6 +38,25 @@ TEST_F(AtomicFileTest, FailuresAreReportedAsErrors)
     EXPECT_FALSE(AtomicFile::read(home.filePath(QStringLiteral("missing.json"))));
 }
 
+TEST_F(AtomicFileTest, WriteAllChangesNothingUntilEveryFileIsWritten)
+{
+    const QString first = home.filePath(QStringLiteral("a/first.json"));
+    const QString second = home.filePath(QStringLiteral("b/c/second.json"));
+    test::writeFile(first, "old");
+    ASSERT_TRUE(AtomicFile::writeAll({{first, "one"}, {second, "two"}}));
+    EXPECT_EQ(AtomicFile::read(first).value(), "one");
+    EXPECT_EQ(AtomicFile::read(second).value(), "two");
+
+    // The last file cannot be written: the first keeps its bytes.
+    test::writeFile(home.filePath(QStringLiteral("blocker")), "x");
+    const auto blocked
+        = AtomicFile::writeAll({{first, "three"}, {home.filePath(QStringLiteral("blocker/x.json")), "x"}});
+    ASSERT_FALSE(blocked);
+    EXPECT_EQ(AtomicFile::read(first).value(), "one");
+    EXPECT_EQ(QDir(home.filePath(QStringLiteral("a"))).entryList(QDir::Files | QDir::Hidden),
+        QStringList {QStringLiteral("first.json")});
+}
+
 TEST_F(AtomicFileTest, UnwritableFolderKeepsTheOldFile)
 {
     const QString dir = home.filePath(QStringLiteral("ro"));

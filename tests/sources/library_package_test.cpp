@@ -294,13 +294,18 @@ TEST_F(LibraryPackageTest, ThePackageLimitCountsTheManifest)
     qint64 fill = Service::maximumPackageBytes - indexSize - manifestSize(100'000'000);
     ASSERT_EQ(manifestSize(fill), manifestSize(100'000'000));
 
-    test::writeFile(details, QByteArray(fill, ' '));
+    // Sparse: nothing for the test to write.
+    const auto fillTo = [&](qint64 size) {
+        QFile file(details);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size));
+    };
+    fillTo(fill);
     const Result<Manifest> exact = Service::exportPackage(libraryFolder, package);
     ASSERT_TRUE(exact.ok()) << qPrintable(exact.error().message);
     EXPECT_EQ(exact->encoded().size() + indexSize + fill, Service::maximumPackageBytes);
     const QByteArray written = test::readFile(package);
 
-    test::writeFile(details, QByteArray(fill + 1, ' '));
+    fillTo(fill + 1);
     const Result<Manifest> over = Service::exportPackage(libraryFolder, package);
     ASSERT_FALSE(over.ok());
     EXPECT_EQ(over.error().message, errorText(Kind::backupTooLarge));
