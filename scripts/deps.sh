@@ -37,6 +37,8 @@ packages=(
   # the view tests' private X server, with OpenGL from Mesa's llvmpipe
   xvfb xauth libgl1-mesa-dri
   dbus dbus-x11 ffmpeg sox coreutils
+  # the backup tests read packages with unzip/zipinfo and make hostile ones with zip
+  zip unzip
   # a Secret Service on the private session bus, and a client that reads it
   gnome-keyring libsecret-tools
   # fpcalc, the reference for our audio fingerprints
