@@ -145,6 +145,12 @@ void ViewHarness::type(const QString &text)
 
 void ViewHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
+    // Window shortcuts only fire in the active window; a busy machine can
+    // leave it inactive for a moment after a resize.
+    if (!window()->isActive()) {
+        window()->requestActivate();
+        QTest::qWaitForWindowActive(window());
+    }
     QTest::keyClick(window(), key, modifiers);
 }
 
