@@ -2,6 +2,8 @@
 
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/main_window_fixture.h"
+#include "velmo_mac_direct/browse/artwork_tile_model.h"
+#include "velmo_mac_direct/browse/backdrop_artwork.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
@@ -13,6 +15,7 @@
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SourcesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 
 namespace velmo::test {
 
@@ -34,6 +37,38 @@ ViewEntry mainWindow(const char *name, std::function<void(MainWindowModel &, Mac
         }};
 }
 
+// The browsing views' samples, bundled with the harness.
+QUrl browseSample(const char *file)
+{
+    return QUrl(QStringLiteral("qrc:/velmo/tests/browse/%1").arg(QLatin1String(file)));
+}
+
+// The library's albums as tiles, and one album without a cover.
+QVariantMap albumTiles(ViewServices &services, QObject &owner)
+{
+    auto *tiles = new ArtworkTileModel(services.artworkCache, &owner);
+    QList<ArtworkTileModel::Tile> list = ArtworkTileModel::albumTiles(services.library.albums());
+    list.append({QStringLiteral("Ãngel Eyes"), QStringLiteral("no cover"), QStringLiteral("  ángel eyes"), {}});
+    tiles->setTiles(list);
+    return {{QStringLiteral("tiles"), QVariant::fromValue(tiles)}};
+}
+
+// A backdrop over the first album's cover, a playlist of its tracks, or a
+// playlist without artwork.
+enum class BackdropSample { album, playlist, plainPlaylist };
+
+QVariantMap backdrop(ViewServices &services, QObject &owner, BackdropSample sample)
+{
+    auto *artwork = new BackdropArtwork(services.artworkCache, &owner);
+    const QList<MacAlbum> &albums = services.library.albums();
+    if (sample == BackdropSample::album && !albums.isEmpty())
+        artwork->setAlbum(albums.first());
+    if (sample == BackdropSample::playlist && !albums.isEmpty())
+        artwork->setPlaylist(Playlist {}, albums.first().tracks);
+    return {{QStringLiteral("artwork"), QVariant::fromValue(artwork)},
+        {QStringLiteral("playlist"), sample != BackdropSample::album}};
+}
+
 } // namespace
 
 const std::vector<ViewEntry> &viewCatalogue()
@@ -43,6 +78,20 @@ const std::vector<ViewEntry> &viewCatalogue()
         {QStringLiteral("gallery"), moduleFile("Shell", "Gallery.qml"), false, {1180, 760},
             [](ViewServices &, QObject &owner) {
                 return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(new GalleryModel(&owner))}};
+            }},
+        {QStringLiteral("page-header"), browseSample("BrowsePageSample.qml"), false, {1000, 620}, albumTiles},
+        {QStringLiteral("empty-library"), browseSample("EmptyLibrarySample.qml"), false, {900, 560}, {}},
+        {QStringLiteral("album-backdrop"), browseSample("BackdropSample.qml"), false, {900, 560},
+            [](ViewServices &services, QObject &owner) {
+                return backdrop(services, owner, BackdropSample::album);
+            }},
+        {QStringLiteral("playlist-backdrop"), browseSample("BackdropSample.qml"), false, {900, 560},
+            [](ViewServices &services, QObject &owner) {
+                return backdrop(services, owner, BackdropSample::playlist);
+            }},
+        {QStringLiteral("playlist-backdrop-plain"), browseSample("BackdropSample.qml"), false, {900, 560},
+            [](ViewServices &services, QObject &owner) {
+                return backdrop(services, owner, BackdropSample::plainPlaylist);
             }},
         {QStringLiteral("audio-cd-import"), moduleFile("Sources", "MacAudioCDImportView.qml"), true, {},
             [](ViewServices &services, QObject &owner) {

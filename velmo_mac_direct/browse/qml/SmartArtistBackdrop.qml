@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Window
+import Velmo.Browse
+
+// The wide artist photo behind the artist page, moved so that its subject
+// stays in view; it glides when the subject is found. Not clipped.
+Item {
+    id: backdrop
+
+    required property MacSmartArtistBackdrop model
+    readonly property rect placement: BrowseStyle.subjectPlacement(model.imageSize, Qt.size(width, height),
+                                                                    model.subjectRect)
+
+    enabled: false
+    Accessible.ignored: true
+
+    Image {
+        x: backdrop.placement.x
+        y: backdrop.placement.y
+        width: backdrop.placement.width
+        height: backdrop.placement.height
+        asynchronous: true
+        cache: false
+        smooth: true
+        source: backdrop.model.artworkKey === "" ? "" : "image://artwork/" + backdrop.model.artworkKey
+        sourceSize: {
+            const edge = BrowseStyle.decodeEdge(Math.min(width, height), 0, Screen.devicePixelRatio)
+            return Qt.size(edge, edge)
+        }
+
+        Behavior on x { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+        Behavior on y { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+    }
+}
