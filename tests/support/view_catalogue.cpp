@@ -1,14 +1,21 @@
 #include "tests/support/view_catalogue.h"
 
 #include "tests/support/audio_cd_fixtures.h"
+#include "platform/online_features.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/test_images.h"
+#include "velmo_mac_direct/browse/artist_portrait_store.h"
 #include "velmo_mac_direct/browse/artwork_tile_model.h"
 #include "velmo_mac_direct/browse/backdrop_artwork.h"
+#include "velmo_mac_direct/browse/mac_artist_artwork.h"
+#include "velmo_mac_direct/browse/mac_artist_crop_analyzer.h"
+#include "velmo_mac_direct/browse/mac_smart_artist_backdrop.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
 
+#include <QPainter>
 #include <QtQml/QQmlExtensionPlugin>
 
 // The views' modules, kept by the static linker.
@@ -69,6 +76,43 @@ QVariantMap backdrop(ViewServices &services, QObject &owner, BackdropSample samp
         {QStringLiteral("playlist"), sample != BackdropSample::album}};
 }
 
+// The services behind an artist's photos, kept by the view's owner.
+struct ArtistServices : QObject {
+    ArtistServices(UserDefaults &defaults, QObject &owner) : QObject(&owner), online(defaults) { }
+    OnlineFeatures online;
+    ArtistPortraitStore portraits;
+    MacArtistCropAnalyzer analyzer;
+};
+
+// A wide photo whose bright subject stands right of the middle.
+QByteArray samplePhoto()
+{
+    QImage photo(1200, 800, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient sky(0, 0, 0, 800);
+    sky.setColorAt(0, QColor(0x2b, 0x3a, 0x55));
+    sky.setColorAt(1, QColor(0x6d, 0x5a, 0x4a));
+    painter.fillRect(photo.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0xf2, 0xc0, 0x6b));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(880, 560), 90, 120);
+    painter.end();
+    return encodedImage(photo, "JPEG");
+}
+
+QVariantMap artistPage(ViewServices &services, QObject &owner)
+{
+    auto *artist = new ArtistServices(services.defaults, owner);
+    auto *backdrop = new MacSmartArtistBackdrop(services.artworkCache, artist->analyzer, &owner);
+    backdrop->setPhoto(samplePhoto());
+    auto *artwork = new MacArtistArtwork(services.artworkCache, artist->portraits, artist->online, &owner);
+    const std::optional<MacArtistSummary> summary = services.library.artistSummary(QStringLiteral("Night Owls"));
+    artwork->setArtist(summary.value_or(MacArtistSummary {QStringLiteral("Night Owls"), {}, {}}), std::nullopt, true);
+    return {{QStringLiteral("backdrop"), QVariant::fromValue(backdrop)},
+        {QStringLiteral("artwork"), QVariant::fromValue(artwork)}};
+}
+
 } // namespace
 
 const std::vector<ViewEntry> &viewCatalogue()
@@ -93,6 +137,7 @@ const std::vector<ViewEntry> &viewCatalogue()
             [](ViewServices &services, QObject &owner) {
                 return backdrop(services, owner, BackdropSample::plainPlaylist);
             }},
+        {QStringLiteral("artist"), browseSample("ArtistSample.qml"), false, {900, 420}, artistPage},
         {QStringLiteral("audio-cd-import"), moduleFile("Sources", "MacAudioCDImportView.qml"), true, {},
             [](ViewServices &services, QObject &owner) {
                 return audioCDImportProperties(services.library, {}, owner);

@@ -11,8 +11,25 @@ Item {
     readonly property rect placement: BrowseStyle.subjectPlacement(model.imageSize, Qt.size(width, height),
                                                                     model.subjectRect)
 
+    // Only a new subject glides; a resize follows at once.
+    property bool gliding: false
+
     enabled: false
     Accessible.ignored: true
+
+    Connections {
+        target: backdrop.model
+        function onSubjectRectChanged() {
+            backdrop.gliding = true
+            glide.restart()
+        }
+    }
+
+    Timer {
+        id: glide
+        interval: 240
+        onTriggered: backdrop.gliding = false
+    }
 
     Image {
         x: backdrop.placement.x
@@ -28,7 +45,13 @@ Item {
             return Qt.size(edge, edge)
         }
 
-        Behavior on x { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
-        Behavior on y { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+        Behavior on x {
+            enabled: backdrop.gliding
+            NumberAnimation { duration: 240; easing.type: Easing.OutCubic }
+        }
+        Behavior on y {
+            enabled: backdrop.gliding
+            NumberAnimation { duration: 240; easing.type: Easing.OutCubic }
+        }
     }
 }
