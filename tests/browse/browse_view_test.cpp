@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QQuickItem>
+#include <QSet>
 #include <QTest>
 
 using namespace velmo;
@@ -58,6 +59,22 @@ QColor colourAt(test::ViewHarness &harness, QQuickItem *item, QPointF point)
     return frame.pixelColor(inWindow.toPoint());
 }
 
+// Scrolled up under the pinned header, the first cover fades out.
+void expectFadesUnderTheHeader(test::ViewHarness &harness)
+{
+    QQuickItem *header = harness.find(QStringLiteral("header"));
+    QQuickItem *grid = harness.find(QStringLiteral("grid"));
+    QQuickItem *tile = harness.find(QStringLiteral("tile"));
+    const QPointF middle(tile->width() / 2, tile->height() / 2);
+    const QColor cover = colourAt(harness, tile, middle);
+    grid->setProperty("contentY", grid->property("contentY").toReal() + tile->mapToItem(header, middle).y() - 20);
+    QTest::qWait(20);
+    ASSERT_LT(tile->mapToItem(header, middle).y(), header->height() - 30);
+    const QColor underBar = colourAt(harness, tile, middle);
+    EXPECT_GT(std::abs(underBar.blue() - cover.blue()) + std::abs(underBar.red() - cover.red()), 60)
+        << cover.name().toStdString() << " " << underBar.name().toStdString();
+}
+
 } // namespace
 
 class BrowseViewTest : public test::TempHomeTest { };
@@ -75,19 +92,24 @@ TEST_F(BrowseViewTest, TracksSharingACoverDecodeItOnceOffTheMainThread)
     ASSERT_EQ(harness.library().tracks().size(), 12);
     ArtworkTileModel tiles(harness.artworkCache());
     tiles.setTiles(ArtworkTileModel::trackTiles(harness.library().tracks()));
-    QQuickWindow *window = harness.loadUrl(kBrowsePage, {{QStringLiteral("tiles"), QVariant::fromValue(&tiles)}},
-        false, {1000, 1000});
+    QQuickWindow *window
+        = harness.loadUrl(kBrowsePage, {{QStringLiteral("tiles"), QVariant::fromValue(&tiles)}}, false, {1000, 1000});
     ASSERT_TRUE(window);
     const QList<QQuickItem *> shown = all(window, QStringLiteral("tile"));
     ASSERT_EQ(shown.size(), 12);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return std::all_of(shown.begin(), shown.end(), [](QQuickItem *tile) {
-            return tile->property("showsImage").toBool();
-        });
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(
+                shown.begin(), shown.end(), [](QQuickItem *tile) { return tile->property("showsImage").toBool(); });
+        },
+        10000));
     EXPECT_EQ(harness.artworkCache().decodeCount(), 1);
     EXPECT_EQ(harness.artworkCache().mainThreadDecodeCount(), 0);
-    EXPECT_LE(tiles.keys().digestCount(), 12);
+    // Hashed once per distinct buffer (the library shares one per album).
+    QSet<const char *> buffers;
+    for (const MacTrack &track : harness.library().tracks())
+        buffers.insert(track.artworkData->constData());
+    EXPECT_EQ(tiles.keys().digestCount(), buffers.size());
     // The tile shows the cover, not the placeholder.
     EXPECT_FALSE(shown.first()->property("showsMonogram").toBool());
 }
@@ -133,7 +155,8 @@ TEST_F(BrowseViewTest, TheHeaderRunsBackAndItsTrailingAction)
     harness.click(QStringLiteral("pageHeader.trailing"));
     EXPECT_EQ(page->property("trailing").toInt(), 1);
     EXPECT_TRUE(harness.find(QStringLiteral("accessory.sort"))->isVisible());
-    EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty()) << harness.controlsWithoutAccessibleName().join(u", ").toStdString();
+    EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
+        << harness.controlsWithoutAccessibleName().join(u", ").toStdString();
     EXPECT_TRUE(harness.tabOrder().contains(QStringLiteral("pageHeader.back")));
 
     // Without its action, or without its title, no trailing button; without
@@ -145,9 +168,21 @@ TEST_F(BrowseViewTest, TheHeaderRunsBackAndItsTrailingAction)
     EXPECT_TRUE(BrowseStyle::showsTrailingButton(QStringLiteral("Done"), true));
     header->setProperty("back", QVariant::fromValue(nullptr));
     EXPECT_FALSE(back->isVisible());
-    // The content starts below the pinned header.
+    // The content starts below the pinned header, and scrolled up under it
+    // it fades out: the first cover no longer shows under the title.
     QQuickItem *grid = harness.find(QStringLiteral("grid"));
     EXPECT_EQ(grid->property("topMargin").toReal(), header->height());
+    expectFadesUnderTheHeader(harness);
+
+    // Without a backdrop to lay over it, the grid fades through a layer.
+    ArtworkTileModel tiles(harness.artworkCache());
+    tiles.setTiles(ArtworkTileModel::albumTiles(harness.library().albums()));
+    ASSERT_TRUE(harness.loadUrl(kBrowsePage,
+        {{QStringLiteral("tiles"), QVariant::fromValue(&tiles)}, {QStringLiteral("fadeOverBackdrop"), false}}, false,
+        {1000, 620}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return harness.find(QStringLiteral("tile"))->property("showsImage").toBool(); }, 10000));
+    expectFadesUnderTheHeader(harness);
 }
 
 TEST_F(BrowseViewTest, AddMusicRunsTheImportAndFollowsTheAccent)
@@ -191,8 +226,8 @@ TEST_F(BrowseViewTest, TheSamplesRenderLightAndDark)
 {
     test::ViewHarness harness;
     ASSERT_TRUE(harness.importFixtureLibrary());
-    for (const char *name : {"page-header", "empty-library", "album-backdrop", "playlist-backdrop",
-             "playlist-backdrop-plain", "artist"}) {
+    for (const char *name :
+        {"page-header", "empty-library", "album-backdrop", "playlist-backdrop", "playlist-backdrop-plain", "artist"}) {
         for (const MacAppearance appearance : {MacAppearance::light, MacAppearance::dark}) {
             harness.theme().setAppearance(appearance);
             QQuickWindow *window = harness.load(QString::fromLatin1(name));
@@ -220,7 +255,8 @@ TEST_F(BrowseViewTest, TheArtistPhotosAreNamedAndFramedOnTheSubject)
     // The sample's subject stands low: once found, the photo moves up from
     // the default placement (centred, 34 % down the excess).
     const QRectF initial = BrowseStyle::subjectPlacement(QSizeF(1200, 800), backdrop->size(), QRectF());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop->property("placement").toRectF().y() < initial.y() - 50; }, 10000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return backdrop->property("placement").toRectF().y() < initial.y() - 50; }, 10000))
         << backdrop->property("placement").toRectF().y() << " " << initial.y();
     const QRectF framed = backdrop->property("placement").toRectF();
     EXPECT_EQ(framed.size(), initial.size());

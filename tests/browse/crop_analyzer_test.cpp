@@ -82,9 +82,10 @@ TEST(CropAnalyzer, FacesDecideFirstThenSaliencyElseNothing)
     // crop, padded by 0.16.
     const QList<QRectF> faces {QRectF(0.1, 0.4, 0.1, 0.1), QRectF(0.7, 0.3, 0.1, 0.1)};
     auto *saliencyOfFaces = new FakeDetector({QRectF(0, 0, 1, 1)});
-    MacArtistCropAnalyzer withFaces(std::make_unique<FakeDetector>(faces), std::unique_ptr<SubjectDetector>(saliencyOfFaces));
-    EXPECT_EQ(analyzeAndWait(withFaces, photo).subjectRect,
-        normalizedSubjectRect(QRectF(0.1, 1 - 0.5, 0.7, 0.2), 0.16));
+    MacArtistCropAnalyzer withFaces(
+        std::make_unique<FakeDetector>(faces), std::unique_ptr<SubjectDetector>(saliencyOfFaces));
+    EXPECT_EQ(
+        analyzeAndWait(withFaces, photo).subjectRect, normalizedSubjectRect(QRectF(0.1, 1 - 0.5, 0.7, 0.2), 0.16));
     EXPECT_NEAR(analyzeAndWait(withFaces, photo).subjectRect->top(), 0.3 - 0.7 * 0.16, 1e-12);
     EXPECT_TRUE(saliencyOfFaces->sizes().isEmpty());
 
@@ -103,11 +104,13 @@ TEST(CropAnalyzer, FacesDecideFirstThenSaliencyElseNothing)
 TEST(CropAnalyzer, EveryAnswerIsKeptSoASecondRequestRunsNoDetection)
 {
     auto *faces = new FakeDetector({});
-    MacArtistCropAnalyzer analyzer(std::unique_ptr<SubjectDetector>(faces), std::make_unique<FakeDetector>(QList<QRectF> {}));
+    MacArtistCropAnalyzer analyzer(
+        std::unique_ptr<SubjectDetector>(faces), std::make_unique<FakeDetector>(QList<QRectF> {}));
     const QByteArray photo = test::solidImage({64, 64}, Qt::gray, "PNG");
     // Two at once: the second waits for the first and finds its answer.
     QCoro::Task<MacArtistCropAnalyzer::CachedResult> first = analyzer.analyze(photo);
-    QCoro::Task<MacArtistCropAnalyzer::CachedResult> second = analyzer.analyze(QByteArray(photo.constData(), photo.size()));
+    QCoro::Task<MacArtistCropAnalyzer::CachedResult> second
+        = analyzer.analyze(QByteArray(photo.constData(), photo.size()));
     EXPECT_FALSE(QCoro::waitFor(first).subjectRect);
     EXPECT_FALSE(QCoro::waitFor(second).subjectRect);
     EXPECT_EQ(analyzer.detectionCount(), 1);
@@ -136,8 +139,8 @@ TEST(CropAnalyzer, TheSaliencyMapFindsOneBrightShapeOnAGreyField)
     const std::optional<QRectF> subject = analyzeAndWait(analyzer, photo).subjectRect;
     ASSERT_TRUE(subject);
     const QPointF normalised(centre.x() / 800, centre.y() / 600);
-    EXPECT_TRUE(subject->contains(normalised)) << subject->left() << " " << subject->top() << " "
-                                               << subject->right() << " " << subject->bottom();
+    EXPECT_TRUE(subject->contains(normalised))
+        << subject->left() << " " << subject->top() << " " << subject->right() << " " << subject->bottom();
     EXPECT_LT(subject->width(), 0.4);
     EXPECT_LT(subject->height(), 0.5);
     // Upright orientation matters: the same field turned puts it elsewhere.
@@ -176,7 +179,8 @@ TEST(CropAnalyzer, NoQt5IsLoaded)
     const QStringList loaded = QString::fromUtf8([] {
         QFile maps(QStringLiteral("/proc/self/maps"));
         return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-    }()).split(u'\n');
+    }())
+                                   .split(u'\n');
     EXPECT_FALSE(loaded.filter(QStringLiteral("libopencv_objdetect")).isEmpty());
     EXPECT_TRUE(loaded.filter(QStringLiteral("Qt5")).isEmpty());
 }

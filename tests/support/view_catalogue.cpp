@@ -1,7 +1,7 @@
 #include "tests/support/view_catalogue.h"
 
-#include "tests/support/audio_cd_fixtures.h"
 #include "platform/online_features.h"
+#include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/test_images.h"
 #include "velmo_mac_direct/browse/artist_portrait_store.h"
@@ -126,13 +126,9 @@ const std::vector<ViewEntry> &viewCatalogue()
         {QStringLiteral("page-header"), browseSample("BrowsePageSample.qml"), false, {1000, 620}, albumTiles},
         {QStringLiteral("empty-library"), browseSample("EmptyLibrarySample.qml"), false, {900, 560}, {}},
         {QStringLiteral("album-backdrop"), browseSample("BackdropSample.qml"), false, {900, 560},
-            [](ViewServices &services, QObject &owner) {
-                return backdrop(services, owner, BackdropSample::album);
-            }},
+            [](ViewServices &services, QObject &owner) { return backdrop(services, owner, BackdropSample::album); }},
         {QStringLiteral("playlist-backdrop"), browseSample("BackdropSample.qml"), false, {900, 560},
-            [](ViewServices &services, QObject &owner) {
-                return backdrop(services, owner, BackdropSample::playlist);
-            }},
+            [](ViewServices &services, QObject &owner) { return backdrop(services, owner, BackdropSample::playlist); }},
         {QStringLiteral("playlist-backdrop-plain"), browseSample("BackdropSample.qml"), false, {900, 560},
             [](ViewServices &services, QObject &owner) {
                 return backdrop(services, owner, BackdropSample::plainPlaylist);

@@ -56,8 +56,8 @@ private:
 QQuickImageResponse *ArtworkImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
     auto *response = new ArtworkImageResponse;
-    m_cache.request(id, MacArtworkImageCache::steppedEdge(requestedSize),
-        [slot = response->slot()](const QImage &image) {
+    m_cache.request(
+        id, MacArtworkImageCache::steppedEdge(requestedSize), [slot = response->slot()](const QImage &image) {
             QMutexLocker lock(&slot->mutex);
             if (ArtworkImageResponse *alive = slot->response) {
                 QMetaObject::invokeMethod(

@@ -6,8 +6,7 @@ namespace velmo {
 
 ArtworkTileModel::ArtworkTileModel(MacArtworkImageCache &cache, QObject *parent)
     : QAbstractListModel(parent), m_keys(cache)
-{
-}
+{ }
 
 void ArtworkTileModel::setTiles(QList<Tile> tiles)
 {

@@ -4,7 +4,8 @@
 
 namespace velmo {
 
-BackdropArtwork::BackdropArtwork(MacArtworkImageCache &cache, QObject *parent) : QObject(parent), m_keys(cache) { }
+BackdropArtwork::BackdropArtwork(MacArtworkImageCache &cache, QObject *parent) : QObject(parent), m_keys(cache)
+{ }
 
 void BackdropArtwork::setAlbum(const MacAlbum &album)
 {

@@ -30,11 +30,10 @@ class MacArtistArtwork : public QObject {
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString artworkKey READ artworkKey NOTIFY changed)
 public:
-    MacArtistArtwork(MacArtworkImageCache &cache, ArtistPortraitStore &portraits, OnlineFeatures &online,
-        QObject *parent = nullptr);
+    MacArtistArtwork(
+        MacArtworkImageCache &cache, ArtistPortraitStore &portraits, OnlineFeatures &online, QObject *parent = nullptr);
 
-    void setArtist(const MacArtistSummary &artist, std::optional<QByteArray> suppliedPhotoData,
-        bool loadsRemotePhoto);
+    void setArtist(const MacArtistSummary &artist, std::optional<QByteArray> suppliedPhotoData, bool loadsRemotePhoto);
 
     QString name() const { return m_artist.name; }
     QString artworkKey() const { return m_artworkKey; }

@@ -43,10 +43,10 @@ QImage uprightGreyCopy(const QByteArray &photo, int longestSide)
 MacArtistCropAnalyzer::MacArtistCropAnalyzer(
     std::unique_ptr<SubjectDetector> faces, std::unique_ptr<SubjectDetector> saliency)
     : m_faces(std::move(faces)), m_saliency(std::move(saliency)), m_worker(-1)
-{
-}
+{ }
 
-MacArtistCropAnalyzer::MacArtistCropAnalyzer() : MacArtistCropAnalyzer(makeFaceDetector(), makeSaliencyDetector()) { }
+MacArtistCropAnalyzer::MacArtistCropAnalyzer() : MacArtistCropAnalyzer(makeFaceDetector(), makeSaliencyDetector())
+{ }
 
 MacArtistCropAnalyzer::~MacArtistCropAnalyzer()
 {

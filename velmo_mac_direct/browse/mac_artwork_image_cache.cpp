@@ -46,8 +46,8 @@ QImage decodeArtwork(const QByteArray &bytes, int edge)
         size.transpose();
     if (edge > 0 && size.isValid() && std::min(size.width(), size.height()) > edge) {
         const double scale = double(edge) / std::min(size.width(), size.height());
-        QSize scaled(std::max(1, int(std::ceil(size.width() * scale))),
-            std::max(1, int(std::ceil(size.height() * scale))));
+        QSize scaled(
+            std::max(1, int(std::ceil(size.width() * scale))), std::max(1, int(std::ceil(size.height() * scale))));
         if (reader.transformation() & QImageIOHandler::TransformationRotate90)
             scaled.transpose(); // the reader scales before it turns
         reader.setScaledSize(scaled);

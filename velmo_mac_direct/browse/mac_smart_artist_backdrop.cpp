@@ -28,8 +28,7 @@ QSizeF headerSize(const QByteArray &photo)
 MacSmartArtistBackdrop::MacSmartArtistBackdrop(
     MacArtworkImageCache &cache, MacArtistCropAnalyzer &analyzer, QObject *parent)
     : QObject(parent), m_keys(cache), m_analyzer(analyzer)
-{
-}
+{ }
 
 void MacSmartArtistBackdrop::setPhoto(const QByteArray &photo)
 {

@@ -13,8 +13,8 @@ namespace {
 cv::Mat greyMat(const QImage &grey)
 {
     // A view of the image's pixels; the image outlives it.
-    return cv::Mat(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
-        size_t(grey.bytesPerLine()));
+    return cv::Mat(
+        grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()), size_t(grey.bytesPerLine()));
 }
 
 QRectF normalised(const cv::Rect &box, const cv::Size &size)

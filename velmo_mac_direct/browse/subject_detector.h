@@ -21,8 +21,7 @@ public:
 // Frontal faces by OpenCV's Haar cascade; null when the cascade cannot be
 // loaded.
 std::unique_ptr<SubjectDetector> makeFaceDetector(
-    const QString &cascadePath = QStringLiteral(
-        "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml"));
+    const QString &cascadePath = QStringLiteral("/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml"));
 // The regions of a spectral-residual saliency map (specks ignored).
 std::unique_ptr<SubjectDetector> makeSaliencyDetector();
 

@@ -12,7 +12,11 @@ Item {
     property int backs: 0
     property int trailing: 0
 
+    // Without the backdrop the header fades the grid through a layer.
+    property bool fadeOverBackdrop: true
+
     VinylField {
+        id: field
         anchors.fill: parent
     }
 
@@ -60,6 +64,7 @@ Item {
     PersistentHeader {
         objectName: "header"
         flickable: grid
+        backdrop: page.fadeOverBackdrop ? field : null
         title: "Albums"
         subtitle: "3 albums, sorted by title, from the music on this computer and the shelf you built"
         back: function() { page.backs += 1 }

@@ -1,6 +1,8 @@
 #version 440
 // Content fades out as it passes under a pinned header: transparent above
-// `fadeEnd - fadeLength`, whole below `fadeEnd` (both in pixels from the top).
+// `fadeEnd - fadeLength`, whole below `fadeEnd` (both in pixels from the
+// top). With `covering` 1 the source is what lies under the content, drawn
+// over it the other way round.
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 0) out vec4 fragColor;
 layout(std140, binding = 0) uniform buf {
@@ -9,6 +11,7 @@ layout(std140, binding = 0) uniform buf {
     float height;
     float fadeEnd;
     float fadeLength;
+    float covering;
 };
 layout(binding = 1) uniform sampler2D source;
 
@@ -16,5 +19,6 @@ void main()
 {
     float y = qt_TexCoord0.y * height;
     float keep = smoothstep(fadeEnd - fadeLength, fadeEnd, y);
+    keep = mix(keep, 1.0 - keep, covering);
     fragColor = texture(source, qt_TexCoord0) * keep * qt_Opacity;
 }
