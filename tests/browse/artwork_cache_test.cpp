@@ -5,6 +5,8 @@
 #include "velmo_mac_direct/browse/artwork_keys.h"
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QMutex>
 #include <QPainter>
 #include <QTest>
@@ -78,9 +80,19 @@ TEST(ArtworkCache, ManyAsksOfOneKeyDecodeOnceOnAWorkerAtThatSize)
     EXPECT_EQ(askAndWait(cache, key, 0).size(), QSize(600, 600));
     EXPECT_EQ(askAndWait(cache, key, 1024).size(), QSize(600, 600));
     EXPECT_EQ(cache.decodeCount(), 3);
-    // A wide cover covers the edge on its short side.
+    // A wide cover covers the edge on its short side; one tagged to be
+    // turned is decoded upright.
     const QString wide = cache.remember(cover(2, {800, 400}));
     EXPECT_EQ(askAndWait(cache, wide, 128).size(), QSize(256, 128));
+    QByteArray turnedBytes;
+    QBuffer buffer(&turnedBytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    QImage stored(800, 400, QImage::Format_RGB32);
+    stored.fill(Qt::darkCyan);
+    ASSERT_TRUE(writer.write(stored));
+    EXPECT_EQ(askAndWait(cache, cache.remember(turnedBytes), 128).size(), QSize(128, 256));
 }
 
 TEST(ArtworkCache, EqualBytesShareOneEntryAndEachBufferIsHashedOnce)
