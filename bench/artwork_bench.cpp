@@ -144,13 +144,10 @@ int main(int argc, char **argv)
         return 1;
     }
     view.show();
-    QElapsedTimer shown;
-    shown.start();
-    bool framed = false;
+    qint64 firstFrame = -1;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        if (!framed)
-            std::printf("first frame: %lld ms after loading began\n", timer.elapsed());
-        framed = true;
+        if (firstFrame < 0)
+            firstFrame = timer.elapsed();
     });
     auto *grid = qvariant_cast<QQuickItem *>(view.rootObject()->property("grid"));
     const auto screenfulShown = [&] {
@@ -162,8 +159,9 @@ int main(int argc, char **argv)
     while (!screenfulShown() && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 firstScreenful = timer.elapsed();
-    std::printf("first screenful of covers: %lld ms (%lld tiles)\n", firstScreenful,
-        qlonglong(visibleTiles(grid, grid).size()));
+    std::printf("first frame: %lld ms after loading began\n", firstFrame);
+    std::printf("first screenful of covers: %lld ms after loading began, %lld ms after the first frame (%lld tiles)\n",
+        firstScreenful, firstScreenful - firstFrame, qlonglong(visibleTiles(grid, grid).size()));
 
     // Steady scrolling: each frame moves the grid by 1/30 of its height.
     const double step = grid->height() / kFramesPerScreen;
