@@ -83,15 +83,21 @@ Item {
         fragmentShader: "qrc:/qt/qml/Velmo/Browse/shaders/artwork_tile.frag.qsb"
     }
 
-    Text {
-        anchors.centerIn: parent
+    // The monogram keeps its size on small tiles; the tile cuts it off.
+    Item {
+        anchors.fill: parent
+        clip: true
         visible: tile.showsMonogram
-        text: BrowseStyle.monogram(tile.monogramSource)
-        textFormat: Text.PlainText
-        font.family: Theme.fontFamily
-        font.pixelSize: 64
-        font.bold: true
-        color: tile.faded(Theme.primaryText, 0.2)
+
+        Text {
+            anchors.centerIn: parent
+            text: BrowseStyle.monogram(tile.monogramSource)
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 64
+            font.bold: true
+            color: tile.faded(Theme.primaryText, 0.2)
+        }
     }
 
     function faded(colour, opacity) {
