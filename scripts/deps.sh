@@ -30,6 +30,9 @@ packages=(
   # crypto, text, archives, servers, discovery; ".local" names through the
   # system resolver, for receivers found by DNS-SD
   libssl-dev libicu-dev libzip-dev libmicrohttpd-dev libavahi-compat-libdnssd-dev libnss-mdns
+  # artist photos framed on their subject: faces (with the cascades of
+  # opencv-data) and saliency; never the GUI module, which brings Qt 5
+  libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
   # the library index's JSON (Qt's JSON DOM is too slow for large libraries)
   libsimdjson-dev
   # tests and benchmarks (desktop-file-validate checks the installed menu entry)

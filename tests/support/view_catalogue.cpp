@@ -1,18 +1,28 @@
 #include "tests/support/view_catalogue.h"
 
+#include "platform/online_features.h"
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/test_images.h"
+#include "velmo_mac_direct/browse/artist_portrait_store.h"
+#include "velmo_mac_direct/browse/artwork_tile_model.h"
+#include "velmo_mac_direct/browse/backdrop_artwork.h"
+#include "velmo_mac_direct/browse/mac_artist_artwork.h"
+#include "velmo_mac_direct/browse/mac_artist_crop_analyzer.h"
+#include "velmo_mac_direct/browse/mac_smart_artist_backdrop.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
 
+#include <QPainter>
 #include <QtQml/QQmlExtensionPlugin>
 
 // The views' modules, kept by the static linker.
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SourcesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 
 namespace velmo::test {
 
@@ -34,6 +44,75 @@ ViewEntry mainWindow(const char *name, std::function<void(MainWindowModel &, Mac
         }};
 }
 
+// The browsing views' samples, bundled with the harness.
+QUrl browseSample(const char *file)
+{
+    return QUrl(QStringLiteral("qrc:/velmo/tests/browse/%1").arg(QLatin1String(file)));
+}
+
+// The library's albums as tiles, and one album without a cover.
+QVariantMap albumTiles(ViewServices &services, QObject &owner)
+{
+    auto *tiles = new ArtworkTileModel(services.artworkCache, &owner);
+    QList<ArtworkTileModel::Tile> list = ArtworkTileModel::albumTiles(services.library.albums());
+    list.append({QStringLiteral("Ãngel Eyes"), QStringLiteral("no cover"), QStringLiteral("  ángel eyes"), {}});
+    tiles->setTiles(list);
+    return {{QStringLiteral("tiles"), QVariant::fromValue(tiles)}};
+}
+
+// A backdrop over the first album's cover, a playlist of its tracks, or a
+// playlist without artwork.
+enum class BackdropSample { album, playlist, plainPlaylist };
+
+QVariantMap backdrop(ViewServices &services, QObject &owner, BackdropSample sample)
+{
+    auto *artwork = new BackdropArtwork(services.artworkCache, &owner);
+    const QList<MacAlbum> &albums = services.library.albums();
+    if (sample == BackdropSample::album && !albums.isEmpty())
+        artwork->setAlbum(albums.first());
+    if (sample == BackdropSample::playlist && !albums.isEmpty())
+        artwork->setPlaylist(Playlist {}, albums.first().tracks);
+    return {{QStringLiteral("artwork"), QVariant::fromValue(artwork)},
+        {QStringLiteral("playlist"), sample != BackdropSample::album}};
+}
+
+// The services behind an artist's photos, kept by the view's owner.
+struct ArtistServices : QObject {
+    ArtistServices(UserDefaults &defaults, QObject &owner) : QObject(&owner), online(defaults) { }
+    OnlineFeatures online;
+    ArtistPortraitStore portraits;
+    MacArtistCropAnalyzer analyzer;
+};
+
+// A wide photo whose bright subject stands right of the middle.
+QByteArray samplePhoto()
+{
+    QImage photo(1200, 800, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient sky(0, 0, 0, 800);
+    sky.setColorAt(0, QColor(0x2b, 0x3a, 0x55));
+    sky.setColorAt(1, QColor(0x6d, 0x5a, 0x4a));
+    painter.fillRect(photo.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0xf2, 0xc0, 0x6b));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(880, 560), 90, 120);
+    painter.end();
+    return encodedImage(photo, "JPEG");
+}
+
+QVariantMap artistPage(ViewServices &services, QObject &owner)
+{
+    auto *artist = new ArtistServices(services.defaults, owner);
+    auto *backdrop = new MacSmartArtistBackdrop(services.artworkCache, artist->analyzer, &owner);
+    backdrop->setPhoto(samplePhoto());
+    auto *artwork = new MacArtistArtwork(services.artworkCache, artist->portraits, artist->online, &owner);
+    const std::optional<MacArtistSummary> summary = services.library.artistSummary(QStringLiteral("Night Owls"));
+    artwork->setArtist(summary.value_or(MacArtistSummary {QStringLiteral("Night Owls"), {}, {}}), std::nullopt, true);
+    return {{QStringLiteral("backdrop"), QVariant::fromValue(backdrop)},
+        {QStringLiteral("artwork"), QVariant::fromValue(artwork)}};
+}
+
 } // namespace
 
 const std::vector<ViewEntry> &viewCatalogue()
@@ -44,6 +123,17 @@ const std::vector<ViewEntry> &viewCatalogue()
             [](ViewServices &, QObject &owner) {
                 return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(new GalleryModel(&owner))}};
             }},
+        {QStringLiteral("page-header"), browseSample("BrowsePageSample.qml"), false, {1000, 620}, albumTiles},
+        {QStringLiteral("empty-library"), browseSample("EmptyLibrarySample.qml"), false, {900, 560}, {}},
+        {QStringLiteral("album-backdrop"), browseSample("BackdropSample.qml"), false, {900, 560},
+            [](ViewServices &services, QObject &owner) { return backdrop(services, owner, BackdropSample::album); }},
+        {QStringLiteral("playlist-backdrop"), browseSample("BackdropSample.qml"), false, {900, 560},
+            [](ViewServices &services, QObject &owner) { return backdrop(services, owner, BackdropSample::playlist); }},
+        {QStringLiteral("playlist-backdrop-plain"), browseSample("BackdropSample.qml"), false, {900, 560},
+            [](ViewServices &services, QObject &owner) {
+                return backdrop(services, owner, BackdropSample::plainPlaylist);
+            }},
+        {QStringLiteral("artist"), browseSample("ArtistSample.qml"), false, {900, 420}, artistPage},
         {QStringLiteral("audio-cd-import"), moduleFile("Sources", "MacAudioCDImportView.qml"), true, {},
             [](ViewServices &services, QObject &owner) {
                 return audioCDImportProperties(services.library, {}, owner);

@@ -12,6 +12,7 @@
 class QQmlEngine;
 
 namespace velmo {
+class MacArtworkImageCache;
 class MacLibrary;
 class MacTheme;
 class UserDefaults;
@@ -25,6 +26,7 @@ struct ViewServices {
     UserDefaults &defaults;
     MacLibrary &library;
     MacTheme &theme;
+    MacArtworkImageCache &artworkCache;
 };
 
 // A window or page that the view harness and the snapshot program load by

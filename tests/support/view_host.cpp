@@ -4,6 +4,8 @@
 #include "platform/user_defaults.h"
 #include "tests/support/fixture_library.h"
 #include "tests/support/view_catalogue.h"
+#include "velmo_mac_direct/browse/artwork_image_provider.h"
+#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
 #include "velmo_mac_direct/shell/mac_menu_commands.h"
@@ -53,6 +55,7 @@ ViewHost::ViewHost()
     m_macTheme = std::make_unique<MacTheme>(*m_defaults);
     m_desktop = std::make_unique<DesktopAppearance>();
     m_theme = std::make_unique<Theme>(*m_macTheme, *m_desktop, QString::fromLatin1(kPinnedFontFamily));
+    m_artworkCache = std::make_unique<MacArtworkImageCache>();
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->setOutputWarningsToStandardError(false);
@@ -61,6 +64,7 @@ ViewHost::ViewHost()
             m_warnings << error.toString();
     });
     Theme::provide(*m_engine, *m_theme);
+    ArtworkImageProvider::install(*m_engine, *m_artworkCache);
     m_menuCommands = std::make_unique<MacMenuCommands>(m_library.get());
     MacMenuCommands::provide(*m_engine, *m_menuCommands);
     m_windows = std::make_unique<MacWindowRegistry>(*m_engine, *m_defaults);
@@ -100,7 +104,7 @@ QQuickWindow *ViewHost::load(const QString &name, QSize size)
         m_warnings << QStringLiteral("No view is named \"%1\" (known: %2)").arg(name, viewNames().join(u", "));
         return nullptr;
     }
-    ViewServices services {*m_engine, *m_defaults, *m_library, *m_macTheme};
+    ViewServices services {*m_engine, *m_defaults, *m_library, *m_macTheme, *m_artworkCache};
     const QVariantMap properties = entry->properties ? entry->properties(services, *m_viewModels) : QVariantMap();
     return loadUrl(entry->url, properties, entry->window, size.isEmpty() ? entry->size : size);
 }

@@ -14,6 +14,7 @@ class QQmlEngine;
 
 namespace velmo {
 class DesktopAppearance;
+class MacArtworkImageCache;
 class MacLibrary;
 class MacMenuCommands;
 class MacTheme;
@@ -45,6 +46,8 @@ public:
     QQmlEngine &engine() { return *m_engine; }
     MacMenuCommands &menuCommands() { return *m_menuCommands; }
     MacWindowRegistry &windows() { return *m_windows; }
+    // Behind the engine's "image://artwork" provider.
+    MacArtworkImageCache &artworkCache() { return *m_artworkCache; }
 
     // Generated tagged files with covers, imported into the library; false
     // when the import did not end.
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<MacTheme> m_macTheme;
     std::unique_ptr<DesktopAppearance> m_desktop;
     std::unique_ptr<Theme> m_theme;
+    std::unique_ptr<MacArtworkImageCache> m_artworkCache;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<MacMenuCommands> m_menuCommands;
     std::unique_ptr<MacWindowRegistry> m_windows;

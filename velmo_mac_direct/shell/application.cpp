@@ -3,6 +3,8 @@
 #include "platform/app_paths.h"
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
+#include "velmo_mac_direct/browse/artwork_image_provider.h"
+#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
@@ -84,6 +86,7 @@ public:
     {
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         Theme::provide(m_engine, m_theme);
+        ArtworkImageProvider::install(m_engine, m_artworkCache);
         MacWindowRegistry::provide(m_engine, m_windows);
         MacMenuCommands::provide(m_engine, m_menus);
         m_menus.quit = [] { QCoreApplication::quit(); };
@@ -234,6 +237,8 @@ private:
     QGuiApplication &m_app;
     MacAppServices &m_services;
     Theme m_theme;
+    // Outlives the engine, whose cover provider reads it.
+    MacArtworkImageCache m_artworkCache;
     QQmlEngine m_engine;
     MacWindowRegistry m_windows;
     MacMenuCommands m_menus;

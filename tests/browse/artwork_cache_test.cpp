@@ -1,0 +1,170 @@
+// The decoded-cover cache: one decode per key on its workers, equal bytes
+// sharing an entry, failures never stored, and the byte budget.
+#include "tests/support/temp_home.h"
+#include "tests/support/test_images.h"
+#include "velmo_mac_direct/browse/artwork_keys.h"
+#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QMutex>
+#include <QPainter>
+#include <QTest>
+
+#include <memory>
+
+using namespace velmo;
+
+namespace {
+
+// What requests handed back, from whichever thread.
+struct Answers {
+    QMutex mutex;
+    QList<QImage> images;
+    int count()
+    {
+        QMutexLocker lock(&mutex);
+        return int(images.size());
+    }
+};
+
+void ask(MacArtworkImageCache &cache, const std::shared_ptr<Answers> &answers, const QString &digest, int edge)
+{
+    cache.request(digest, edge, [answers](const QImage &image) {
+        QMutexLocker lock(&answers->mutex);
+        answers->images.append(image);
+    });
+}
+
+QImage askAndWait(MacArtworkImageCache &cache, const QString &digest, int edge)
+{
+    auto answers = std::make_shared<Answers>();
+    ask(cache, answers, digest, edge);
+    if (!QTest::qWaitFor([&] { return answers->count() == 1; }, 10000))
+        return {};
+    return answers->images.first();
+}
+
+// A 600 × 600 JPEG cover, different for every number.
+QByteArray cover(int number, QSize size = {600, 600})
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor::fromHsv(number * 37 % 360, 180, 200));
+    gradient.setColorAt(1, QColor::fromHsv(number * 91 % 360, 120, 90));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    return test::encodedImage(image, "JPEG");
+}
+
+} // namespace
+
+TEST(ArtworkCache, ManyAsksOfOneKeyDecodeOnceOnAWorkerAtThatSize)
+{
+    MacArtworkImageCache cache;
+    const QString key = cache.remember(cover(1));
+    auto answers = std::make_shared<Answers>();
+    for (int i = 0; i < 12; ++i)
+        ask(cache, answers, key, 192);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->count() == 12; }, 10000));
+    EXPECT_EQ(cache.decodeCount(), 1);
+    EXPECT_EQ(cache.mainThreadDecodeCount(), 0);
+    for (const QImage &image : answers->images)
+        EXPECT_EQ(image.size(), QSize(192, 192));
+    // Stored: the next ask is answered at once.
+    EXPECT_TRUE(cache.contains(key, 192));
+    EXPECT_EQ(askAndWait(cache, key, 192).size(), QSize(192, 192));
+    EXPECT_EQ(cache.decodeCount(), 1);
+    // Another size is another decode; a small picture is never enlarged.
+    EXPECT_EQ(askAndWait(cache, key, 0).size(), QSize(600, 600));
+    EXPECT_EQ(askAndWait(cache, key, 1024).size(), QSize(600, 600));
+    EXPECT_EQ(cache.decodeCount(), 3);
+    // A wide cover covers the edge on its short side; one tagged to be
+    // turned is decoded upright.
+    const QString wide = cache.remember(cover(2, {800, 400}));
+    EXPECT_EQ(askAndWait(cache, wide, 128).size(), QSize(256, 128));
+    QByteArray turnedBytes;
+    QBuffer buffer(&turnedBytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    QImage stored(800, 400, QImage::Format_RGB32);
+    stored.fill(Qt::darkCyan);
+    ASSERT_TRUE(writer.write(stored));
+    EXPECT_EQ(askAndWait(cache, cache.remember(turnedBytes), 128).size(), QSize(128, 256));
+}
+
+TEST(ArtworkCache, EqualBytesShareOneEntryAndEachBufferIsHashedOnce)
+{
+    MacArtworkImageCache cache;
+    ArtworkKeys keys(cache);
+    const QByteArray first = cover(3);
+    const QByteArray shared = first; // the same buffer, as an album's tracks share it
+    QByteArray copy(first.constData(), first.size()); // equal content, another buffer
+    ASSERT_NE(copy.constData(), first.constData());
+
+    const QString key = keys.key(first);
+    EXPECT_EQ(keys.key(shared), key);
+    EXPECT_EQ(keys.digestCount(), 1);
+    EXPECT_EQ(keys.key(copy), key);
+    EXPECT_EQ(keys.digestCount(), 2);
+    EXPECT_EQ(keys.key(std::nullopt), QString());
+    EXPECT_EQ(keys.key(QByteArray()), QString());
+
+    auto answers = std::make_shared<Answers>();
+    ask(cache, answers, keys.key(first), 128);
+    ask(cache, answers, keys.key(copy), 128);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->count() == 2; }, 10000));
+    EXPECT_EQ(cache.decodeCount(), 1);
+}
+
+TEST(ArtworkCache, BytesThatDoNotDecodeLeaveNoEntryAndDecodeAgain)
+{
+    MacArtworkImageCache cache;
+    const QByteArray whole = cover(4);
+    const QString truncated = cache.remember(whole.left(whole.size() / 2));
+    EXPECT_TRUE(askAndWait(cache, truncated, 128).isNull());
+    EXPECT_FALSE(cache.contains(truncated, 128));
+    EXPECT_TRUE(askAndWait(cache, truncated, 128).isNull());
+    EXPECT_EQ(cache.decodeCount(), 2);
+    EXPECT_EQ(cache.cachedBytes(), 0);
+    // Not an image at all, and a digest nobody gave bytes for.
+    EXPECT_TRUE(askAndWait(cache, cache.remember("not an image"), 128).isNull());
+    EXPECT_TRUE(askAndWait(cache, QStringLiteral("00"), 128).isNull());
+    EXPECT_EQ(cache.decodeCount(), 3);
+}
+
+TEST(ArtworkCache, TheCacheNeverHoldsMoreThanItsBudget)
+{
+    constexpr qsizetype kBudget = 4 << 20;
+    MacArtworkImageCache cache(kBudget);
+    QStringList keys;
+    for (int i = 0; i < 12; ++i)
+        keys << cache.remember(cover(10 + i));
+    auto answers = std::make_shared<Answers>();
+    for (const QString &key : keys)
+        ask(cache, answers, key, 0); // 600 × 600 × 4 bytes each
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->count() == 12; }, 20000));
+    for (const QImage &image : answers->images)
+        EXPECT_EQ(image.size(), QSize(600, 600));
+    EXPECT_LE(cache.cachedBytes(), kBudget);
+    EXPECT_LE(cache.peakBytes(), kBudget);
+    EXPECT_GE(cache.peakBytes(), 2 * 600 * 600 * 4);
+    QStringList held;
+    for (const QString &key : keys) {
+        if (cache.contains(key, 0))
+            held << key;
+    }
+    ASSERT_EQ(held.size(), 2);
+    // The least recently used goes first.
+    askAndWait(cache, held[0], 0); // now the most recent
+    askAndWait(cache, cache.remember(cover(50)), 0);
+    EXPECT_TRUE(cache.contains(held[0], 0));
+    EXPECT_FALSE(cache.contains(held[1], 0));
+    // A picture above the whole budget is handed out but not kept.
+    const QString huge = cache.remember(cover(99, {1200, 1000}));
+    EXPECT_EQ(askAndWait(cache, huge, 0).size(), QSize(1200, 1000));
+    EXPECT_FALSE(cache.contains(huge, 0));
+    EXPECT_LE(cache.peakBytes(), kBudget);
+}

@@ -1,0 +1,20 @@
+#include "velmo_mac_direct/browse/artwork_keys.h"
+
+#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
+
+namespace velmo {
+
+QString ArtworkKeys::key(const std::optional<QByteArray> &artwork)
+{
+    if (!artwork || artwork->isEmpty())
+        return {};
+    const auto found = m_known.constFind(artwork->constData());
+    if (found != m_known.cend() && found->bytes.size() == artwork->size())
+        return found->key;
+    ++m_digests;
+    const QString key = m_cache.remember(*artwork);
+    m_known.insert(artwork->constData(), {*artwork, key});
+    return key;
+}
+
+} // namespace velmo

@@ -1,0 +1,30 @@
+#include "velmo_mac_direct/browse/backdrop_artwork.h"
+
+#include "velmo_mac_direct/browse/backdrop_style.h"
+
+namespace velmo {
+
+BackdropArtwork::BackdropArtwork(MacArtworkImageCache &cache, QObject *parent) : QObject(parent), m_keys(cache)
+{ }
+
+void BackdropArtwork::setAlbum(const MacAlbum &album)
+{
+    setArtwork(album.artworkData());
+}
+
+void BackdropArtwork::setPlaylist(const Playlist &playlist, const QList<MacTrack> &tracks)
+{
+    setArtwork(playlistBackdropArtwork(playlist, tracks));
+}
+
+void BackdropArtwork::setArtwork(const std::optional<QByteArray> &artwork)
+{
+    m_keys.clear();
+    const QString key = m_keys.key(artwork);
+    if (key == m_artworkKey)
+        return;
+    m_artworkKey = key;
+    Q_EMIT changed();
+}
+
+} // namespace velmo

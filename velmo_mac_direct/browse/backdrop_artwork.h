@@ -1,0 +1,36 @@
+#pragma once
+
+#include "velmo_mac_direct/browse/artwork_keys.h"
+#include "velmo_mac_direct/library/mac_album.h"
+#include "velmo_mac_direct/library/playlist.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmo {
+
+// The artwork of an album's or a playlist's page backdrop, as a cover key.
+class BackdropArtwork : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by C++")
+    Q_PROPERTY(QString artworkKey READ artworkKey NOTIFY changed)
+public:
+    explicit BackdropArtwork(MacArtworkImageCache &cache, QObject *parent = nullptr);
+
+    void setAlbum(const MacAlbum &album);
+    void setPlaylist(const Playlist &playlist, const QList<MacTrack> &tracks);
+
+    QString artworkKey() const { return m_artworkKey; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setArtwork(const std::optional<QByteArray> &artwork);
+
+    ArtworkKeys m_keys;
+    QString m_artworkKey;
+};
+
+} // namespace velmo
