@@ -8,6 +8,11 @@ import Velmo.Browse
 Item {
     id: page
 
+    // The window's control surfaces, so the sample's buttons read in dark too.
+    palette.button: Theme.controlButton
+    palette.window: Theme.controlWindow
+    palette.buttonText: Theme.primaryText
+
     required property ArtworkTileModel tiles
     property int backs: 0
     property int trailing: 0
