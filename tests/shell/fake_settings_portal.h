@@ -4,16 +4,47 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
 
-// The desktop's settings portal on the test's private session bus, on a
-// connection of its own: answers "color-scheme" and can announce a change.
+// A session bus of the test's own, so that the portal on it is heard by
+// nobody else running beside the test.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus()
+    {
+        m_daemon.start(QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
+            return;
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateSessionBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+    PrivateSessionBus(const PrivateSessionBus &) = delete;
+    PrivateSessionBus &operator=(const PrivateSessionBus &) = delete;
+
+    // Empty when the daemon did not start.
+    QString address() const { return m_address; }
+    QDBusConnection connect(const QString &name) const { return QDBusConnection::connectToBus(m_address, name); }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+// The desktop's settings portal on `bus`, on a connection of its own:
+// answers "color-scheme" and can announce a change.
 class FakeSettingsPortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
-    explicit FakeSettingsPortal(uint colorScheme)
-        : m_colorScheme(colorScheme),
-          m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("velmo-fake-portal")))
+    FakeSettingsPortal(const PrivateSessionBus &bus, uint colorScheme)
+        : m_colorScheme(colorScheme), m_bus(bus.connect(QStringLiteral("velmo-fake-portal")))
     {
         m_bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this, QDBusConnection::ExportAllSlots);
         m_registered = m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));

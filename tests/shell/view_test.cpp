@@ -143,9 +143,12 @@ TEST_F(ViewTest, TheMainWindowIsVelmoOverTheVinylField)
 // settings portal: dark at color-scheme 1, light once it announces 2.
 TEST_F(ViewTest, StudioFollowsTheSettingsPortal)
 {
-    FakeSettingsPortal portal(1);
+    const PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    FakeSettingsPortal portal(bus, 1);
     ASSERT_TRUE(portal.registered());
-    test::ViewHarness harness;
+    const QDBusConnection listener = bus.connect(QStringLiteral("velmo-portal-listener"));
+    test::ViewHarness harness(listener);
     ASSERT_EQ(harness.theme().appearance(), MacAppearance::studio);
     QQuickWindow *window = harness.load(QStringLiteral("main"));
     ASSERT_TRUE(window);

@@ -14,7 +14,7 @@ namespace velmo::test {
 // claims the expected ones).
 class ViewHarness : public ViewHost {
 public:
-    ViewHarness() = default;
+    using ViewHost::ViewHost;
     ~ViewHarness() override;
 
     // As ViewHost's, and a failure when the window renders in software.

@@ -42,7 +42,7 @@ bool isQmlMessage(QtMsgType type, const QMessageLogContext &context)
 
 } // namespace
 
-ViewHost::ViewHost()
+ViewHost::ViewHost(const QDBusConnection &desktopBus)
 {
     Q_ASSERT(!activeHost);
     activeHost = this;
@@ -53,7 +53,7 @@ ViewHost::ViewHost()
     m_library
         = std::make_unique<MacLibrary>(std::make_shared<MacLibraryStore>(MacLibraryStore::defaultDirectoryPath()));
     m_macTheme = std::make_unique<MacTheme>(*m_defaults);
-    m_desktop = std::make_unique<DesktopAppearance>();
+    m_desktop = std::make_unique<DesktopAppearance>(desktopBus);
     m_theme = std::make_unique<Theme>(*m_macTheme, *m_desktop, QString::fromLatin1(kPinnedFontFamily));
     m_artworkCache = std::make_unique<MacArtworkImageCache>();
     m_engine = std::make_unique<QQmlEngine>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QImage>
 #include <QPointer>
 #include <QQuickWindow>
@@ -31,10 +32,12 @@ inline constexpr char kPinnedFontFamily[] = "DejaVu Sans";
 // Loads views over real services in the current home (a temporary one under
 // test): settings, a library, the theme and the desktop's appearance, one
 // QML engine. Collects every QML warning and binding loop from the time it
-// is made. One at a time.
+// is made. One at a time. The desktop's settings portal is heard only on
+// `desktopBus` (none by default), so another test's portal on the shared
+// session bus cannot turn a view dark.
 class ViewHost {
 public:
-    ViewHost();
+    explicit ViewHost(const QDBusConnection &desktopBus = QDBusConnection(QString()));
     virtual ~ViewHost();
 
     ViewHost(const ViewHost &) = delete;
