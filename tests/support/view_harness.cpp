@@ -149,7 +149,7 @@ void ViewHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     // leave it inactive for a moment after a resize.
     if (!window()->isActive()) {
         window()->requestActivate();
-        QTest::qWaitForWindowActive(window());
+        (void)QTest::qWaitForWindowActive(window()); // a missed press fails the caller
     }
     QTest::keyClick(window(), key, modifiers);
 }
