@@ -512,8 +512,9 @@ TEST_F(ApplicationTest, InstallsTheBinaryTheIconADesktopEntryAndTheWelcomeAlbum)
     runApplicationOnce(
         {},
         [&] {
-            // The copies are made before the application takes requests.
-            EXPECT_EQ(album.entryList(QDir::Files).size(), 4);
+            // The copies are made at start, while the application runs.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return album.entryList(QDir::Files).size() == 4; }, 20000))
+                << album.entryList(QDir::Files).join(u", ").toStdString();
         },
         root.filePath(QStringLiteral("bin/velmo_mac_direct")));
     EXPECT_EQ(album.entryList(QDir::Files, QDir::Name),

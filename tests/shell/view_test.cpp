@@ -1,5 +1,6 @@
 // The view harness and the views of the design system on the private Xvfb:
 // real windows rendered with OpenGL, driven with QTest.
+#include "platform/desktop/desktop_appearance.h"
 #include "tests/shell/fake_settings_portal.h"
 #include "tests/shell/probe_model.h"
 #include "tests/support/temp_home.h"
@@ -150,6 +151,8 @@ TEST_F(ViewTest, StudioFollowsTheSettingsPortal)
     const QDBusConnection listener = bus.connect(QStringLiteral("velmo-portal-listener"));
     test::ViewHarness harness(listener);
     ASSERT_EQ(harness.theme().appearance(), MacAppearance::studio);
+    // The portal's first answer, before loading a window keeps the thread busy.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.desktop().dark(); }, 10000));
     QQuickWindow *window = harness.load(QStringLiteral("main"));
     ASSERT_TRUE(window);
     const VinylFieldValues dark = vinylFieldValues(ColorScheme::dark);

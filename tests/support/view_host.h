@@ -46,6 +46,7 @@ public:
     UserDefaults &defaults() { return *m_defaults; }
     MacLibrary &library() { return *m_library; }
     MacTheme &theme() { return *m_macTheme; }
+    DesktopAppearance &desktop() { return *m_desktop; }
     QQmlEngine &engine() { return *m_engine; }
     MacMenuCommands &menuCommands() { return *m_menuCommands; }
     MacWindowRegistry &windows() { return *m_windows; }
