@@ -330,6 +330,59 @@ TEST_F(MacLibraryStoreTest, UnusedCoversArePrunedOnceTheBackupNoLongerNamesThem)
         EXPECT_TRUE(QFile::exists(QDir(artwork).filePath(name))) << name.toStdString();
 }
 
+// Loaded covers stay in their side files until used; one damaged after the
+// load reads as no artwork and is not written into the next index.
+TEST_F(MacLibraryStoreTest, LoadedCoversAreReadOnFirstUseAndADamagedOneIsNone)
+{
+    const QByteArray kept = makeCover(1);
+    const QByteArray damaged = makeCover(2);
+    const QList<MacTrack> tracks {makeTrack(1, QStringLiteral("A"), QStringLiteral("X"), kept),
+        makeTrack(2, QStringLiteral("A"), QStringLiteral("X"), kept),
+        makeTrack(3, QStringLiteral("B"), QStringLiteral("Y"), damaged)};
+    ASSERT_TRUE(store.save(tracks));
+    MacLibraryStore reader(folder);
+    const auto loaded = reader.load();
+    ASSERT_EQ(loaded.kind, Kind::loaded);
+    for (const MacTrack &track : loaded.records)
+        EXPECT_TRUE(track.artworkData->waitsForItsFile());
+    EXPECT_EQ(loaded.records, tracks);
+
+    test::writeFile(reader.coverPath(sha256HexOfData(damaged)), QByteArray(damaged).replace(0, 4, "JUNK"));
+    EXPECT_EQ(loaded.records[0].artworkData->bytes(), kept);
+    EXPECT_EQ(loaded.records[1].artworkData->checkedBytes(), kept);
+    EXPECT_FALSE(loaded.records[2].artworkData->checkedBytes());
+    EXPECT_TRUE(loaded.records[2].artworkData->bytes().isEmpty());
+
+    ASSERT_TRUE(reader.save(loaded.records));
+    const auto reloaded = MacLibraryStore(folder).load();
+    ASSERT_EQ(reloaded.kind, Kind::loaded);
+    EXPECT_FALSE(reloaded.recoveredFromBackup);
+    EXPECT_EQ(reloaded.records[1].artworkData->bytes(), kept);
+    EXPECT_FALSE(reloaded.records[2].artworkData);
+}
+
+// A cover no index names any more keeps its side file while a loaded track
+// still holds it unread, so that it can still be drawn.
+TEST_F(MacLibraryStoreTest, ACoverStillHeldKeepsItsSideFileUntilReleased)
+{
+    const QByteArray old = makeCover(1);
+    ASSERT_TRUE(store.save({makeTrack(1, QStringLiteral("A"), QStringLiteral("X"), old)}));
+    MacLibraryStore reader(folder);
+    std::optional<MacTrack> held = reader.load().records.value(0);
+    ASSERT_TRUE(held && held->artworkData);
+    MacTrack changed = *held;
+    changed.artworkData = makeCover(2);
+    ASSERT_TRUE(reader.save({changed}));
+    ASSERT_TRUE(reader.save({changed}));
+    EXPECT_TRUE(QFile::exists(reader.coverPath(sha256HexOfData(old))));
+    EXPECT_EQ(held->artworkData->bytes(), old);
+
+    held.reset();
+    ASSERT_TRUE(reader.save({changed}));
+    EXPECT_FALSE(QFile::exists(reader.coverPath(sha256HexOfData(old))));
+    EXPECT_EQ(reader.load().records, QList<MacTrack> {changed});
+}
+
 // A hash table's order changes with its seed, which changes from run to run.
 TEST_F(MacLibraryStoreTest, AnUnchangedLibraryIsSavedAsTheSameBytes)
 {

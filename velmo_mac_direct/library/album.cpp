@@ -73,7 +73,8 @@ QJsonObject Album::toJson() const
         {Key::year, year},
         {Key::tracks, trackObjects},
     };
-    Json::insertIfPresent(object, Key::artworkImageData, artworkImageData);
+    if (artworkImageData)
+        object.insert(Key::artworkImageData, Json::fromData(artworkImageData->bytes()));
     Json::insertIfPresent(object, Key::dateAdded, dateAdded);
     return object;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/date.h"
 #include "platform/result.h"
+#include "velmo_mac_direct/library/artwork_data.h"
 #include "velmo_mac_direct/library/track.h"
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ struct Album {
     // In album track order.
     QList<Track> tracks;
     // The first cover in track order.
-    std::optional<QByteArray> artworkImageData;
+    std::optional<ArtworkData> artworkImageData;
     // The latest date a track was added; always set for library albums.
     std::optional<Date> dateAdded;
 

@@ -473,8 +473,11 @@ QList<MacTrack> AlbumDerivation::inferAutomaticAlbumArtists(const QList<MacTrack
         if (track.metadataOverride || !track.artworkData || track.artworkData->isEmpty())
             continue;
         const auto &d = track.descriptor;
-        candidates.push_back({d.album, d.artist, d.albumArtist, d.title, d.discNumber, d.trackNumber,
-            Policy::coverKey(track.artworkData, covers)});
+        // A stored cover's name is its key: its file is not read for it.
+        std::optional<QString> cover = track.artworkData->knownSha256();
+        if (!cover)
+            cover = Policy::coverKey(track.artworkData->bytes(), covers);
+        candidates.push_back({d.album, d.artist, d.albumArtist, d.title, d.discNumber, d.trackNumber, cover});
         positions.push_back(i);
     }
     std::vector<const Policy::Tags *> tags;

@@ -8,6 +8,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace velmo::LibraryIndexCoding {
 
@@ -104,6 +106,43 @@ std::optional<QStringList> asStringList(element value)
     return list;
 }
 
+// UTF-8 `text` is all ASCII and the same as `other`.
+bool isSameAsciiText(std::string_view text, const QString &other)
+{
+    if (qsizetype(text.size()) != other.size())
+        return false;
+    const QChar *units = other.constData();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80 || units[i].unicode() != byte)
+            return false;
+    }
+    return true;
+}
+
+// Texts that repeat from record to record (artists, albums) decoded once and
+// shared: a large library then holds one string per album rather than one
+// per track, and its load makes far fewer allocations.
+class SharedTexts {
+public:
+    std::optional<QString> operator()(element value)
+    {
+        std::string_view text;
+        if (value.get(text))
+            return std::nullopt;
+        const auto known = m_texts.find(text);
+        if (known != m_texts.end())
+            return known->second;
+        QString decoded = toQString(text);
+        m_texts.emplace(text, decoded);
+        return decoded;
+    }
+
+private:
+    // The views point into the parsed document, which outlives the decoding.
+    std::unordered_map<std::string_view, QString> m_texts;
+};
+
 // Reads one object the way Json::ObjectReader does: a missing or null
 // required key, or a present key of the wrong type, fails it; the last of
 // repeated keys counts.
@@ -160,7 +199,7 @@ private:
     bool m_ok = true;
 };
 
-std::optional<TrackDescriptor> decodeDescriptor(element value)
+std::optional<TrackDescriptor> decodeDescriptor(element value, SharedTexts &shared)
 {
     FieldReader reader(value);
     if (!reader.ok())
@@ -168,9 +207,9 @@ std::optional<TrackDescriptor> decodeDescriptor(element value)
     TrackDescriptor d;
     d.schemaVersion = reader.optional("schemaVersion", asInteger).value_or(1);
     d.title = reader.required("title", asString);
-    d.artist = reader.required("artist", asString);
-    d.album = reader.required("album", asString);
-    const std::optional<QString> albumArtist = reader.optional("albumArtist", asString);
+    d.artist = reader.required("artist", shared);
+    d.album = reader.required("album", shared);
+    const std::optional<QString> albumArtist = reader.optional("albumArtist", shared);
     d.albumArtist = (albumArtist ? trimmedNonEmpty(*albumArtist) : std::nullopt).value_or(d.artist);
     d.trackNumber = reader.required("trackNumber", asInteger);
     d.discNumber = std::max<qint64>(reader.optional("discNumber", asInteger).value_or(1), 1);
@@ -210,7 +249,7 @@ std::optional<MacTrack::MetadataOverride> decodeOverride(element value)
     return edit;
 }
 
-std::optional<MacTrack> decodeTrack(element value)
+std::optional<MacTrack> decodeTrack(element value, SharedTexts &shared)
 {
     FieldReader reader(value);
     if (!reader.ok())
@@ -218,13 +257,22 @@ std::optional<MacTrack> decodeTrack(element value)
     const std::optional<element> descriptor = reader.find("descriptor");
     if (!descriptor)
         return std::nullopt;
-    auto decodedDescriptor = decodeDescriptor(*descriptor);
+    auto decodedDescriptor = decodeDescriptor(*descriptor, shared);
     if (!decodedDescriptor)
         return std::nullopt;
 
     MacTrack track;
     track.descriptor = std::move(*decodedDescriptor);
-    track.libraryID = reader.optional("libraryID", asString).value_or(track.descriptor.id);
+    // Usually the descriptor's identifier, which is then shared.
+    track.libraryID = reader
+                          .optional("libraryID",
+                              [&](element id) -> std::optional<QString> {
+                                  std::string_view text;
+                                  if (!id.get(text) && isSameAsciiText(text, track.descriptor.id))
+                                      return track.descriptor.id;
+                                  return asString(id);
+                              })
+                          .value_or(track.descriptor.id);
     track.bookmark = reader.required("bookmark", asData);
     track.artworkData = reader.optional("artworkData", asData);
     track.dateAdded = reader.required("dateAdded", asDate);
@@ -263,8 +311,9 @@ std::optional<QList<MacTrack>> decodeTracks(element value)
         slices.push_back({begin, std::min(begin + kSliceSize, qsizetype(items.size())), {}, true});
     const auto decodeSlice = [&items](Slice &slice) {
         slice.tracks.reserve(slice.end - slice.begin);
+        SharedTexts shared;
         for (qsizetype i = slice.begin; i < slice.end && slice.ok; ++i) {
-            std::optional<MacTrack> track = decodeTrack(items[size_t(i)]);
+            std::optional<MacTrack> track = decodeTrack(items[size_t(i)], shared);
             if (track)
                 slice.tracks.append(std::move(*track));
             else
@@ -501,7 +550,7 @@ void writeTrack(Writer &w, const MacTrack &track, bool withArtwork)
     w.data(track.bookmark);
     if (withArtwork && track.artworkData) {
         w.key("artworkData");
-        w.data(*track.artworkData);
+        w.data(track.artworkData->bytes());
     }
     w.key("dateAdded");
     w.number(track.dateAdded.sinceReference());
@@ -657,7 +706,8 @@ std::optional<MacTrack> decodeRecord(const QByteArray &json)
     element root;
     if (parser.parse(json.constData(), size_t(json.size()), true).get(root))
         return std::nullopt;
-    return decodeTrack(root);
+    SharedTexts shared;
+    return decodeTrack(root, shared);
 }
 
 } // namespace velmo::LibraryIndexCoding

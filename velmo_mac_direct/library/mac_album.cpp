@@ -23,7 +23,7 @@ Date MacAlbum::dateAdded() const
     return latest;
 }
 
-std::optional<QByteArray> MacAlbum::artworkData() const
+std::optional<ArtworkData> MacAlbum::artworkData() const
 {
     for (const MacTrack &track : tracks) {
         if (track.artworkData)
@@ -52,7 +52,7 @@ QString songCountText(qsizetype count)
     return QString::number(count) + (count == 1 ? QStringLiteral(" song") : QStringLiteral(" songs"));
 }
 
-std::optional<QByteArray> albumArtworks(const QList<MacAlbum> &albums)
+std::optional<ArtworkData> albumArtworks(const QList<MacAlbum> &albums)
 {
     for (const MacAlbum &album : albums) {
         if (auto artwork = album.artworkData())

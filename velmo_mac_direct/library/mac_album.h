@@ -32,7 +32,7 @@ struct MacAlbum {
     // The latest date any of its tracks was added.
     Date dateAdded() const;
     // The first track's cover, in album track order, of those that have one.
-    std::optional<QByteArray> artworkData() const;
+    std::optional<ArtworkData> artworkData() const;
     // "12 songs · 48 min": the count and the whole minutes of playing time.
     QString summaryText() const;
 };
@@ -52,6 +52,6 @@ QString songCountText(const List &list)
 }
 
 // The cover that stands for a list of albums: the first album's that has one.
-std::optional<QByteArray> albumArtworks(const QList<MacAlbum> &albums);
+std::optional<ArtworkData> albumArtworks(const QList<MacAlbum> &albums);
 
 } // namespace velmo

@@ -238,7 +238,7 @@ public:
     // Drops the pins whose albums are gone.
     void prunePinnedAlbumKeys();
     // The track's own cover, else the first one of its album.
-    std::optional<QByteArray> artworkData(const MacTrack &track);
+    std::optional<ArtworkData> artworkData(const MacTrack &track);
     static bool isUsableArtwork(const QByteArray &image);
 
     void toggleFavorite(const MacTrack &track);

@@ -71,9 +71,10 @@ bool MacLibrary::saveChosenArtwork(const QByteArray &image, const QString &album
     if (!isUsableArtwork(image))
         return false;
     QList<MacTrack> tracks = m_tracks;
+    const ArtworkData cover(image);
     for (MacTrack &track : tracks) {
         if (AlbumDerivation::albumKey(track) == albumKey)
-            track.artworkData = image;
+            track.artworkData = cover;
     }
     if (tracks == m_tracks)
         return false;
@@ -217,7 +218,7 @@ void MacLibrary::prunePinnedAlbumKeys()
     writePinnedAlbumKeys();
 }
 
-std::optional<QByteArray> MacLibrary::artworkData(const MacTrack &track)
+std::optional<ArtworkData> MacLibrary::artworkData(const MacTrack &track)
 {
     if (track.artworkData)
         return track.artworkData;

@@ -56,15 +56,6 @@ QString readFailure(const QString &path, int error)
         .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// Equal bytes; one cover buffer is usually shared by every track of an album,
-// so the same buffer is recognised without reading it.
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    return a.constData() == b.constData() || a == b;
-}
-
 // A whole index file in memory of its own, with zeroed spare bytes after the
 // text for the parser. Large buffers ask for huge pages: touching fresh memory
 // one small page at a time can cost more than the parse itself.
@@ -189,16 +180,18 @@ std::optional<DecodedDocument> decodeDocument(
     return std::nullopt;
 }
 
-// The bytes of a cover side file, when they match the digest that names it.
-std::optional<QByteArray> readCheckedCover(const QString &path, const QString &digest)
+// The size of a cover side file, when its bytes match the digest that names
+// it. They are read into a buffer each thread keeps: filling fresh memory
+// with hundreds of MiB of covers was most of a large library's load, and the
+// covers are read again only when used.
+std::optional<qsizetype> checkedCoverSize(const QString &path, const QString &digest)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError || sha256HexOfData(data) != digest)
-        return std::nullopt;
-    return data;
+    constexpr qsizetype kKeptBufferLimit = 4 << 20;
+    thread_local QByteArray buffer;
+    const std::optional<qsizetype> size = readCheckedSideFile(path, digest, buffer);
+    if (buffer.size() > kKeptBufferLimit)
+        buffer = QByteArray();
+    return size;
 }
 
 QSet<QString> digestsOf(const QHash<QString, QString> &artwork)
@@ -225,9 +218,11 @@ public:
             if (isValidContentHash(digest))
                 m_digests.append(digest);
         }
-        const QString folder = store.artworkDirectoryPath();
-        m_reading = QtConcurrent::mapped(m_digests, [folder](const QString &digest) {
-            return readCheckedCover(folder + QLatin1Char('/') + digest + QLatin1Char('.') + kCoverExtension, digest);
+        m_reading = QtConcurrent::mapped(m_digests, [&store](const QString &digest) -> std::optional<ArtworkData> {
+            const QString path = store.coverPath(digest);
+            if (const std::optional<qsizetype> size = checkedCoverSize(path, digest))
+                return ArtworkData::inFile(path, digest, *size);
+            return std::nullopt;
         });
     }
     CoverPrefetch(const CoverPrefetch &) = delete;
@@ -238,26 +233,27 @@ public:
         m_reading.waitForFinished();
     }
 
-    // The checked bytes of `digest`, when it was read ahead.
-    std::optional<QByteArray> cover(const QString &digest)
+    // The checked cover of `digest`, when it was looked at ahead.
+    std::optional<ArtworkData> cover(const QString &digest)
     {
         if (!m_ready) {
             m_reading.waitForFinished();
             m_ready.emplace();
+            m_ready->reserve(m_digests.size());
             for (qsizetype i = 0; i < m_digests.size(); ++i) {
-                if (std::optional<QByteArray> data = m_reading.resultAt(int(i)))
+                if (std::optional<ArtworkData> data = m_reading.resultAt(int(i)))
                     m_ready->insert(m_digests.at(i), std::move(*data));
             }
             m_reading = {};
         }
         const auto found = m_ready->constFind(digest);
-        return found == m_ready->constEnd() ? std::nullopt : std::optional<QByteArray>(found.value());
+        return found == m_ready->constEnd() ? std::nullopt : std::optional<ArtworkData>(found.value());
     }
 
 private:
     QStringList m_digests;
-    QFuture<std::optional<QByteArray>> m_reading;
-    std::optional<QHash<QString, QByteArray>> m_ready;
+    QFuture<std::optional<ArtworkData>> m_reading;
+    std::optional<QHash<QString, ArtworkData>> m_ready;
 };
 
 QString MacLibraryStore::description(StoreError error)
@@ -356,9 +352,9 @@ std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decode(QByteArrayV
     if (!restoringArtwork)
         return DecodedIndex {std::move(decoded->records), decoded->needsRewrite};
 
-    // Each side file is read and checked once, however many tracks name it;
-    // the files are independent, so they are read side by side.
-    QHash<QString, QByteArray> covers;
+    // Each side file is checked once, however many tracks name it; the files
+    // are independent, so they are checked side by side.
+    QHash<QString, ArtworkData> covers;
     QStringList unread;
     QSet<QString> named;
     for (const MacTrack &record : std::as_const(decoded->records)) {
@@ -366,17 +362,17 @@ std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decode(QByteArrayV
         if (entry == decoded->artwork.constEnd() || named.contains(entry.value()))
             continue;
         named.insert(entry.value());
-        if (std::optional<QByteArray> cover = prefetch ? prefetch->cover(entry.value()) : std::nullopt)
+        if (std::optional<ArtworkData> cover = prefetch ? prefetch->cover(entry.value()) : std::nullopt)
             covers.insert(entry.value(), std::move(*cover));
         else
             unread.append(entry.value());
     }
-    const QList<std::optional<QByteArray>> read = QtConcurrent::blockingMapped(
-        unread, [this](const QString &digest) { return readCheckedCover(coverPath(digest), digest); });
+    const QList<std::optional<qsizetype>> sizes = QtConcurrent::blockingMapped(
+        unread, [this](const QString &digest) { return checkedCoverSize(coverPath(digest), digest); });
     for (qsizetype i = 0; i < unread.size(); ++i) {
-        if (!read.at(i))
+        if (!sizes.at(i))
             return std::nullopt;
-        covers.insert(unread.at(i), *read.at(i));
+        covers.insert(unread.at(i), ArtworkData::inFile(coverPath(unread.at(i)), unread.at(i), *sizes.at(i)));
     }
 
     QHash<QString, SavedArtwork> saved;
@@ -385,11 +381,13 @@ std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decode(QByteArrayV
         const auto entry = decoded->artwork.constFind(record.libraryID);
         if (entry == decoded->artwork.constEnd())
             continue;
-        const QByteArray cover = covers.value(entry.value());
+        const ArtworkData cover = covers.value(entry.value());
         record.artworkData = cover;
         saved.insert(record.libraryID, SavedArtwork {cover, entry.value()});
     }
     m_savedArtwork = std::move(saved);
+    for (auto it = covers.constBegin(); it != covers.constEnd(); ++it)
+        m_handedOutCovers.insert(it.key(), it.value().fileWatch());
     return DecodedIndex {std::move(decoded->records), decoded->needsRewrite};
 }
 
@@ -498,9 +496,9 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
     artwork.reserve(tracks.size());
     QHash<QString, SavedArtwork> saved;
     saved.reserve(tracks.size());
-    // Covers met earlier in this save: by buffer (cheap, and what tracks of one
-    // album share), and by content, an index built only when first needed.
-    QHash<std::pair<const char *, qsizetype>, QString> digestByBuffer;
+    // Covers met earlier in this save: by storage (cheap, and what tracks of
+    // one album share), and by content, an index built only when first needed.
+    QHash<const void *, QString> digestByStorage;
     QList<std::pair<QByteArray, QString>> distinctCovers;
     std::optional<QHash<QByteArray, QString>> digestByBytes;
     // Covers this save writes (unless an identical side file is there): all
@@ -515,36 +513,44 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
     for (const MacTrack &track : tracks) {
         if (!track.artworkData)
             continue;
-        const QByteArray &data = *track.artworkData;
+        const ArtworkData &data = *track.artworkData;
+        // A side file found damaged since its load: the track has no cover.
+        if (data.isUnreadable())
+            continue;
         QString digest;
         const auto known = m_savedArtwork.constFind(track.libraryID);
-        if (known != m_savedArtwork.constEnd() && sameBytes(known->data, data)) {
-            if (presentCovers.contains(known->hash))
-                digest = known->hash;
-        }
-        // Every track of this save is alive, so one buffer means the same bytes.
-        const std::pair buffer(data.constData(), data.size());
+        if (known != m_savedArtwork.constEnd() && presentCovers.contains(known->hash) && known->data == data)
+            digest = known->hash;
+        // Every track of this save is alive, so one storage means the same bytes.
+        const void *storage = data.storageKey();
         if (digest.isEmpty())
-            digest = digestByBuffer.value(buffer);
+            digest = digestByStorage.value(storage);
+        // A cover whose digest is known and whose side file is here.
         if (digest.isEmpty()) {
+            if (const std::optional<QString> name = data.knownSha256(); name && presentCovers.contains(*name))
+                digest = *name;
+        }
+        if (digest.isEmpty()) {
+            const std::optional<QByteArray> bytes = data.checkedBytes();
+            if (!bytes)
+                continue;
             if (!digestByBytes) {
                 digestByBytes.emplace();
-                for (const auto &[bytes, hash] : std::as_const(distinctCovers))
-                    digestByBytes->insert(bytes, hash);
+                for (const auto &[earlier, hash] : std::as_const(distinctCovers))
+                    digestByBytes->insert(earlier, hash);
             }
-            digest = digestByBytes->value(data);
+            digest = digestByBytes->value(*bytes);
+            if (digest.isEmpty()) {
+                digest = data.sha256();
+                newCovers.append({digest, *bytes});
+                presentCovers.insert(digest);
+            }
+            if (!digestByStorage.contains(storage)) {
+                distinctCovers.append({*bytes, digest});
+                digestByBytes->insert(*bytes, digest);
+            }
         }
-        if (digest.isEmpty()) {
-            digest = sha256HexOfData(data);
-            newCovers.append({digest, data});
-            presentCovers.insert(digest);
-        }
-        if (!digestByBuffer.contains(buffer)) {
-            digestByBuffer.insert(buffer, digest);
-            distinctCovers.append({data, digest});
-            if (digestByBytes)
-                digestByBytes->insert(data, digest);
-        }
+        digestByStorage.insert(storage, digest);
         artwork.insert(track.libraryID, digest);
         saved.insert(track.libraryID, SavedArtwork {data, digest});
     }
@@ -629,9 +635,14 @@ void MacLibraryStore::pruneArtwork(QSet<QString> keep, std::optional<QSet<QStrin
         if (info.suffix() != kCoverExtension)
             continue;
         const QString digest = info.completeBaseName();
-        if (isValidContentHash(digest) && !keep.contains(digest))
-            folder.remove(name);
+        if (!isValidContentHash(digest) || keep.contains(digest))
+            continue;
+        if (const auto watch = m_handedOutCovers.constFind(digest);
+            watch != m_handedOutCovers.constEnd() && watch->mayReadItsFile())
+            continue;
+        folder.remove(name);
     }
+    m_handedOutCovers.removeIf([](const auto &entry) { return !entry.value().mayReadItsFile(); });
 }
 
 } // namespace velmo

@@ -96,7 +96,7 @@ public:
 private:
     // A cover the store knows to be on disk: its bytes and the digest naming its side file.
     struct SavedArtwork {
-        QByteArray data;
+        ArtworkData data;
         QString hash;
     };
     // Which file a path held when this store last wrote or decoded it: a file
@@ -136,6 +136,9 @@ private:
     QRecursiveMutex m_lock;
     // libraryID → the cover on disk after the last load or save.
     QHash<QString, SavedArtwork> m_savedArtwork;
+    // Covers handed out by loads, by digest: their side files stay while
+    // someone may still read them, even when no index names them any more.
+    QHash<QString, ArtworkData::FileWatch> m_handedOutCovers;
     // Lets a save skip reading and decoding a primary it already knows.
     std::optional<KnownIndex> m_knownIndex;
     QString m_directoryPath;

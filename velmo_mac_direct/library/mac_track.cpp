@@ -112,7 +112,8 @@ QJsonObject MacTrack::toJson() const
         {Key::dateAdded, Json::fromDate(dateAdded)},
         {Key::contentSHA256Aliases, aliases},
     };
-    Json::insertIfPresent(object, Key::artworkData, artworkData);
+    if (artworkData)
+        object.insert(Key::artworkData, Json::fromData(artworkData->bytes()));
     if (metadataOverride)
         object.insert(Key::metadataOverride, metadataOverride->toJson());
     Json::insertIfPresent(object, Key::automaticAlbumArtist, automaticAlbumArtist);

@@ -2,6 +2,7 @@
 
 #include "platform/date.h"
 #include "platform/result.h"
+#include "velmo_mac_direct/library/artwork_data.h"
 #include "velmo_mac_direct/library/track_descriptor.h"
 
 #include <QByteArray>
@@ -39,7 +40,7 @@ struct MacTrack {
     // Made by Bookmark::create.
     QByteArray bookmark;
     // Shared, not copied, between the records of one album.
-    std::optional<QByteArray> artworkData;
+    std::optional<ArtworkData> artworkData;
     Date dateAdded;
     // Hashes of earlier or other copies of the file, as stored.
     QStringList contentSHA256Aliases;

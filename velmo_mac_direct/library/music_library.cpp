@@ -311,7 +311,7 @@ std::optional<QByteArray> MusicLibrary::dailyMixCover(const QList<Track> &picks,
         if (it != records.end() && !*it)
             *it = &record;
     }
-    const auto artworkOf = [&](const Track &track) -> const std::optional<QByteArray> * {
+    const auto artworkOf = [&](const Track &track) -> const std::optional<ArtworkData> * {
         const MacTrack *record = records.value(track.stableID);
         return record && record->artworkData ? &record->artworkData : nullptr;
     };
@@ -328,7 +328,7 @@ std::optional<QByteArray> MusicLibrary::dailyMixCover(const QList<Track> &picks,
     QList<QByteArray> covers;
     for (const Track &track : picks) {
         if (const auto *artwork = artworkOf(track))
-            covers.append(**artwork);
+            covers.append((*artwork)->bytes());
     }
     const std::optional<QByteArray> cover = artworkCollageData(covers);
     ++m_rebuilds.dailyMixCovers;

@@ -87,8 +87,6 @@ struct MainWindowModel::Derived {
     std::vector<QString> summaryNames;
     QString needle;
     std::vector<qsizetype> trackRows;
-    // Each distinct cover's hash, by its buffer, which the held copy keeps.
-    QHash<const char *, std::pair<QByteArray, size_t>> coverHashes;
 };
 
 MainWindowModel::ScenePhase MainWindowModel::scenePhase(bool visible, bool active, Qt::WindowStates states)
@@ -427,8 +425,6 @@ MainWindowModel::Derived &MainWindowModel::derived() const
         for (const MacArtistSummary &summary : library.artistSummaries())
             made->summaryNames.push_back(Text::nfc(summary.name));
         made->trackRows = made->index.matchingTracks({});
-        if (m_derived)
-            made->coverHashes = std::move(m_derived->coverHashes);
         m_derived = std::move(made);
     }
     Derived &cache = *m_derived;
@@ -571,18 +567,16 @@ QString MainWindowModel::albumBackLabel() const
 
 QStringList MainWindowModel::trackSignatures() const
 {
-    Derived &cache = derived();
-    QHash<const char *, std::pair<QByteArray, size_t>> covers;
-    const auto coverHash = [&](const QByteArray &cover) {
-        const char *buffer = cover.constData();
-        auto known = covers.constFind(buffer);
+    // A cover's hash is that of its digest, which a stored cover knows and
+    // bytes in memory work out once per buffer.
+    QHash<const void *, size_t> covers;
+    const auto coverHash = [&](const ArtworkData &cover) {
+        const void *storage = cover.storageKey();
+        auto known = covers.constFind(storage);
         if (known != covers.cend())
-            return known->second;
-        auto earlier = cache.coverHashes.constFind(buffer);
-        const size_t hash = earlier != cache.coverHashes.cend() && earlier->first.size() == cover.size()
-            ? earlier->second
-            : qHash(cover);
-        covers.insert(buffer, {cover, hash});
+            return known.value();
+        const size_t hash = qHash(cover);
+        covers.insert(storage, hash);
         return hash;
     };
     QStringList signatures;
@@ -595,7 +589,6 @@ QStringList MainWindowModel::trackSignatures() const
                 + bar + displayedAlbum(track) + bar
                 + QString::number(track.artworkData ? coverHash(*track.artworkData) : size_t(0));
     }
-    cache.coverHashes = std::move(covers);
     return signatures;
 }
 

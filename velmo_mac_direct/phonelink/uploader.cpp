@@ -268,11 +268,14 @@ QCoro::Task<std::optional<UploadResult>> Uploader::sendLibraryOverlay(
     std::optional<QByteArray> artwork;
     if (track.artworkData) {
         QCoro::Task<std::optional<QByteArray>> preparing
-            = runInBackground([stored = *track.artworkData] { return preparedArtwork(stored); });
+            = runInBackground([stored = *track.artworkData] { return preparedArtwork(stored.bytes()); });
         artwork = co_await preparing;
         if (!artwork)
             co_return failure(FailureCode::libraryOverlayFailed,
                 QStringLiteral("The selected artwork is too large to transfer safely."), receiptRead);
+        // A cover whose side file can no longer be read goes as none.
+        if (artwork->isEmpty())
+            artwork.reset();
     }
     const TrackDescriptor shown = track.effectiveDescriptor();
     LibraryOverlay overlay;

@@ -36,7 +36,7 @@ void DesktopPlayerNowPlaying::updateNowPlayingInfo()
     info.playbackRate = m_player.isPlaying() ? 1.0 : 0.0;
     // Read anew at every full update: an edited cover shows at once.
     if (track->artworkData)
-        info.artwork = NowPlayingArtwork::fromImageData(*track->artworkData);
+        info.artwork = NowPlayingArtwork::fromImageData(track->artworkData->bytes());
     m_center.setNowPlayingInfo(std::move(info));
     m_center.setPlaybackState(playingOrPaused());
     m_widget.publishNowPlayingWidget(track, m_player.isPlaying());

@@ -215,12 +215,33 @@ private:
         // The model as the context: no call reaches it once it is gone.
         QObject::connect(&window, &QWindow::activeChanged, &model, phaseChanged);
         QObject::connect(&window, &QWindow::windowStateChanged, &model, phaseChanged);
-        const auto cameOnScreen = [&model] {
-            // Each task runs on by itself.
-            QCoro::Task<> startup = model.startupTask();
+        // The start-up work waits for the window's first frame: on a large
+        // library it holds the main thread for a while.
+        auto framePresented = std::make_shared<bool>(false);
+        auto workWaitsForFrame = std::make_shared<bool>(false);
+        const auto runStartupWork = [&model] {
+            // Runs on by itself.
             QCoro::Task<> work = model.runStartupWork();
-            Q_UNUSED(startup);
             Q_UNUSED(work);
+        };
+        auto firstFrame = std::make_shared<QMetaObject::Connection>();
+        *firstFrame = QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &model,
+            [framePresented, workWaitsForFrame, runStartupWork, firstFrame] {
+                QObject::disconnect(*firstFrame);
+                *framePresented = true;
+                if (std::exchange(*workWaitsForFrame, false))
+                    runStartupWork();
+            },
+            Qt::QueuedConnection);
+        const auto cameOnScreen = [&model, framePresented, workWaitsForFrame, runStartupWork] {
+            // Runs on by itself.
+            QCoro::Task<> startup = model.startupTask();
+            Q_UNUSED(startup);
+            if (*framePresented)
+                runStartupWork();
+            else
+                *workWaitsForFrame = true;
         };
         QObject::connect(&window, &QWindow::visibleChanged, &model, [phaseChanged, cameOnScreen, &window] {
             phaseChanged();

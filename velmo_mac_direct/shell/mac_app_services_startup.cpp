@@ -63,7 +63,7 @@ private:
 // exactly those and nothing that happened to the library meanwhile.
 class ReplacedArtwork {
 public:
-    void record(const MacTrack &track, const QByteArray &cover)
+    void record(const MacTrack &track, const ArtworkData &cover)
     {
         const auto known = m_entries.find(track.libraryID);
         if (known == m_entries.end())
@@ -86,8 +86,8 @@ public:
 
 private:
     struct Entry {
-        std::optional<QByteArray> previous;
-        QByteArray cover;
+        std::optional<ArtworkData> previous;
+        ArtworkData cover;
     };
     QHash<QString, Entry> m_entries;
 };
@@ -238,9 +238,10 @@ QCoro::Task<> MacAppServices::findMissingAlbumArtwork(MacLibrary &library, Cance
             // Every track of the album as the library holds it now, also one
             // added while the lookup ran.
             QList<MacTrack> tracks = library.tracks();
+            const ArtworkData cover(*data);
             for (const qsizetype i : positions.of(library, album.key)) {
-                replaced.record(tracks[i], *data);
-                tracks[i].artworkData = *data;
+                replaced.record(tracks[i], cover);
+                tracks[i].artworkData = cover;
             }
             library.setTracks(std::move(tracks));
             positions.keep(library);
