@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace velmo;
 
 namespace {
@@ -83,4 +85,49 @@ TEST(LibraryIndexCodingTest, TheEnvelopeIsCompactJson)
     EXPECT_EQ(QJsonDocument(parsed).toJson(QJsonDocument::Compact).size(), document.size());
     EXPECT_EQ(parsed.value(QStringLiteral("records")).toArray().at(0).toObject(), track->toJson());
     EXPECT_EQ(parsed.value(QStringLiteral("artwork")).toObject().value(track->libraryID), QStringLiteral("d\"igest"));
+}
+
+// A large index is read on several threads, cut where records seem to begin;
+// it must read exactly as the whole document at once, also where a nested
+// array looks like the start of a record or a record is broken.
+TEST(LibraryIndexCodingTest, ALargeIndexReadsInPiecesAsItDoesWhole)
+{
+    const QByteArray bookmark = QByteArray(600, 'b').toBase64();
+    const auto documentOf = [&](const std::function<QByteArray(int)> &extra) {
+        QByteArray text = R"({"schemaVersion":3,"records":[)";
+        for (int i = 0; i < 10000; ++i) {
+            if (i > 0)
+                text += ',';
+            text += R"({"libraryID":"id-)" + QByteArray::number(i) + "\"," + kDescriptor + R"(,"bookmark":")" + bookmark
+                + R"(","dateAdded":)" + QByteArray::number(i) + extra(i) + '}';
+        }
+        return text + R"(],"artwork":{"id-1":"abc"}})";
+    };
+    const QByteArray lookalike = R"(,"extra":[{"a":1},{"libraryID":"x"}])";
+    const struct {
+        const char *name;
+        QByteArray document;
+        bool decodes;
+    } cases[] = {
+        {"plain", documentOf([](int) { return QByteArray(); }), true},
+        {"lookalike", documentOf([&](int) { return lookalike; }), true},
+        {"mistyped record", documentOf([](int i) { return i == 7000 ? R"(,"bookmark":1)" : QByteArray(); }), false},
+        {"broken text", documentOf([](int i) { return i == 7000 ? QByteArray(R"(,"x":[)") : QByteArray(); }), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.document.size(), 8 << 20);
+        const auto inPieces = LibraryIndexCoding::parse(c.document, {3});
+        // A leading blank keeps the document from being cut.
+        const auto whole = LibraryIndexCoding::parse(" " + c.document, {3});
+        ASSERT_EQ(inPieces.has_value(), whole.has_value());
+        if (!whole)
+            continue;
+        EXPECT_EQ(inPieces->schemaVersion, whole->schemaVersion);
+        EXPECT_EQ(inPieces->artwork, whole->artwork);
+        EXPECT_EQ(inPieces->envelopeRecords, whole->envelopeRecords);
+        EXPECT_EQ(whole->envelopeRecords.has_value(), c.decodes);
+        if (c.decodes)
+            EXPECT_EQ(whole->envelopeRecords->value(9999).libraryID, QStringLiteral("id-9999"));
+    }
 }

@@ -1,5 +1,7 @@
 #include "velmo_mac_direct/library/library_index_coding.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <simdjson.h>
@@ -290,7 +292,8 @@ std::optional<MacTrack> decodeTrack(element value, SharedTexts &shared)
     return track;
 }
 
-std::optional<QList<MacTrack>> decodeTracks(element value)
+// `inParallel`: a large array decodes in slices on the thread pool.
+std::optional<QList<MacTrack>> decodeTracks(element value, bool inParallel = true)
 {
     simdjson::dom::array array;
     if (value.get(array))
@@ -320,7 +323,7 @@ std::optional<QList<MacTrack>> decodeTracks(element value)
                 slice.ok = false;
         }
     };
-    if (slices.size() > 1)
+    if (slices.size() > 1 && inParallel)
         QtConcurrent::blockingMap(slices, decodeSlice);
     else
         std::for_each(slices.begin(), slices.end(), decodeSlice);
@@ -587,7 +590,10 @@ void writeTrack(Writer &w, const MacTrack &track, bool withArtwork)
 
 constexpr qsizetype kPieceSize = 1 << 20;
 
-std::optional<Document> parseElement(element root, std::initializer_list<qint64> readableSchemas)
+using RecordsDecoder = std::function<std::optional<QList<MacTrack>>(element)>;
+
+std::optional<Document> parseElement(
+    element root, std::initializer_list<qint64> readableSchemas, const RecordsDecoder &decodeRecords = {})
 {
     Document document;
     if (root.type() == element_type::ARRAY) {
@@ -619,9 +625,123 @@ std::optional<Document> parseElement(element root, std::initializer_list<qint64>
             document.artwork.insert(toQString(entry.key), std::move(*digest));
         }
     }
-    document.envelopeRecords = decodeTracks(*records);
+    document.envelopeRecords = decodeRecords ? decodeRecords(*records) : decodeTracks(*records);
     if (!document.envelopeRecords)
         document.artwork.clear();
+    return document;
+}
+
+// A large index as this coder writes it, parsed on several threads: the
+// records array is cut where records begin, each piece is parsed and decoded
+// as an array of its own, and the rest of the document is parsed with the
+// array left empty. When every part parses, the document is exactly those
+// parts put back together. Nothing when the shape is not this one or any part
+// fails: the whole document is then parsed at once, which has the last word.
+std::optional<Document> parseInPieces(QByteArrayView bytes, std::initializer_list<qint64> readableSchemas)
+{
+    constexpr std::string_view kHead = R"({"schemaVersion":)";
+    constexpr std::string_view kRecords = R"(,"records":[)";
+    constexpr std::string_view kArtwork = R"(],"artwork":{)";
+    // In valid JSON a quote that follows "{" starts a key, so this is always
+    // the start of an array item; a cut elsewhere leaves a part unbalanced.
+    constexpr std::string_view kNextRecord = R"(},{"libraryID":)";
+    constexpr size_t kPieceSize = 2 << 20;
+
+    const std::string_view text(bytes.data(), size_t(bytes.size()));
+    if (!text.starts_with(kHead))
+        return std::nullopt;
+    size_t at = kHead.size();
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    if (at == kHead.size() || text.substr(at, kRecords.size()) != kRecords)
+        return std::nullopt;
+    const size_t begin = at + kRecords.size();
+    const size_t end = text.rfind(kArtwork);
+    if (end == std::string_view::npos || end <= begin)
+        return std::nullopt;
+
+    QByteArray rest;
+    rest.reserve(qsizetype(begin + text.size() - end) + kParsePadding);
+    rest.append(text.data(), qsizetype(begin));
+    rest.append(text.data() + end, qsizetype(text.size() - end));
+    simdjson::dom::parser envelopeParser;
+    element root;
+    simdjson::dom::object envelope;
+    if (envelopeParser.parse(rest.constData(), size_t(rest.size()), false).get(root) || root.get(envelope))
+        return std::nullopt;
+    // The envelope's own rules apply to the rest; only the array is ours.
+    int recordKeys = 0;
+    std::optional<qint64> version;
+    for (const auto field : envelope) {
+        recordKeys += field.key == "records";
+        if (field.key == "schemaVersion")
+            version = asInteger(field.value);
+    }
+    if (recordKeys != 1 || !version
+        || std::find(readableSchemas.begin(), readableSchemas.end(), *version) == readableSchemas.end())
+        return std::nullopt;
+
+    struct Piece {
+        size_t begin = 0;
+        size_t end = 0;
+        std::optional<QList<MacTrack>> tracks;
+    };
+    std::vector<Piece> pieces;
+    for (size_t start = begin; start < end;) {
+        size_t cut = start + kPieceSize < end ? text.find(kNextRecord, start + kPieceSize) : end;
+        cut = std::min(cut, end);
+        if (cut < end)
+            ++cut;
+        pieces.push_back({start, cut < end ? cut : end, std::nullopt});
+        start = cut < end ? cut + 1 : end;
+    }
+    const auto decodePiece = [text](Piece &piece) {
+        // Each thread's buffers serve all its pieces: fresh memory is dear.
+        thread_local QByteArray json;
+        thread_local simdjson::dom::parser parser;
+        const qsizetype length = qsizetype(piece.end - piece.begin);
+        json.reserve(length + 2 + kParsePadding);
+        json.resize(0);
+        json.append('[');
+        json.append(text.data() + piece.begin, length);
+        json.append(']');
+        element items;
+        if (!parser.parse(json.constData(), size_t(json.size()), false).get(items))
+            piece.tracks = decodeTracks(items, false);
+    };
+    // Threads of its own: the shared pool is busy checking covers meanwhile.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    QFuture<void> decoding = QtConcurrent::map(&pool, pieces, decodePiece);
+
+    bool piecesFailed = false;
+    auto document = parseElement(root, readableSchemas, [&](element records) -> std::optional<QList<MacTrack>> {
+        decoding.waitForFinished();
+        simdjson::dom::array empty;
+        if (records.get(empty) || empty.size() != 0) {
+            piecesFailed = true;
+            return std::nullopt;
+        }
+        qsizetype count = 0;
+        for (const Piece &piece : pieces) {
+            if (!piece.tracks) {
+                piecesFailed = true;
+                return std::nullopt;
+            }
+            count += piece.tracks->size();
+        }
+        QList<MacTrack> tracks;
+        tracks.reserve(count);
+        for (Piece &piece : pieces) {
+            for (MacTrack &track : *piece.tracks)
+                tracks.append(std::move(track));
+            piece.tracks.reset();
+        }
+        return tracks;
+    });
+    decoding.waitForFinished();
+    if (piecesFailed)
+        return std::nullopt;
     return document;
 }
 
@@ -629,6 +749,11 @@ std::optional<Document> parseElement(element root, std::initializer_list<qint64>
 
 std::optional<Document> parse(QByteArrayView bytes, bool padded, std::initializer_list<qint64> readableSchemas)
 {
+    constexpr qsizetype kLargeDocument = 8 << 20;
+    if (bytes.size() >= kLargeDocument) {
+        if (auto document = parseInPieces(bytes, readableSchemas))
+            return document;
+    }
     simdjson::dom::parser parser;
     element root;
     if (parser.parse(bytes.data(), size_t(bytes.size()), !padded).get(root))
