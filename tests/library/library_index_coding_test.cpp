@@ -93,7 +93,7 @@ TEST(LibraryIndexCodingTest, TheEnvelopeIsCompactJson)
 TEST(LibraryIndexCodingTest, ALargeIndexReadsInPiecesAsItDoesWhole)
 {
     const QByteArray bookmark = QByteArray(600, 'b').toBase64();
-    const auto documentOf = [&](const std::function<QByteArray(int)> &extra) {
+    const auto documentOf = [&](const std::function<QByteArray(int)> &extra, const QByteArray &digest = "\"abc\"") {
         QByteArray text = R"({"schemaVersion":3,"records":[)";
         for (int i = 0; i < 10000; ++i) {
             if (i > 0)
@@ -101,7 +101,7 @@ TEST(LibraryIndexCodingTest, ALargeIndexReadsInPiecesAsItDoesWhole)
             text += R"({"libraryID":"id-)" + QByteArray::number(i) + "\"," + kDescriptor + R"(,"bookmark":")" + bookmark
                 + R"(","dateAdded":)" + QByteArray::number(i) + extra(i) + '}';
         }
-        return text + R"(],"artwork":{"id-1":"abc"}})";
+        return text + R"(],"artwork":{"id-1":)" + digest + "}}";
     };
     const QByteArray lookalike = R"(,"extra":[{"a":1},{"libraryID":"x"}])";
     const struct {
@@ -113,6 +113,9 @@ TEST(LibraryIndexCodingTest, ALargeIndexReadsInPiecesAsItDoesWhole)
         {"lookalike", documentOf([&](int) { return lookalike; }), true},
         {"mistyped record", documentOf([](int i) { return i == 7000 ? R"(,"bookmark":1)" : QByteArray(); }), false},
         {"broken text", documentOf([](int i) { return i == 7000 ? QByteArray(R"(,"x":[)") : QByteArray(); }), false},
+        {"broken text, mistyped artwork",
+            documentOf([](int i) { return i == 7000 ? QByteArray(R"(,"x":[)") : QByteArray(); }, "1"), false},
+        {"mistyped artwork", documentOf([](int) { return QByteArray(); }, "1"), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -685,6 +685,7 @@ std::optional<Document> parseInPieces(QByteArrayView bytes, std::initializer_lis
         size_t begin = 0;
         size_t end = 0;
         std::optional<QList<MacTrack>> tracks;
+        bool decoded = false;
     };
     std::vector<Piece> pieces;
     for (size_t start = begin; start < end;) {
@@ -708,6 +709,7 @@ std::optional<Document> parseInPieces(QByteArrayView bytes, std::initializer_lis
         element items;
         if (!parser.parse(json.constData(), size_t(json.size()), false).get(items))
             piece.tracks = decodeTracks(items, false);
+        piece.decoded = piece.tracks.has_value();
     };
     // Threads of its own: the shared pool is busy checking covers meanwhile.
     QThreadPool pool;
@@ -740,7 +742,9 @@ std::optional<Document> parseInPieces(QByteArrayView bytes, std::initializer_lis
         return tracks;
     });
     decoding.waitForFinished();
-    if (piecesFailed)
+    // Also when the envelope's rules ended the reading before the records.
+    const bool allDecoded = std::all_of(pieces.begin(), pieces.end(), [](const Piece &piece) { return piece.decoded; });
+    if (piecesFailed || !allDecoded)
         return std::nullopt;
     return document;
 }
