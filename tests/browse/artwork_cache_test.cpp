@@ -130,7 +130,7 @@ TEST(ArtworkCache, BytesThatDoNotDecodeLeaveNoEntryAndDecodeAgain)
     EXPECT_EQ(cache.decodeCount(), 2);
     EXPECT_EQ(cache.cachedBytes(), 0);
     // Not an image at all, and a digest nobody gave bytes for.
-    EXPECT_TRUE(askAndWait(cache, cache.remember("not an image"), 128).isNull());
+    EXPECT_TRUE(askAndWait(cache, cache.remember(QByteArray("not an image")), 128).isNull());
     EXPECT_TRUE(askAndWait(cache, QStringLiteral("00"), 128).isNull());
     EXPECT_EQ(cache.decodeCount(), 3);
 }

@@ -106,9 +106,9 @@ TEST_F(BrowseViewTest, TracksSharingACoverDecodeItOnceOffTheMainThread)
     EXPECT_EQ(harness.artworkCache().decodeCount(), 1);
     EXPECT_EQ(harness.artworkCache().mainThreadDecodeCount(), 0);
     // Hashed once per distinct buffer (the library shares one per album).
-    QSet<const char *> buffers;
+    QSet<const void *> buffers;
     for (const MacTrack &track : harness.library().tracks())
-        buffers.insert(track.artworkData->constData());
+        buffers.insert(track.artworkData->storageKey());
     EXPECT_EQ(tiles.keys().digestCount(), buffers.size());
     // The tile shows the cover, not the placeholder.
     EXPECT_FALSE(shown.first()->property("showsMonogram").toBool());

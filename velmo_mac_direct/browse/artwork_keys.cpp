@@ -4,16 +4,16 @@
 
 namespace velmo {
 
-QString ArtworkKeys::key(const std::optional<QByteArray> &artwork)
+QString ArtworkKeys::key(const std::optional<ArtworkData> &artwork)
 {
     if (!artwork || artwork->isEmpty())
         return {};
-    const auto found = m_known.constFind(artwork->constData());
-    if (found != m_known.cend() && found->bytes.size() == artwork->size())
+    const auto found = m_known.constFind(artwork->storageKey());
+    if (found != m_known.cend() && found->artwork.size() == artwork->size())
         return found->key;
     ++m_digests;
     const QString key = m_cache.remember(*artwork);
-    m_known.insert(artwork->constData(), {*artwork, key});
+    m_known.insert(artwork->storageKey(), {*artwork, key});
     return key;
 }
 

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "velmo_mac_direct/library/artwork_data.h"
+
 namespace velmo {
 
 class MacArtworkImageCache;
@@ -18,7 +20,7 @@ public:
     explicit ArtworkKeys(MacArtworkImageCache &cache) : m_cache(cache) { }
 
     // Empty for no artwork.
-    QString key(const std::optional<QByteArray> &artwork);
+    QString key(const std::optional<ArtworkData> &artwork);
     // Digests computed so far.
     int digestCount() const { return m_digests; }
     // Forgets the buffers, for a new list.
@@ -26,12 +28,12 @@ public:
 
 private:
     struct Known {
-        QByteArray bytes; // keeps the buffer, and so its address, alive
+        ArtworkData artwork; // keeps its storage, and so its address, alive
         QString key;
     };
 
     MacArtworkImageCache &m_cache;
-    QHash<const char *, Known> m_known;
+    QHash<const void *, Known> m_known;
     int m_digests = 0;
 };
 

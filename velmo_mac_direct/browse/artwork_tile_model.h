@@ -26,7 +26,7 @@ public:
         QString title;
         QString seed;
         QString monogramSource;
-        std::optional<QByteArray> artwork;
+        std::optional<ArtworkData> artwork;
     };
 
     explicit ArtworkTileModel(MacArtworkImageCache &cache, QObject *parent = nullptr);

@@ -17,7 +17,7 @@ void BackdropArtwork::setPlaylist(const Playlist &playlist, const QList<MacTrack
     setArtwork(playlistBackdropArtwork(playlist, tracks));
 }
 
-void BackdropArtwork::setArtwork(const std::optional<QByteArray> &artwork)
+void BackdropArtwork::setArtwork(const std::optional<ArtworkData> &artwork)
 {
     m_keys.clear();
     const QString key = m_keys.key(artwork);

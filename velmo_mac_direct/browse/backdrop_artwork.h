@@ -27,7 +27,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void setArtwork(const std::optional<QByteArray> &artwork);
+    void setArtwork(const std::optional<ArtworkData> &artwork);
 
     ArtworkKeys m_keys;
     QString m_artworkKey;

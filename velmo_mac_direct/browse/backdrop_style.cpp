@@ -49,7 +49,7 @@ BackdropValues backdropValues(BackdropKind kind, bool dark)
              : QList<QColor> {withAlpha(kIndigo, 0.10), withAlpha(kPurple, 0.08), withAlpha(white, 0.14)}};
 }
 
-std::optional<QByteArray> playlistBackdropArtwork(const Playlist &playlist, const QList<MacTrack> &tracks)
+std::optional<ArtworkData> playlistBackdropArtwork(const Playlist &playlist, const QList<MacTrack> &tracks)
 {
     if (playlist.artworkImageData)
         return playlist.artworkImageData;

@@ -32,7 +32,7 @@ enum class BackdropKind { album, playlist };
 BackdropValues backdropValues(BackdropKind kind, bool dark);
 
 // The playlist's own artwork, else its first track's; none otherwise.
-std::optional<QByteArray> playlistBackdropArtwork(const Playlist &playlist, const QList<MacTrack> &tracks);
+std::optional<ArtworkData> playlistBackdropArtwork(const Playlist &playlist, const QList<MacTrack> &tracks);
 
 // BackdropValues for QML.
 class BackdropStyle : public QObject {

@@ -5,7 +5,7 @@
 
 namespace velmo {
 
-std::optional<QByteArray> artistPhotoData(const MacArtistSummary &artist,
+std::optional<ArtworkData> artistPhotoData(const MacArtistSummary &artist,
     const std::optional<QByteArray> &suppliedPhotoData, bool loadsRemotePhoto,
     const QHash<QString, QByteArray> &portraits)
 {

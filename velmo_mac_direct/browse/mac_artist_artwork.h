@@ -17,7 +17,7 @@ class OnlineFeatures;
 // The picture of an artist, first match: the page's own photo, the fetched
 // portrait (when remote photos are allowed), the cover of the first of the
 // artist's albums that has one.
-std::optional<QByteArray> artistPhotoData(const MacArtistSummary &artist,
+std::optional<ArtworkData> artistPhotoData(const MacArtistSummary &artist,
     const std::optional<QByteArray> &suppliedPhotoData, bool loadsRemotePhoto,
     const QHash<QString, QByteArray> &portraits);
 

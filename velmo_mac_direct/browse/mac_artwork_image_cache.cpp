@@ -1,7 +1,5 @@
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 
-#include "platform/sha256.h"
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
@@ -71,22 +69,27 @@ MacArtworkImageCache::~MacArtworkImageCache()
     m_pool->waitForDone();
 }
 
-QString MacArtworkImageCache::remember(const QByteArray &bytes)
+QString MacArtworkImageCache::remember(const ArtworkData &artwork)
 {
-    const QString digest = Sha256::hexDigest(bytes);
+    const QString digest = artwork.sha256();
     QMutexLocker lock(&m_mutex);
     if (!m_bytes.contains(digest))
-        m_bytes.insert(digest, bytes);
+        m_bytes.insert(digest, artwork);
     return digest;
 }
 
 std::optional<QByteArray> MacArtworkImageCache::bytes(const QString &digest) const
 {
-    QMutexLocker lock(&m_mutex);
-    const auto found = m_bytes.constFind(digest);
-    if (found == m_bytes.cend())
-        return std::nullopt;
-    return *found;
+    ArtworkData artwork;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_bytes.constFind(digest);
+        if (found == m_bytes.cend())
+            return std::nullopt;
+        artwork = *found;
+    }
+    // A side file is read outside the lock.
+    return artwork.checkedBytes();
 }
 
 int MacArtworkImageCache::steppedEdge(QSize requested)

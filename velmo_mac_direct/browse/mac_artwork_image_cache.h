@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include "velmo_mac_direct/library/artwork_data.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -36,9 +38,10 @@ public:
     MacArtworkImageCache(const MacArtworkImageCache &) = delete;
     MacArtworkImageCache &operator=(const MacArtworkImageCache &) = delete;
 
-    // The bytes' key (their SHA-256 in hex); the bytes are kept under it for
-    // the decoders. Buffers with equal content share one key.
-    QString remember(const QByteArray &bytes);
+    // The cover's key (the SHA-256 of its bytes in hex); the cover is kept
+    // under it for the decoders, which read a side file only when they need
+    // it. Covers with equal content share one key.
+    QString remember(const ArtworkData &artwork);
     std::optional<QByteArray> bytes(const QString &digest) const;
 
     // The edge a requested size is decoded at: its larger side rounded up to
@@ -66,7 +69,7 @@ private:
     const qsizetype m_budgetBytes;
     std::unique_ptr<QThreadPool> m_pool;
     mutable QMutex m_mutex;
-    QHash<QString, QByteArray> m_bytes;
+    QHash<QString, ArtworkData> m_bytes;
     QCache<QString, QImage> m_images;
     QHash<QString, QList<Done>> m_waiting;
     qsizetype m_peakBytes = 0;
