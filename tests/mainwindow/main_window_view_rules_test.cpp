@@ -77,3 +77,22 @@ TEST(MainWindowViewRules, ResetAndTheKnobIgnoreTinyDifferences)
     for (const auto &[knob, value, follows] : knobs)
         EXPECT_EQ(coverSizeKnobFollows(knob, value), follows) << knob << " " << value;
 }
+
+TEST(MainWindowViewRules, OnlyLocalFilesAreTakenFromADrop)
+{
+    const struct {
+        QList<QUrl> urls;
+        QStringList paths;
+    } cases[] = {
+        {{}, {}},
+        {{QUrl(QStringLiteral("https://example.com/a.mp3")), QUrl(QStringLiteral("velmox://album/1"))}, {}},
+        // A song row's library id read as a URL.
+        {{QUrl(QStringLiteral("6F9619FF-8B86-D011-B42D-00CF4FC964FF"))}, {}},
+        {{QUrl(QStringLiteral("file:///music/b.zip")), QUrl(QStringLiteral("https://example.com/x")),
+             QUrl::fromLocalFile(QStringLiteral("/music/My Album"))},
+            {QStringLiteral("/music/b.zip"), QStringLiteral("/music/My Album")}},
+        {{QUrl(QStringLiteral("file:///music/Caf%C3%A9%20Song.flac"))}, {QStringLiteral("/music/Café Song.flac")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(droppedFilePaths(c.urls), c.paths) << c.urls.size();
+}

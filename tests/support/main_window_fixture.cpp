@@ -6,6 +6,7 @@
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
+#include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/phonelink/mac_transfer_library_importer.h"
 #include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
@@ -51,9 +52,11 @@ struct MainWindowFixture::Services {
     MacTransferReceiver receiver;
     MacNavigationRequests navigation;
     MacWatchedFolders watched;
+    MainWindowPanels panels;
 };
 
-MainWindowFixture::MainWindowFixture(MacLibrary &library, UserDefaults &defaults, QObject *parent)
+MainWindowFixture::MainWindowFixture(
+    MacLibrary &library, UserDefaults &defaults, MixIntentRequestCenter *mixRequests, QObject *parent)
     : QObject(parent), m_services(std::make_unique<Services>(library, defaults))
 {
     Services &s = *m_services;
@@ -61,6 +64,7 @@ MainWindowFixture::MainWindowFixture(MacLibrary &library, UserDefaults &defaults
     m_player = &s.player;
     m_navigation = &s.navigation;
     m_watched = &s.watched;
+    m_panels = &s.panels;
     MainWindowModel::Services services;
     services.library = &library;
     services.player = &s.player;
@@ -70,8 +74,10 @@ MainWindowFixture::MainWindowFixture(MacLibrary &library, UserDefaults &defaults
     services.navigationRequests = &s.navigation;
     services.defaults = &defaults;
     services.output = &s.output;
+    services.mixRequests = mixRequests;
+    services.panelPresenter = &s.panels;
     m_model = std::make_unique<MainWindowModel>(std::move(services));
-    m_view = std::make_unique<MainWindowView>(*m_model, &s.watched);
+    m_view = std::make_unique<MainWindowView>(*m_model, &s.watched, &s.panels);
 }
 
 MainWindowFixture::~MainWindowFixture()

@@ -12,6 +12,8 @@ class MacNavigationRequests;
 class MacTransferReceiver;
 class MacWatchedFolders;
 class MainWindowModel;
+class MainWindowPanels;
+class MixIntentRequestCenter;
 class MainWindowView;
 class MusicLibrary;
 class UserDefaults;
@@ -21,13 +23,15 @@ namespace velmo::test {
 
 // The main window's model and view over a library and settings: the real
 // playlists, the real player on an offline output, a receiver that is not
-// started and announces nothing, no Apple Music, the real watched folders.
+// started and announces nothing, no Apple Music, the real watched folders,
+// the window's real file panels and the given mix request center, if any.
 // For the view tests, the snapshot program and the benchmark.
 class MainWindowFixture : public QObject {
     Q_OBJECT
 
 public:
-    MainWindowFixture(MacLibrary &library, UserDefaults &defaults, QObject *parent = nullptr);
+    MainWindowFixture(MacLibrary &library, UserDefaults &defaults, MixIntentRequestCenter *mixRequests = nullptr,
+        QObject *parent = nullptr);
     ~MainWindowFixture() override;
 
     MainWindowModel &model() { return *m_model; }
@@ -36,6 +40,7 @@ public:
     MusicLibrary &playlists() { return *m_playlists; }
     MacNavigationRequests &navigationRequests() { return *m_navigation; }
     MacWatchedFolders &watchedFolders() { return *m_watched; }
+    MainWindowPanels &panels() { return *m_panels; }
 
 private:
     struct Services;
@@ -44,6 +49,7 @@ private:
     DesktopPlayer *m_player = nullptr;
     MacNavigationRequests *m_navigation = nullptr;
     MacWatchedFolders *m_watched = nullptr;
+    MainWindowPanels *m_panels = nullptr;
     std::unique_ptr<MainWindowModel> m_model;
     std::unique_ptr<MainWindowView> m_view;
 };

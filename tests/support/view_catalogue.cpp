@@ -4,6 +4,7 @@
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/test_images.h"
+#include "velmo_mac_direct/ai/mix_intent_request_center.h"
 #include "velmo_mac_direct/browse/artist_portrait_store.h"
 #include "velmo_mac_direct/browse/artwork_tile_model.h"
 #include "velmo_mac_direct/browse/backdrop_artwork.h"
@@ -11,7 +12,9 @@
 #include "velmo_mac_direct/browse/mac_artist_crop_analyzer.h"
 #include "velmo_mac_direct/browse/mac_smart_artist_backdrop.h"
 #include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
+#include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
 
@@ -38,8 +41,31 @@ ViewEntry mainWindow(const char *name, std::function<void(MainWindowModel &, Mac
 {
     return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
         [arrange](ViewServices &services, QObject &owner) {
-            auto *fixture = new MainWindowFixture(services.library, services.defaults, &owner);
+            auto *fixture = new MainWindowFixture(services.library, services.defaults, nullptr, &owner);
             arrange(fixture->model(), services.library);
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
+        }};
+}
+
+// A center with one AI mix request open, for the window's mix sheet.
+class OpenMixRequest : public QObject, public MixIntentRequestCenter {
+public:
+    using QObject::QObject;
+    std::optional<Request> request() const override
+    {
+        return Request {QUuid::createUuid(), QStringLiteral("Rainy Sunday morning")};
+    }
+};
+
+// The main window over its model, with a mix request open when asked; then
+// `arrange` puts the fixture in the state shown.
+ViewEntry mainWindowSheet(const char *name, bool mixRequest, std::function<void(MainWindowFixture &)> arrange)
+{
+    return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
+        [mixRequest, arrange](ViewServices &services, QObject &owner) {
+            auto *center = mixRequest ? new OpenMixRequest(&owner) : nullptr;
+            auto *fixture = new MainWindowFixture(services.library, services.defaults, center, &owner);
+            arrange(*fixture);
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
         }};
 }
@@ -149,6 +175,22 @@ const std::vector<ViewEntry> &viewCatalogue()
                     model.openAlbum(library.albums().first());
             }),
         mainWindow("main-settings", [](MainWindowModel &model, MacLibrary &) { model.showSettingsOverlay(); }),
+        mainWindowSheet("main-import", false, [](MainWindowFixture &f) { f.model().importMusic(); }),
+        mainWindowSheet("main-import-files", false,
+            [](MainWindowFixture &f) {
+                f.model().importMusic();
+                f.panels().chooseFiles();
+            }),
+        mainWindowSheet("main-export", false,
+            [](MainWindowFixture &f) {
+                f.model().openPlaylist(f.playlists().createPlaylist(QStringLiteral("Road Trip")));
+                f.model().commandActions().exportPlaylist();
+            }),
+        mainWindowSheet("main-send", false, [](MainWindowFixture &f) { f.model().showTransferSheet(); }),
+        mainWindowSheet("main-receive", false, [](MainWindowFixture &f) { f.model().showReceiverSheet(); }),
+        mainWindowSheet("main-new-playlist", false, [](MainWindowFixture &f) { f.model().startNewPlaylist(); }),
+        mainWindowSheet("main-mix-request", true, [](MainWindowFixture &) {}),
+        mainWindow("main-drop", [](MainWindowModel &model, MacLibrary &) { model.setDropTargeted(true); }),
     };
     return catalogue;
 }

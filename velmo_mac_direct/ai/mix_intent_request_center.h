@@ -24,6 +24,8 @@ public:
     virtual Phase phase() const { return Phase::waiting; }
     // Cancels the open request's work when `requestID` is absent or its own.
     virtual void cancel(const std::optional<QUuid> &requestID) { Q_UNUSED(requestID); }
+    // Stops and forgets the open request when `requestID` is absent or its own.
+    virtual void close(const std::optional<QUuid> &requestID) { Q_UNUSED(requestID); }
 };
 
 } // namespace velmo

@@ -244,8 +244,10 @@ void MainWindowModel::setShowingReceiver(bool showing)
 
 void MainWindowModel::setShowingSettings(bool showing)
 {
-    if (store(m_showingSettings, showing))
-        Q_EMIT showingSettingsChanged();
+    if (!store(m_showingSettings, showing))
+        return;
+    Q_EMIT showingSettingsChanged();
+    announceMixRequestShown();
 }
 
 void MainWindowModel::setShowingNewPlaylist(bool showing)
@@ -365,8 +367,30 @@ void MainWindowModel::appleMusicAccessDidChange(MacAppleMusicPlayer::Access acce
 
 void MainWindowModel::mixRequestDidChange()
 {
-    if (m_services.mixRequests && m_services.mixRequests->request())
+    const auto request = m_services.mixRequests ? m_services.mixRequests->request() : std::nullopt;
+    m_presentedMixRequestID = request ? std::optional(request->id) : std::nullopt;
+    if (request)
         setShowingSettings(false);
+    announceMixRequestShown();
+}
+
+bool MainWindowModel::isShowingMixRequest() const
+{
+    return m_services.mixRequests && m_services.mixRequests->request() && !m_showingSettings;
+}
+
+void MainWindowModel::setShowingMixRequest(bool showing)
+{
+    if (showing || !m_presentedMixRequestID || !m_services.mixRequests)
+        return;
+    m_services.mixRequests->close(m_presentedMixRequestID);
+    mixRequestDidChange();
+}
+
+void MainWindowModel::announceMixRequestShown()
+{
+    if (store(m_showingMixRequest, isShowingMixRequest()))
+        Q_EMIT isShowingMixRequestChanged();
 }
 
 void MainWindowModel::presentImportOnboardingIfNeeded()
@@ -434,6 +458,12 @@ MainWindowModel::Derived &MainWindowModel::derived() const
         cache.trackRows = cache.index.matchingTracks(needle);
     }
     return cache;
+}
+
+QList<MacTrack> MainWindowModel::transferTracks() const
+{
+    QList<MacTrack> selected = selectedTracks();
+    return selected.isEmpty() ? m_services.library->tracks() : selected;
 }
 
 QList<MacTrack> MainWindowModel::selectedTracks() const

@@ -75,6 +75,8 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(QString newPlaylistName READ newPlaylistName WRITE setNewPlaylistName NOTIFY newPlaylistNameChanged)
     Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setDropTargeted NOTIFY isDropTargetedChanged)
     Q_PROPERTY(
+        bool isShowingMixRequest READ isShowingMixRequest WRITE setShowingMixRequest NOTIFY isShowingMixRequestChanged)
+    Q_PROPERTY(
         QString startupDestination READ startupDestination WRITE setStartupDestination NOTIFY startupDestinationChanged)
     Q_PROPERTY(
         double shelfArtworkScale READ shelfArtworkScale WRITE setShelfArtworkScale NOTIFY shelfArtworkScaleChanged)
@@ -166,6 +168,11 @@ public:
     void setDropTargeted(bool targeted);
     bool searchFocused() const { return m_searchFocused; }
     void setSearchFocused(bool focused);
+    // The mix request sheet: shown while the center holds a request and
+    // Settings is closed. Closing it closes the request it was shown for.
+    bool isShowingMixRequest() const;
+    void setShowingMixRequest(bool showing);
+    const std::optional<QUuid> &presentedMixRequestID() const { return m_presentedMixRequestID; }
 
     // Stored settings: the start section's raw value ("Shelf" by default) and
     // the Shelf's cover size factor (1.0).
@@ -178,6 +185,8 @@ public:
 
     // In library order.
     QList<MacTrack> selectedTracks() const;
+    // What the send sheet offers: the selected songs, else every song.
+    QList<MacTrack> transferTracks() const;
     std::optional<MacAlbum> selectedAlbum() const;
     std::optional<MacArtistSummary> selectedArtist() const;
     std::optional<Playlist> selectedPlaylist() const;
@@ -287,6 +296,7 @@ Q_SIGNALS:
     void newPlaylistNameChanged();
     void isDropTargetedChanged();
     void searchFocusedChanged();
+    void isShowingMixRequestChanged();
     void startupDestinationChanged();
     void shelfArtworkScaleChanged();
     // The library, its favourites, its playlists, the receiver or the output
@@ -304,6 +314,7 @@ private:
     void playlistsDidChange();
     void playbackStateDidChange();
     void presentImportOnboardingIfNeeded();
+    void announceMixRequestShown();
     void scheduleSpotlightIndexing();
     void focusSearchField();
     void refreshNews();
@@ -342,6 +353,9 @@ private:
     QString m_newPlaylistName;
     bool m_isDropTargeted = false;
     bool m_searchFocused = false;
+    // The open request when the window last read the center.
+    std::optional<QUuid> m_presentedMixRequestID;
+    bool m_showingMixRequest = false;
 
     // What the change handlers compare with.
     QStringList m_trackSignatures;

@@ -119,14 +119,16 @@ QString deviceKind(SidebarDeviceRow::Kind kind)
 
 } // namespace
 
-MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folders, QObject *parent)
+MainWindowView::MainWindowView(
+    MainWindowModel &model, MacWatchedFolders *folders, MainWindowPanels *panels, QObject *parent)
     : QObject(parent),
       m_model(model),
       m_sections({"section", "title", "symbol", "selected"}),
       m_counts({"label", "count"}),
       m_devices({"kind", "title", "subtitle", "symbol", "selected", "available", "identifier"}),
       m_toolbar(
-          {"slot", "kind", "shown", "symbol", "tooltip", "accessibleName", "accessibleHint", "shortcut", "available"})
+          {"slot", "kind", "shown", "symbol", "tooltip", "accessibleName", "accessibleHint", "shortcut", "available"}),
+      m_panels(panels)
 {
     m_banner.follow(folders);
     m_page = readPage();
@@ -158,6 +160,25 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
     }
     connect(&m_model, &MainWindowModel::albumSortChanged, this, &MainWindowView::albumSortChanged);
     connect(&m_model, &MainWindowModel::shelfArtworkScaleChanged, this, &MainWindowView::coverScaleChanged);
+    for (const auto signal : {&MainWindowModel::showingTransferChanged, &MainWindowModel::selectedTrackIDsChanged,
+             &MainWindowModel::contentChanged})
+        connect(&m_model, signal, this, &MainWindowView::refreshTransferTracks);
+    refreshTransferTracks();
+}
+
+void MainWindowView::refreshTransferTracks()
+{
+    QStringList ids;
+    if (m_model.showingTransfer()) {
+        const QList<MacTrack> tracks = m_model.transferTracks();
+        ids.reserve(tracks.size());
+        for (const MacTrack &track : tracks)
+            ids << track.libraryID;
+    }
+    if (ids == m_transferTrackIDs)
+        return;
+    m_transferTrackIDs = std::move(ids);
+    Q_EMIT transferTracksChanged();
 }
 
 QString MainWindowView::countsHeader() const
@@ -479,14 +500,16 @@ void MainWindowView::closeSettings()
     m_model.closeSettings();
 }
 
+bool MainWindowView::acceptsDrop(const QList<QUrl> &urls) const
+{
+    return !droppedFilePaths(urls).isEmpty();
+}
+
 void MainWindowView::importDroppedItems(const QList<QUrl> &urls)
 {
-    QStringList paths;
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    }
-    m_model.importDroppedItems(paths);
+    const QStringList paths = droppedFilePaths(urls);
+    if (!paths.isEmpty())
+        m_model.importDroppedItems(paths);
 }
 
 } // namespace velmo

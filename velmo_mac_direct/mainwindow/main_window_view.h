@@ -2,6 +2,7 @@
 
 #include "velmo_mac_direct/mainwindow/mac_watched_folder_scan_banner.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
+#include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/view_rows_model.h"
 
 #include <QObject>
@@ -24,6 +25,7 @@ class MainWindowView : public QObject {
     QML_UNCREATABLE("The application hands the main window its view.")
     Q_PROPERTY(MainWindowModel *model READ model CONSTANT)
     Q_PROPERTY(MacWatchedFolderScanBanner *banner READ banner CONSTANT)
+    Q_PROPERTY(MainWindowPanels *panels READ panels CONSTANT)
     Q_PROPERTY(ViewRowsModel *sections READ sections CONSTANT)
     Q_PROPERTY(ViewRowsModel *counts READ counts CONSTANT)
     Q_PROPERTY(ViewRowsModel *devices READ devices CONSTANT)
@@ -57,12 +59,19 @@ class MainWindowView : public QObject {
     Q_PROPERTY(double coverScaleMinimum READ coverScaleMinimum CONSTANT)
     Q_PROPERTY(double coverScaleMaximum READ coverScaleMaximum CONSTANT)
 
+    // The library ids the send sheet offers, in library order; read while it
+    // is shown.
+    Q_PROPERTY(QStringList transferTrackIDs READ transferTrackIDs NOTIFY transferTracksChanged)
+
 public:
-    // `folders` feeds the scan banner; none: it never shows.
-    MainWindowView(MainWindowModel &model, MacWatchedFolders *folders, QObject *parent = nullptr);
+    // `folders` feeds the scan banner; none: it never shows. `panels` are
+    // the model's file panels, which the window shows; none: no panel shows.
+    MainWindowView(MainWindowModel &model, MacWatchedFolders *folders, MainWindowPanels *panels = nullptr,
+        QObject *parent = nullptr);
 
     MainWindowModel *model() const { return &m_model; }
     MacWatchedFolderScanBanner *banner() { return &m_banner; }
+    MainWindowPanels *panels() const { return m_panels; }
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }
     ViewRowsModel *devices() { return &m_devices; }
@@ -99,6 +108,7 @@ public:
     bool coverResetEnabled() const;
     double coverScaleMinimum() const;
     double coverScaleMaximum() const;
+    const QStringList &transferTrackIDs() const { return m_transferTrackIDs; }
 
     // The settings panel's size in a content of `space`.
     Q_INVOKABLE QSizeF settingsPanelSize(QSizeF space) const;
@@ -119,6 +129,8 @@ public:
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void closeArtistShortcut();
     Q_INVOKABLE void closeSettings();
+    // Whether the window takes a drag of these URLs.
+    Q_INVOKABLE bool acceptsDrop(const QList<QUrl> &urls) const;
     Q_INVOKABLE void importDroppedItems(const QList<QUrl> &urls);
 
 Q_SIGNALS:
@@ -126,6 +138,7 @@ Q_SIGNALS:
     void searchChanged();
     void albumSortChanged();
     void coverScaleChanged();
+    void transferTracksChanged();
 
 private:
     struct Page {
@@ -147,6 +160,7 @@ private:
     void refreshSections();
     void refreshCounts();
     void refreshDevices();
+    void refreshTransferTracks();
 
     MainWindowModel &m_model;
     MacWatchedFolderScanBanner m_banner;
@@ -155,6 +169,8 @@ private:
     ViewRowsModel m_devices;
     ViewRowsModel m_toolbar;
     Page m_page;
+    MainWindowPanels *m_panels = nullptr;
+    QStringList m_transferTrackIDs;
 };
 
 } // namespace velmo

@@ -53,4 +53,14 @@ bool coverSizeKnobFollows(double knob, double value)
     return std::abs(knob - value) > 0.0001;
 }
 
+QStringList droppedFilePaths(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
 } // namespace velmo

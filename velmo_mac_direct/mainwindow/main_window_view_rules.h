@@ -2,6 +2,8 @@
 
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -51,5 +53,10 @@ bool coverSizeResetEnabled(double scale);
 // The knob follows a value changed elsewhere only when it moved more than
 // 0.0001 from where the knob stands.
 bool coverSizeKnobFollows(double knob, double value);
+
+// The paths of the local files among dragged or dropped URLs, in order. The
+// window takes a drag only when there is one: web links and other views'
+// drags go past it.
+QStringList droppedFilePaths(const QList<QUrl> &urls);
 
 } // namespace velmo

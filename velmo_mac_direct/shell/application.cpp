@@ -7,6 +7,7 @@
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
+#include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/shell/mac_app_bus.h"
@@ -192,12 +193,16 @@ private:
         services.scanWatchedFoldersIfDue = [this](Date now, double minimumInterval) {
             return scanWatchedFolders(m_services.watchedFolders(), m_services.library(), now, minimumInterval);
         };
+        // The window's dialogs show the model's file panels.
+        m_mainWindowPanels = std::make_unique<MainWindowPanels>();
+        services.panelPresenter = m_mainWindowPanels.get();
         // Lives as long as the window, which closing only hides; a request
         // waiting from before is carried out now.
         m_mainWindowModel = std::make_unique<MainWindowModel>(std::move(services));
         MainWindowModel &model = *m_mainWindowModel;
         // The window's views over the model; then its toolbar exists.
-        m_mainWindowView = std::make_unique<MainWindowView>(model, &m_services.watchedFolders());
+        m_mainWindowView
+            = std::make_unique<MainWindowView>(model, &m_services.watchedFolders(), m_mainWindowPanels.get());
         window.setProperty("view", QVariant::fromValue(m_mainWindowView.get()));
         m_fullscreenToolbar.attach(&window);
         const auto publish = [this, &window, &model] { m_menus.publish(&window, model.commandActions()); };
@@ -266,6 +271,7 @@ private:
     MacIntents m_intents;
     MacFullscreenToolbarController m_fullscreenToolbar;
     std::unique_ptr<MacStatusItem> m_statusItem;
+    std::unique_ptr<MainWindowPanels> m_mainWindowPanels;
     std::unique_ptr<MainWindowModel> m_mainWindowModel;
     std::unique_ptr<MainWindowView> m_mainWindowView;
     MainWindowModel::ScenePhase m_mainWindowPhase = MainWindowModel::ScenePhase::background;

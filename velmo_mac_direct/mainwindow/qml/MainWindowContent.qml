@@ -111,11 +111,18 @@ Item {
         parent: null
     }
 
+    // Local files only: web links and the library's own drags go past it.
     DropArea {
         objectName: "dropArea"
         anchors.fill: parent
         keys: ["text/uri-list"]
-        onEntered: root.view.model.isDropTargeted = true
+        onEntered: drag => {
+            if (!root.view.acceptsDrop(drag.urls)) {
+                drag.accepted = false
+                return
+            }
+            root.view.model.isDropTargeted = true
+        }
         onExited: root.view.model.isDropTargeted = false
         onDropped: drop => {
             root.view.model.isDropTargeted = false
@@ -139,5 +146,16 @@ Item {
         view: root.view
         parent: Overlay.overlay
         anchors.fill: parent
+    }
+
+    MainWindowSheets {
+        view: root.view
+    }
+
+    Loader {
+        active: root.view.panels !== null
+        sourceComponent: FilePanels {
+            panels: root.view.panels
+        }
     }
 }

@@ -1,0 +1,350 @@
+// What reaches the main window from outside its pages, on the private Xvfb:
+// drags of files, the file panels, the sheets and the AI mix request.
+#include "tests/library/import_fixtures.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/view_harness.h"
+#include "velmo_mac_direct/ai/mix_intent_request_center.h"
+#include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/library/music_library.h"
+#include "velmo_mac_direct/mainwindow/main_window_model.h"
+#include "velmo_mac_direct/mainwindow/main_window_panels.h"
+#include "velmo_mac_direct/mainwindow/main_window_view.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmo;
+using Section = MacLibrarySection;
+
+namespace {
+
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
+
+// A center holding the request the test opens; it notes every close.
+class TestMixCenter : public MixIntentRequestCenter {
+public:
+    std::optional<Request> open;
+    QList<std::optional<QUuid>> closed;
+
+    std::optional<Request> request() const override { return open; }
+    void close(const std::optional<QUuid> &requestID) override
+    {
+        closed << requestID;
+        if (open && (!requestID || *requestID == open->id))
+            open.reset();
+    }
+};
+
+QMimeData *mimeWithUrls(const QList<QUrl> &urls)
+{
+    auto *mime = new QMimeData;
+    mime->setUrls(urls);
+    return mime;
+}
+
+} // namespace
+
+class MainWindowSheetsTest : public test::TempHomeTest {
+protected:
+    test::ViewHarness harness;
+    TestMixCenter mixCenter;
+    std::unique_ptr<test::MainWindowFixture> fixture;
+
+    void TearDown() override
+    {
+        delete harness.window();
+        fixture.reset();
+    }
+
+    MainWindowModel &model() { return fixture->model(); }
+    MacLibrary &library() { return harness.library(); }
+
+    QQuickWindow *open(bool withMusic)
+    {
+        if (withMusic) {
+            EXPECT_TRUE(harness.importFixtureLibrary());
+        }
+        fixture = std::make_unique<test::MainWindowFixture>(library(), harness.defaults(), &mixCenter);
+        return harness.loadUrl(
+            kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1180, 760});
+    }
+
+    // Items by their place in the scene, popups and dialogs by their owner.
+    QObject *object(const QString &name)
+    {
+        QQuickItem *root = harness.window()->contentItem();
+        QList<QQuickItem *> items {root};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeFirst();
+            if (item->objectName() == name)
+                return item;
+            items << item->childItems();
+        }
+        return root->findChild<QObject *>(name);
+    }
+
+    bool shows(const QString &name)
+    {
+        QObject *found = object(name);
+        return found && found->property("visible").toBool() && found->property("opacity").toDouble() > 0;
+    }
+
+    // A drag over the window's middle: entered and moved; whether the window took it.
+    bool dragOver(const QMimeData &mime)
+    {
+        QDragEnterEvent enter(kMiddle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(harness.window(), &enter);
+        QDragMoveEvent move(kMiddle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(harness.window(), &move);
+        return move.isAccepted();
+    }
+    void dragLeave()
+    {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(harness.window(), &leave);
+    }
+    bool drop(const QMimeData &mime)
+    {
+        QDropEvent event(QPointF(kMiddle), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(harness.window(), &event);
+        return event.isAccepted();
+    }
+
+    QString mp3(const QString &relative)
+    {
+        const QString path = home.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        test::writeMp3(path, {QFileInfo(path).completeBaseName(), QStringLiteral("Drop Artist")});
+        return path;
+    }
+
+    bool importEnded()
+    {
+        return QTest::qWaitFor([this] { return !library().isImporting(); }, 60000);
+    }
+
+    QStringList titles() const
+    {
+        QStringList result;
+        for (const MacTrack &track : const_cast<MainWindowSheetsTest *>(this)->library().tracks())
+            result << track.descriptor.title;
+        result.sort();
+        return result;
+    }
+
+    static constexpr QPoint kMiddle {640, 400};
+};
+
+TEST_F(MainWindowSheetsTest, FilesDraggedInMakeOneImportAndNothingElseIsTaken)
+{
+    ASSERT_TRUE(open(false));
+    const QString folder = QFileInfo(mp3(QStringLiteral("Drop/Album/a1.mp3"))).absolutePath();
+    mp3(QStringLiteral("Drop/Album/a2.mp3"));
+    const QString zip = home.filePath(QStringLiteral("Drop/more.zip"));
+    test::writeZip(zip, {{"z1.mp3", test::plainMp3()}});
+
+    // Neither plain text (a song row's ids) nor a web link is taken.
+    QMimeData text;
+    text.setText(QStringLiteral("6F9619FF-8B86-D011-B42D-00CF4FC964FF"));
+    std::unique_ptr<QMimeData> link(mimeWithUrls({QUrl(QStringLiteral("https://example.com/a.mp3"))}));
+    for (const QMimeData *mime : {&text, link.get()}) {
+        EXPECT_FALSE(dragOver(*mime));
+        EXPECT_FALSE(model().isDropTargeted());
+        EXPECT_FALSE(shows(QStringLiteral("dropHighlight")));
+        EXPECT_FALSE(drop(*mime));
+        dragLeave();
+    }
+    EXPECT_FALSE(library().isImporting());
+
+    // Over and out again: the highlight comes and goes, nothing is imported.
+    std::unique_ptr<QMimeData> files(mimeWithUrls(
+        {QUrl::fromLocalFile(folder), QUrl(QStringLiteral("https://example.com/x")), QUrl::fromLocalFile(zip)}));
+    EXPECT_TRUE(dragOver(*files));
+    EXPECT_TRUE(shows(QStringLiteral("dropHighlight")));
+    dragLeave();
+    EXPECT_FALSE(shows(QStringLiteral("dropHighlight")));
+    EXPECT_FALSE(library().isImporting());
+
+    // The folder and the ZIP dropped together: one import of both.
+    QSignalSpy importing(&library(), &MacLibrary::isImportingChanged);
+    EXPECT_TRUE(dragOver(*files));
+    EXPECT_TRUE(drop(*files));
+    EXPECT_FALSE(model().isDropTargeted());
+    EXPECT_FALSE(shows(QStringLiteral("dropHighlight")));
+    EXPECT_TRUE(library().isImporting());
+
+    // Dropped while that import runs: nothing starts.
+    std::unique_ptr<QMimeData> late(mimeWithUrls({QUrl::fromLocalFile(mp3(QStringLiteral("Late/late.mp3")))}));
+    EXPECT_TRUE(dragOver(*late));
+    EXPECT_TRUE(drop(*late));
+    ASSERT_TRUE(importEnded());
+    EXPECT_EQ(importing.count(), 2);
+    EXPECT_EQ(titles(), (QStringList {"a1", "a2", "z1"}));
+}
+
+TEST_F(MainWindowSheetsTest, ThePanelsOpenTheirDialogsAndImportWhatTheyChose)
+{
+    ASSERT_TRUE(open(false));
+    const QString track = mp3(QStringLiteral("Chosen/one.mp3"));
+    const QString folder = QFileInfo(mp3(QStringLiteral("Chosen/Folder/two.mp3"))).absolutePath();
+    mp3(QStringLiteral("Chosen/Folder/three.mp3"));
+    MainWindowPanels &panels = fixture->panels();
+
+    // The chooser, then its files dialog with the panel's texts.
+    model().importMusic();
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("panels.chooser")), 2000);
+    EXPECT_EQ(
+        object(QStringLiteral("panels.chooser.title"))->property("text"), QStringLiteral("Import music into Velmo"));
+    EXPECT_EQ(object(QStringLiteral("panels.chooser.message"))->property("text"),
+        QStringLiteral("Choose music files or folders to add to your Velmo library."));
+    EXPECT_EQ(object(QStringLiteral("panels.chooser.folder"))->property("text"), QStringLiteral("Choose Folder…"));
+    harness.click(QStringLiteral("panels.chooser.files"));
+    QObject *files = object(QStringLiteral("panels.files"));
+    ASSERT_TRUE(files);
+    QTRY_VERIFY_WITH_TIMEOUT(files->property("visible").toBool(), 2000);
+    EXPECT_FALSE(shows(QStringLiteral("panels.chooser")));
+    EXPECT_EQ(files->property("acceptLabel"), QStringLiteral("Import"));
+    EXPECT_EQ(files->property("title"), QStringLiteral("Import music into Velmo"));
+    EXPECT_EQ(files->property("fileMode").toInt(), 1); // OpenFiles
+    EXPECT_TRUE(files->property("nameFilters").toStringList().first().contains(QStringLiteral("*.flac *.FLAC")));
+    files->setProperty("selectedFile", QUrl::fromLocalFile(track));
+    QMetaObject::invokeMethod(files, "accept");
+    QTRY_VERIFY_WITH_TIMEOUT(library().isImporting() || library().tracks().size() == 1, 5000);
+    ASSERT_TRUE(importEnded());
+    EXPECT_EQ(titles(), QStringList {"one"});
+    EXPECT_EQ(panels.kind(), QString());
+
+    // The folder dialog.
+    model().importMusic();
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("panels.chooser")), 2000);
+    harness.click(QStringLiteral("panels.chooser.folder"));
+    QObject *folderDialog = object(QStringLiteral("panels.folder"));
+    QTRY_VERIFY_WITH_TIMEOUT(folderDialog->property("visible").toBool(), 2000);
+    EXPECT_EQ(folderDialog->property("acceptLabel"), QStringLiteral("Import"));
+    folderDialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
+    QMetaObject::invokeMethod(folderDialog, "accept");
+    QTRY_VERIFY_WITH_TIMEOUT(library().tracks().size() == 3, 10000);
+    ASSERT_TRUE(importEnded());
+
+    // Cancelled in the chooser, then in a dialog: nothing.
+    const QString status = library().status();
+    model().importMusic();
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("panels.chooser")), 2000);
+    harness.press(Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(panels.kind(), QString(), 2000);
+    model().importMusic();
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("panels.chooser")), 2000);
+    harness.click(QStringLiteral("panels.chooser.files"));
+    QTRY_VERIFY_WITH_TIMEOUT(files->property("visible").toBool(), 2000);
+    QMetaObject::invokeMethod(files, "reject");
+    QTRY_COMPARE_WITH_TIMEOUT(panels.kind(), QString(), 2000);
+    QTest::qWait(50);
+    EXPECT_FALSE(library().isImporting());
+    EXPECT_EQ(library().status(), status);
+    EXPECT_EQ(library().tracks().size(), 3);
+
+    // The save dialog proposes the playlist's file and writes where it is told.
+    const Playlist trip = fixture->playlists().createPlaylist(QStringLiteral("Road Trip"));
+    model().openPlaylist(trip);
+    model().commandActions().exportPlaylist();
+    QObject *save = object(QStringLiteral("panels.save"));
+    QTRY_VERIFY_WITH_TIMEOUT(save->property("visible").toBool(), 2000);
+    EXPECT_EQ(save->property("title"), QStringLiteral("Export Road Trip"));
+    EXPECT_EQ(save->property("acceptLabel"), QStringLiteral("Export"));
+    EXPECT_EQ(save->property("fileMode").toInt(), 2); // SaveFile
+    EXPECT_EQ(save->property("defaultSuffix"), QStringLiteral("m3u8"));
+    EXPECT_EQ(panels.proposedFile().fileName(), QStringLiteral("Road Trip.m3u8"));
+    const QString target = home.filePath(QStringLiteral("Road Trip.m3u8"));
+    save->setProperty("selectedFile", QUrl::fromLocalFile(target));
+    QMetaObject::invokeMethod(save, "accept");
+    QTRY_COMPARE_WITH_TIMEOUT(library().status(), QStringLiteral("Exported Road Trip."), 5000);
+    EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+TEST_F(MainWindowSheetsTest, EachSheetShowsWhileItsFlagIsSetAndClosesIt)
+{
+    ASSERT_TRUE(open(true));
+    const QList<MacTrack> tracks = library().tracks();
+    ASSERT_EQ(tracks.size(), 9);
+
+    // Two songs selected, in another order: those two in library order.
+    model().setSelectedTrackIDs({tracks[5].libraryID, tracks[1].libraryID});
+    model().showTransferSheet();
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("transferSheet")), 2000);
+    EXPECT_EQ(
+        object(QStringLiteral("transferSheet.title"))->property("text"), QStringLiteral("Send to Velmo for iPhone"));
+    EXPECT_EQ(object(QStringLiteral("transferSheet"))->property("trackIDs").toStringList(),
+        (QStringList {tracks[1].libraryID, tracks[5].libraryID}));
+    harness.press(Qt::Key_Escape);
+    EXPECT_FALSE(model().showingTransfer());
+    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("transferSheet")), 2000);
+
+    // Nothing selected: every song.
+    model().setSelectedTrackIDs({});
+    harness.click(QStringLiteral("toolbar.sendToPhone"));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("transferSheet")), 2000);
+    QStringList all;
+    for (const MacTrack &track : tracks)
+        all << track.libraryID;
+    EXPECT_EQ(object(QStringLiteral("transferSheet"))->property("trackIDs").toStringList(), all);
+    harness.click(QStringLiteral("transferSheet.done"));
+    EXPECT_FALSE(model().showingTransfer());
+
+    harness.click(QStringLiteral("device.receive"));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("receiverSheet")), 2000);
+    harness.press(Qt::Key_Escape);
+    EXPECT_FALSE(model().showingReceiver());
+
+    // A blank new playlist from Albums ends on its page in Playlists.
+    harness.click(QStringLiteral("sidebar.Albums"));
+    model().commandActions().newPlaylist();
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("newPlaylistSheet")), 2000);
+    EXPECT_EQ(object(QStringLiteral("newPlaylistSheet.title"))->property("text"), QStringLiteral("New Playlist"));
+    model().setNewPlaylistName(QStringLiteral("  "));
+    QMetaObject::invokeMethod(object(QStringLiteral("newPlaylistSheet")), "create");
+    EXPECT_FALSE(model().showingNewPlaylist());
+    EXPECT_TRUE(model().newPlaylistName().isEmpty());
+    EXPECT_EQ(model().section(), Section::playlists);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("playlistPage")), 2000);
+    EXPECT_EQ(fixture->view().pageTitle(), QStringLiteral("New Playlist"));
+    EXPECT_EQ(model().selectedPlaylist()->name, QStringLiteral("New Playlist"));
+    EXPECT_TRUE(model().selectedPlaylist()->tracks.isEmpty());
+}
+
+TEST_F(MainWindowSheetsTest, TheMixRequestSheetClosesTheRequestItWasShownFor)
+{
+    const MixIntentRequestCenter::Request a {QUuid::createUuid(), QStringLiteral("rainy morning")};
+    mixCenter.open = a;
+    ASSERT_TRUE(open(true));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("mixRequestSheet")), 2000);
+    EXPECT_EQ(object(QStringLiteral("mixRequestSheet.title"))->property("text"), QStringLiteral("Create AI Mix"));
+
+    // Settings over it hides it without closing the request.
+    model().showSettingsOverlay();
+    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("mixRequestSheet")), 2000);
+    model().closeSettings();
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("mixRequestSheet")), 2000);
+    EXPECT_TRUE(mixCenter.closed.isEmpty());
+
+    // The center moved on to B unannounced: closing still names A, so B stays.
+    const MixIntentRequestCenter::Request b {QUuid::createUuid(), QStringLiteral("late night")};
+    mixCenter.open = b;
+    harness.press(Qt::Key_Escape);
+    EXPECT_EQ(mixCenter.closed, (QList<std::optional<QUuid>> {a.id}));
+    EXPECT_EQ(mixCenter.open->id, b.id);
+    EXPECT_EQ(model().presentedMixRequestID(), b.id);
+
+    // B, now the presented one, closes for good.
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("mixRequestSheet")), 2000);
+    harness.click(QStringLiteral("mixRequestSheet.done"));
+    EXPECT_EQ(mixCenter.closed, (QList<std::optional<QUuid>> {a.id, b.id}));
+    EXPECT_FALSE(mixCenter.open);
+    EXPECT_FALSE(model().isShowingMixRequest());
+    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("mixRequestSheet")), 2000);
+}
