@@ -192,6 +192,9 @@ TEST_F(MainWindowViewTest, EachPageGetsItsControlsWhereTheyBelong)
         QStringLiteral("New playlist (Ctrl+N)"));
     harness.click(QStringLiteral("toolbar.newPlaylist"));
     EXPECT_TRUE(model().showingNewPlaylist());
+    // Its sheet is modal: Escape closes it.
+    harness.press(Qt::Key_Escape);
+    EXPECT_FALSE(model().showingNewPlaylist());
 
     // The connections page has the library pages' header: the controls go there.
     harness.click(QStringLiteral("device.connections"));

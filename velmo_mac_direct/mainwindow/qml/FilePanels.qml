@@ -43,6 +43,9 @@ Item {
         focus: true
         closePolicy: Popup.CloseOnEscape
         visible: false
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(0, 0, 0, 0.3)
+        }
         // Closed by Escape while still asked for: cancelled.
         onClosed: {
             if (root.panels.kind === "chooser")
@@ -108,6 +111,8 @@ Item {
                     objectName: "panels.chooser.files"
                     text: root.panels.chooseFilesTitle
                     highlighted: true
+                    palette.dark: Theme.accent
+                    palette.brightText: "white"
                     Accessible.name: text
                     onClicked: root.panels.chooseFiles()
                 }

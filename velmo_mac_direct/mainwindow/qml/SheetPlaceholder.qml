@@ -20,6 +20,9 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     visible: false
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.3)
+    }
 
     Component.onCompleted: {
         if (shown)
@@ -63,6 +66,8 @@ Popup {
             anchors.right: parent.right
             text: "Done"
             highlighted: true
+            palette.dark: Theme.accent
+            palette.brightText: "white"
             Accessible.name: text
             onClicked: sheet.close()
         }

@@ -26,6 +26,8 @@ ApplicationWindow {
     palette.button: Theme.controlButton
     palette.window: Theme.controlWindow
     palette.base: Theme.controlBase
+    // Raised bands, such as the file dialogs' title bars.
+    palette.light: Theme.dark ? Theme.controlBase : "white"
 
     // The main window's views over its model; none: the bare window.
     property MainWindowView view: null
