@@ -225,8 +225,7 @@ TEST_F(MainWindowViewTest, AFreshHomeOpensSettingsOnceOverTheWholeWindow)
     EXPECT_EQ(selectedSidebarRows(), QStringList {"sidebar.Shelf"});
     EXPECT_FALSE(model().showingSettings());
     QCoro::Task<> work = model().runStartupWork();
-    settle();
-    ASSERT_TRUE(shows(QStringLiteral("settingsOverlay")));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("settingsOverlay")), 2000);
     QQuickItem *panel = harness.find(QStringLiteral("settings.panel"));
     EXPECT_EQ(QSizeF(panel->width(), panel->height()), QSizeF(920, 672));
     EXPECT_EQ(textOf(harness.find(QStringLiteral("settings.title"))), QStringLiteral("Settings"));

@@ -41,7 +41,8 @@ Item {
         padding: 26
         modal: true
         focus: true
-        closePolicy: Popup.CloseOnEscape
+        // Escape is the window's while it shows, whichever item has the focus.
+        closePolicy: Popup.NoAutoClose
         visible: false
         Overlay.modal: Rectangle {
             color: Qt.rgba(0, 0, 0, 0.3)
@@ -61,6 +62,12 @@ Item {
 
         contentItem: Column {
             spacing: 22
+
+            Shortcut {
+                sequence: "Escape"
+                enabled: chooser.visible
+                onActivated: root.panels.cancel()
+            }
 
             Column {
                 width: chooser.availableWidth

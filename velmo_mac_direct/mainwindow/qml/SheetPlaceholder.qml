@@ -18,7 +18,8 @@ Popup {
     padding: 26
     modal: true
     focus: true
-    closePolicy: Popup.CloseOnEscape
+    // Escape is the window's while it shows, whichever item has the focus.
+    closePolicy: Popup.NoAutoClose
     visible: false
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.3)
@@ -48,6 +49,12 @@ Popup {
 
     contentItem: Column {
         spacing: 22
+
+        Shortcut {
+            sequence: "Escape"
+            enabled: sheet.visible
+            onActivated: sheet.close()
+        }
 
         Text {
             objectName: sheet.objectName + ".title"
