@@ -196,8 +196,13 @@ TEST_F(LibraryEditsTest, RemovingTracksDropsTheirFavouritesAndEmptyPins)
     EXPECT_EQ(library->status(), "Removed 1 item from the library. Source files were not deleted.");
     EXPECT_EQ(library->pinnedAlbumKeys().size(), 2);
 
+    // Whoever hears of the change already finds the albums without the removed one.
+    qsizetype albumsHeard = -1;
+    QObject::connect(library.get(), &MacLibrary::tracksChanged, library.get(),
+        [this, &albumsHeard] { albumsHeard = library->albums().size(); });
     library->removeTracks({song(3, QStringLiteral("Other")).libraryID, song(4, QStringLiteral("Other")).libraryID,
         QStringLiteral("unknown")});
+    EXPECT_EQ(albumsHeard, 2);
     EXPECT_EQ(library->status(), "Removed 3 items from the library. Source files were not deleted.");
     EXPECT_EQ(library->tracks(), (QList<MacTrack> {song(2), song(5, "Last")}));
     EXPECT_EQ(library->favoriteIDs(), (QSet<QString> {song(2).libraryID, song(5, "Last").libraryID}));

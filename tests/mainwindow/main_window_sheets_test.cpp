@@ -70,7 +70,8 @@ protected:
         if (withMusic) {
             EXPECT_TRUE(harness.importFixtureLibrary());
         }
-        fixture = std::make_unique<test::MainWindowFixture>(library(), harness.defaults(), &mixCenter);
+        fixture = std::make_unique<test::MainWindowFixture>(library(), harness.defaults(),
+            test::MainWindowFixtureOptions {&harness.artworkCache(), nullptr, &mixCenter});
         return harness.loadUrl(
             kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1180, 760});
     }

@@ -6,6 +6,7 @@
 #include "tests/support/view_harness.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
+#include "velmo_mac_direct/mainwindow/main_window_file_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
@@ -40,11 +41,19 @@ QString textOf(QQuickItem *item)
     return item ? item->property("text").toString() : QStringLiteral("<none>");
 }
 
+// Counts the import panels the window asks for.
+class CountingPanels : public MainWindowFilePanels {
+public:
+    void presentMusicImportPanel() override { ++imports; }
+    int imports = 0;
+};
+
 } // namespace
 
 class MainWindowViewTest : public test::TempHomeTest {
 protected:
     test::ViewHarness harness;
+    CountingPanels panels;
     std::unique_ptr<test::MainWindowFixture> fixture;
 
     void TearDown() override
@@ -64,7 +73,8 @@ protected:
             EXPECT_TRUE(harness.importFixtureLibrary());
             harness.library().toggleFavorite(harness.library().tracks().first());
         }
-        fixture = std::make_unique<test::MainWindowFixture>(harness.library(), harness.defaults());
+        fixture = std::make_unique<test::MainWindowFixture>(
+            harness.library(), harness.defaults(), test::MainWindowFixtureOptions {&harness.artworkCache(), &panels});
         return harness.loadUrl(
             kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, size);
     }
@@ -81,6 +91,21 @@ protected:
     {
         QQuickItem *found = item(objectName);
         return found && found->isVisible() && found->opacity() > 0;
+    }
+
+    // What a layer of the page's backdrop shows: "albumBackdrop",
+    // "playlistBackdrop", or "" for nothing (the window's vinyl field).
+    QString backdropLayer(const QString &layer)
+    {
+        QQuickItem *loader = item(QStringLiteral("detailBackdrop.") + layer);
+        QQuickItem *shown = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+        return shown ? shown->objectName() : QString();
+    }
+
+    QQuickItem *frontBackdrop()
+    {
+        QQuickItem *loader = item(QStringLiteral("detailBackdrop.front"));
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     }
 
     // Where the toolbar row sits: "pageHeader.accessory" or "windowToolbar.slot".
@@ -168,6 +193,21 @@ TEST_F(MainWindowViewTest, EachPageGetsItsControlsWhereTheyBelong)
     harness.click(QStringLiteral("sidebar.Shelf"));
     EXPECT_TRUE(shows(QStringLiteral("shelfPage")));
     EXPECT_EQ(controlsPlace(), QStringLiteral("pageHeader.accessory"));
+    // Its persistent header holds the controls and stays pinned while the
+    // content scrolls under it, fading into the window's backdrop.
+    QQuickItem *header = item(QStringLiteral("persistentHeader"));
+    QQuickItem *content = item(QStringLiteral("libraryPage.content"));
+    ASSERT_TRUE(header && content);
+    EXPECT_TRUE(header->isAncestorOf(item(QStringLiteral("toolbarRow"))));
+    EXPECT_EQ(header->property("backdrop").value<QQuickItem *>(), item(QStringLiteral("backdrop")));
+    EXPECT_TRUE(item(QStringLiteral("backdrop"))->isAncestorOf(item(QStringLiteral("detailBackdrop"))));
+    EXPECT_EQ(textOf(header->findChild<QQuickItem *>(QStringLiteral("pageHeader.title"))), QStringLiteral("Shelf"));
+    EXPECT_FALSE(header->findChild<QQuickItem *>(QStringLiteral("pageHeader.back"))->isVisible());
+    EXPECT_DOUBLE_EQ(content->property("topMargin").toDouble(), header->height());
+    content->setProperty("contentHeight", 3000);
+    content->setProperty("contentY", 600);
+    settle();
+    EXPECT_DOUBLE_EQ(header->mapToItem(item(QStringLiteral("shelfPage")), QPointF()).y(), 0);
     EXPECT_EQ(shown(), (QStringList {"albumSort", "coverSize", "shuffle", "importMusic", "sendToPhone", "settings"}));
 
     // Ctrl+Shift+S is Shuffle's own; Ctrl+O stays the menu's.
@@ -208,7 +248,8 @@ TEST_F(MainWindowViewTest, EachPageGetsItsControlsWhereTheyBelong)
     model().openAlbum(harness.library().albums().first());
     settle();
     EXPECT_TRUE(shows(QStringLiteral("albumPage")));
-    EXPECT_EQ(textOf(harness.find(QStringLiteral("albumPage"))->findChild<QQuickItem *>(QStringLiteral("page.back"))),
+    EXPECT_EQ(
+        textOf(harness.find(QStringLiteral("albumPage"))->findChild<QQuickItem *>(QStringLiteral("pageHeader.back"))),
         QStringLiteral("Shelf"));
     EXPECT_EQ(selectedSidebarRows(), QStringList {});
     // An album page: the controls in the window toolbar, without the list's own.
@@ -225,7 +266,9 @@ TEST_F(MainWindowViewTest, AFreshHomeOpensSettingsOnceOverTheWholeWindow)
     EXPECT_EQ(selectedSidebarRows(), QStringList {"sidebar.Shelf"});
     EXPECT_FALSE(model().showingSettings());
     QCoro::Task<> work = model().runStartupWork();
+    // The work lets the window's first frame go first; a busy machine takes a while.
     QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("settingsOverlay")), 2000);
+    ASSERT_TRUE(shows(QStringLiteral("settingsOverlay")));
     QQuickItem *panel = harness.find(QStringLiteral("settings.panel"));
     EXPECT_EQ(QSizeF(panel->width(), panel->height()), QSizeF(920, 672));
     EXPECT_EQ(textOf(harness.find(QStringLiteral("settings.title"))), QStringLiteral("Settings"));
@@ -251,6 +294,59 @@ TEST_F(MainWindowViewTest, AFreshHomeOpensSettingsOnceOverTheWholeWindow)
     EXPECT_FALSE(harness.find(QStringLiteral("device.sendToPhone"))->isEnabled());
     EXPECT_EQ(textOf(item(QStringLiteral("device.sendToPhone.subtitle"))), QStringLiteral("No music available"));
     EXPECT_EQ(controlsPlace(), QStringLiteral("windowToolbar.slot"));
+}
+
+TEST_F(MainWindowViewTest, AnEmptyLibraryOffersTheImportInPlaceOfTheShelf)
+{
+    ASSERT_TRUE(open(false));
+    EXPECT_TRUE(shows(QStringLiteral("emptyLibraryPage")));
+    EXPECT_FALSE(item(QStringLiteral("shelfPage")));
+    harness.click(QStringLiteral("emptyLibrary.addMusic"));
+    EXPECT_EQ(panels.imports, 1);
+
+    ASSERT_TRUE(harness.importFixtureLibrary());
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("shelfPage")), 2000);
+    EXPECT_FALSE(item(QStringLiteral("emptyLibraryPage")));
+}
+
+TEST_F(MainWindowViewTest, AlbumAndPlaylistPagesStandOnTheirArtwork)
+{
+    ASSERT_TRUE(open());
+    EXPECT_EQ(backdropLayer(QStringLiteral("front")), QString());
+    const MacAlbum album = harness.library().albums().first();
+    ASSERT_TRUE(album.artworkData().has_value());
+
+    // The album's backdrop fades in over the vinyl field.
+    model().openAlbum(album);
+    settle();
+    EXPECT_TRUE(shows(QStringLiteral("albumPage")));
+    EXPECT_EQ(backdropLayer(QStringLiteral("front")), QStringLiteral("albumBackdrop"));
+    const QString cover = frontBackdrop()->property("artworkKey").toString();
+    EXPECT_FALSE(cover.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(frontBackdrop()->property("hasArtwork").toBool(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(backdropLayer(QStringLiteral("behind")), QString(), 2000);
+    // In the window's own backdrop, behind all content.
+    EXPECT_TRUE(item(QStringLiteral("backdrop"))->isAncestorOf(item(QStringLiteral("detailBackdrop"))));
+    EXPECT_FALSE(item(QStringLiteral("detailBackdrop"))->isEnabled());
+
+    // A playlist of its songs stands on the first song's cover; an empty one
+    // on the tint.
+    QList<Track> tracks;
+    for (const MacTrack &track : album.tracks)
+        tracks << Track::fromMacTrack(track);
+    model().openPlaylist(fixture->playlists().createPlaylist(QStringLiteral("Road Trip"), tracks));
+    settle();
+    EXPECT_TRUE(shows(QStringLiteral("playlistPage")));
+    EXPECT_EQ(backdropLayer(QStringLiteral("front")), QStringLiteral("playlistBackdrop"));
+    EXPECT_EQ(frontBackdrop()->property("artworkKey").toString(), cover);
+    model().openPlaylist(fixture->playlists().createPlaylist(QStringLiteral("Empty")));
+    settle();
+    EXPECT_EQ(backdropLayer(QStringLiteral("front")), QStringLiteral("playlistBackdrop"));
+    EXPECT_EQ(frontBackdrop()->property("artworkKey").toString(), QString());
+
+    harness.click(QStringLiteral("sidebar.Shelf"));
+    EXPECT_EQ(backdropLayer(QStringLiteral("front")), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(backdropLayer(QStringLiteral("behind")), QString(), 2000);
 }
 
 TEST_F(MainWindowViewTest, TheSearchFieldEditsClearsAndKeepsItsFocus)
@@ -386,9 +482,10 @@ TEST_F(MainWindowViewTest, TheAppleMusicArtistPageCoversThePageBelowAndGivesItBa
     settle();
     QQuickItem *artist = harness.find(QStringLiteral("appleMusicArtistPage"));
     ASSERT_TRUE(artist);
-    QQuickItem *back = artist->findChild<QQuickItem *>(QStringLiteral("page.back"));
+    QQuickItem *back = artist->findChild<QQuickItem *>(QStringLiteral("pageHeader.back"));
     EXPECT_EQ(textOf(back), QStringLiteral("Back to Albums"));
-    EXPECT_EQ(textOf(artist->findChild<QQuickItem *>(QStringLiteral("page.title"))), QStringLiteral("Nils Frahm"));
+    EXPECT_EQ(
+        textOf(artist->findChild<QQuickItem *>(QStringLiteral("pageHeader.title"))), QStringLiteral("Nils Frahm"));
     EXPECT_FALSE(shows(QStringLiteral("albumsPage")) && harness.find(QStringLiteral("detail.below"))->opacity() > 0);
     EXPECT_FALSE(fixture->view().windowToolbarHasControls());
     EXPECT_EQ(selectedSidebarRows(), QStringList {"sidebar.Hub"});

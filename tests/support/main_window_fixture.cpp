@@ -56,7 +56,7 @@ struct MainWindowFixture::Services {
 };
 
 MainWindowFixture::MainWindowFixture(
-    MacLibrary &library, UserDefaults &defaults, MixIntentRequestCenter *mixRequests, QObject *parent)
+    MacLibrary &library, UserDefaults &defaults, MainWindowFixtureOptions options, QObject *parent)
     : QObject(parent), m_services(std::make_unique<Services>(library, defaults))
 {
     Services &s = *m_services;
@@ -74,10 +74,11 @@ MainWindowFixture::MainWindowFixture(
     services.navigationRequests = &s.navigation;
     services.defaults = &defaults;
     services.output = &s.output;
-    services.mixRequests = mixRequests;
+    services.mixRequests = options.mixRequests;
     services.panelPresenter = &s.panels;
+    services.filePanels = options.filePanels;
     m_model = std::make_unique<MainWindowModel>(std::move(services));
-    m_view = std::make_unique<MainWindowView>(*m_model, &s.watched, &s.panels);
+    m_view = std::make_unique<MainWindowView>(*m_model, &s.watched, &s.panels, options.artworkCache);
 }
 
 MainWindowFixture::~MainWindowFixture()

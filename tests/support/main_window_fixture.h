@@ -11,6 +11,8 @@ class MacLibrary;
 class MacNavigationRequests;
 class MacTransferReceiver;
 class MacWatchedFolders;
+class MacArtworkImageCache;
+class MainWindowFilePanels;
 class MainWindowModel;
 class MainWindowPanels;
 class MixIntentRequestCenter;
@@ -26,12 +28,21 @@ namespace velmo::test {
 // started and announces nothing, no Apple Music, the real watched folders,
 // the window's real file panels and the given mix request center, if any.
 // For the view tests, the snapshot program and the benchmark.
+struct MainWindowFixtureOptions {
+    // The backdrops' covers; none: backdrops without artwork.
+    MacArtworkImageCache *artworkCache = nullptr;
+    // The file operations; none: the model's own over the window's panels.
+    MainWindowFilePanels *filePanels = nullptr;
+    // The AI mix requests; none: no request.
+    MixIntentRequestCenter *mixRequests = nullptr;
+};
+
 class MainWindowFixture : public QObject {
     Q_OBJECT
 
 public:
-    MainWindowFixture(MacLibrary &library, UserDefaults &defaults, MixIntentRequestCenter *mixRequests = nullptr,
-        QObject *parent = nullptr);
+    MainWindowFixture(
+        MacLibrary &library, UserDefaults &defaults, MainWindowFixtureOptions options = {}, QObject *parent = nullptr);
     ~MainWindowFixture() override;
 
     MainWindowModel &model() { return *m_model; }

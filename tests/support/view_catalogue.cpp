@@ -37,12 +37,13 @@ QUrl moduleFile(const char *module, const char *file)
 }
 
 // The main window over its model; `arrange` puts the model in the state shown.
-ViewEntry mainWindow(const char *name, std::function<void(MainWindowModel &, MacLibrary &)> arrange)
+ViewEntry mainWindow(const char *name, std::function<void(MainWindowFixture &, MacLibrary &)> arrange)
 {
     return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
         [arrange](ViewServices &services, QObject &owner) {
-            auto *fixture = new MainWindowFixture(services.library, services.defaults, nullptr, &owner);
-            arrange(fixture->model(), services.library);
+            auto *fixture
+                = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
+            arrange(*fixture, services.library);
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
         }};
 }
@@ -64,7 +65,8 @@ ViewEntry mainWindowSheet(const char *name, bool mixRequest, std::function<void(
     return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
         [mixRequest, arrange](ViewServices &services, QObject &owner) {
             auto *center = mixRequest ? new OpenMixRequest(&owner) : nullptr;
-            auto *fixture = new MainWindowFixture(services.library, services.defaults, center, &owner);
+            auto *fixture = new MainWindowFixture(
+                services.library, services.defaults, {&services.artworkCache, nullptr, center}, &owner);
             arrange(*fixture);
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
         }};
@@ -168,13 +170,32 @@ const std::vector<ViewEntry> &viewCatalogue()
             [](ViewServices &services, QObject &owner) {
                 return audioCDImportProperties(services.library, {makeSampleDiscRoot()}, owner);
             }},
-        mainWindow("main-shelf", [](MainWindowModel &, MacLibrary &) {}),
+        mainWindow("main-shelf", [](MainWindowFixture &, MacLibrary &) {}),
         mainWindow("main-album",
-            [](MainWindowModel &model, MacLibrary &library) {
+            [](MainWindowFixture &fixture, MacLibrary &library) {
                 if (!library.albums().isEmpty())
-                    model.openAlbum(library.albums().first());
+                    fixture.model().openAlbum(library.albums().first());
             }),
-        mainWindow("main-settings", [](MainWindowModel &model, MacLibrary &) { model.showSettingsOverlay(); }),
+        mainWindow("main-playlist",
+            [](MainWindowFixture &fixture, MacLibrary &library) {
+                if (library.albums().isEmpty())
+                    return;
+                QList<Track> tracks;
+                for (const MacTrack &track : library.albums().first().tracks)
+                    tracks << Track::fromMacTrack(track);
+                fixture.model().openPlaylist(fixture.playlists().createPlaylist(QStringLiteral("Road Trip"), tracks));
+            }),
+        mainWindow("main-empty",
+            [](MainWindowFixture &fixture, MacLibrary &library) {
+                QSet<QString> all;
+                for (const MacTrack &track : library.tracks())
+                    all.insert(track.libraryID);
+                library.removeTracks(all);
+                // Past the settings that the emptied library opens once.
+                fixture.model().closeSettings();
+            }),
+        mainWindow(
+            "main-settings", [](MainWindowFixture &fixture, MacLibrary &) { fixture.model().showSettingsOverlay(); }),
         mainWindowSheet("main-import", false, [](MainWindowFixture &f) { f.model().importMusic(); }),
         mainWindowSheet("main-import-files", false,
             [](MainWindowFixture &f) {
@@ -190,7 +211,8 @@ const std::vector<ViewEntry> &viewCatalogue()
         mainWindowSheet("main-receive", false, [](MainWindowFixture &f) { f.model().showReceiverSheet(); }),
         mainWindowSheet("main-new-playlist", false, [](MainWindowFixture &f) { f.model().startNewPlaylist(); }),
         mainWindowSheet("main-mix-request", true, [](MainWindowFixture &) {}),
-        mainWindow("main-drop", [](MainWindowModel &model, MacLibrary &) { model.setDropTargeted(true); }),
+        mainWindow(
+            "main-drop", [](MainWindowFixture &fixture, MacLibrary &) { fixture.model().setDropTargeted(true); }),
     };
     return catalogue;
 }

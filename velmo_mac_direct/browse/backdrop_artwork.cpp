@@ -19,7 +19,10 @@ void BackdropArtwork::setPlaylist(const Playlist &playlist, const QList<MacTrack
 
 void BackdropArtwork::setArtwork(const std::optional<ArtworkData> &artwork)
 {
-    m_keys.clear();
+    if (!artwork || artwork->storageKey() != m_artwork.storageKey()) {
+        m_keys.clear();
+        m_artwork = artwork.value_or(ArtworkData());
+    }
     const QString key = m_keys.key(artwork);
     if (key == m_artworkKey)
         return;

@@ -30,6 +30,8 @@ private:
     void setArtwork(const std::optional<ArtworkData> &artwork);
 
     ArtworkKeys m_keys;
+    // The artwork `m_keys` knows: the one shown is hashed once.
+    ArtworkData m_artwork;
     QString m_artworkKey;
 };
 

@@ -106,15 +106,18 @@ StringListFile MacLibrary::pinnedAlbumsFile() const
 
 void MacLibrary::setTracks(QList<MacTrack> tracks)
 {
-    if (m_tracks != tracks) {
+    const bool changed = m_tracks != tracks;
+    if (changed) {
         m_tracks = std::move(tracks);
         ++m_tracksRevision;
-        Q_EMIT tracksChanged();
     }
-    // Forgotten even when the list is the same.
+    // Forgotten even when the list is the same, and before the change is
+    // announced: a listener reading the albums must not get the old ones.
     assign(this, m_cachedAlbums, std::optional<QList<MacAlbum>>(), &MacLibrary::cachedAlbumsChanged);
     assign(this, m_cachedArtistSummaries, std::optional<QList<MacArtistSummary>>(),
         &MacLibrary::cachedArtistSummariesChanged);
+    if (changed)
+        Q_EMIT tracksChanged();
 }
 
 const QList<MacAlbum> &MacLibrary::albums()

@@ -507,6 +507,12 @@ std::optional<Playlist> MainWindowModel::selectedPlaylist() const
     return std::nullopt;
 }
 
+QList<MacTrack> MainWindowModel::selectedPlaylistTracks() const
+{
+    const std::optional<Playlist> playlist = selectedPlaylist();
+    return playlist ? m_services.playlistLibrary->macTracks(playlist->tracks) : QList<MacTrack> {};
+}
+
 const std::vector<qsizetype> &MainWindowModel::filteredTrackRows() const
 {
     return derived().trackRows;

@@ -190,6 +190,9 @@ public:
     std::optional<MacAlbum> selectedAlbum() const;
     std::optional<MacArtistSummary> selectedArtist() const;
     std::optional<Playlist> selectedPlaylist() const;
+    // The selected playlist's library tracks in its order, unknown ones
+    // dropped; none without a selected playlist.
+    QList<MacTrack> selectedPlaylistTracks() const;
     // Positions in the library's tracks of the songs under the search text,
     // in library order.
     const std::vector<qsizetype> &filteredTrackRows() const;

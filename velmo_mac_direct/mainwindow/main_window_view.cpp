@@ -119,8 +119,8 @@ QString deviceKind(SidebarDeviceRow::Kind kind)
 
 } // namespace
 
-MainWindowView::MainWindowView(
-    MainWindowModel &model, MacWatchedFolders *folders, MainWindowPanels *panels, QObject *parent)
+MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folders, MainWindowPanels *panels,
+    MacArtworkImageCache *artworkCache, QObject *parent)
     : QObject(parent),
       m_model(model),
       m_sections({"section", "title", "symbol", "selected"}),
@@ -130,6 +130,8 @@ MainWindowView::MainWindowView(
           {"slot", "kind", "shown", "symbol", "tooltip", "accessibleName", "accessibleHint", "shortcut", "available"}),
       m_panels(panels)
 {
+    if (artworkCache)
+        m_backdropArtwork = std::make_unique<BackdropArtwork>(*artworkCache);
     m_banner.follow(folders);
     m_page = readPage();
     refreshToolbar();
@@ -215,7 +217,7 @@ QStringList MainWindowView::searchScopeSymbols() const
     return symbols;
 }
 
-MainWindowView::Page MainWindowView::readPage() const
+MainWindowView::Page MainWindowView::readPage()
 {
     Page page;
     const DetailPage detail = m_model.detailPage();
@@ -259,12 +261,24 @@ MainWindowView::Page MainWindowView::readPage() const
                                                               : std::optional(MacLibrarySection::playlists));
         break;
     }
-    if (const auto album = m_model.selectedAlbum())
+    if (const auto album = m_model.selectedAlbum()) {
         page.backdropID = QStringLiteral("album:") + album->key;
-    else if (const auto playlist = m_model.selectedPlaylist())
+        page.backdropKind = QStringLiteral("album");
+        if (m_backdropArtwork) {
+            m_backdropArtwork->setAlbum(*album);
+            page.backdropArtworkKey = m_backdropArtwork->artworkKey();
+        }
+    } else if (const auto playlist = m_model.selectedPlaylist()) {
         page.backdropID = QStringLiteral("playlist:") + playlist->id.toString(QUuid::WithoutBraces).toUpper();
-    else
+        page.backdropKind = QStringLiteral("playlist");
+        if (m_backdropArtwork) {
+            m_backdropArtwork->setPlaylist(*playlist, m_model.selectedPlaylistTracks());
+            page.backdropArtworkKey = m_backdropArtwork->artworkKey();
+        }
+    } else {
         page.backdropID = QStringLiteral("vinyl");
+        page.backdropKind = QStringLiteral("vinyl");
+    }
     page.controlsInPageHeader = m_model.showsControlsInPageHeader();
     page.windowToolbarHasControls = !m_model.windowToolbarControls().isEmpty();
     if (const auto &request = m_model.artistShortcut()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmo_mac_direct/browse/backdrop_artwork.h"
 #include "velmo_mac_direct/mainwindow/mac_watched_folder_scan_banner.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
@@ -9,6 +10,8 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 namespace velmo {
 
@@ -40,6 +43,8 @@ class MainWindowView : public QObject {
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
     Q_PROPERTY(QString pageBackLabel READ pageBackLabel NOTIFY pageChanged)
     Q_PROPERTY(QString backdropID READ backdropID NOTIFY pageChanged)
+    Q_PROPERTY(QString backdropKind READ backdropKind NOTIFY pageChanged)
+    Q_PROPERTY(QString backdropArtworkKey READ backdropArtworkKey NOTIFY pageChanged)
     Q_PROPERTY(bool controlsInPageHeader READ controlsInPageHeader NOTIFY pageChanged)
     Q_PROPERTY(bool windowToolbarHasControls READ windowToolbarHasControls NOTIFY pageChanged)
     Q_PROPERTY(bool showsArtistShortcut READ showsArtistShortcut NOTIFY pageChanged)
@@ -66,8 +71,10 @@ class MainWindowView : public QObject {
 public:
     // `folders` feeds the scan banner; none: it never shows. `panels` are
     // the model's file panels, which the window shows; none: no panel shows.
+    // `artworkCache` takes the backdrops' covers; none: backdrops without
+    // artwork.
     MainWindowView(MainWindowModel &model, MacWatchedFolders *folders, MainWindowPanels *panels = nullptr,
-        QObject *parent = nullptr);
+        MacArtworkImageCache *artworkCache = nullptr, QObject *parent = nullptr);
 
     MainWindowModel *model() const { return &m_model; }
     MacWatchedFolderScanBanner *banner() { return &m_banner; }
@@ -86,6 +93,10 @@ public:
     QString pageTitle() const { return m_page.title; }
     QString pageBackLabel() const { return m_page.backLabel; }
     QString backdropID() const { return m_page.backdropID; }
+    // "album", "playlist" or "vinyl" (the window's own field).
+    QString backdropKind() const { return m_page.backdropKind; }
+    // The album's or playlist's cover key; empty without artwork.
+    QString backdropArtworkKey() const { return m_page.backdropArtworkKey; }
     bool controlsInPageHeader() const { return m_page.controlsInPageHeader; }
     bool windowToolbarHasControls() const { return m_page.windowToolbarHasControls; }
     bool showsArtistShortcut() const { return m_page.showsArtistShortcut; }
@@ -146,6 +157,8 @@ private:
         QString title;
         QString backLabel;
         QString backdropID;
+        QString backdropKind;
+        QString backdropArtworkKey;
         bool controlsInPageHeader = false;
         bool windowToolbarHasControls = false;
         bool showsArtistShortcut = false;
@@ -154,7 +167,7 @@ private:
         friend bool operator==(const Page &, const Page &) = default;
     };
 
-    Page readPage() const;
+    Page readPage();
     void refreshPage();
     void refreshToolbar();
     void refreshSections();
@@ -168,6 +181,8 @@ private:
     ViewRowsModel m_counts;
     ViewRowsModel m_devices;
     ViewRowsModel m_toolbar;
+    // The backdrop's cover key; none without a cache.
+    std::unique_ptr<BackdropArtwork> m_backdropArtwork;
     Page m_page;
     MainWindowPanels *m_panels = nullptr;
     QStringList m_transferTrackIDs;

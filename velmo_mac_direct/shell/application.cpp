@@ -201,8 +201,8 @@ private:
         m_mainWindowModel = std::make_unique<MainWindowModel>(std::move(services));
         MainWindowModel &model = *m_mainWindowModel;
         // The window's views over the model; then its toolbar exists.
-        m_mainWindowView
-            = std::make_unique<MainWindowView>(model, &m_services.watchedFolders(), m_mainWindowPanels.get());
+        m_mainWindowView = std::make_unique<MainWindowView>(
+            model, &m_services.watchedFolders(), m_mainWindowPanels.get(), &m_artworkCache);
         window.setProperty("view", QVariant::fromValue(m_mainWindowView.get()));
         m_fullscreenToolbar.attach(&window);
         const auto publish = [this, &window, &model] { m_menus.publish(&window, model.commandActions()); };

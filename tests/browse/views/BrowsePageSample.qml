@@ -75,20 +75,22 @@ Item {
         back: function() { page.backs += 1 }
         trailingTitle: "New Playlist"
         trailingAction: function() { page.trailing += 1 }
-        headerAccessory: Component {
-            Row {
-                spacing: 8
-                Button {
-                    objectName: "accessory.sort"
-                    text: "Sort"
-                    Accessible.name: text
-                }
-                Button {
-                    objectName: "accessory.size"
-                    text: "Cover Size"
-                    Accessible.name: text
-                }
-            }
+        headerAccessory: accessory
+    }
+
+    // The host's controls, which the header takes in.
+    Row {
+        id: accessory
+        spacing: 8
+        Button {
+            objectName: "accessory.sort"
+            text: "Sort"
+            Accessible.name: text
+        }
+        Button {
+            objectName: "accessory.size"
+            text: "Cover Size"
+            Accessible.name: text
         }
     }
 }

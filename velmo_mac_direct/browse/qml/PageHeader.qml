@@ -10,15 +10,20 @@ import Velmo.Browse
 // both its title and its action).
 Item {
     id: header
+    objectName: "pageHeader"
 
     property string title
     property string subtitle
     // Functions taking nothing, or null.
     property var back: null
+    // Beside the chevron, where the back button leads ("Shelf"); empty: the
+    // chevron alone, read as "Back".
+    property string backTitle
     property string trailingTitle
     property var trailingAction: null
-    // The host's controls for this page's header; null: none.
-    property Component headerAccessory: null
+    // The host's controls (the window's one toolbar row), moved into the
+    // header while set; null: none.
+    property Item headerAccessory: null
 
     readonly property bool showsTrailingButton: BrowseStyle.showsTrailingButton(trailingTitle, trailingAction !== null)
 
@@ -39,14 +44,29 @@ Item {
             objectName: "pageHeader.back"
             visible: header.back !== null
             flat: true
-            Layout.preferredWidth: 34
+            text: header.backTitle
+            leftPadding: 7
+            rightPadding: text === "" ? 7 : 10
+            Layout.preferredWidth: text === "" ? 34 : implicitWidth
             Layout.preferredHeight: 34
-            Accessible.name: BrowseStyle.backTitle
-            contentItem: Icon {
-                name: "chevron.left"
-                size: 20
-                font.bold: true
-                color: Theme.primaryText
+            Accessible.name: text !== "" ? text : BrowseStyle.backTitle
+            contentItem: Row {
+                spacing: 4
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron.left"
+                    size: 20
+                    font.bold: true
+                    color: backButton.text === "" ? Theme.primaryText : Theme.accent
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: text !== ""
+                    text: backButton.text
+                    textFormat: Text.PlainText
+                    font: Theme.font("body")
+                    color: Theme.accent
+                }
             }
             background: Rectangle {
                 radius: 8
@@ -62,10 +82,20 @@ Item {
             id: titleBlock
             spacing: 4
             // The title keeps its width before the accessory and the button.
-            Layout.preferredWidth: Math.min(implicitWidth, Math.max(0, row.width - header.othersWidth()))
+            // Its width unwrapped: a wrapped title's implicit width follows
+            // the width it is given, which would feed back into the layout.
+            Layout.preferredWidth: Math.min(Math.max(Math.ceil(titleMetrics.advanceWidth) + 1, subtitle.implicitWidth),
+                                            Math.max(0, row.width - header.othersWidth()))
             Layout.fillWidth: false
 
+            TextMetrics {
+                id: titleMetrics
+                font: titleText.font
+                text: header.title
+            }
+
             Text {
+                id: titleText
                 objectName: "pageHeader.title"
                 Layout.fillWidth: true
                 text: header.title
@@ -75,8 +105,11 @@ Item {
                 font.pixelSize: 34
                 font.bold: true
                 color: Theme.accent
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Text {
+                id: subtitle
                 objectName: "pageHeader.subtitle"
                 Layout.fillWidth: true
                 visible: header.subtitle !== ""
@@ -94,11 +127,12 @@ Item {
             Layout.minimumWidth: 18
         }
 
-        Loader {
-            id: accessory
-            active: header.headerAccessory !== null
-            visible: active
-            sourceComponent: header.headerAccessory
+        Item {
+            id: accessorySlot
+            objectName: "pageHeader.accessory"
+            visible: header.headerAccessory !== null
+            implicitWidth: header.headerAccessory ? header.headerAccessory.implicitWidth : 0
+            implicitHeight: header.headerAccessory ? header.headerAccessory.implicitHeight : 0
         }
 
         AccentButton {
@@ -112,13 +146,22 @@ Item {
         }
     }
 
+    // The host's item moves in; the host moves it elsewhere when it leaves.
+    Binding {
+        target: header.headerAccessory
+        property: "parent"
+        value: accessorySlot
+        when: header.headerAccessory !== null
+        restoreMode: Binding.RestoreNone
+    }
+
     // The width the other items of the row take, spacing included.
     function othersWidth() {
         let width = 18 + row.spacing
         if (backButton.visible)
-            width += 34 + row.spacing
-        if (accessory.visible)
-            width += accessory.implicitWidth + row.spacing
+            width += backButton.Layout.preferredWidth + row.spacing
+        if (accessorySlot.visible)
+            width += accessorySlot.implicitWidth + row.spacing
         if (trailingButton.visible)
             width += trailingButton.implicitWidth + row.spacing
         return width

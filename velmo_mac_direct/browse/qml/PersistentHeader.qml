@@ -14,6 +14,7 @@ Item {
     property alias title: pageHeader.title
     property alias subtitle: pageHeader.subtitle
     property alias back: pageHeader.back
+    property alias backTitle: pageHeader.backTitle
     property alias trailingTitle: pageHeader.trailingTitle
     property alias trailingAction: pageHeader.trailingAction
     property alias headerAccessory: pageHeader.headerAccessory

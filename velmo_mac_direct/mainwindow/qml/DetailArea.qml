@@ -1,5 +1,6 @@
 import QtQuick
 import Velmo.Shell
+import Velmo.Browse
 import Velmo.MainWindow
 
 // The detail column: the page the model chooses, one component per kind of
@@ -11,7 +12,10 @@ Item {
     required property MainWindowView view
     // The toolbar row, handed to the page's header while it goes there.
     required property Item controlsRow
-    // Room the window toolbar takes over the page header's trailing end.
+    // The window's backdrop, which library pages fade their content into.
+    property Item backdrop: null
+    // The window toolbar's band over the top of the column.
+    property real toolbarHeight: 52
     readonly property Item page: pages.item
 
     Item {
@@ -51,7 +55,7 @@ Item {
         sourceComponent: PlaceholderPage {
             objectName: "appleMusicArtistPage"
             title: area.view.artistShortcutTitle
-            backLabel: area.view.artistShortcutReturnTitle
+            backTitle: area.view.artistShortcutReturnTitle
             onBack: area.view.closeArtistShortcut()
         }
     }
@@ -59,22 +63,36 @@ Item {
     // Until each page exists, a placeholder with its title and its back control.
     component Page: PlaceholderPage {
         title: area.view.pageTitle
-        backLabel: area.view.pageBackLabel
+        backTitle: area.view.pageBackLabel
+        topInset: area.view.windowToolbarHasControls ? area.toolbarHeight : 0
         headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
         onBack: area.view.goBack()
     }
 
+    // The library pages: the persistent header over their scrolling content.
+    component List: LibraryPage {
+        title: area.view.pageTitle
+        backdrop: area.backdrop
+        headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
+    }
+
     Component { id: librarianPage; Page { objectName: "librarianPage" } }
-    Component { id: connectionsPage; Page { objectName: "connectionsPage" } }
+    Component { id: connectionsPage; List { objectName: "connectionsPage" } }
     Component { id: hubPage; Page { objectName: "hubPage" } }
-    Component { id: emptyLibraryPage; Page { objectName: "emptyLibraryPage" } }
+    Component {
+        id: emptyLibraryPage
+        EmptyLibraryView {
+            objectName: "emptyLibraryPage"
+            importAction: function() { area.view.activateControl("importMusic") }
+        }
+    }
     Component { id: albumPage; Page { objectName: "albumPage" } }
     Component { id: artistPage; Page { objectName: "artistPage" } }
     Component { id: playlistPage; Page { objectName: "playlistPage" } }
-    Component { id: shelfPage; Page { objectName: "shelfPage" } }
-    Component { id: albumsPage; Page { objectName: "albumsPage" } }
-    Component { id: artistsPage; Page { objectName: "artistsPage" } }
-    Component { id: songsPage; Page { objectName: "songsPage" } }
-    Component { id: playlistsPage; Page { objectName: "playlistsPage" } }
-    Component { id: favoritesPage; Page { objectName: "favoritesPage" } }
+    Component { id: shelfPage; List { objectName: "shelfPage" } }
+    Component { id: albumsPage; List { objectName: "albumsPage" } }
+    Component { id: artistsPage; List { objectName: "artistsPage" } }
+    Component { id: songsPage; List { objectName: "songsPage" } }
+    Component { id: playlistsPage; List { objectName: "playlistsPage" } }
+    Component { id: favoritesPage; List { objectName: "favoritesPage" } }
 }

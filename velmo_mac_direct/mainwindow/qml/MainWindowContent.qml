@@ -3,21 +3,27 @@ import QtQuick.Controls
 import Velmo.Shell
 import Velmo.MainWindow
 
-// The main window's content, back to front: the page's backdrop, the split
-// view of sidebar and detail column, the drop highlight, the scan banner and
-// the settings overlay. Files dropped anywhere on it are imported.
+// The main window's content, back to front: the page's backdrop (laid in
+// the window's own), the split view of sidebar and detail column, the drop
+// highlight, the scan banner and the settings overlay. Files dropped
+// anywhere on it are imported.
 Item {
     id: root
     objectName: "mainWindowContent"
 
     required property MainWindowView view
+    // The window's own backdrop (its vinyl field); the page's backdrop lies
+    // in it, so that library pages fade their content into one item.
+    property Item windowBackdrop: null
     // The window toolbar: the controls' row over the top of the detail
     // column when they are not in the page header.
     readonly property Item windowToolbar: windowToolbar
 
     DetailBackdrop {
+        id: backdrop
+        parent: root.windowBackdrop ?? root
         anchors.fill: parent
-        backdropID: root.view.backdropID
+        view: root.view
     }
 
     SplitView {
@@ -59,6 +65,8 @@ Item {
                 anchors.bottom: playerBarSlot.top
                 view: root.view
                 controlsRow: controlsRow
+                backdrop: root.windowBackdrop ?? backdrop
+                toolbarHeight: windowToolbar.height
             }
 
             // The player bar's place, empty until it exists.

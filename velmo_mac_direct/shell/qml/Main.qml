@@ -52,6 +52,7 @@ ApplicationWindow {
         active: mainWindow.view !== null
         sourceComponent: MainWindowContent {
             view: mainWindow.view
+            windowBackdrop: backdrop
         }
     }
 
