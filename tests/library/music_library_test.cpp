@@ -433,6 +433,34 @@ TEST_F(MusicLibraryTest, SavingMixesUpsertingAndDeleting)
     EXPECT_EQ(names(storedOnDisk()), (QStringList {"Imported", "Rain"}));
 }
 
+// Stored playlists and their versions are served with the library's current
+// tracks: a renamed one reads its new title; one that left is dropped from
+// the playlist and kept as stored in a version.
+TEST_F(MusicLibraryTest, StoredPlaylistsAreServedWithTheLibrarysCurrentTracks)
+{
+    library->setTracks(fourTracks());
+    startModel();
+    const MixRecipe recipe {
+        QStringLiteral("rain"), QStringLiteral("Grey"), {}, 2, MixAdventure::balanced, Date::fromReference(7)};
+    const Playlist mix = model->saveMix(
+        QStringLiteral("Rain"), {current(QStringLiteral("A")), current(QStringLiteral("B"))}, recipe, std::nullopt);
+    model->upsertPlaylist(mix.addingMixVersion({current(QStringLiteral("C"))}, recipe, Date::fromReference(9)));
+
+    QList<MacTrack> edited = library->tracks();
+    edited[1].descriptor.title = QStringLiteral("Renamed");
+    edited[2].descriptor.title = QStringLiteral("Charlie Two");
+    edited.removeFirst();
+    library->setTracks(edited);
+    const Playlist served = model->playlists().last();
+    ASSERT_EQ(stableIDs(served.tracks), QStringList {"C"});
+    EXPECT_EQ(served.tracks[0].title, QStringLiteral("Charlie Two"));
+    ASSERT_EQ(served.mixVersions->size(), 1);
+    const QList<Track> &version = served.mixVersions->first().tracks;
+    ASSERT_EQ(stableIDs(version), (QStringList {"A", "B"}));
+    EXPECT_EQ(version[0].title, QStringLiteral("Alpha"));
+    EXPECT_EQ(version[1].title, QStringLiteral("Renamed"));
+}
+
 TEST_F(MusicLibraryTest, DetailsAndEnrichedAlbumMarks)
 {
     library->setTracks(fourTracks());

@@ -260,7 +260,9 @@ const QList<Playlist> &MusicLibrary::playlists() const
         playlists.append(std::move(*dailyMix));
     if (auto favorites = favoritesPlaylist())
         playlists.append(std::move(*favorites));
-    const TrackMap &map = tracksByID();
+    // A large library's whole map is made only where something else needs it.
+    const QList<Track> &current = tracks();
+    const TrackMap map = m_tracksByID ? *m_tracksByID : trackMap(current, m_userPlaylists);
     for (const Playlist &playlist : m_userPlaylists)
         playlists.append(refreshedPlaylist(playlist, map));
     m_playlists = std::move(playlists);

@@ -191,6 +191,28 @@ TrackMap trackMap(const QList<Track> &tracks)
     return map;
 }
 
+TrackMap trackMap(const QList<Track> &tracks, const QList<Playlist> &playlists)
+{
+    QSet<QString> named;
+    for (const Playlist &playlist : playlists) {
+        for (const Track &track : playlist.tracks)
+            named.insert(track.stableID);
+        if (playlist.mixVersions) {
+            for (const MixVersion &version : *playlist.mixVersions) {
+                for (const Track &track : version.tracks)
+                    named.insert(track.stableID);
+            }
+        }
+    }
+    TrackMap map;
+    map.reserve(named.size());
+    for (const Track &track : tracks) {
+        if (named.contains(track.stableID) && !map.contains(track.stableID))
+            map.insert(track.stableID, track);
+    }
+    return map;
+}
+
 QString normalizedPlaylistName(const QString &name)
 {
     const QString trimmed = Text::trimmedWhitespace(name);

@@ -63,6 +63,8 @@ size_t qHash(const Playlist &playlist, size_t seed = 0);
 // The library's current track per stableID; the first track of an id wins.
 using TrackMap = QHash<QString, Track>;
 TrackMap trackMap(const QList<Track> &tracks);
+// The same, of the tracks `playlists` and their versions name only.
+TrackMap trackMap(const QList<Track> &tracks, const QList<Playlist> &playlists);
 
 // Trimmed of white space and line breaks; "New Playlist" when nothing is left.
 QString normalizedPlaylistName(const QString &name);
