@@ -223,6 +223,32 @@ TEST_F(MainWindowModelTest, EditingATitleSyncsThePlayerAndTheAnalysisOnce)
     EXPECT_EQ(m.trackSignatures().size(), 9);
 }
 
+// The model holds the library as it found it and compares the first change
+// with that; the search finds what the tracks say after the change.
+TEST_F(MainWindowModelTest, TheFirstChangeIsComparedWithTheLibraryAsTheModelFoundIt)
+{
+    importFixtures();
+    MainWindowModel &m = makeModel();
+    QSignalSpy synced(&services->player(), &DesktopPlayer::knownLibraryTracksChanged);
+
+    QList<MacTrack> years = library().tracks();
+    for (MacTrack &track : years)
+        track.descriptor.year += 1;
+    library().setTracks(years);
+    EXPECT_EQ(synced.count(), 0);
+    EXPECT_EQ(analyses, 0);
+    EXPECT_EQ(spotlight.schedules, 0);
+
+    const MacTrack &kites = trackTitled(QStringLiteral("Kites"));
+    ASSERT_TRUE(library().applyMetadataOverride(
+        kites.libraryID, QStringLiteral("Paper Kites"), kites.descriptor.artist, kites.descriptor.album));
+    EXPECT_EQ(synced.count(), 1);
+    EXPECT_EQ(analyses, 1);
+    EXPECT_EQ(spotlight.schedules, 1);
+    m.setSearch(QStringLiteral("paper kites"));
+    EXPECT_EQ(titles(m.filteredTracks()), QStringList {QStringLiteral("Paper Kites")});
+}
+
 // The stored start section applies once, and only as an exact raw value.
 TEST_F(MainWindowModelTest, TheStoredStartSectionAppliesOnce)
 {

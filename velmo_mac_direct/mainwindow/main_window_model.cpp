@@ -17,10 +17,12 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <numeric>
 
 namespace velmo {
 
@@ -74,19 +76,72 @@ QString playlistSignature(const Playlist &playlist)
         + QLatin1Char('|') + QString::number(playlist.artworkImageData ? qHash(*playlist.artworkImageData) : size_t(0));
 }
 
+// One text per track, then one per playlist, that changes when anything the
+// player, the analysis or the index use of it changes. Touch nothing but
+// their arguments: run on any thread.
+QStringList trackSignaturesOf(const QList<MacTrack> &tracks)
+{
+    // A cover's hash is that of its digest, which a stored cover knows and
+    // bytes in memory work out once per buffer.
+    QHash<const void *, size_t> covers;
+    const auto coverHash = [&](const ArtworkData &cover) {
+        const void *storage = cover.storageKey();
+        auto known = covers.constFind(storage);
+        if (known != covers.cend())
+            return known.value();
+        const size_t hash = qHash(cover);
+        covers.insert(storage, hash);
+        return hash;
+    };
+    QStringList signatures;
+    signatures.reserve(tracks.size());
+    const QChar bar = QLatin1Char('|');
+    for (const MacTrack &track : tracks) {
+        signatures << track.libraryID + bar + track.descriptor.contentSHA256.value_or(QString()) + bar
+                + QString::number(qHash(track.bookmark)) + bar + displayedTitle(track) + bar + displayedArtist(track)
+                + bar + displayedAlbum(track) + bar
+                + QString::number(track.artworkData ? coverHash(*track.artworkData) : size_t(0));
+    }
+    return signatures;
+}
+
+QStringList playlistSignaturesOf(const QList<Playlist> &playlists)
+{
+    QStringList signatures;
+    for (const Playlist &playlist : playlists)
+        signatures << playlistSignature(playlist);
+    return signatures;
+}
+
 } // namespace
 
 // What is derived from one revision of the library's tracks, made on first
-// use after a change; the filtered rows also follow the search text.
+// use after a change; the filtered rows also follow the search text. The
+// revision the model starts with is made on the thread pool, so that the
+// window's first frame does not wait for it.
 struct MainWindowModel::Derived {
     quint64 tracksRevision = 0;
     QList<MacAlbum> albums;
     TrackSearchIndex index;
     AlbumOrdering ordering;
-    // The artist summaries' names, composed.
-    std::vector<QString> summaryNames;
+    // The artist summaries' names, composed; made when the Artists page is
+    // first searched.
+    std::optional<std::vector<QString>> summaryNames;
     QString needle;
     std::vector<qsizetype> trackRows;
+
+    // Touches nothing but its arguments: runs on any thread.
+    static std::shared_ptr<Derived> make(quint64 tracksRevision, const QList<MacTrack> &tracks,
+        const QList<MacAlbum> &albums, const Derived *previous, const QString &localeName)
+    {
+        auto made = std::make_shared<Derived>();
+        made->tracksRevision = tracksRevision;
+        made->albums = albums;
+        made->index = TrackSearchIndex(tracks, albums, previous ? &previous->index : nullptr);
+        made->ordering = AlbumOrdering(albums, previous ? &previous->ordering : nullptr, localeName);
+        made->trackRows = made->index.matchingTracks({});
+        return made;
+    }
 };
 
 MainWindowModel::ScenePhase MainWindowModel::scenePhase(bool visible, bool active, Qt::WindowStates states)
@@ -126,8 +181,16 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
     }
 
     MacLibrary &library = *m_services.library;
-    m_trackSignatures = trackSignatures();
-    m_librarySignatures = m_trackSignatures + playlistSignatures();
+    m_preparedDerived = QtConcurrent::run(&Derived::make, library.tracksRevision(), library.tracks(), library.albums(),
+        nullptr, Text::currentLocaleName());
+    m_baselineSignatures = QtConcurrent::run(
+        [](const QList<MacTrack> &tracks, const QList<Playlist> &playlists) {
+            Signatures made;
+            made.tracks = trackSignaturesOf(tracks);
+            made.library = made.tracks + playlistSignaturesOf(playlists);
+            return made;
+        },
+        library.tracks(), m_services.playlistLibrary->playlists());
     m_libraryWasEmpty = library.tracks().isEmpty();
     m_wasPlaying = m_services.player->isPlaying();
 
@@ -326,8 +389,20 @@ void MainWindowModel::focusSearchField()
     QTimer::singleShot(0, this, [this] { setSearchFocused(true); });
 }
 
+void MainWindowModel::takeBaselineSignatures()
+{
+    if (!m_baselineSignatures.isValid())
+        return;
+    // Waits for them, or makes them here when no thread has begun them.
+    Signatures baseline = m_baselineSignatures.result();
+    m_baselineSignatures = {};
+    m_trackSignatures = std::move(baseline.tracks);
+    m_librarySignatures = std::move(baseline.library);
+}
+
 void MainWindowModel::libraryTracksDidChange()
 {
+    takeBaselineSignatures();
     MacLibrary &library = *m_services.library;
     QStringList signatures = trackSignatures();
     const bool tracksChanged = signatures != m_trackSignatures;
@@ -345,6 +420,7 @@ void MainWindowModel::libraryTracksDidChange()
 
 void MainWindowModel::playlistsDidChange()
 {
+    takeBaselineSignatures();
     if (store(m_librarySignatures, m_trackSignatures + playlistSignatures()))
         scheduleSpotlightIndexing();
     Q_EMIT contentChanged();
@@ -440,15 +516,18 @@ MainWindowModel::Derived &MainWindowModel::derived() const
 {
     MacLibrary &library = *m_services.library;
     if (!m_derived || m_derived->tracksRevision != library.tracksRevision()) {
-        auto made = std::make_unique<Derived>();
-        made->tracksRevision = library.tracksRevision();
-        made->albums = library.albums();
-        const Derived *previous = m_derived.get();
-        made->index = TrackSearchIndex(library.tracks(), made->albums, previous ? &previous->index : nullptr);
-        made->ordering = AlbumOrdering(made->albums, previous ? &previous->ordering : nullptr);
-        for (const MacArtistSummary &summary : library.artistSummaries())
-            made->summaryNames.push_back(Text::nfc(summary.name));
-        made->trackRows = made->index.matchingTracks({});
+        std::shared_ptr<Derived> made;
+        if (m_preparedDerived.isValid()) {
+            // Waits for it, or makes it here when no thread has begun it.
+            made = m_preparedDerived.result();
+            m_preparedDerived = {};
+        }
+        if (!made || made->tracksRevision != library.tracksRevision()) {
+            // An older revision still lends the texts and keys that stayed.
+            const Derived *previous = made ? made.get() : m_derived.get();
+            made = Derived::make(
+                library.tracksRevision(), library.tracks(), library.albums(), previous, Text::currentLocaleName());
+        }
         m_derived = std::move(made);
     }
     Derived &cache = *m_derived;
@@ -515,6 +594,15 @@ QList<MacTrack> MainWindowModel::selectedPlaylistTracks() const
 
 const std::vector<qsizetype> &MainWindowModel::filteredTrackRows() const
 {
+    // Without search text every track: no need of the index.
+    if (TrackSearchIndex::needle(m_search).isEmpty()) {
+        const size_t count = size_t(m_services.library->tracks().size());
+        if (m_allTrackRows.size() != count) {
+            m_allTrackRows.resize(count);
+            std::iota(m_allTrackRows.begin(), m_allTrackRows.end(), qsizetype(0));
+        }
+        return m_allTrackRows;
+    }
     return derived().trackRows;
 }
 
@@ -578,16 +666,23 @@ QList<Playlist> MainWindowModel::filteredPlaylists() const
 
 QList<MacArtistSummary> MainWindowModel::artistList() const
 {
-    const Derived &cache = derived();
     const QList<MacArtistSummary> &summaries = m_services.library->artistSummaries();
-    if (cache.needle.isEmpty())
+    if (TrackSearchIndex::needle(m_search).isEmpty())
         return summaries;
+    Derived &cache = derived();
+    if (!cache.summaryNames) {
+        std::vector<QString> composed;
+        composed.reserve(size_t(summaries.size()));
+        for (const MacArtistSummary &summary : summaries)
+            composed.push_back(Text::nfc(summary.name));
+        cache.summaryNames = std::move(composed);
+    }
     QSet<QString> names;
     for (qsizetype row : cache.trackRows)
         names.insert(cache.index.albumArtist(row));
     QList<MacArtistSummary> result;
     for (qsizetype i = 0; i < summaries.size(); ++i) {
-        if (names.contains(cache.summaryNames[size_t(i)]))
+        if (names.contains((*cache.summaryNames)[size_t(i)]))
             result.append(summaries[i]);
     }
     return result;
@@ -603,29 +698,7 @@ QString MainWindowModel::albumBackLabel() const
 
 QStringList MainWindowModel::trackSignatures() const
 {
-    // A cover's hash is that of its digest, which a stored cover knows and
-    // bytes in memory work out once per buffer.
-    QHash<const void *, size_t> covers;
-    const auto coverHash = [&](const ArtworkData &cover) {
-        const void *storage = cover.storageKey();
-        auto known = covers.constFind(storage);
-        if (known != covers.cend())
-            return known.value();
-        const size_t hash = qHash(cover);
-        covers.insert(storage, hash);
-        return hash;
-    };
-    QStringList signatures;
-    const QList<MacTrack> &tracks = m_services.library->tracks();
-    signatures.reserve(tracks.size());
-    const QChar bar = QLatin1Char('|');
-    for (const MacTrack &track : tracks) {
-        signatures << track.libraryID + bar + track.descriptor.contentSHA256.value_or(QString()) + bar
-                + QString::number(qHash(track.bookmark)) + bar + displayedTitle(track) + bar + displayedArtist(track)
-                + bar + displayedAlbum(track) + bar
-                + QString::number(track.artworkData ? coverHash(*track.artworkData) : size_t(0));
-    }
-    return signatures;
+    return trackSignaturesOf(m_services.library->tracks());
 }
 
 QStringList MainWindowModel::librarySignatures() const
@@ -635,10 +708,7 @@ QStringList MainWindowModel::librarySignatures() const
 
 QStringList MainWindowModel::playlistSignatures() const
 {
-    QStringList signatures;
-    for (const Playlist &playlist : m_services.playlistLibrary->playlists())
-        signatures << playlistSignature(playlist);
-    return signatures;
+    return playlistSignaturesOf(m_services.playlistLibrary->playlists());
 }
 
 // MARK: - Decisions

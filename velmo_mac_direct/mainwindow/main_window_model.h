@@ -17,6 +17,7 @@
 #include "velmo_mac_direct/shell/mac_command_actions.h"
 #include "velmo_mac_direct/shell/mac_navigation_requests.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -324,6 +325,7 @@ private:
     void openWindow(const QString &id);
     QCoro::Task<> scanWatchedFoldersIfDue();
     QStringList playlistSignatures() const;
+    void takeBaselineSignatures();
     // The caches of the current library revision.
     Derived &derived() const;
 
@@ -360,13 +362,25 @@ private:
     std::optional<QUuid> m_presentedMixRequestID;
     bool m_showingMixRequest = false;
 
-    // What the change handlers compare with.
+    // What the change handlers compare with: `trackSignatures()` and
+    // `librarySignatures()` as the model found them, made on the thread pool
+    // from shared copies of the tracks and playlists of then, and taken at
+    // the first change.
+    struct Signatures {
+        QStringList tracks;
+        QStringList library;
+    };
+    QFuture<Signatures> m_baselineSignatures;
     QStringList m_trackSignatures;
     QStringList m_librarySignatures;
     bool m_libraryWasEmpty = false;
     bool m_wasPlaying = false;
 
-    mutable std::unique_ptr<Derived> m_derived;
+    mutable std::shared_ptr<Derived> m_derived;
+    // The caches of the first revision, while the thread pool makes them.
+    mutable QFuture<std::shared_ptr<Derived>> m_preparedDerived;
+    // Every track's position, for the lists without search text.
+    mutable std::vector<qsizetype> m_allTrackRows;
 };
 
 } // namespace velmo
