@@ -94,5 +94,5 @@ TEST(MainWindowViewRules, OnlyLocalFilesAreTakenFromADrop)
         {{QUrl(QStringLiteral("file:///music/Caf%C3%A9%20Song.flac"))}, {QStringLiteral("/music/Café Song.flac")}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(droppedFilePaths(c.urls), c.paths) << c.urls.size();
+        EXPECT_EQ(localFilePaths(c.urls), c.paths) << c.urls.size();
 }

@@ -22,12 +22,6 @@ namespace {
 
 namespace Playlists = MacPlaylistFileService;
 
-const QStringList &playlistExtensions()
-{
-    static const QStringList extensions {QStringLiteral("m3u"), QStringLiteral("m3u8"), QStringLiteral("pls")};
-    return extensions;
-}
-
 // "Name (*.a *.A *.b *.B)".
 QString nameFilter(const QString &name, const QStringList &extensions)
 {
@@ -35,13 +29,6 @@ QString nameFilter(const QString &name, const QStringList &extensions)
     for (const QString &extension : extensions)
         patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
     return QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
-}
-
-bool isPlaylistFile(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && playlistExtensions().contains(name.mid(dot + 1).toLower());
 }
 
 // An entry the library may read: a regular file (through links) with an
@@ -120,7 +107,7 @@ OpenPanel MainWindowFileOperations::playlistImportPanel()
     panel.canChooseFiles = true;
     panel.canChooseDirectories = false;
     panel.allowsMultipleSelection = true;
-    panel.nameFilters = {nameFilter(QStringLiteral("Playlists"), playlistExtensions())};
+    panel.nameFilters = {nameFilter(QStringLiteral("Playlists"), Playlists::playlistExtensions())};
     return panel;
 }
 
@@ -207,7 +194,7 @@ QCoro::Task<> MainWindowFileOperations::runPlaylistImport()
 
     QStringList playlistFiles;
     for (const QString &path : std::as_const(*chosen)) {
-        if (isPlaylistFile(path))
+        if (Playlists::isPlaylistFile(path))
             playlistFiles.append(path);
     }
     // Named: g++ 12 destroys a temporary made inside a co_await expression twice.

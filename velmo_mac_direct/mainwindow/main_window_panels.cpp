@@ -1,6 +1,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 
 #include "platform/next_emission.h"
+#include "velmo_mac_direct/mainwindow/main_window_view_rules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,11 +91,7 @@ void MainWindowPanels::accept(const QList<QUrl> &urls)
 {
     if (m_kind.isEmpty())
         return;
-    QStringList paths;
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    }
+    const QStringList paths = localFilePaths(urls);
     m_answer = paths.isEmpty() ? std::nullopt : std::optional(paths);
     present(QString());
     Q_EMIT answered();

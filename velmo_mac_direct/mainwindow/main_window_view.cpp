@@ -516,12 +516,12 @@ void MainWindowView::closeSettings()
 
 bool MainWindowView::acceptsDrop(const QList<QUrl> &urls) const
 {
-    return !droppedFilePaths(urls).isEmpty();
+    return !localFilePaths(urls).isEmpty();
 }
 
 void MainWindowView::importDroppedItems(const QList<QUrl> &urls)
 {
-    const QStringList paths = droppedFilePaths(urls);
+    const QStringList paths = localFilePaths(urls);
     if (!paths.isEmpty())
         m_model.importDroppedItems(paths);
 }

@@ -53,7 +53,7 @@ bool coverSizeKnobFollows(double knob, double value)
     return std::abs(knob - value) > 0.0001;
 }
 
-QStringList droppedFilePaths(const QList<QUrl> &urls)
+QStringList localFilePaths(const QList<QUrl> &urls)
 {
     QStringList paths;
     for (const QUrl &url : urls) {

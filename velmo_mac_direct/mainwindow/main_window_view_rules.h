@@ -54,9 +54,9 @@ bool coverSizeResetEnabled(double scale);
 // 0.0001 from where the knob stands.
 bool coverSizeKnobFollows(double knob, double value);
 
-// The paths of the local files among dragged or dropped URLs, in order. The
-// window takes a drag only when there is one: web links and other views'
-// drags go past it.
-QStringList droppedFilePaths(const QList<QUrl> &urls);
+// The paths of the local files among URLs (dragged, dropped or chosen in a
+// panel), in order. The window takes a drag only when there is one: web
+// links and other views' drags go past it.
+QStringList localFilePaths(const QList<QUrl> &urls);
 
 } // namespace velmo

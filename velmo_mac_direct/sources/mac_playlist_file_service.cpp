@@ -74,7 +74,7 @@ Result<QByteArray> readRegularFile(const QString &path)
 
 // Strict UTF-8 (an initial byte-order mark dropped), else Latin-1, which
 // takes any bytes.
-std::optional<QString> decode(const QByteArray &bytes)
+QString decode(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
@@ -263,19 +263,28 @@ QString standardizedPath(const QString &path)
     return joined.isEmpty() ? QStringLiteral(".") : joined;
 }
 
+const QStringList &playlistExtensions()
+{
+    static const QStringList extensions {QStringLiteral("m3u"), QStringLiteral("m3u8"), QStringLiteral("pls")};
+    return extensions;
+}
+
+bool isPlaylistFile(const QString &path)
+{
+    return playlistExtensions().contains(pathExtension(QFileInfo(path).fileName()).toLower());
+}
+
 Result<Parsed> importPlaylist(const QString &path)
 {
     const Result<QByteArray> bytes = readRegularFile(path);
     if (!bytes)
         return bytes.error();
-    const std::optional<QString> text = decode(*bytes);
-    if (!text)
-        return Error::failure(errorDescription(PlaylistError::unreadable));
+    const QString text = decode(*bytes);
 
     const QFileInfo file(path);
     const QString writtenExtension = pathExtension(file.fileName());
     const QString extension = writtenExtension.toLower();
-    const QStringList lines = nonEmptyTrimmedLines(*text);
+    const QStringList lines = nonEmptyTrimmedLines(text);
     Reading reading;
     if (extension == QLatin1String("m3u") || extension == QLatin1String("m3u8"))
         reading = readM3U(lines);

@@ -34,6 +34,11 @@ constexpr qint64 kMaximumFileSize = 64 * 1024 * 1024;
 // read failure, or errorDescription() of a PlaylistError.
 Result<Parsed> importPlaylist(const QString &path);
 
+// The extensions a playlist file is read by, lower-case.
+const QStringList &playlistExtensions();
+// A file whose extension, in any letter case, is a playlist's.
+bool isPlaylistFile(const QString &path);
+
 // "." removed, each ".." taking the component before it, redundant
 // separators dropped; symbolic links are not resolved.
 QString standardizedPath(const QString &path);
