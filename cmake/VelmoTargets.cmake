@@ -32,8 +32,9 @@ endfunction()
 
 # velmo_add_test(NAME SOURCES ... LIBS ... [GUI|VIEW] [PROPERTIES ...])
 # GUI tests get a QGuiApplication, others a QCoreApplication. VIEW tests are
-# GUI tests with the view harness, run on the xcb platform of the test
-# environment's Xvfb. PROPERTIES are extra ctest properties of every test
+# GUI tests with the view harness, run on the xcb platform, each test on an X
+# server of its own (scripts/own-display.sh) so that no other test takes its
+# keyboard focus. PROPERTIES are extra ctest properties of every test
 # (RESOURCE_LOCK for a shared daemon).
 function(velmo_add_test name)
   cmake_parse_arguments(ARG "GUI;VIEW" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
@@ -43,6 +44,10 @@ function(velmo_add_test name)
     list(APPEND ARG_PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_VIEW)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
+  endif()
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE velmo_test_main_gui)
   else()

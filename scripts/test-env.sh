@@ -2,11 +2,11 @@
 # Runs a command in the test environment: a temporary HOME and XDG folders,
 # an offscreen Qt platform, a private D-Bus session bus, a private PulseAudio
 # daemon with two null sinks ("velmo_a", the default, and "velmo_b"), a
-# Secret Service (gnome-keyring) on that bus and a
-# private X server (Xvfb, OpenGL through Mesa's llvmpipe) as DISPLAY, for the
-# view tests and the snapshot program, which run on the xcb platform: the
-# offscreen one renders Qt Quick in software and silently drops shader
-# effects. Nothing a test does reaches the real user's data, session, sound
+# Secret Service (gnome-keyring) on that bus and a private X server
+# (scripts/own-display.sh) as DISPLAY, for the snapshot program and the
+# benchmarks, which run on the xcb platform: the offscreen one renders Qt Quick
+# in software and silently drops shader effects. View tests start an X server
+# of their own. Nothing a test does reaches the real user's data, session, sound
 # or screen.
 set -euo pipefail
 
@@ -15,9 +15,8 @@ if [ -z "${VELMO_TEST_NETWORK:-}" ]; then exec "$(dirname "$0")/test-network.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velmo-test.XXXXXX")
 pulse_pid=""
-xvfb_pid=""
 cleanup() {
-  for pid in $pulse_pid $xvfb_pid; do
+  for pid in $pulse_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -69,23 +68,6 @@ PA
   fi
 fi
 
-# The X server: it picks a free display number and writes it to fd 3.
-if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset +extension GLX \
-    3>"$scratch/xvfb-display" </dev/null >/dev/null 2>"$scratch/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$scratch/xvfb-display" ] && break
-    sleep 0.05
-  done
-  if [ -s "$scratch/xvfb-display" ]; then
-    export DISPLAY=":$(head -n1 "$scratch/xvfb-display")"
-  else
-    echo "test-env: the private Xvfb did not start:" >&2
-    cat "$scratch/xvfb.log" >&2 || true
-  fi
-fi
-
 # Inside the private session bus: a Secret Service of its own, gnome-keyring
 # with a new login keyring (in the temporary home) unlocked with an empty
 # password, which ends with the bus.
@@ -98,5 +80,5 @@ exec "$@"'
 
 # Not exec: the cleanup above must run when the command ends.
 status=0
-dbus-run-session -- bash -c "$in_session" test-env "$@" || status=$?
+"$(dirname "$0")/own-display.sh" dbus-run-session -- bash -c "$in_session" test-env "$@" || status=$?
 exit $status
