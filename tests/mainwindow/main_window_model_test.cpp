@@ -57,10 +57,11 @@ class AnsweringRemoval : public RemovalConfirmation {
 public:
     bool answer = false;
     QList<MacTrack> asked;
-    bool confirmRemoveTracksFromLibrary(const QList<MacTrack> &tracks, MacLibrary &, DesktopPlayer &) override
+    void confirmRemoveTracksFromLibrary(
+        const QList<MacTrack> &tracks, MacLibrary &, DesktopPlayer &, Done done) override
     {
         asked = tracks;
-        return answer;
+        done(answer);
     }
 };
 

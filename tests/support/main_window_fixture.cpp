@@ -3,6 +3,7 @@
 #include "platform/audio/offline_audio_output.h"
 #include "platform/dnssd/dns_service_publisher.h"
 #include "velmo_mac_direct/applemusic/mac_apple_music_player.h"
+#include "velmo_mac_direct/browse/context_menus.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
@@ -38,7 +39,8 @@ struct MainWindowFixture::Services {
           preferences(defaults),
           player(std::make_unique<AudioEngine>(output), persistence, preferences),
           importer(library),
-          receiver(importer, 0, QStringLiteral("Velmo"), 1 << 20, publisher)
+          receiver(importer, 0, QStringLiteral("Velmo"), 1 << 20, publisher),
+          menus(library, playlists, player, [] { return QColor(0x3d, 0x7b, 0xf5); })
     { }
 
     MusicLibrary playlists;
@@ -53,6 +55,7 @@ struct MainWindowFixture::Services {
     MacNavigationRequests navigation;
     MacWatchedFolders watched;
     MainWindowPanels panels;
+    ContextMenus menus;
 };
 
 MainWindowFixture::MainWindowFixture(
@@ -65,6 +68,7 @@ MainWindowFixture::MainWindowFixture(
     m_navigation = &s.navigation;
     m_watched = &s.watched;
     m_panels = &s.panels;
+    m_menus = &s.menus;
     MainWindowModel::Services services;
     services.library = &library;
     services.player = &s.player;
@@ -77,8 +81,10 @@ MainWindowFixture::MainWindowFixture(
     services.mixRequests = options.mixRequests;
     services.panelPresenter = &s.panels;
     services.filePanels = options.filePanels;
+    services.removal = &s.menus.removal();
     m_model = std::make_unique<MainWindowModel>(std::move(services));
     m_view = std::make_unique<MainWindowView>(*m_model, &s.watched, &s.panels, options.artworkCache);
+    m_view->setMenus(&s.menus);
 }
 
 MainWindowFixture::~MainWindowFixture()

@@ -12,6 +12,7 @@ class MacNavigationRequests;
 class MacTransferReceiver;
 class MacWatchedFolders;
 class MacArtworkImageCache;
+class ContextMenus;
 class MainWindowFilePanels;
 class MainWindowModel;
 class MainWindowPanels;
@@ -52,6 +53,8 @@ public:
     MacNavigationRequests &navigationRequests() { return *m_navigation; }
     MacWatchedFolders &watchedFolders() { return *m_watched; }
     MainWindowPanels &panels() { return *m_panels; }
+    // The album and track menus and the removal confirmations.
+    ContextMenus &menus() { return *m_menus; }
 
 private:
     struct Services;
@@ -61,6 +64,7 @@ private:
     MacNavigationRequests *m_navigation = nullptr;
     MacWatchedFolders *m_watched = nullptr;
     MainWindowPanels *m_panels = nullptr;
+    ContextMenus *m_menus = nullptr;
     std::unique_ptr<MainWindowModel> m_model;
     std::unique_ptr<MainWindowView> m_view;
 };

@@ -8,6 +8,7 @@
 #include "velmo_mac_direct/browse/artist_portrait_store.h"
 #include "velmo_mac_direct/browse/artwork_tile_model.h"
 #include "velmo_mac_direct/browse/backdrop_artwork.h"
+#include "velmo_mac_direct/browse/context_menus.h"
 #include "velmo_mac_direct/browse/mac_artist_artwork.h"
 #include "velmo_mac_direct/browse/mac_artist_crop_analyzer.h"
 #include "velmo_mac_direct/browse/mac_smart_artist_backdrop.h"
@@ -153,6 +154,26 @@ const std::vector<ViewEntry> &viewCatalogue()
             }},
         {QStringLiteral("page-header"), browseSample("BrowsePageSample.qml"), false, {1000, 620}, albumTiles},
         {QStringLiteral("empty-library"), browseSample("EmptyLibrarySample.qml"), false, {900, 560}, {}},
+        // The album menu as the main window offers it, with two playlists.
+        {QStringLiteral("album-menu"), browseSample("ContextMenuSample.qml"), false, {560, 620},
+            [](ViewServices &services, QObject &owner) {
+                auto *fixture
+                    = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
+                fixture->playlists().createPlaylist(QStringLiteral("Road Trip"));
+                fixture->playlists().createPlaylist(QStringLiteral("Late Night"));
+                const QList<MacAlbum> &albums = services.library.albums();
+                return QVariantMap {{QStringLiteral("menus"), QVariant::fromValue(&fixture->menus())},
+                    {QStringLiteral("albumKey"), albums.isEmpty() ? QString() : albums.first().key}};
+            }},
+        {QStringLiteral("removal-confirmation"), moduleFile("Browse", "ConfirmationDialog.qml"), true, {},
+            [](ViewServices &services, QObject &owner) {
+                auto *dialogs = new ConfirmationDialogs(&owner);
+                const QList<MacTrack> tracks = services.library.tracks().mid(0, 2);
+                dialogs->present(tracks.isEmpty() ? albumRemovalRequest({QString(), QStringLiteral("Night Drive")})
+                                                  : songsRemovalRequest(tracks),
+                    {});
+                return QVariantMap {{QStringLiteral("dialogs"), QVariant::fromValue(dialogs)}};
+            }},
         {QStringLiteral("album-backdrop"), browseSample("BackdropSample.qml"), false, {900, 560},
             [](ViewServices &services, QObject &owner) { return backdrop(services, owner, BackdropSample::album); }},
         {QStringLiteral("playlist-backdrop"), browseSample("BackdropSample.qml"), false, {900, 560},

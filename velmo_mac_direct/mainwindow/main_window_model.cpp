@@ -966,8 +966,12 @@ void MainWindowModel::removeSelectedSongs()
     if (m_selectedTrackIDs.isEmpty())
         return;
     const QList<MacTrack> tracks = selectedTracks();
-    if (m_services.removal->confirmRemoveTracksFromLibrary(tracks, *m_services.library, *m_services.player))
-        setSelectedTrackIDs({});
+    // The selection goes only with the songs it named.
+    m_services.removal->confirmRemoveTracksFromLibrary(
+        tracks, *m_services.library, *m_services.player, [model = QPointer<MainWindowModel>(this)](bool removed) {
+            if (removed && model)
+                model->setSelectedTrackIDs({});
+        });
 }
 
 void MainWindowModel::handleScenePhaseChange(ScenePhase phase)

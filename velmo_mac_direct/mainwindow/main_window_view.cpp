@@ -526,4 +526,23 @@ void MainWindowView::importDroppedItems(const QList<QUrl> &urls)
         m_model.importDroppedItems(paths);
 }
 
+void MainWindowView::setMenus(ContextMenus *menus)
+{
+    if (m_menus == menus)
+        return;
+    m_menus = menus;
+    if (menus) {
+        menus->albumMenu()->setOpenAlbum([this](const MacAlbum &album) { m_model.openAlbum(album); });
+        menus->albumMenu()->setSend([this](const QList<MacTrack> &tracks) { m_model.sendTracksToPhone(tracks); });
+        menus->trackMenu()->setSend([this](const MacTrack &track) { m_model.sendTracksToPhone({track}); });
+        menus->trackMenu()->setSelection([this] { return m_model.selectedTrackIDs(); });
+    }
+    Q_EMIT menusChanged();
+}
+
+void MainWindowView::removeSelectedSongs()
+{
+    m_model.removeSelectedSongs();
+}
+
 } // namespace velmo

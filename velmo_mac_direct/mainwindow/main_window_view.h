@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velmo_mac_direct/browse/backdrop_artwork.h"
+#include "velmo_mac_direct/browse/context_menus.h"
 #include "velmo_mac_direct/mainwindow/mac_watched_folder_scan_banner.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
@@ -29,6 +30,8 @@ class MainWindowView : public QObject {
     Q_PROPERTY(MainWindowModel *model READ model CONSTANT)
     Q_PROPERTY(MacWatchedFolderScanBanner *banner READ banner CONSTANT)
     Q_PROPERTY(MainWindowPanels *panels READ panels CONSTANT)
+    // The album and track menus and the confirmations; none: no menu opens.
+    Q_PROPERTY(ContextMenus *menus READ menus NOTIFY menusChanged)
     Q_PROPERTY(ViewRowsModel *sections READ sections CONSTANT)
     Q_PROPERTY(ViewRowsModel *counts READ counts CONSTANT)
     Q_PROPERTY(ViewRowsModel *devices READ devices CONSTANT)
@@ -79,6 +82,10 @@ public:
     MainWindowModel *model() const { return &m_model; }
     MacWatchedFolderScanBanner *banner() { return &m_banner; }
     MainWindowPanels *panels() const { return m_panels; }
+    ContextMenus *menus() const { return m_menus; }
+    // The menus open albums and send songs through the window, and the track
+    // menu reads the window's songs selection.
+    void setMenus(ContextMenus *menus);
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }
     ViewRowsModel *devices() { return &m_devices; }
@@ -143,6 +150,8 @@ public:
     // Whether the window takes a drag of these URLs.
     Q_INVOKABLE bool acceptsDrop(const QList<QUrl> &urls) const;
     Q_INVOKABLE void importDroppedItems(const QList<QUrl> &urls);
+    // The Delete command: removes the selected songs after a confirmation.
+    Q_INVOKABLE void removeSelectedSongs();
 
 Q_SIGNALS:
     void pageChanged();
@@ -150,6 +159,7 @@ Q_SIGNALS:
     void albumSortChanged();
     void coverScaleChanged();
     void transferTracksChanged();
+    void menusChanged();
 
 private:
     struct Page {
@@ -185,6 +195,7 @@ private:
     std::unique_ptr<BackdropArtwork> m_backdropArtwork;
     Page m_page;
     MainWindowPanels *m_panels = nullptr;
+    ContextMenus *m_menus = nullptr;
     QStringList m_transferTrackIDs;
 };
 

@@ -193,6 +193,10 @@ private:
         services.scanWatchedFoldersIfDue = [this](Date now, double minimumInterval) {
             return scanWatchedFolders(m_services.watchedFolders(), m_services.library(), now, minimumInterval);
         };
+        // The album and track menus, and the confirmation of every removal.
+        m_contextMenus = std::make_unique<ContextMenus>(m_services.library(), m_services.intelligenceLibrary(),
+            m_services.player(), [this] { return m_theme.accent(); });
+        services.removal = &m_contextMenus->removal();
         // The window's dialogs show the model's file panels.
         m_mainWindowPanels = std::make_unique<MainWindowPanels>();
         services.panelPresenter = m_mainWindowPanels.get();
@@ -203,6 +207,7 @@ private:
         // The window's views over the model; then its toolbar exists.
         m_mainWindowView = std::make_unique<MainWindowView>(
             model, &m_services.watchedFolders(), m_mainWindowPanels.get(), &m_artworkCache);
+        m_mainWindowView->setMenus(m_contextMenus.get());
         window.setProperty("view", QVariant::fromValue(m_mainWindowView.get()));
         m_fullscreenToolbar.attach(&window);
         const auto publish = [this, &window, &model] { m_menus.publish(&window, model.commandActions()); };
@@ -271,6 +276,7 @@ private:
     MacIntents m_intents;
     MacFullscreenToolbarController m_fullscreenToolbar;
     std::unique_ptr<MacStatusItem> m_statusItem;
+    std::unique_ptr<ContextMenus> m_contextMenus;
     std::unique_ptr<MainWindowPanels> m_mainWindowPanels;
     std::unique_ptr<MainWindowModel> m_mainWindowModel;
     std::unique_ptr<MainWindowView> m_mainWindowView;

@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Velmo.Shell
+import Velmo.Browse
 import Velmo.MainWindow
 
 // The main window's content, back to front: the page's backdrop (laid in
 // the window's own), the split view of sidebar and detail column, the drop
 // highlight, the scan banner and the settings overlay. Files dropped
-// anywhere on it are imported.
+// anywhere on it are imported; Delete removes the selected songs after a
+// confirmation.
 Item {
     id: root
     objectName: "mainWindowContent"
@@ -18,6 +20,8 @@ Item {
     // The window toolbar: the controls' row over the top of the detail
     // column when they are not in the page header.
     readonly property Item windowToolbar: windowToolbar
+    // Opens the album and track menus: openAlbumMenu(key), openTrackMenu(id).
+    readonly property Item contextMenus: menuHost.item
 
     DetailBackdrop {
         id: backdrop
@@ -164,6 +168,32 @@ Item {
         active: root.view.panels !== null
         sourceComponent: FilePanels {
             panels: root.view.panels
+        }
+    }
+
+    // A text field that edits takes its own Delete first.
+    Shortcut {
+        objectName: "deleteShortcut"
+        sequences: [StandardKey.Delete]
+        onActivated: root.view.removeSelectedSongs()
+    }
+
+    Loader {
+        id: menuHost
+        objectName: "contextMenuHost"
+        anchors.fill: parent
+        active: root.view.menus !== null
+        sourceComponent: ContextMenuHost {
+            albumMenu: root.view.menus.albumMenu
+            trackMenu: root.view.menus.trackMenu
+        }
+    }
+
+    Loader {
+        active: root.view.menus !== null
+        sourceComponent: ConfirmationDialog {
+            dialogs: root.view.menus.dialogs
+            transientParent: root.Window.window
         }
     }
 }
