@@ -144,8 +144,14 @@ TEST(ContextMenuModelTest, SeparatorsNeverMeetNorEndTheMenu)
 {
     const auto build = [](const QString &shape) {
         QList<ContextMenuEntry> entries;
-        for (const QChar c : shape)
-            entries << (c == '|' ? ContextMenuEntry::separator() : ContextMenuEntry {.id = QString(c)});
+        for (const QChar c : shape) {
+            ContextMenuEntry entry = ContextMenuEntry::separator();
+            if (c != '|') {
+                entry.kind = ContextMenuEntry::Kind::action;
+                entry.id = c;
+            }
+            entries << entry;
+        }
         return entries;
     };
     const auto shape = [](const QList<ContextMenuEntry> &entries) {

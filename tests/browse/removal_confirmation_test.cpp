@@ -20,7 +20,7 @@ MacTrack track(const QString &id, const QString &title, std::optional<QString> o
     track.libraryID = id;
     track.descriptor.title = title;
     if (override)
-        track.metadataOverride = MacTrack::MetadataOverride {.title = *override};
+        track.metadataOverride = MacTrack::MetadataOverride {*override, {}, {}, {}, {}};
     return track;
 }
 

@@ -169,8 +169,9 @@ const std::vector<ViewEntry> &viewCatalogue()
             [](ViewServices &services, QObject &owner) {
                 auto *dialogs = new ConfirmationDialogs(&owner);
                 const QList<MacTrack> tracks = services.library.tracks().mid(0, 2);
-                dialogs->present(tracks.isEmpty() ? albumRemovalRequest({QString(), QStringLiteral("Night Drive")})
-                                                  : songsRemovalRequest(tracks),
+                dialogs->present(tracks.isEmpty()
+                        ? albumRemovalRequest({QString(), QStringLiteral("Night Drive"), QString(), {}})
+                        : songsRemovalRequest(tracks),
                     {});
                 return QVariantMap {{QStringLiteral("dialogs"), QVariant::fromValue(dialogs)}};
             }},

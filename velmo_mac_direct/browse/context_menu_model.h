@@ -27,7 +27,12 @@ struct ContextMenuEntry {
     // Runs the submenu's item at that index.
     std::function<void(int index)> runSubmenu;
 
-    static ContextMenuEntry separator() { return {Kind::separator}; }
+    static ContextMenuEntry separator()
+    {
+        ContextMenuEntry entry;
+        entry.kind = Kind::separator;
+        return entry;
+    }
 };
 
 // The entries of a context menu, built from the current state each time the

@@ -10,9 +10,11 @@
 
 namespace velmo {
 
-FileRevealer::FileRevealer(QObject *parent) : FileRevealer(QDBusConnection::sessionBus(), parent) { }
+FileRevealer::FileRevealer(QObject *parent) : FileRevealer(QDBusConnection::sessionBus(), parent)
+{ }
 
-FileRevealer::FileRevealer(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus) { }
+FileRevealer::FileRevealer(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus)
+{ }
 
 void FileRevealer::reveal(const QString &path)
 {

@@ -20,11 +20,16 @@ Item {
         model: page.menus.albumMenu
     }
 
-    Component.onCompleted: {
-        if (page.menus.albumMenu.openAlbumKey(page.albumKey)) {
-            menu.popupEntries()
-            menu.x = 40
-            menu.y = 30
+    // Once the page is in its window.
+    Timer {
+        interval: 1
+        running: true
+        onTriggered: {
+            if (page.menus.albumMenu.openAlbumKey(page.albumKey)) {
+                menu.popupEntries()
+                menu.x = 40
+                menu.y = 30
+            }
         }
     }
 }

@@ -45,70 +45,84 @@ Window {
         onActivated: dialog.dialogs.answer(false)
     }
 
-    RowLayout {
-        id: column
+    // The window's controls in the appearance's colours.
+    Pane {
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 16
+        padding: 20
+        palette.highlight: Theme.accent
+        palette.highlightedText: "white"
+        palette.windowText: Theme.primaryText
+        palette.text: Theme.primaryText
+        palette.buttonText: Theme.primaryText
+        palette.button: Theme.controlButton
+        palette.window: Theme.controlWindow
+        palette.base: Theme.controlBase
+        background: null
 
-        Icon {
-            objectName: "confirmationDialog.icon"
-            name: "exclamationmark.triangle.fill"
-            size: 40
-            color: "#f5a524"
-            Layout.alignment: Qt.AlignTop
-        }
+        RowLayout {
+            id: column
+            anchors.fill: parent
+            spacing: 16
 
-        ColumnLayout {
-            spacing: 8
-            Layout.fillWidth: true
-
-            Text {
-                objectName: "confirmationDialog.message"
-                text: dialog.dialogs.message
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Theme.font("headline")
-                color: Theme.primaryText
-                Layout.fillWidth: true
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+            Icon {
+                objectName: "confirmationDialog.icon"
+                name: "exclamationmark.triangle.fill"
+                size: 40
+                color: "#f5a524"
+                Layout.alignment: Qt.AlignTop
             }
-            Text {
-                objectName: "confirmationDialog.informative"
-                text: dialog.dialogs.informativeText
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                visible: text !== ""
-                font: Theme.font("callout")
-                color: Theme.secondaryText
-                Layout.fillWidth: true
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            RowLayout {
+
+            ColumnLayout {
                 spacing: 8
-                Layout.topMargin: 8
-                Layout.alignment: Qt.AlignRight
+                Layout.fillWidth: true
 
-                Button {
-                    id: cancelButton
-                    objectName: "confirmationDialog.cancel"
-                    text: dialog.dialogs.cancelTitle
-                    visible: text !== ""
+                Text {
+                    objectName: "confirmationDialog.message"
+                    text: dialog.dialogs.message
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.font("headline")
+                    color: Theme.primaryText
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
                     Accessible.name: text
-                    onClicked: dialog.dialogs.answer(false)
                 }
-                Button {
-                    id: confirmButton
-                    objectName: "confirmationDialog.confirm"
-                    text: dialog.dialogs.confirmTitle
-                    highlighted: true
-                    focus: true
+                Text {
+                    objectName: "confirmationDialog.informative"
+                    text: dialog.dialogs.informativeText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    visible: text !== ""
+                    font: Theme.font("callout")
+                    color: Theme.secondaryText
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
                     Accessible.name: text
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    onClicked: dialog.dialogs.answer(true)
+                }
+                RowLayout {
+                    spacing: 8
+                    Layout.topMargin: 8
+                    Layout.alignment: Qt.AlignRight
+
+                    Button {
+                        id: cancelButton
+                        objectName: "confirmationDialog.cancel"
+                        text: dialog.dialogs.cancelTitle
+                        visible: text !== ""
+                        Accessible.name: text
+                        onClicked: dialog.dialogs.answer(false)
+                    }
+                    Button {
+                        id: confirmButton
+                        objectName: "confirmationDialog.confirm"
+                        text: dialog.dialogs.confirmTitle
+                        highlighted: true
+                        focus: true
+                        Accessible.name: text
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        onClicked: dialog.dialogs.answer(true)
+                    }
                 }
             }
         }

@@ -11,6 +11,16 @@ Menu {
 
     required property ContextMenuModel model
 
+    // The appearance's colours in any window, not only the main one.
+    palette.highlight: Theme.accent
+    palette.highlightedText: "white"
+    palette.windowText: Theme.primaryText
+    palette.text: Theme.primaryText
+    palette.buttonText: Theme.primaryText
+    palette.button: Theme.controlButton
+    palette.window: Theme.controlWindow
+    palette.base: Theme.controlBase
+
     // The items made for the current entries, to take out on the next build.
     property var made: []
 
@@ -41,9 +51,22 @@ Menu {
             items.push(item)
         }
         made = items
-        if (items.length > 0)
-            menu.popup()
+        if (items.length === 0)
+            return
+        fitWidth(menu)
+        menu.popup()
     }
+
+    // As wide as a menu's widest item, never narrower than the style's menu.
+    function fitWidth(target) {
+        let widest = 0
+        for (let i = 0; i < target.count; ++i)
+            widest = Math.max(widest, target.itemAt(i).implicitWidth)
+        target.width = Math.max(200, widest + target.leftPadding + target.rightPadding)
+    }
+
+    // Items that open a submenu show its symbol and title like the others.
+    delegate: ContextMenuItem { }
 
     Instantiator {
         id: entries
@@ -77,8 +100,10 @@ Menu {
         Menu {
             id: submenu
             property QtObject entry
+            readonly property string symbol: entry.symbol
             objectName: "contextMenu." + entry.entryID
             title: entry.text
+            onAboutToShow: menu.fitWidth(submenu)
 
             Repeater {
                 model: submenu.entry.submenuTitles

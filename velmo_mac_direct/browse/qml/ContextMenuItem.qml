@@ -6,13 +6,14 @@ import Velmo.Shell
 MenuItem {
     id: menuItem
 
-    // The model's entry; none for a submenu's item, which gives `label`.
+    // The model's entry; none for a submenu's own item, which gives `label`,
+    // or for the item that opens a submenu, which shows the submenu's title.
     property QtObject entry: null
-    property string label: entry ? entry.text : ""
-    readonly property string symbol: entry ? entry.symbol : ""
+    property string label: entry ? entry.text : subMenu ? subMenu.title : ""
+    readonly property string symbol: entry ? entry.symbol : subMenu && subMenu.symbol ? subMenu.symbol : ""
     readonly property bool destructive: entry ? entry.destructive : false
     readonly property color labelColor: destructive ? "#e5484d"
-        : highlighted ? palette.highlightedText : palette.text
+        : highlighted ? "white" : Theme.primaryText
 
     objectName: entry ? "contextMenu." + entry.entryID : ""
     enabled: entry ? entry.enabled : true
