@@ -1,5 +1,6 @@
 #include "platform/app_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -33,6 +34,11 @@ QString configDirectory()
 QString cacheDirectory()
 {
     return under(QStandardPaths::GenericCacheLocation, QString::fromLatin1(kBundleIdentifier));
+}
+
+QString resourceFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velmo"));
 }
 
 } // namespace velmo::AppPaths

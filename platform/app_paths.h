@@ -19,6 +19,9 @@ QString appGroupContainer(const QString &groupIdentifier = QString::fromLatin1(k
 QString configDirectory();
 // $XDG_CACHE_HOME (or ~/.cache) followed by "app.velmo.mac".
 QString cacheDirectory();
+// The application's resources: "share/velmo" beside the executable's folder,
+// in the build tree as when installed.
+QString resourceFolder();
 
 } // namespace AppPaths
 } // namespace velmo

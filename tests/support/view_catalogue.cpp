@@ -3,6 +3,7 @@
 #include "platform/online_features.h"
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/settings_fixture.h"
 #include "tests/support/test_images.h"
 #include "velmo_mac_direct/ai/mix_intent_request_center.h"
 #include "velmo_mac_direct/browse/artist_portrait_store.h"
@@ -17,6 +18,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo_mac_direct/settings/mac_settings_host.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
 
 #include <QPainter>
@@ -27,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SourcesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 
 namespace velmo::test {
 
@@ -46,6 +49,29 @@ ViewEntry mainWindow(const char *name, std::function<void(MainWindowFixture &, M
                 = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
             arrange(*fixture, services.library);
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
+        }};
+}
+
+// The settings window over the settings fixture's services.
+MacSettingsView *settingsView(ViewServices &services, QObject &owner)
+{
+    auto *fixture = new SettingsFixture(services.defaults, services.theme, &owner);
+    return new MacSettingsView(fixture->services(), &owner);
+}
+
+// The main window with its settings open, made by a host over the settings
+// fixture's services.
+ViewEntry mainWindowWithSettings(const char *name)
+{
+    return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
+        [](ViewServices &services, QObject &owner) {
+            auto *fixture
+                = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
+            auto *settings = new SettingsFixture(services.defaults, services.theme, &owner);
+            auto *host = new MacSettingsHost(settings->services(), &owner);
+            fixture->model().showSettingsOverlay();
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())},
+                {QStringLiteral("settingsHost"), QVariant::fromValue(host)}};
         }};
 }
 
@@ -216,8 +242,16 @@ const std::vector<ViewEntry> &viewCatalogue()
                 // Past the settings that the emptied library opens once.
                 fixture.model().closeSettings();
             }),
-        mainWindow(
-            "main-settings", [](MainWindowFixture &fixture, MacLibrary &) { fixture.model().showSettingsOverlay(); }),
+        mainWindowWithSettings("main-settings"),
+        {QStringLiteral("settings"), moduleFile("Settings", "SettingsWindow.qml"), false, {920, 760},
+            [](ViewServices &services, QObject &owner) {
+                return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(settingsView(services, owner))}};
+            }},
+        {QStringLiteral("about"), moduleFile("Settings", "AboutSheet.qml"), false, {760, 700},
+            [](ViewServices &services, QObject &owner) {
+                return QVariantMap {
+                    {QStringLiteral("model"), QVariant::fromValue(settingsView(services, owner)->about())}};
+            }},
         mainWindowSheet("main-import", false, [](MainWindowFixture &f) { f.model().importMusic(); }),
         mainWindowSheet("main-import-files", false,
             [](MainWindowFixture &f) {

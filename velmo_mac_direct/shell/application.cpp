@@ -1,6 +1,7 @@
 #include "velmo_mac_direct/shell/application.h"
 
 #include "platform/app_paths.h"
+#include "platform/desktop/url_opener.h"
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/browse/artwork_image_provider.h"
@@ -10,6 +11,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/settings/mac_settings_host.h"
 #include "velmo_mac_direct/shell/mac_app_bus.h"
 #include "velmo_mac_direct/shell/mac_app_services.h"
 #include "velmo_mac_direct/shell/mac_direct_updater.h"
@@ -101,8 +103,10 @@ public:
     ~AppShell() override
     {
         // The main window's views end before their model.
-        if (QQuickWindow *main = m_windows.window(MacWindowRegistry::kMain))
+        if (QQuickWindow *main = m_windows.window(MacWindowRegistry::kMain)) {
+            main->setProperty("settingsHost", QVariant::fromValue(static_cast<QObject *>(nullptr)));
             main->setProperty("view", QVariant::fromValue(static_cast<MainWindowView *>(nullptr)));
+        }
     }
 
     // Shows the main window, then acts on `request`; returns the exit status.
@@ -209,6 +213,11 @@ private:
             model, &m_services.watchedFolders(), m_mainWindowPanels.get(), &m_artworkCache);
         m_mainWindowView->setMenus(m_contextMenus.get());
         window.setProperty("view", QVariant::fromValue(m_mainWindowView.get()));
+        // The settings window, made anew at each opening.
+        m_settingsHost = std::make_unique<MacSettingsHost>(MacSettingsServices {&m_services.defaults(),
+            &m_services.theme(), &m_services.player(), &m_services.loudness(), &m_services.remote(), &m_urlOpener,
+            MacAboutView::applicationNoticesFile(), MacAboutView::Links::ofThisBuild()});
+        window.setProperty("settingsHost", QVariant::fromValue(m_settingsHost.get()));
         m_fullscreenToolbar.attach(&window);
         const auto publish = [this, &window, &model] { m_menus.publish(&window, model.commandActions()); };
         publish();
@@ -280,6 +289,8 @@ private:
     std::unique_ptr<MainWindowPanels> m_mainWindowPanels;
     std::unique_ptr<MainWindowModel> m_mainWindowModel;
     std::unique_ptr<MainWindowView> m_mainWindowView;
+    DesktopUrlOpener m_urlOpener;
+    std::unique_ptr<MacSettingsHost> m_settingsHost;
     MainWindowModel::ScenePhase m_mainWindowPhase = MainWindowModel::ScenePhase::background;
 };
 

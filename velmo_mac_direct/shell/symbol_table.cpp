@@ -31,6 +31,7 @@ constexpr SymbolGlyph kSymbols[] = {
     {"checkmark.circle", "check_circle_outline", 0xe92d},
     {"checkmark.circle.fill", "check_circle", 0xe86c},
     {"checkmark.shield", "verified_user", 0xe8e8},
+    {"chevron.down", "expand_more", 0xe5cf},
     {"chevron.left", "chevron_left", 0xe5cb},
     {"chevron.left.forwardslash.chevron.right", "code", 0xe86f},
     {"chevron.right", "chevron_right", 0xe5cc},

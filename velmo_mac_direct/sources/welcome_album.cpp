@@ -1,8 +1,8 @@
 #include "velmo_mac_direct/sources/welcome_album.h"
 
+#include "platform/app_paths.h"
 #include "platform/text_folding.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,7 +135,7 @@ QString WelcomeAlbum::title()
 
 QString WelcomeAlbum::applicationResourceFolder()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velmo"));
+    return AppPaths::resourceFolder();
 }
 
 WelcomeAlbum::WelcomeAlbum(QString resourceFolder) : m_resourceFolder(std::move(resourceFolder))

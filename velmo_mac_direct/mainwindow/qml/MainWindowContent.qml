@@ -17,6 +17,8 @@ Item {
     // The window's own backdrop (its vinyl field); the page's backdrop lies
     // in it, so that library pages fade their content into one item.
     property Item windowBackdrop: null
+    // Makes the settings window; none: the settings panel stays empty.
+    property QtObject settingsHost: null
     // The window toolbar: the controls' row over the top of the detail
     // column when they are not in the page header.
     readonly property Item windowToolbar: windowToolbar
@@ -156,6 +158,7 @@ Item {
     // Over the whole window, the menu bar too.
     SettingsOverlay {
         view: root.view
+        settingsHost: root.settingsHost
         parent: Overlay.overlay
         anchors.fill: parent
     }

@@ -6,12 +6,17 @@ import Velmo.MainWindow
 
 // Settings inside the main window: a dimmed backdrop that closes it when
 // clicked, and the settings panel centred, 32 from the sides and 24 from top
-// and bottom, at most 920 × 760 and at least 540 × 500. Escape closes it.
+// and bottom, at most 920 × 760 and at least 540 × 500. Escape closes it,
+// unless a sheet of the settings is in front. The settings window is made
+// anew at each opening by the host the application hands in; without one
+// the panel holds only its title.
 Item {
     id: overlay
     objectName: "settingsOverlay"
 
     required property MainWindowView view
+    // Makes the settings window (Velmo.Settings' MacSettingsHost), or null.
+    property QtObject settingsHost: null
     readonly property bool shown: view.model.showingSettings
     readonly property size panelSize: view.settingsPanelSize(Qt.size(width, height))
 
@@ -23,9 +28,30 @@ Item {
         NumberAnimation { duration: 160; easing.type: Easing.InOutQuad }
     }
 
+    onShownChanged: {
+        if (shown && settingsHost)
+            settingsHost.open()
+    }
+    onSettingsHostChanged: openIfShown()
+    Component.onCompleted: openIfShown()
+    function openIfShown() {
+        if (shown && settingsHost && !settingsHost.view)
+            settingsHost.open()
+    }
+    // Faded out: the window and its state go.
+    onVisibleChanged: {
+        if (!visible && settingsHost)
+            settingsHost.close()
+    }
+
+    Connections {
+        target: overlay.settingsHost ? overlay.settingsHost.view : null
+        function onCloseRequested() { overlay.view.closeSettings() }
+    }
+
     Shortcut {
         sequence: "Escape"
-        enabled: overlay.shown
+        enabled: overlay.shown && !(settingsContent.item && settingsContent.item.showsSheet)
         onActivated: overlay.view.closeSettings()
     }
 
@@ -76,9 +102,35 @@ Item {
             acceptedButtons: Qt.AllButtons
         }
 
-        // The settings view's place: its title until it exists.
+        // The panel's rounded corners cut the window.
+        Rectangle {
+            id: panelShape
+            anchors.fill: parent
+            radius: 22
+            visible: false
+        }
+
+        Loader {
+            id: settingsContent
+            objectName: "settings.content"
+            anchors.fill: parent
+            readonly property QtObject settingsView: overlay.settingsHost ? overlay.settingsHost.view : null
+            layer.enabled: item !== null
+            layer.effect: OpacityMask {
+                maskSource: panelShape
+            }
+            onSettingsViewChanged: {
+                if (settingsView)
+                    setSource("qrc:/qt/qml/Velmo/Settings/SettingsWindow.qml", { model: settingsView })
+                else
+                    source = ""
+            }
+        }
+
+        // Without a host: the settings' title alone.
         Text {
             objectName: "settings.title"
+            visible: overlay.settingsHost === null
             anchors.left: parent.left
             anchors.top: parent.top
             anchors.leftMargin: 28

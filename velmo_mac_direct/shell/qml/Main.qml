@@ -31,6 +31,8 @@ ApplicationWindow {
 
     // The main window's views over its model; none: the bare window.
     property MainWindowView view: null
+    // Makes the settings window at each opening; none: an empty panel.
+    property QtObject settingsHost: null
     // The toolbar row, hidden in full screen.
     property Item toolbar: content.item ? content.item.windowToolbar : null
 
@@ -53,6 +55,7 @@ ApplicationWindow {
         sourceComponent: MainWindowContent {
             view: mainWindow.view
             windowBackdrop: backdrop
+            settingsHost: mainWindow.settingsHost
         }
     }
 

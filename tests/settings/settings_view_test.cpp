@@ -1,0 +1,128 @@
+#include "platform/user_defaults.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/view_harness.h"
+#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo_mac_direct/settings/mac_settings_card_order_model.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmo;
+
+namespace {
+
+const QString kReversed
+    = QStringLiteral("related,about,appearance,safety,library,appleMusic,playback,intelligence,lastFM,online,addMusic");
+
+class SettingsWindowTest : public test::TempHomeTest {
+protected:
+    void TearDown() override { delete harness.window(); }
+
+    double sceneY(const QString &name)
+    {
+        QQuickItem *item = harness.find(name);
+        return item ? item->mapToScene(QPointF(0, 0)).y() : -1;
+    }
+
+    QString text(const QString &name)
+    {
+        QQuickItem *item = harness.find(name);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    bool shows(const QString &name)
+    {
+        QQuickItem *root = harness.window()->contentItem();
+        QObject *found = root->findChild<QObject *>(name);
+        return found && found->property("visible").toBool();
+    }
+
+    test::ViewHarness harness;
+};
+
+TEST_F(SettingsWindowTest, TheStoredOrderOpensAndADragOverACardTakesItsPlace)
+{
+    harness.defaults().set(MacSettingsCardOrderModel::kStoredOrderKey, kReversed);
+    ASSERT_TRUE(harness.load(QStringLiteral("settings")));
+    EXPECT_LT(sceneY(QStringLiteral("settings.card.about")), sceneY(QStringLiteral("settings.card.appearance")));
+    EXPECT_EQ(harness.defaults().stringValue(MacSettingsCardOrderModel::kStoredOrderKey), kReversed);
+
+    // The appearance card picked up by its title and moved up over the about card.
+    QQuickItem *handle = harness.find(QStringLiteral("settingsCard.Appearance.handle"));
+    QQuickItem *about = harness.find(QStringLiteral("settings.card.about"));
+    ASSERT_TRUE(handle && about);
+    const QPointF into = handle->mapFromItem(about, QPointF(about->width() / 2, about->height() / 2));
+    harness.drag(handle, QPointF(60, 8), into);
+    EXPECT_EQ(harness.defaults().stringValue(MacSettingsCardOrderModel::kStoredOrderKey),
+        QStringLiteral(
+            "related,appearance,about,safety,library,appleMusic,playback,intelligence,lastFM,online,addMusic"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sceneY(QStringLiteral("settings.card.appearance")) < sceneY(QStringLiteral("settings.card.about")), 2000);
+    EXPECT_LT(sceneY(QStringLiteral("settings.card.appearance")), sceneY(QStringLiteral("settings.card.about")));
+}
+
+TEST_F(SettingsWindowTest, OpeningWritesNothingAndControlsActOnTheServices)
+{
+    ASSERT_TRUE(harness.load(QStringLiteral("settings")));
+    // Sliders and switches write only when the user moves them.
+    EXPECT_FALSE(harness.defaults().contains(MacPlaybackPreferencesStore::kPreferencesKey));
+    EXPECT_FALSE(harness.defaults().contains(MacSettingsCardOrderModel::kStoredOrderKey));
+    EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
+        << harness.controlsWithoutAccessibleName().join(QLatin1Char(' ')).toStdString();
+
+    EXPECT_EQ(text(QStringLiteral("playback.outputSubtitle")), QStringLiteral("Offline Output · 44.1 kHz"));
+    EXPECT_FALSE(harness.find(QStringLiteral("playback.toneRow"))->isEnabled());
+    harness.click(QStringLiteral("playback.preset.Bass Boost"));
+    EXPECT_TRUE(harness.find(QStringLiteral("playback.equalizerEnabled"))->property("checked").toBool());
+    EXPECT_TRUE(harness.find(QStringLiteral("playback.toneRow"))->isEnabled());
+    EXPECT_EQ(text(QStringLiteral("playback.bassText")), QStringLiteral("+6 dB"));
+    EXPECT_EQ(MacPlaybackPreferencesStore(harness.defaults()).load().equalizerGains,
+        (QList<float> {6, 5, 4, 2, 0, 0, 0, 0, 0, 0}));
+
+    EXPECT_FALSE(harness.find(QStringLiteral("playback.fadeLengthRow"))->isVisible());
+    harness.click(QStringLiteral("playback.crossfade"));
+    EXPECT_TRUE(harness.find(QStringLiteral("playback.fadeLengthRow"))->isVisible());
+
+    EXPECT_FALSE(harness.find(QStringLiteral("playback.sleepCancel"))->isVisible());
+    harness.click(QStringLiteral("playback.sleep15"));
+    EXPECT_EQ(text(QStringLiteral("playback.sleepStatus")), QStringLiteral("Playback pauses in 15:00."));
+    EXPECT_TRUE(harness.find(QStringLiteral("playback.sleepCancel"))->isVisible());
+    harness.click(QStringLiteral("playback.sleepCancel"));
+    EXPECT_FALSE(harness.find(QStringLiteral("playback.sleepStatus"))->isVisible());
+}
+
+TEST_F(SettingsWindowTest, EscapeClosesTheAboutSheetAloneThenSettings)
+{
+    // The about card first, so that it is in view.
+    harness.defaults().set(MacSettingsCardOrderModel::kStoredOrderKey,
+        QStringLiteral(
+            "about,addMusic,online,lastFM,intelligence,playback,appleMusic,library,safety,appearance,related"));
+    ASSERT_TRUE(harness.load(QStringLiteral("main-settings")));
+    QQuickItem *overlay = harness.find(QStringLiteral("settingsOverlay"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        harness.window()->contentItem()->findChild<QQuickItem *>(QStringLiteral("about.open")), 2000);
+    EXPECT_TRUE(text(QStringLiteral("about.versionLine")).startsWith(QStringLiteral("Version ")));
+
+    harness.click(QStringLiteral("about.open"));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("aboutSheet")), 2000);
+    harness.click(QStringLiteral("notice.Velmo"));
+    EXPECT_TRUE(shows(QStringLiteral("notice.Velmo.text")));
+
+    harness.press(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("aboutSheet")), 2000);
+    EXPECT_TRUE(overlay->property("shown").toBool());
+
+    // Opened again, its rows start closed.
+    harness.click(QStringLiteral("about.open"));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("aboutSheet")), 2000);
+    EXPECT_FALSE(shows(QStringLiteral("notice.Velmo.text")));
+    harness.press(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("aboutSheet")), 2000);
+
+    harness.press(Qt::Key_Escape);
+    EXPECT_FALSE(overlay->property("shown").toBool());
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "velmo_mac_direct/settings/mac_settings_view.h"
+
+#include "platform/user_defaults.h"
+#include "velmo_mac_direct/mainwindow/mac_library_section.h"
+#include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
+#include "velmo_mac_direct/settings/settings_texts.h"
+#include "velmo_mac_direct/shell/themed_app_icon.h"
+
+namespace velmo {
+
+namespace {
+
+// The cards whose content this build draws; the others keep their place.
+const QSet<MacSettingsCard> kDrawnCards {
+    MacSettingsCard::playback, MacSettingsCard::appearance, MacSettingsCard::about};
+
+const QStringList &storedKeys()
+{
+    static const QStringList keys {MacSettingsView::kArtistNotesKey, MacSettingsView::kEqVisualizerKey,
+        MacSettingsView::kAppleMusicAnalyticsKey, MacSettingsView::kArtworkLookupKey,
+        MacSettingsView::kStartDestinationKey, kAppIconMatchesThemeKey, MacSettingsCardOrderModel::kStoredOrderKey,
+        MacSettingsView::kRemoteControlKey};
+    return keys;
+}
+
+} // namespace
+
+MacSettingsView::MacSettingsView(const MacSettingsServices &services, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_defaults(*services.defaults),
+      m_cardOrder(*services.defaults, kDrawnCards),
+      m_playback(*services.player, *services.loudness),
+      m_appearance(*services.theme, *services.defaults),
+      m_about(*services.urlOpener, services.noticesFile, services.links),
+      m_appIconMatchesTheme(appIconMatchesTheme()),
+      m_remoteControlEnabled(remoteControlEnabled())
+{
+    connect(&m_defaults, &UserDefaults::valueChanged, this, &MacSettingsView::storedValueChanged);
+    MacRemoteControlServer *remote = services.remote;
+    for (auto signal : {&MacRemoteControlServer::pairingCodeChanged, &MacRemoteControlServer::serverErrorChanged})
+        connect(remote, signal, this, &MacSettingsView::remoteChanged);
+}
+
+bool MacSettingsView::boolSetting(const QString &key, bool fallback) const
+{
+    return m_defaults.boolValue(key).value_or(fallback);
+}
+
+bool MacSettingsView::artistNotesEnabled() const
+{
+    return boolSetting(kArtistNotesKey, true);
+}
+
+void MacSettingsView::setArtistNotesEnabled(bool enabled)
+{
+    m_defaults.set(kArtistNotesKey, enabled);
+}
+
+bool MacSettingsView::eqVisualizer() const
+{
+    return boolSetting(kEqVisualizerKey, true);
+}
+
+void MacSettingsView::setEqVisualizer(bool enabled)
+{
+    m_defaults.set(kEqVisualizerKey, enabled);
+}
+
+bool MacSettingsView::appleMusicAnalyticsEnabled() const
+{
+    return boolSetting(kAppleMusicAnalyticsKey, false);
+}
+
+void MacSettingsView::setAppleMusicAnalyticsEnabled(bool enabled)
+{
+    m_defaults.set(kAppleMusicAnalyticsKey, enabled);
+}
+
+bool MacSettingsView::automaticArtworkLookup() const
+{
+    return boolSetting(kArtworkLookupKey, true);
+}
+
+void MacSettingsView::setAutomaticArtworkLookup(bool enabled)
+{
+    m_defaults.set(kArtworkLookupKey, enabled);
+}
+
+QString MacSettingsView::startupDestination() const
+{
+    return m_defaults.stringValue(kStartDestinationKey).value_or(QStringLiteral("Shelf"));
+}
+
+void MacSettingsView::setStartupDestination(const QString &destination)
+{
+    m_defaults.set(kStartDestinationKey, destination);
+}
+
+bool MacSettingsView::appIconMatchesTheme() const
+{
+    return boolSetting(kAppIconMatchesThemeKey, false);
+}
+
+void MacSettingsView::setAppIconMatchesTheme(bool matches)
+{
+    m_defaults.set(kAppIconMatchesThemeKey, matches);
+}
+
+QString MacSettingsView::storedCardOrder() const
+{
+    return m_defaults.stringValue(MacSettingsCardOrderModel::kStoredOrderKey).value_or(QString());
+}
+
+bool MacSettingsView::remoteControlEnabled() const
+{
+    return boolSetting(kRemoteControlKey, false);
+}
+
+void MacSettingsView::setRemoteControlEnabled(bool enabled)
+{
+    m_defaults.set(kRemoteControlKey, enabled);
+}
+
+QStringList MacSettingsView::startDestinations() const
+{
+    QStringList destinations;
+    for (MacLibrarySection section : kMacLibrarySections)
+        destinations << rawValue(section);
+    return destinations;
+}
+
+QString MacSettingsView::pairingCode() const
+{
+    return m_services.remote->pairingCode().value_or(QString());
+}
+
+QString MacSettingsView::remoteServerError() const
+{
+    return m_services.remote->serverError().value_or(QString());
+}
+
+bool MacSettingsView::showsPairingRow() const
+{
+    return remoteControlEnabled() && m_services.remote->pairingCode().has_value();
+}
+
+QString MacSettingsView::aboutVersionLine() const
+{
+    return versionLine(buildInfoDictionary());
+}
+
+void MacSettingsView::setShowingAbout(bool showing)
+{
+    if (showing == m_showingAbout)
+        return;
+    m_showingAbout = showing;
+    Q_EMIT sheetsChanged();
+}
+
+void MacSettingsView::setLibraryToolsMessage(const QString &message)
+{
+    if (message == m_libraryToolsMessage)
+        return;
+    m_libraryToolsMessage = message;
+    Q_EMIT libraryToolsMessageChanged();
+}
+
+void MacSettingsView::closeSettings()
+{
+    Q_EMIT closeRequested();
+}
+
+void MacSettingsView::storedValueChanged(const QString &key)
+{
+    if (!storedKeys().contains(key))
+        return;
+    Q_EMIT storedSettingChanged();
+    if (key == kAppIconMatchesThemeKey) {
+        const bool matches = appIconMatchesTheme();
+        if (std::exchange(m_appIconMatchesTheme, matches) != matches)
+            applyThemedAppIcon(*m_services.theme, m_defaults);
+    } else if (key == kRemoteControlKey) {
+        const bool enabled = remoteControlEnabled();
+        if (std::exchange(m_remoteControlEnabled, enabled) != enabled) {
+            if (enabled)
+                m_services.remote->start();
+            else
+                m_services.remote->stop();
+        }
+        Q_EMIT remoteChanged();
+    }
+}
+
+} // namespace velmo

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "velmo_mac_direct/settings/mac_about_view.h"
+#include "velmo_mac_direct/settings/mac_appearance_settings_model.h"
+#include "velmo_mac_direct/settings/mac_playback_settings_model.h"
+#include "velmo_mac_direct/settings/mac_settings_card_order_model.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmo {
+
+class DesktopPlayer;
+class LoudnessService;
+class MacRemoteControlServer;
+class MacTheme;
+class UrlOpener;
+class UserDefaults;
+
+// What the settings window reaches: the services its cards drive.
+struct MacSettingsServices {
+    UserDefaults *defaults = nullptr;
+    MacTheme *theme = nullptr;
+    DesktopPlayer *player = nullptr;
+    LoudnessService *loudness = nullptr;
+    MacRemoteControlServer *remote = nullptr;
+    UrlOpener *urlOpener = nullptr;
+    QString noticesFile;
+    MacAboutView::Links links;
+};
+
+// The settings window, made anew at each opening: its card order, the
+// stored settings the cards bind, the sheet flags and the library-tools
+// message. The window-icon and remote-control switches act on their changes
+// made while it is open; at start-up their owners read them.
+class MacSettingsView : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The main window makes its settings window.")
+    Q_PROPERTY(MacSettingsCardOrderModel *cardOrder READ cardOrder CONSTANT)
+    Q_PROPERTY(MacPlaybackSettingsModel *playback READ playback CONSTANT)
+    Q_PROPERTY(MacAppearanceSettingsModel *appearance READ appearance CONSTANT)
+    Q_PROPERTY(MacAboutView *about READ about CONSTANT)
+
+    Q_PROPERTY(bool artistNotesEnabled READ artistNotesEnabled WRITE setArtistNotesEnabled NOTIFY storedSettingChanged)
+    Q_PROPERTY(bool eqVisualizer READ eqVisualizer WRITE setEqVisualizer NOTIFY storedSettingChanged)
+    Q_PROPERTY(bool appleMusicAnalyticsEnabled READ appleMusicAnalyticsEnabled WRITE setAppleMusicAnalyticsEnabled
+            NOTIFY storedSettingChanged)
+    Q_PROPERTY(bool automaticArtworkLookup READ automaticArtworkLookup WRITE setAutomaticArtworkLookup NOTIFY
+            storedSettingChanged)
+    Q_PROPERTY(
+        QString startupDestination READ startupDestination WRITE setStartupDestination NOTIFY storedSettingChanged)
+    Q_PROPERTY(
+        bool appIconMatchesTheme READ appIconMatchesTheme WRITE setAppIconMatchesTheme NOTIFY storedSettingChanged)
+    Q_PROPERTY(QString storedCardOrder READ storedCardOrder NOTIFY storedSettingChanged)
+    Q_PROPERTY(
+        bool remoteControlEnabled READ remoteControlEnabled WRITE setRemoteControlEnabled NOTIFY storedSettingChanged)
+    Q_PROPERTY(QStringList startDestinations READ startDestinations CONSTANT)
+
+    Q_PROPERTY(QString pairingCode READ pairingCode NOTIFY remoteChanged)
+    Q_PROPERTY(QString remoteServerError READ remoteServerError NOTIFY remoteChanged)
+    Q_PROPERTY(bool showsPairingRow READ showsPairingRow NOTIFY remoteChanged)
+    Q_PROPERTY(QString aboutVersionLine READ aboutVersionLine CONSTANT)
+
+    Q_PROPERTY(bool showingAbout READ showingAbout WRITE setShowingAbout NOTIFY sheetsChanged)
+    Q_PROPERTY(QString libraryToolsMessage READ libraryToolsMessage WRITE setLibraryToolsMessage NOTIFY
+            libraryToolsMessageChanged)
+
+public:
+    static inline const QString kArtistNotesKey = QStringLiteral("artist.notesEnabled");
+    static inline const QString kEqVisualizerKey = QStringLiteral("nowplaying.eqVisualizer");
+    static inline const QString kAppleMusicAnalyticsKey = QStringLiteral("appleMusic.analyticsEnabled");
+    static inline const QString kArtworkLookupKey = QStringLiteral("artwork.lookupEnabled");
+    static inline const QString kStartDestinationKey = QStringLiteral("mac.app.startDestination");
+    static inline const QString kRemoteControlKey = QStringLiteral("mac.remoteControl.enabled");
+
+    explicit MacSettingsView(const MacSettingsServices &services, QObject *parent = nullptr);
+
+    MacSettingsCardOrderModel *cardOrder() { return &m_cardOrder; }
+    MacPlaybackSettingsModel *playback() { return &m_playback; }
+    MacAppearanceSettingsModel *appearance() { return &m_appearance; }
+    MacAboutView *about() { return &m_about; }
+
+    bool artistNotesEnabled() const;
+    void setArtistNotesEnabled(bool enabled);
+    bool eqVisualizer() const;
+    void setEqVisualizer(bool enabled);
+    bool appleMusicAnalyticsEnabled() const;
+    void setAppleMusicAnalyticsEnabled(bool enabled);
+    bool automaticArtworkLookup() const;
+    void setAutomaticArtworkLookup(bool enabled);
+    QString startupDestination() const;
+    void setStartupDestination(const QString &destination);
+    bool appIconMatchesTheme() const;
+    void setAppIconMatchesTheme(bool matches);
+    QString storedCardOrder() const;
+    bool remoteControlEnabled() const;
+    void setRemoteControlEnabled(bool enabled);
+    // "Shelf", "Hub", … as stored.
+    QStringList startDestinations() const;
+
+    QString pairingCode() const;
+    QString remoteServerError() const;
+    bool showsPairingRow() const;
+    QString aboutVersionLine() const;
+
+    bool showingAbout() const { return m_showingAbout; }
+    void setShowingAbout(bool showing);
+    QString libraryToolsMessage() const { return m_libraryToolsMessage; }
+    void setLibraryToolsMessage(const QString &message);
+
+    // "Done": asks the presenter to close the window.
+    Q_INVOKABLE void closeSettings();
+
+Q_SIGNALS:
+    void storedSettingChanged();
+    void remoteChanged();
+    void sheetsChanged();
+    void libraryToolsMessageChanged();
+    void closeRequested();
+
+private:
+    bool boolSetting(const QString &key, bool fallback) const;
+    void storedValueChanged(const QString &key);
+
+    MacSettingsServices m_services;
+    UserDefaults &m_defaults;
+    MacSettingsCardOrderModel m_cardOrder;
+    MacPlaybackSettingsModel m_playback;
+    MacAppearanceSettingsModel m_appearance;
+    MacAboutView m_about;
+    // The switches' values as last seen, so that only changes act.
+    bool m_appIconMatchesTheme;
+    bool m_remoteControlEnabled;
+    bool m_showingAbout = false;
+    QString m_libraryToolsMessage;
+};
+
+} // namespace velmo
