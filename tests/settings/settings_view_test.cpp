@@ -32,6 +32,17 @@ protected:
         return item ? item->property("text").toString() : QString();
     }
 
+    // Scrolls the settings' list until the item stands near its top.
+    void reveal(const QString &name)
+    {
+        QQuickItem *list = harness.find(QStringLiteral("settings.cards"));
+        QQuickItem *item = harness.find(name);
+        ASSERT_TRUE(list && item);
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        list->setProperty("contentY", content->mapFromItem(item, QPointF(0, 0)).y() - 120);
+        QTest::qWait(50);
+    }
+
     bool shows(const QString &name)
     {
         QQuickItem *root = harness.window()->contentItem();
@@ -81,10 +92,12 @@ TEST_F(SettingsWindowTest, OpeningWritesNothingAndControlsActOnTheServices)
     EXPECT_EQ(MacPlaybackPreferencesStore(harness.defaults()).load().equalizerGains,
         (QList<float> {6, 5, 4, 2, 0, 0, 0, 0, 0, 0}));
 
+    reveal(QStringLiteral("playback.crossfade"));
     EXPECT_FALSE(harness.find(QStringLiteral("playback.fadeLengthRow"))->isVisible());
     harness.click(QStringLiteral("playback.crossfade"));
     EXPECT_TRUE(harness.find(QStringLiteral("playback.fadeLengthRow"))->isVisible());
 
+    reveal(QStringLiteral("playback.sleep15"));
     EXPECT_FALSE(harness.find(QStringLiteral("playback.sleepCancel"))->isVisible());
     harness.click(QStringLiteral("playback.sleep15"));
     EXPECT_EQ(text(QStringLiteral("playback.sleepStatus")), QStringLiteral("Playback pauses in 15:00."));

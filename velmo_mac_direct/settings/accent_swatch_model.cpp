@@ -37,7 +37,7 @@ QVariant AccentSwatchModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> AccentSwatchModel::roleNames() const
 {
     return {
-        {LabelRole, "label"}, {LightColorRole, "lightColor"}, {DarkColorRole, "darkColor"}, {CheckedRole, "checked"}};
+        {LabelRole, "label"}, {LightColorRole, "lightColor"}, {DarkColorRole, "darkColor"}, {CheckedRole, "selected"}};
 }
 
 QString AccentSwatchModel::label(int row)

@@ -84,7 +84,8 @@ Item {
             // The title keeps its width before the accessory and the button.
             // Its width unwrapped: a wrapped title's implicit width follows
             // the width it is given, which would feed back into the layout.
-            Layout.preferredWidth: Math.min(Math.max(Math.ceil(titleMetrics.advanceWidth) + 1, subtitle.implicitWidth),
+            Layout.preferredWidth: Math.min(Math.max(Math.ceil(titleMetrics.advanceWidth) + 1,
+                                                     subtitle.visible ? Math.ceil(subtitleMetrics.advanceWidth) + 1 : 0),
                                             Math.max(0, row.width - header.othersWidth()))
             Layout.fillWidth: false
 
@@ -92,6 +93,11 @@ Item {
                 id: titleMetrics
                 font: titleText.font
                 text: header.title
+            }
+            TextMetrics {
+                id: subtitleMetrics
+                font: subtitle.font
+                text: header.subtitle
             }
 
             Text {

@@ -6,7 +6,7 @@ import Velmo.Settings
 
 // The About sheet: version, the local-first promise, the legal links and
 // the open-source notices of this build with the offer of its source.
-Item {
+Control {
     id: sheet
     objectName: "aboutSheet"
 
@@ -15,26 +15,38 @@ Item {
 
     implicitWidth: 760
     implicitHeight: 700
+    padding: 0
+    // Its controls' colours, wherever it is shown.
+    palette.highlight: Theme.accent
+    palette.highlightedText: "white"
+    palette.windowText: Theme.primaryText
+    palette.text: Theme.primaryText
+    palette.buttonText: Theme.primaryText
+    palette.button: Theme.controlButton
+    palette.window: Theme.controlWindow
+    palette.base: Theme.controlBase
+    palette.light: Theme.dark ? Theme.controlBase : "white"
 
     function boldFont(style, pixelSize) {
         const font = Theme.font(style)
         return Qt.font({ family: font.family, pixelSize: pixelSize || font.pixelSize, weight: Font.Bold })
     }
 
-    VinylBackdrop {
+    background: VinylBackdrop {
         id: backdrop
-        anchors.fill: parent
     }
 
-    Flickable {
+    contentItem: Flickable {
         id: scroll
         objectName: "about.scroll"
-        anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 52
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+            Accessible.name: "Scroll About Velmo"
+        }
 
         ColumnLayout {
             id: column

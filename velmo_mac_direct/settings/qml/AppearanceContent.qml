@@ -16,7 +16,7 @@ ColumnLayout {
 
     Row {
         objectName: "appearance.picker"
-        spacing: 0
+        spacing: 4
         Accessible.role: Accessible.PageTabList
         Accessible.name: "Appearance"
         Repeater {
@@ -30,7 +30,18 @@ ColumnLayout {
                 checked: content.model.appearanceIndex === index
                 text: modelData
                 icon.width: 0
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 6
+                bottomPadding: 6
                 Accessible.name: modelData
+                background: Rectangle {
+                    radius: 7
+                    color: segment.checked ? Theme.accent
+                        : segment.down ? Qt.rgba(0.5, 0.5, 0.5, 0.3) : Theme.controlButton
+                    border.width: 1
+                    border.color: segment.visualFocus ? Theme.accent : Qt.rgba(0.5, 0.5, 0.5, 0.35)
+                }
                 contentItem: Row {
                     spacing: 6
                     Icon {
@@ -71,7 +82,7 @@ ColumnLayout {
                 required property string label
                 required property color lightColor
                 required property color darkColor
-                required property bool checked
+                required property bool selected
                 required property int index
                 objectName: "accent." + label
                 Layout.fillWidth: true
@@ -79,7 +90,7 @@ ColumnLayout {
                 implicitHeight: 36
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: label
-                Accessible.checked: checked
+                Accessible.checked: selected
                 onClicked: content.model.chooseAccent(index)
                 background: GlassPanel {
                     cornerRadius: 18
@@ -105,7 +116,7 @@ ColumnLayout {
                     Icon {
                         objectName: "accent." + swatch.label + ".checkmark"
                         Layout.rightMargin: 11
-                        visible: swatch.checked
+                        visible: swatch.selected
                         name: "checkmark"
                         size: 14
                     }

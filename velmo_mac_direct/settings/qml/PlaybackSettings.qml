@@ -153,6 +153,7 @@ ColumnLayout {
 
         ScrollView {
             Layout.fillWidth: true
+            Accessible.name: "Equalizer bands"
             implicitHeight: bands.implicitHeight
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
             ScrollBar.vertical.policy: ScrollBar.AlwaysOff

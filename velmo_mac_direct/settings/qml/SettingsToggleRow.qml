@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Velmo.Shell
 
 // A setting's switch: its title and a line saying what it does on the
-// leading side, the switch on the trailing side.
-RowLayout {
+// leading side, the switch on the trailing side, centred on each other.
+Item {
     id: row
 
     required property string title
@@ -16,20 +15,25 @@ RowLayout {
 
     signal toggled(bool checked)
 
-    spacing: 12
+    implicitWidth: texts.implicitWidth + 12 + toggle.implicitWidth
+    implicitHeight: Math.max(texts.implicitHeight, toggle.implicitHeight)
 
-    ColumnLayout {
-        Layout.fillWidth: true
+    Column {
+        id: texts
+        anchors.left: parent.left
+        anchors.right: toggle.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 3
         Text {
-            Layout.fillWidth: true
+            width: parent.width
             text: row.title
             font: Theme.font("headline")
             color: Theme.primaryText
             wrapMode: Text.Wrap
         }
         Text {
-            Layout.fillWidth: true
+            width: parent.width
             visible: row.subtitle !== ""
             text: row.subtitle
             font: Theme.font("callout")
@@ -39,8 +43,10 @@ RowLayout {
     }
 
     Switch {
+        id: toggle
         objectName: row.switchName
-        Layout.alignment: Qt.AlignVCenter
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
         checked: row.checked
         Accessible.name: row.title
         Accessible.description: row.subtitle

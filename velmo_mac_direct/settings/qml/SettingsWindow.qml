@@ -9,7 +9,7 @@ import Velmo.Settings
 // pinned header with "Done". A card is dragged by its title; it takes the
 // place of each card it enters. The About sheet and the "Library Safety"
 // alert lie over it; Escape in one of them closes only that one.
-Item {
+Control {
     id: window
     objectName: "settingsWindow"
 
@@ -17,166 +17,182 @@ Item {
     // A sheet or the alert is in front.
     readonly property bool showsSheet: aboutSheet.visible || alert.visible
 
-    VinylBackdrop {
+    // Its controls' colours, wherever it is shown.
+    palette.highlight: Theme.accent
+    palette.highlightedText: "white"
+    palette.windowText: Theme.primaryText
+    palette.text: Theme.primaryText
+    palette.buttonText: Theme.primaryText
+    palette.button: Theme.controlButton
+    palette.window: Theme.controlWindow
+    palette.base: Theme.controlBase
+    palette.light: Theme.dark ? Theme.controlBase : "white"
+    padding: 0
+
+    background: VinylBackdrop {
         id: backdrop
-        anchors.fill: parent
     }
 
-    ListView {
-        id: list
-        objectName: "settings.cards"
-        anchors.fill: parent
-        bottomMargin: 8
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        model: window.model.cardOrder
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+    contentItem: Item {
+        ListView {
+            id: list
+            objectName: "settings.cards"
+            anchors.fill: parent
+            bottomMargin: 8
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: window.model.cardOrder
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AlwaysOn
+                Accessible.name: "Scroll settings"
+            }
 
-        // The card last entered by the dragged one: a card is entered once.
-        property string enteredCard: ""
+            // The card last entered by the dragged one: a card is entered once.
+            property string enteredCard: ""
 
-        Component.onCompleted: window.model.cardOrder.restoreCardOrder()
+            Component.onCompleted: window.model.cardOrder.restoreCardOrder()
 
-        moveDisplaced: Transition {
-            NumberAnimation { properties: "y"; duration: 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
-        }
-        move: Transition {
-            NumberAnimation { properties: "y"; duration: 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
-        }
+            moveDisplaced: Transition {
+                NumberAnimation { properties: "y"; duration: 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
+            }
+            move: Transition {
+                NumberAnimation { properties: "y"; duration: 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
+            }
 
-        function dragStarted(card) {
-            enteredCard = card
-            window.model.cardOrder.beginDrag(card)
-        }
-        function dragMoved(scenePoint) {
-            const point = list.contentItem.mapFromItem(null, scenePoint.x, scenePoint.y)
-            const item = list.itemAt(point.x, point.y)
-            const card = item ? item.card : ""
-            if (card !== enteredCard) {
+            function dragStarted(card) {
                 enteredCard = card
-                if (card !== "")
-                    window.model.cardOrder.dragEntered(card)
+                window.model.cardOrder.beginDrag(card)
             }
-            const local = list.mapFromItem(null, scenePoint.x, scenePoint.y)
-            autoScroll.step = local.y < list.topMargin + 40 ? -12 : (local.y > list.height - 40 ? 12 : 0)
-        }
-        function dragEnded() {
-            autoScroll.step = 0
-            enteredCard = ""
-            window.model.cardOrder.performDrop()
-        }
-
-        Timer {
-            id: autoScroll
-            property real step: 0
-            interval: 16
-            repeat: true
-            running: step !== 0
-            onTriggered: list.contentY = Math.max(list.originY - list.topMargin,
-                Math.min(list.contentY + step, list.originY + list.contentHeight - list.height + list.bottomMargin))
-        }
-
-        delegate: Item {
-            id: slot
-            required property string card
-            required property string title
-            required property string symbol
-            required property bool drawn
-            readonly property bool dragged: window.model.cardOrder.draggedCard === card
-
-            objectName: "settings.card." + card
-            width: list.width
-            height: drawn ? content.implicitHeight + 18 : 0
-            visible: drawn
-            opacity: dragged ? 0.6 : 1
-            Accessible.role: Accessible.Grouping
-            Accessible.name: card === "playback" ? "Playback" : title
-            Accessible.description: "Drag to rearrange this Settings card"
-
-            Loader {
-                id: content
-                x: Math.max(26, (list.width - 840) / 2)
-                width: Math.min(840, list.width) - 52
-                height: item ? item.implicitHeight : 0
-                active: slot.drawn
-                sourceComponent: slot.card === "playback" ? playbackCard
-                    : slot.card === "appearance" ? appearanceCard
-                    : slot.card === "about" ? aboutCard : null
+            function dragMoved(scenePoint) {
+                const point = list.contentItem.mapFromItem(null, scenePoint.x, scenePoint.y)
+                const item = list.itemAt(point.x, point.y)
+                const card = item ? item.card : ""
+                if (card !== enteredCard) {
+                    enteredCard = card
+                    if (card !== "")
+                        window.model.cardOrder.dragEntered(card)
+                }
+                const local = list.mapFromItem(null, scenePoint.x, scenePoint.y)
+                autoScroll.step = local.y < list.topMargin + 40 ? -12 : (local.y > list.height - 40 ? 12 : 0)
+            }
+            function dragEnded() {
+                autoScroll.step = 0
+                enteredCard = ""
+                window.model.cardOrder.performDrop()
             }
 
-            Component {
-                id: playbackCard
-                ColumnLayout {
-                    spacing: 18
+            Timer {
+                id: autoScroll
+                property real step: 0
+                interval: 16
+                repeat: true
+                running: step !== 0
+                onTriggered: list.contentY = Math.max(list.originY - list.topMargin,
+                    Math.min(list.contentY + step, list.originY + list.contentHeight - list.height + list.bottomMargin))
+            }
+
+            delegate: Item {
+                id: slot
+                required property string card
+                required property string title
+                required property string symbol
+                required property bool drawn
+                readonly property bool dragged: window.model.cardOrder.draggedCard === card
+
+                objectName: "settings.card." + card
+                width: list.width
+                height: drawn ? content.implicitHeight + 18 : 0
+                visible: drawn
+                opacity: dragged ? 0.6 : 1
+                Accessible.role: Accessible.Grouping
+                Accessible.name: card === "playback" ? "Playback" : title
+                Accessible.description: "Drag to rearrange this Settings card"
+
+                Loader {
+                    id: content
+                    x: Math.max(26, (list.width - 840) / 2)
+                    width: Math.min(840, list.width) - 52
+                    height: item ? item.implicitHeight : 0
+                    active: slot.drawn
+                    sourceComponent: slot.card === "playback" ? playbackCard
+                        : slot.card === "appearance" ? appearanceCard
+                        : slot.card === "about" ? aboutCard : null
+                }
+
+                Component {
+                    id: playbackCard
+                    ColumnLayout {
+                        spacing: 18
+                        SettingsCard {
+                            Layout.fillWidth: true
+                            title: "Playback"
+                            symbol: "waveform"
+                            onDragStarted: list.dragStarted(slot.card)
+                            onDragMoved: (point) => list.dragMoved(point)
+                            onDragEnded: list.dragEnded()
+                            StartPagePanel {
+                                Layout.fillWidth: true
+                                settings: window.model
+                            }
+                        }
+                        PlaybackSettings {
+                            Layout.fillWidth: true
+                            model: window.model.playback
+                        }
+                        SettingsCard {
+                            Layout.fillWidth: true
+                            title: "Velmo Remote"
+                            symbol: "laptopcomputer.and.iphone"
+                            onDragStarted: list.dragStarted(slot.card)
+                            onDragMoved: (point) => list.dragMoved(point)
+                            onDragEnded: list.dragEnded()
+                            RemoteControlPanel {
+                                Layout.fillWidth: true
+                                settings: window.model
+                            }
+                        }
+                    }
+                }
+                Component {
+                    id: appearanceCard
                     SettingsCard {
-                        Layout.fillWidth: true
-                        title: "Playback"
-                        symbol: "waveform"
+                        title: slot.title
+                        symbol: slot.symbol
                         onDragStarted: list.dragStarted(slot.card)
                         onDragMoved: (point) => list.dragMoved(point)
                         onDragEnded: list.dragEnded()
-                        StartPagePanel {
+                        AppearanceContent {
                             Layout.fillWidth: true
                             settings: window.model
                         }
                     }
-                    PlaybackSettings {
-                        Layout.fillWidth: true
-                        model: window.model.playback
-                    }
+                }
+                Component {
+                    id: aboutCard
                     SettingsCard {
-                        Layout.fillWidth: true
-                        title: "Velmo Remote"
-                        symbol: "laptopcomputer.and.iphone"
+                        title: slot.title
+                        symbol: slot.symbol
                         onDragStarted: list.dragStarted(slot.card)
                         onDragMoved: (point) => list.dragMoved(point)
                         onDragEnded: list.dragEnded()
-                        RemoteControlPanel {
+                        AboutContent {
                             Layout.fillWidth: true
                             settings: window.model
                         }
                     }
                 }
             }
-            Component {
-                id: appearanceCard
-                SettingsCard {
-                    title: slot.title
-                    symbol: slot.symbol
-                    onDragStarted: list.dragStarted(slot.card)
-                    onDragMoved: (point) => list.dragMoved(point)
-                    onDragEnded: list.dragEnded()
-                    AppearanceContent {
-                        Layout.fillWidth: true
-                        settings: window.model
-                    }
-                }
-            }
-            Component {
-                id: aboutCard
-                SettingsCard {
-                    title: slot.title
-                    symbol: slot.symbol
-                    onDragStarted: list.dragStarted(slot.card)
-                    onDragMoved: (point) => list.dragMoved(point)
-                    onDragEnded: list.dragEnded()
-                    AboutContent {
-                        Layout.fillWidth: true
-                        settings: window.model
-                    }
-                }
-            }
         }
-    }
 
-    PersistentHeader {
-        objectName: "settings.header"
-        flickable: list
-        backdrop: backdrop
-        title: "Settings"
-        subtitle: "Accounts, intelligence, playback and appearance"
-        trailingTitle: "Done"
-        trailingAction: function () { window.model.closeSettings() }
+        PersistentHeader {
+            objectName: "settings.header"
+            flickable: list
+            backdrop: backdrop
+            title: "Settings"
+            subtitle: "Accounts, intelligence, playback and appearance"
+            trailingTitle: "Done"
+            trailingAction: function () { window.model.closeSettings() }
+        }
     }
 
     Popup {
