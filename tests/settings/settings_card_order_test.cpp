@@ -22,6 +22,11 @@ struct RestoreCase {
     std::optional<QString> restored; // none: the default order stays
 };
 
+void PrintTo(const RestoreCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class RestoredOrder : public ::testing::TestWithParam<RestoreCase> { };
 
 TEST_P(RestoredOrder, TakesEveryCardOnceOrNothing)

@@ -16,6 +16,8 @@ Control {
     implicitWidth: 760
     implicitHeight: 700
     padding: 0
+    Accessible.role: Accessible.Pane
+    Accessible.name: "About Velmo"
     // Its controls' colours, wherever it is shown.
     palette.highlight: Theme.accent
     palette.highlightedText: "white"

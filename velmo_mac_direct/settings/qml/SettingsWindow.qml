@@ -28,6 +28,8 @@ Control {
     palette.base: Theme.controlBase
     palette.light: Theme.dark ? Theme.controlBase : "white"
     padding: 0
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Settings"
 
     background: VinylBackdrop {
         id: backdrop
