@@ -126,9 +126,11 @@ TEST(ApplicationNotices, NameEveryNeededLibrarysPackage)
     ASSERT_GT(needed.size(), 5);
     QStringList paths;
     for (const QString &library : needed) {
-        for (const char *folder : {"/usr/lib/x86_64-linux-gnu/", "/lib/x86_64-linux-gnu/", "/usr/lib/", "/lib/"}) {
-            if (QFileInfo::exists(QLatin1String(folder) + library))
-                paths << QLatin1String(folder) + library;
+        const QString architecture = QStringLiteral(VELMO_LIBRARY_ARCHITECTURE);
+        for (const QString &folder :
+            {"/usr/lib/" + architecture, "/lib/" + architecture, QStringLiteral("/usr/lib"), QStringLiteral("/lib")}) {
+            if (QFileInfo::exists(folder + QLatin1Char('/') + library))
+                paths << folder + QLatin1Char('/') + library;
         }
     }
     const QHash<QString, QString> owners

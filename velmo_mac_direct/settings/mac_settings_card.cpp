@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/settings/mac_settings_card.h"
 
+#include "velmo_mac_direct/mainwindow/raw_values.h"
 #include "velmo_mac_direct/shell/symbol_table.h"
 
 #include <QSet>
@@ -37,11 +38,7 @@ QString rawValue(MacSettingsCard card)
 
 std::optional<MacSettingsCard> settingsCardFromRawValue(const QString &text)
 {
-    for (MacSettingsCard card : kAllSettingsCards) {
-        if (rawValue(card) == text)
-            return card;
-    }
-    return std::nullopt;
+    return caseFromRawValue(text, kAllSettingsCards);
 }
 
 QString settingsCardTitle(MacSettingsCard card, const QString &makerName)

@@ -30,7 +30,8 @@ inline constexpr std::array<MacSettingsCard, 11> kAllSettingsCards {MacSettingsC
     MacSettingsCard::related};
 
 QString rawValue(MacSettingsCard card);
-// The card of exactly that case name; nothing for any other text.
+// The card of exactly that case name (case-sensitive, untrimmed); nothing
+// for any other text.
 std::optional<MacSettingsCard> settingsCardFromRawValue(const QString &text);
 // The card's title; the playback card's panels carry their own. The related
 // card's title ends with the maker's name.
