@@ -83,6 +83,8 @@ TEST_F(SettingsWindowTest, OpeningWritesNothingAndControlsActOnTheServices)
     EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
         << harness.controlsWithoutAccessibleName().join(QLatin1Char(' ')).toStdString();
 
+    // The header's subtitle has room for all of it.
+    EXPECT_FALSE(harness.find(QStringLiteral("pageHeader.subtitle"))->property("truncated").toBool());
     EXPECT_EQ(text(QStringLiteral("playback.outputSubtitle")), QStringLiteral("Offline Output · 44.1 kHz"));
     EXPECT_FALSE(harness.find(QStringLiteral("playback.toneRow"))->isEnabled());
     harness.click(QStringLiteral("playback.preset.Bass Boost"));
