@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace velmo {
 
 // Keeps freed memory in the process for reuse. A large library allocates and
@@ -8,5 +10,10 @@ namespace velmo {
 // faulting them in again costs seconds on 100,000 tracks. Call once, first
 // thing in main.
 void keepFreedMemoryForReuse();
+
+// Asks for huge pages under [data, data + size), before it is first written.
+// Touching tens of MiB of fresh memory one small page at a time costs far
+// more than filling it.
+void adviseHugePages(const void *data, size_t size);
 
 } // namespace velmo

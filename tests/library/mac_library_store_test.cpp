@@ -220,6 +220,73 @@ TEST_F(MacLibraryStoreTest, AnUndecodablePrimaryIsRecoveredFromTheBackupAndKeptA
     }
 }
 
+// A large index is checked in slices on several threads: the same faults,
+// however far apart their records, still make it unusable.
+TEST_F(MacLibraryStoreTest, ALargeIndexIsCheckedAsASmallOneIs)
+{
+    const QByteArray cover = makeCover(1);
+    QList<MacTrack> tracks;
+    for (int i = 1; i <= 10000; ++i)
+        tracks.append(makeTrack(i, QStringLiteral("Album %1").arg(i / 10), QStringLiteral("X"),
+            i % 3 == 0 ? std::nullopt : std::optional<QByteArray>(cover)));
+    const auto withRecords = [](const QByteArray &good, const std::function<void(QJsonArray &)> &change) {
+        QJsonObject o = objectOf(good);
+        QJsonArray records = o.value(QStringLiteral("records")).toArray();
+        change(records);
+        o.insert(QStringLiteral("records"), records);
+        return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    };
+    const auto withArtwork = [](const QByteArray &good, const std::function<void(QJsonObject &)> &change) {
+        QJsonObject o = objectOf(good);
+        QJsonObject artwork = o.value(QStringLiteral("artwork")).toObject();
+        change(artwork);
+        o.insert(QStringLiteral("artwork"), artwork);
+        return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    };
+    const std::vector<std::pair<const char *, std::function<QByteArray(const QByteArray &)>>> damages {
+        {"first libraryID repeated last",
+            [&](const QByteArray &good) { return withRecords(good, [](QJsonArray &r) { r.append(r.at(0)); }); }},
+        {"artwork of no record",
+            [&](const QByteArray &good) {
+                return withArtwork(
+                    good, [](QJsonObject &a) { a.insert(QStringLiteral("nobody"), a.begin()->toString()); });
+            }},
+        {"artwork of a record's other copy",
+            [&](const QByteArray &good) {
+                return withRecords(good, [](QJsonArray &r) {
+                    QJsonObject record = r.at(4).toObject();
+                    record.insert(QStringLiteral("libraryID"), QStringLiteral("elsewhere"));
+                    r.replace(4, record);
+                });
+            }},
+        {"one digest upper-case",
+            [&](const QByteArray &good) {
+                return withArtwork(good, [&](QJsonObject &a) {
+                    const QString key = tracks.at(9996).libraryID;
+                    ASSERT_TRUE(a.contains(key));
+                    a.insert(key, a.value(key).toString().toUpper());
+                });
+            }},
+    };
+    ASSERT_TRUE(store.save(tracks));
+    ASSERT_TRUE(store.save(tracks));
+    const QByteArray good = primaryBytes();
+    {
+        const auto outcome = MacLibraryStore(folder).load();
+        ASSERT_EQ(outcome.kind, Kind::loaded);
+        EXPECT_FALSE(outcome.recoveredFromBackup);
+        EXPECT_EQ(outcome.records, tracks);
+    }
+    for (const auto &[name, damage] : damages) {
+        SCOPED_TRACE(name);
+        test::writeFile(primaryPath(), damage(good));
+        const auto outcome = MacLibraryStore(folder).load();
+        ASSERT_EQ(outcome.kind, Kind::loaded) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.recoveredFromBackup);
+        EXPECT_EQ(outcome.records, tracks);
+    }
+}
+
 TEST_F(MacLibraryStoreTest, AMissingCoverMakesItsDocumentUnusable)
 {
     // The backup knows nothing of the cover the primary names.

@@ -1,13 +1,17 @@
 #include "velmo_mac_direct/library/library_index_coding.h"
 
+#include "velmo_mac_direct/library/parallel_slices.h"
+
 #include <QThread>
 #include <QThreadPool>
+#include <QVarLengthArray>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <simdjson.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -197,7 +201,8 @@ public:
     }
 
 private:
-    std::vector<std::pair<std::string_view, element>> m_fields;
+    // Inline: a record's objects would otherwise cost several allocations each.
+    QVarLengthArray<std::pair<std::string_view, element>, 24> m_fields;
     bool m_ok = true;
 };
 
@@ -292,50 +297,43 @@ std::optional<MacTrack> decodeTrack(element value, SharedTexts &shared)
     return track;
 }
 
-// `inParallel`: a large array decodes in slices on the thread pool.
-std::optional<QList<MacTrack>> decodeTracks(element value, bool inParallel = true)
+// Decodes the records of `array` into `out`, which holds as many; false when
+// one fails.
+bool decodeInto(simdjson::dom::array array, MacTrack *out)
+{
+    SharedTexts shared;
+    for (const element item : array) {
+        std::optional<MacTrack> track = decodeTrack(item, shared);
+        if (!track)
+            return false;
+        *out++ = std::move(*track);
+    }
+    return true;
+}
+
+// A large array decodes in slices on the thread pool, each slice straight
+// into its place in the list; the parsed document is only read.
+std::optional<QList<MacTrack>> decodeTracks(element value)
 {
     simdjson::dom::array array;
     if (value.get(array))
         return std::nullopt;
     const std::vector<element> items(array.begin(), array.end());
-
-    // Large libraries decode in slices on the thread pool; the parsed
-    // document is only read, and each slice fills its own list.
-    constexpr qsizetype kSliceSize = 4096;
-    struct Slice {
-        qsizetype begin = 0;
-        qsizetype end = 0;
-        QList<MacTrack> tracks;
-        bool ok = true;
-    };
-    std::vector<Slice> slices;
-    for (qsizetype begin = 0; begin < qsizetype(items.size()); begin += kSliceSize)
-        slices.push_back({begin, std::min(begin + kSliceSize, qsizetype(items.size())), {}, true});
-    const auto decodeSlice = [&items](Slice &slice) {
-        slice.tracks.reserve(slice.end - slice.begin);
+    QList<MacTrack> tracks = freshList<MacTrack>(qsizetype(items.size()));
+    MacTrack *const out = tracks.data();
+    std::atomic_bool failed = false;
+    forEachSlice(qsizetype(items.size()), 4096, [&](qsizetype begin, qsizetype end) {
         SharedTexts shared;
-        for (qsizetype i = slice.begin; i < slice.end && slice.ok; ++i) {
+        for (qsizetype i = begin; i < end && !failed; ++i) {
             std::optional<MacTrack> track = decodeTrack(items[size_t(i)], shared);
-            if (track)
-                slice.tracks.append(std::move(*track));
+            if (!track)
+                failed = true;
             else
-                slice.ok = false;
+                out[i] = std::move(*track);
         }
-    };
-    if (slices.size() > 1 && inParallel)
-        QtConcurrent::blockingMap(slices, decodeSlice);
-    else
-        std::for_each(slices.begin(), slices.end(), decodeSlice);
-
-    QList<MacTrack> tracks;
-    tracks.reserve(qsizetype(items.size()));
-    for (Slice &slice : slices) {
-        if (!slice.ok)
-            return std::nullopt;
-        for (MacTrack &track : slice.tracks)
-            tracks.append(std::move(track));
-    }
+    });
+    if (failed)
+        return std::nullopt;
     return tracks;
 }
 
@@ -617,8 +615,10 @@ std::optional<Document> parseElement(
         if (artwork->get(map))
             return document;
         document.artwork.reserve(qsizetype(map.size()));
+        // The tracks of an album name one cover: its digest is one text.
+        SharedTexts digests;
         for (const auto entry : map) {
-            std::optional<QString> digest = asString(entry.value);
+            std::optional<QString> digest = digests(entry.value);
             if (!digest)
                 return document;
             // The last of repeated keys counts, as everywhere else.
@@ -645,6 +645,7 @@ std::optional<Document> parseInPieces(QByteArrayView bytes, std::initializer_lis
     // In valid JSON a quote that follows "{" starts a key, so this is always
     // the start of an array item; a cut elsewhere leaves a part unbalanced.
     constexpr std::string_view kNextRecord = R"(},{"libraryID":)";
+    constexpr std::string_view kRecordStart = kNextRecord.substr(2);
     constexpr size_t kPieceSize = 2 << 20;
 
     const std::string_view text(bytes.data(), size_t(bytes.size()));
@@ -659,6 +660,35 @@ std::optional<Document> parseInPieces(QByteArrayView bytes, std::initializer_lis
     const size_t end = text.rfind(kArtwork);
     if (end == std::string_view::npos || end <= begin)
         return std::nullopt;
+
+    struct Piece {
+        size_t begin = 0;
+        size_t end = 0;
+        // Where its records go in the list, and how many the text shows.
+        qsizetype first = 0;
+        qsizetype count = 0;
+        bool decoded = false;
+    };
+    std::vector<Piece> pieces;
+    for (size_t start = begin; start < end;) {
+        size_t cut = start + kPieceSize < end ? text.find(kNextRecord, start + kPieceSize) : end;
+        cut = std::min(cut, end);
+        if (cut < end)
+            ++cut;
+        pieces.push_back({start, cut < end ? cut : end});
+        start = cut < end ? cut + 1 : end;
+    }
+    // Threads of its own: the shared pool is busy checking covers meanwhile.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    // The records each piece seems to hold, so that each decodes straight into
+    // its place; a piece that holds another number fails below. Counted while
+    // the rest is parsed.
+    QFuture<void> counting = QtConcurrent::map(&pool, pieces, [text, kRecordStart](Piece &piece) {
+        for (size_t at = text.find(kRecordStart, piece.begin); at < piece.end;
+             at = text.find(kRecordStart, at + kRecordStart.size()))
+            ++piece.count;
+    });
 
     QByteArray rest;
     rest.reserve(qsizetype(begin + text.size() - end) + kParsePadding);
@@ -681,22 +711,15 @@ std::optional<Document> parseInPieces(QByteArrayView bytes, std::initializer_lis
         || std::find(readableSchemas.begin(), readableSchemas.end(), *version) == readableSchemas.end())
         return std::nullopt;
 
-    struct Piece {
-        size_t begin = 0;
-        size_t end = 0;
-        std::optional<QList<MacTrack>> tracks;
-        bool decoded = false;
-    };
-    std::vector<Piece> pieces;
-    for (size_t start = begin; start < end;) {
-        size_t cut = start + kPieceSize < end ? text.find(kNextRecord, start + kPieceSize) : end;
-        cut = std::min(cut, end);
-        if (cut < end)
-            ++cut;
-        pieces.push_back({start, cut < end ? cut : end, std::nullopt});
-        start = cut < end ? cut + 1 : end;
+    counting.waitForFinished();
+    qsizetype count = 0;
+    for (Piece &piece : pieces) {
+        piece.first = count;
+        count += piece.count;
     }
-    const auto decodePiece = [text](Piece &piece) {
+    QList<MacTrack> tracks = freshList<MacTrack>(count, &pool);
+    MacTrack *const out = tracks.data();
+    const auto decodePiece = [text, out](Piece &piece) {
         // Each thread's buffers serve all its pieces: fresh memory is dear.
         thread_local QByteArray json;
         thread_local simdjson::dom::parser parser;
@@ -706,14 +729,10 @@ std::optional<Document> parseInPieces(QByteArrayView bytes, std::initializer_lis
         json.append('[');
         json.append(text.data() + piece.begin, length);
         json.append(']');
-        element items;
-        if (!parser.parse(json.constData(), size_t(json.size()), false).get(items))
-            piece.tracks = decodeTracks(items, false);
-        piece.decoded = piece.tracks.has_value();
+        simdjson::dom::array items;
+        piece.decoded = !parser.parse(json.constData(), size_t(json.size()), false).get(items)
+            && qsizetype(items.size()) == piece.count && decodeInto(items, out + piece.first);
     };
-    // Threads of its own: the shared pool is busy checking covers meanwhile.
-    QThreadPool pool;
-    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     QFuture<void> decoding = QtConcurrent::map(&pool, pieces, decodePiece);
 
     bool piecesFailed = false;
@@ -724,22 +743,7 @@ std::optional<Document> parseInPieces(QByteArrayView bytes, std::initializer_lis
             piecesFailed = true;
             return std::nullopt;
         }
-        qsizetype count = 0;
-        for (const Piece &piece : pieces) {
-            if (!piece.tracks) {
-                piecesFailed = true;
-                return std::nullopt;
-            }
-            count += piece.tracks->size();
-        }
-        QList<MacTrack> tracks;
-        tracks.reserve(count);
-        for (Piece &piece : pieces) {
-            for (MacTrack &track : *piece.tracks)
-                tracks.append(std::move(track));
-            piece.tracks.reset();
-        }
-        return tracks;
+        return std::move(tracks);
     });
     decoding.waitForFinished();
     // Also when the envelope's rules ended the reading before the records.

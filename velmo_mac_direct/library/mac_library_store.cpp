@@ -5,17 +5,22 @@
 #include "platform/sha256.h"
 #include "velmo_mac_direct/library/content_hash.h"
 #include "velmo_mac_direct/library/library_index_coding.h"
+#include "velmo_mac_direct/library/parallel_slices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/mman.h>
@@ -111,8 +116,13 @@ private:
         m_mapping = mapping;
         const auto address = reinterpret_cast<uintptr_t>(mapping);
         m_data = reinterpret_cast<char *>((address + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
-        if (capacity >= kHugePage)
+        if (capacity >= kHugePage) {
             ::madvise(m_data, capacity, MADV_HUGEPAGE);
+            // Threads of its own: the shared pool is busy checking covers.
+            QThreadPool pool;
+            pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+            touchInParallel(m_data, capacity, &pool);
+        }
         qsizetype done = 0;
         while (done < qsizetype(before.st_size)) {
             const ssize_t got = ::read(fd, m_data + done, size_t(before.st_size) - size_t(done));
@@ -141,12 +151,40 @@ private:
 };
 
 // An index decoded without its covers: the records as written, the artwork
-// map (libraryID → digest) and whether it is older than the current schema.
+// map (libraryID → digest), each record's entry in that map, and whether it is
+// older than the current schema.
 struct DecodedDocument {
     QList<MacTrack> records;
     QHash<QString, QString> artwork;
+    // Parallel to `records`: the digest `artwork` holds for it, or null.
+    std::vector<const QString *> digests;
     bool needsRewrite = false;
 };
+
+// Two records with one libraryID. Their hashes are made side by side and
+// sorted; only equal hashes compare texts.
+bool hasRepeatedIdentifier(const QList<MacTrack> &records)
+{
+    std::vector<std::pair<size_t, qsizetype>> hashes(size_t(records.size()));
+    forEachSlice(records.size(), 8192, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            hashes[size_t(i)] = {qHash(records.at(i).libraryID), i};
+    });
+    std::sort(hashes.begin(), hashes.end());
+    for (size_t i = 0; i < hashes.size();) {
+        size_t end = i + 1;
+        while (end < hashes.size() && hashes[end].first == hashes[i].first)
+            ++end;
+        for (size_t a = i; a < end; ++a) {
+            for (size_t b = a + 1; b < end; ++b) {
+                if (records.at(hashes[a].second).libraryID == records.at(hashes[b].second).libraryID)
+                    return true;
+            }
+        }
+        i = end;
+    }
+    return false;
+}
 
 // The validity rules of an index, without reading any cover. `schemaVersion`
 // receives the document's "schemaVersion" when it is an integer.
@@ -159,24 +197,45 @@ std::optional<DecodedDocument> decodeDocument(
     if (!document)
         return std::nullopt;
     if (document->envelopeRecords) {
-        DecodedDocument decoded {std::move(*document->envelopeRecords), std::move(document->artwork),
+        DecodedDocument decoded {std::move(*document->envelopeRecords), std::move(document->artwork), {},
             *document->schemaVersion < MacLibraryStore::kSchemaVersion};
-        QSet<QString> identifiers;
-        identifiers.reserve(decoded.records.size());
-        for (const MacTrack &record : decoded.records) {
-            if (identifiers.contains(record.libraryID))
+        // Digests are mostly one text shared by many entries, checked once.
+        QSet<const QChar *> checked;
+        for (const QString &digest : std::as_const(decoded.artwork)) {
+            if (checked.contains(digest.constData()))
+                continue;
+            if (!isValidContentHash(digest))
                 return std::nullopt;
-            identifiers.insert(record.libraryID);
+            checked.insert(digest.constData());
         }
-        for (auto it = decoded.artwork.constBegin(); it != decoded.artwork.constEnd(); ++it) {
-            if (!isValidContentHash(it.value()) || !identifiers.contains(it.key()))
-                return std::nullopt;
-        }
+        if (hasRepeatedIdentifier(decoded.records))
+            return std::nullopt;
+        // Identifiers are unique, so every artwork entry belongs to a record
+        // exactly when as many records as entries find theirs.
+        const QList<MacTrack> &records = decoded.records;
+        const QHash<QString, QString> &artwork = decoded.artwork;
+        decoded.digests.assign(size_t(records.size()), nullptr);
+        std::atomic<qsizetype> named = 0;
+        forEachSlice(records.size(), 8192, [&](qsizetype begin, qsizetype end) {
+            qsizetype found = 0;
+            for (qsizetype i = begin; i < end; ++i) {
+                const auto entry = artwork.constFind(records.at(i).libraryID);
+                if (entry != artwork.constEnd()) {
+                    decoded.digests[size_t(i)] = &entry.value();
+                    ++found;
+                }
+            }
+            named += found;
+        });
+        if (named != artwork.size())
+            return std::nullopt;
         return decoded;
     }
     // The oldest shape: a bare array of records, with no envelope.
-    if (document->arrayRecords)
-        return DecodedDocument {std::move(*document->arrayRecords), {}, true};
+    if (document->arrayRecords) {
+        const size_t count = size_t(document->arrayRecords->size());
+        return DecodedDocument {std::move(*document->arrayRecords), {}, std::vector<const QString *>(count), true};
+    }
     return std::nullopt;
 }
 
@@ -202,6 +261,28 @@ QSet<QString> digestsOf(const QHash<QString, QString> &artwork)
     return digests;
 }
 
+// The digests that the cover side files in `folder` are named by, in no
+// order. Read straight from the folder: listing ten thousand files through
+// QDir cost more than reading the index.
+QStringList coverDigestsIn(const QString &folder)
+{
+    QStringList digests;
+    DIR *const directory = ::opendir(QFile::encodeName(folder).constData());
+    if (!directory)
+        return digests;
+    const QByteArray suffix = '.' + MacLibraryStore::kCoverExtension.toLatin1();
+    while (const dirent *entry = ::readdir(directory)) {
+        const QByteArrayView name(entry->d_name);
+        if (entry->d_type == DT_DIR || !name.endsWith(suffix))
+            continue;
+        const QString digest = QString::fromLatin1(name.chopped(suffix.size()));
+        if (isValidContentHash(digest))
+            digests.append(digest);
+    }
+    ::closedir(directory);
+    return digests;
+}
+
 } // namespace
 
 // Reads and checks every cover side file on the thread pool while the index
@@ -211,50 +292,60 @@ class MacLibraryStore::CoverPrefetch {
 public:
     explicit CoverPrefetch(const MacLibraryStore &store)
     {
-        const QStringList names
-            = QDir(store.artworkDirectoryPath()).entryList({QStringLiteral("*.") + kCoverExtension}, QDir::Files);
-        for (const QString &name : names) {
-            const QString digest = name.chopped(kCoverExtension.size() + 1);
-            if (isValidContentHash(digest))
-                m_digests.append(digest);
-        }
-        m_reading = QtConcurrent::mapped(m_digests, [&store](const QString &digest) -> std::optional<ArtworkData> {
-            const QString path = store.coverPath(digest);
-            if (const std::optional<qsizetype> size = checkedCoverSize(path, digest))
-                return ArtworkData::inFile(path, digest, *size);
-            return std::nullopt;
+        // The folder is listed on the pool too.
+        m_reading = QtConcurrent::run([&store, stopped = m_stopped] {
+            const QStringList digests = coverDigestsIn(store.artworkDirectoryPath());
+            const QList<std::optional<ArtworkData>> covers = QtConcurrent::blockingMapped(
+                digests, [&](const QString &digest) -> std::optional<ArtworkData> {
+                    if (stopped->load())
+                        return std::nullopt;
+                    const QString path = store.coverPath(digest);
+                    if (const std::optional<qsizetype> size = checkedCoverSize(path, digest))
+                        return ArtworkData::inFile(path, digest, *size);
+                    return std::nullopt;
+                });
+            QHash<QString, ArtworkData> ready;
+            ready.reserve(covers.size());
+            for (qsizetype i = 0; i < covers.size(); ++i) {
+                if (covers.at(i))
+                    ready.insert(digests.at(i), *covers.at(i));
+            }
+            return ready;
         });
     }
     CoverPrefetch(const CoverPrefetch &) = delete;
     CoverPrefetch &operator=(const CoverPrefetch &) = delete;
     ~CoverPrefetch()
     {
-        m_reading.cancel();
+        m_stopped->store(true);
         m_reading.waitForFinished();
     }
 
     // The checked cover of `digest`, when it was looked at ahead.
     std::optional<ArtworkData> cover(const QString &digest)
     {
-        if (!m_ready) {
-            m_reading.waitForFinished();
-            m_ready.emplace();
-            m_ready->reserve(m_digests.size());
-            for (qsizetype i = 0; i < m_digests.size(); ++i) {
-                if (std::optional<ArtworkData> data = m_reading.resultAt(int(i)))
-                    m_ready->insert(m_digests.at(i), std::move(*data));
-            }
-            m_reading = {};
-        }
+        if (!m_ready)
+            m_ready = m_reading.result();
         const auto found = m_ready->constFind(digest);
         return found == m_ready->constEnd() ? std::nullopt : std::optional<ArtworkData>(found.value());
     }
 
 private:
-    QStringList m_digests;
-    QFuture<std::optional<ArtworkData>> m_reading;
+    std::shared_ptr<std::atomic_bool> m_stopped = std::make_shared<std::atomic_bool>(false);
+    QFuture<QHash<QString, ArtworkData>> m_reading;
     std::optional<QHash<QString, ArtworkData>> m_ready;
 };
+
+std::optional<MacLibraryStore::SavedArtwork> MacLibraryStore::SavedCovers::find(const QString &libraryID) const
+{
+    const auto digest = digestOf.constFind(libraryID);
+    if (digest == digestOf.constEnd())
+        return std::nullopt;
+    const auto cover = coverOf.constFind(*digest);
+    if (cover == coverOf.constEnd())
+        return std::nullopt;
+    return SavedArtwork {*cover, *digest};
+}
 
 QString MacLibraryStore::description(StoreError error)
 {
@@ -353,48 +444,58 @@ std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decode(QByteArrayV
         return DecodedIndex {std::move(decoded->records), decoded->needsRewrite};
 
     // Each side file is checked once, however many tracks name it; the files
-    // are independent, so they are checked side by side.
-    QHash<QString, ArtworkData> covers;
+    // are independent, so they are checked side by side. Tracks of one album
+    // follow each other and name the same cover.
+    QHash<QString, std::optional<ArtworkData>> covers;
     QStringList unread;
-    QSet<QString> named;
-    for (const MacTrack &record : std::as_const(decoded->records)) {
-        const auto entry = decoded->artwork.constFind(record.libraryID);
-        if (entry == decoded->artwork.constEnd() || named.contains(entry.value()))
+    const QString *previousDigest = nullptr;
+    const std::optional<ArtworkData> *previousCover = nullptr;
+    for (qsizetype i = 0; i < decoded->records.size(); ++i) {
+        const QString *digest = decoded->digests[size_t(i)];
+        if (!digest)
             continue;
-        named.insert(entry.value());
-        if (std::optional<ArtworkData> cover = prefetch ? prefetch->cover(entry.value()) : std::nullopt)
-            covers.insert(entry.value(), std::move(*cover));
-        else
-            unread.append(entry.value());
+        if (!previousDigest || *digest != *previousDigest) {
+            auto known = covers.find(*digest);
+            if (known == covers.end()) {
+                known = covers.insert(*digest, prefetch ? prefetch->cover(*digest) : std::nullopt);
+                if (!*known)
+                    unread.append(*digest);
+            }
+            previousDigest = digest;
+            previousCover = &known.value();
+        }
+        decoded->records[i].artworkData = *previousCover;
     }
-    const QList<std::optional<qsizetype>> sizes = QtConcurrent::blockingMapped(
-        unread, [this](const QString &digest) { return checkedCoverSize(coverPath(digest), digest); });
-    for (qsizetype i = 0; i < unread.size(); ++i) {
-        if (!sizes.at(i))
-            return std::nullopt;
-        covers.insert(unread.at(i), ArtworkData::inFile(coverPath(unread.at(i)), unread.at(i), *sizes.at(i)));
+    if (!unread.isEmpty()) {
+        const QList<std::optional<qsizetype>> sizes = QtConcurrent::blockingMapped(
+            unread, [this](const QString &digest) { return checkedCoverSize(coverPath(digest), digest); });
+        for (qsizetype i = 0; i < unread.size(); ++i) {
+            if (!sizes.at(i))
+                return std::nullopt;
+            covers.insert(unread.at(i), ArtworkData::inFile(coverPath(unread.at(i)), unread.at(i), *sizes.at(i)));
+        }
+        for (qsizetype i = 0; i < decoded->records.size(); ++i) {
+            if (const QString *digest = decoded->digests[size_t(i)]; digest && !decoded->records[i].artworkData)
+                decoded->records[i].artworkData = covers.value(*digest);
+        }
     }
 
-    QHash<QString, SavedArtwork> saved;
-    saved.reserve(decoded->artwork.size());
-    for (MacTrack &record : decoded->records) {
-        const auto entry = decoded->artwork.constFind(record.libraryID);
-        if (entry == decoded->artwork.constEnd())
-            continue;
-        const ArtworkData cover = covers.value(entry.value());
-        record.artworkData = cover;
-        saved.insert(record.libraryID, SavedArtwork {cover, entry.value()});
+    SavedCovers saved;
+    saved.coverOf.reserve(covers.size());
+    for (auto it = covers.constBegin(); it != covers.constEnd(); ++it) {
+        saved.coverOf.insert(it.key(), **it);
+        m_handedOutCovers.insert(it.key(), (*it)->fileWatch());
     }
+    decoded->digests.clear();
+    saved.digestOf = std::move(decoded->artwork);
     m_savedArtwork = std::move(saved);
-    for (auto it = covers.constBegin(); it != covers.constEnd(); ++it)
-        m_handedOutCovers.insert(it.key(), it.value().fileWatch());
     return DecodedIndex {std::move(decoded->records), decoded->needsRewrite};
 }
 
 MacLibraryStore::LoadOutcome MacLibraryStore::load()
 {
     QMutexLocker locker(&m_lock);
-    m_savedArtwork.clear();
+    m_savedArtwork = {};
     m_knownIndex.reset();
 
     if (auto made = makeFolder(m_directoryPath); !made)
@@ -418,8 +519,9 @@ MacLibraryStore::LoadOutcome MacLibraryStore::load()
     if (decoded) {
         if (const struct stat *status = primary->stableStatus()) {
             QSet<QString> digests;
-            for (const SavedArtwork &cover : std::as_const(m_savedArtwork))
-                digests.insert(cover.hash);
+            digests.reserve(m_savedArtwork.coverOf.size());
+            for (auto it = m_savedArtwork.coverOf.constBegin(); it != m_savedArtwork.coverOf.constEnd(); ++it)
+                digests.insert(it.key());
             m_knownIndex = KnownIndex {identityFrom(*status), std::move(digests)};
         }
         return LoadOutcome::loaded(std::move(decoded->records), false, decoded->needsRewrite);
@@ -443,7 +545,7 @@ MacLibraryStore::LoadOutcome MacLibraryStore::load()
         return AtomicFile::write(primaryPath, backupBytes->toByteArray());
     }();
     if (!restored) {
-        m_savedArtwork.clear();
+        m_savedArtwork = {};
         return LoadOutcome::failed(
             QStringLiteral("A valid library backup exists but couldn't be restored: ") + restored.error().message);
     }
@@ -494,8 +596,7 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
 
     QHash<QString, QString> artwork;
     artwork.reserve(tracks.size());
-    QHash<QString, SavedArtwork> saved;
-    saved.reserve(tracks.size());
+    QHash<QString, ArtworkData> savedCovers;
     // Covers met earlier in this save: by storage (cheap, and what tracks of
     // one album share), and by content, an index built only when first needed.
     QHash<const void *, QString> digestByStorage;
@@ -518,8 +619,8 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
         if (data.isUnreadable())
             continue;
         QString digest;
-        const auto known = m_savedArtwork.constFind(track.libraryID);
-        if (known != m_savedArtwork.constEnd() && presentCovers.contains(known->hash) && known->data == data)
+        const std::optional<SavedArtwork> known = m_savedArtwork.find(track.libraryID);
+        if (known && presentCovers.contains(known->hash) && known->data == data)
             digest = known->hash;
         // Every track of this save is alive, so one storage means the same bytes.
         const void *storage = data.storageKey();
@@ -552,7 +653,8 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
         }
         digestByStorage.insert(storage, digest);
         artwork.insert(track.libraryID, digest);
-        saved.insert(track.libraryID, SavedArtwork {data, digest});
+        if (!savedCovers.contains(digest))
+            savedCovers.insert(digest, data);
     }
 
     if (auto stored = storeCovers(newCovers); !stored)
@@ -568,7 +670,7 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
         return written.error();
 
     QSet<QString> keep = digestsOf(artwork);
-    m_savedArtwork = std::move(saved);
+    m_savedArtwork = SavedCovers {std::move(artwork), std::move(savedCovers)};
     if (const auto identity = identityOf(primaryPath))
         m_knownIndex = KnownIndex {*identity, keep};
     else

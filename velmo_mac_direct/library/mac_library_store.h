@@ -99,6 +99,15 @@ private:
         ArtworkData data;
         QString hash;
     };
+    // The covers on disk after the last load or save: the digest of each
+    // record's, and one value of each digest (a large library names each
+    // cover from many records).
+    struct SavedCovers {
+        QHash<QString, QString> digestOf;
+        QHash<QString, ArtworkData> coverOf;
+
+        std::optional<SavedArtwork> find(const QString &libraryID) const;
+    };
     // Which file a path held when this store last wrote or decoded it: a file
     // written here is replaced, never changed in place, so the same identity
     // means the same bytes.
@@ -134,8 +143,7 @@ private:
     static FileIdentity identityFrom(const struct stat &status);
 
     QRecursiveMutex m_lock;
-    // libraryID → the cover on disk after the last load or save.
-    QHash<QString, SavedArtwork> m_savedArtwork;
+    SavedCovers m_savedArtwork;
     // Covers handed out by loads, by digest: their side files stay while
     // someone may still read them, even when no index names them any more.
     QHash<QString, ArtworkData::FileWatch> m_handedOutCovers;
