@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -95,4 +97,47 @@ TEST(MadeForYouPicksTest, TheCalendarsTimeZoneDecidesTheDay)
     EXPECT_NE(daySeed(startOfDay(date, tokyo)), daySeed(startOfDay(date, kUtc)));
     EXPECT_EQ(
         madeForYouPicks(kTracks, 20, date, tokyo), madeForYouPicks(kTracks, 20, utc("2025-01-02T14:00:00Z"), tokyo));
+}
+
+// The picks of a large pool, which is put in order only as far as needed, are
+// those of the whole pool in order, also when a pick looks past the front.
+TEST(MadeForYouPicksTest, ALargePoolPicksAsTheWholeOrderDoes)
+{
+    const Date date = utc("2025-01-01T08:00:00Z");
+    const quint64 seed = daySeed(startOfDay(date, kUtc));
+    const struct {
+        const char *name;
+        std::function<QString(int)> artist;
+    } cases[] = {
+        {"many artists", [](int i) { return QStringLiteral("Artist %1").arg(i % 97); }},
+        {"one other artist", [](int i) { return i == 1234 ? QStringLiteral("Other") : QStringLiteral("Same"); }},
+        {"one artist", [](int) { return QStringLiteral("Same"); }},
+        {"two artists, one rare",
+            [](int i) { return i % 400 == 0 ? QStringLiteral("rare") : QStringLiteral("Common"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<Track> tracks;
+        for (int i = 0; i < 3000; ++i)
+            tracks.append(track(QStringLiteral("id-%1").arg(i).toUtf8().constData(), c.artist(i).toUtf8().constData()));
+
+        QList<Track> order = tracks;
+        std::sort(
+            order.begin(), order.end(), [&](const Track &a, const Track &b) { return madeForYouPrecedes(a, b, seed); });
+        QStringList expected;
+        std::optional<QString> lastArtist;
+        while (expected.size() < 20) {
+            auto choice = order.begin();
+            if (lastArtist) {
+                const auto other = std::find_if(
+                    order.begin(), order.end(), [&](const Track &t) { return t.artist.toLower() != *lastArtist; });
+                if (other != order.end())
+                    choice = other;
+            }
+            lastArtist = choice->artist.toLower();
+            expected.append(choice->stableID);
+            order.erase(choice);
+        }
+        EXPECT_EQ(stableIDs(madeForYouPicks(tracks, 20, date, kUtc)), expected);
+    }
 }

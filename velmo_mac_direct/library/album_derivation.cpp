@@ -3,6 +3,7 @@
 #include "velmo_mac_direct/library/adaptive_sort.h"
 #include "velmo_mac_direct/library/album_grouping_policy.h"
 #include "velmo_mac_direct/library/library_track_order.h"
+#include "velmo_mac_direct/library/parallel_slices.h"
 
 #include <QHash>
 
@@ -348,21 +349,25 @@ QList<AlbumDerivation::Group<MacAlbum>> AlbumDerivation::albumsByArtist(const QL
 QList<MacAlbum> AlbumDerivation::albums(const QList<MacTrack> &tracks, const QString &localeName)
 {
     const PositionGroups groups = groupByAlbumKey(tracks, localeName);
-    QList<MacAlbum> albums;
-    albums.reserve(groups.groupCount());
-    std::vector<qsizetype> members;
-    for (qsizetype g = 0; g < groups.groupCount(); ++g) {
-        const auto [begin, end] = groups.members(g);
-        members.assign(begin, end);
-        const MacTrack &first = tracks.at(members.front());
-        std::stable_sort(members.begin(), members.end(),
-            [&](qsizetype a, qsizetype b) { return albumTrackLess(tracks.at(a), tracks.at(b)); });
-        MacAlbum album {groups.key(g), effectiveAlbum(first), effectiveAlbumArtist(first), {}};
-        album.tracks.reserve(qsizetype(members.size()));
-        for (qsizetype position : members)
-            album.tracks.append(tracks.at(position));
-        albums.append(std::move(album));
-    }
+    // Albums are made side by side: copying a large library's records into
+    // them is most of the work.
+    QList<MacAlbum> albums(groups.groupCount());
+    MacAlbum *const made = albums.data();
+    forEachSlice(groups.groupCount(), 256, [&](qsizetype from, qsizetype to) {
+        std::vector<qsizetype> members;
+        for (qsizetype g = from; g < to; ++g) {
+            const auto [begin, end] = groups.members(g);
+            members.assign(begin, end);
+            const MacTrack &first = tracks.at(members.front());
+            std::stable_sort(members.begin(), members.end(),
+                [&](qsizetype a, qsizetype b) { return albumTrackLess(tracks.at(a), tracks.at(b)); });
+            MacAlbum album {groups.key(g), effectiveAlbum(first), effectiveAlbumArtist(first), {}};
+            album.tracks.reserve(qsizetype(members.size()));
+            for (qsizetype position : members)
+                album.tracks.append(tracks.at(position));
+            made[g] = std::move(album);
+        }
+    });
 
     QList<MacAlbum> ordered;
     ordered.reserve(albums.size());

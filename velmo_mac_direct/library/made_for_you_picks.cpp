@@ -3,11 +3,14 @@
 #include "platform/text_folding.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velmo {
@@ -28,14 +31,28 @@ quint64 fnv1a64(quint64 hash, QByteArrayView bytes)
 constexpr quint64 kFnvOffsetBasis = 0xcbf29ce484222325ULL;
 
 // The id's 36-character upper-case text, as ASCII bytes (compared in code order).
-QByteArray idText(const QUuid &id)
+using IdText = std::array<char, 36>;
+
+IdText idText(const QUuid &id)
 {
-    return id.toByteArray(QUuid::WithoutBraces).toUpper();
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const std::array<quint8, 16> bytes {quint8(id.data1 >> 24), quint8(id.data1 >> 16), quint8(id.data1 >> 8),
+        quint8(id.data1), quint8(id.data2 >> 8), quint8(id.data2), quint8(id.data3 >> 8), quint8(id.data3), id.data4[0],
+        id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7]};
+    IdText text {};
+    size_t at = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text[at++] = '-';
+        text[at++] = kDigits[bytes[i] >> 4];
+        text[at++] = kDigits[bytes[i] & 0xf];
+    }
+    return text;
 }
 
-quint64 orderKey(const QByteArray &idText, const QByteArray &suffix)
+quint64 orderKey(const IdText &idText, const QByteArray &suffix)
 {
-    return fnv1a64(fnv1a64(kFnvOffsetBasis, idText), suffix);
+    return fnv1a64(fnv1a64(kFnvOffsetBasis, QByteArrayView(idText.data(), qsizetype(idText.size()))), suffix);
 }
 
 // "|tag|seed", what follows the id in the hashed text.
@@ -44,24 +61,17 @@ QByteArray keySuffix(const QString &tag, quint64 seed)
     return (QLatin1Char('|') + tag + QLatin1Char('|') + QString::number(seed)).toUtf8();
 }
 
+// Small, as a large library makes one per track.
 struct Candidate {
-    Candidate(const Track *track, quint64 key, QByteArray idText)
-        : track(track), key(key), idText(std::move(idText)) { }
-
     const Track *track;
     quint64 key;
-    QByteArray idText;
     bool taken = false;
-    // Lower-cased and composed, made when first compared.
-    mutable std::optional<QString> artistKey;
 
-    const QString &artist() const
+    // Ties, which the keys hardly ever have, go by the id's text.
+    bool operator<(const Candidate &other) const
     {
-        if (!artistKey)
-            artistKey = Text::nfc(track->artist.toLower());
-        return *artistKey;
+        return key != other.key ? key < other.key : idText(track->id) < idText(other.track->id);
     }
-    bool operator<(const Candidate &other) const { return key != other.key ? key < other.key : idText < other.idText; }
 };
 
 } // namespace
@@ -86,9 +96,7 @@ quint64 seededOrderKey(const QUuid &id, const QString &tag, quint64 seed)
 bool madeForYouPrecedes(const Track &a, const Track &b, quint64 seed)
 {
     const QByteArray suffix = keySuffix(kTag, seed);
-    const QByteArray idA = idText(a.id);
-    const QByteArray idB = idText(b.id);
-    return Candidate(&a, orderKey(idA, suffix), idA) < Candidate(&b, orderKey(idB, suffix), idB);
+    return Candidate {&a, orderKey(idText(a.id), suffix)} < Candidate {&b, orderKey(idText(b.id), suffix)};
 }
 
 QList<Track> madeForYouPicks(const QList<Track> &tracks, qint64 limit, Date date, const QTimeZone &calendar)
@@ -101,29 +109,43 @@ QList<Track> madeForYouPicks(const QList<Track> &tracks, qint64 limit, Date date
     // Each key once, before sorting.
     std::vector<Candidate> pool;
     pool.reserve(size_t(tracks.size()));
-    for (const Track &track : tracks) {
-        QByteArray id = idText(track.id);
-        const quint64 key = orderKey(id, suffix);
-        pool.emplace_back(&track, key, std::move(id));
-    }
-    std::sort(pool.begin(), pool.end());
+    for (const Track &track : tracks)
+        pool.push_back({&track, orderKey(idText(track.id), suffix)});
+    // Only the front of a large pool is put in order at first: the picks
+    // rarely look further. The rest is sorted when a pick has to.
+    auto sortedEnd = pool.begin() + qsizetype(std::min(pool.size(), size_t(target) * 4 + 64));
+    std::partial_sort(pool.begin(), sortedEnd, pool.end());
+
+    // Artists lower-cased and composed, made when first compared.
+    QHash<const Track *, QString> artistKeys;
+    const auto artistOf = [&](const Candidate &candidate) {
+        auto known = artistKeys.constFind(candidate.track);
+        if (known == artistKeys.constEnd())
+            known = artistKeys.insert(candidate.track, Text::nfc(candidate.track->artist.toLower()));
+        return *known;
+    };
 
     QList<Track> result;
     result.reserve(target);
-    const QString *lastArtist = nullptr;
+    std::optional<QString> lastArtist;
     auto firstRemaining = pool.begin();
     while (result.size() < target) {
         while (firstRemaining->taken)
             ++firstRemaining;
         auto choice = firstRemaining;
         if (lastArtist) {
-            const auto other = std::find_if(firstRemaining, pool.end(),
-                [&](const Candidate &candidate) { return !candidate.taken && candidate.artist() != *lastArtist; });
+            const auto isOther
+                = [&](const Candidate &candidate) { return !candidate.taken && artistOf(candidate) != *lastArtist; };
+            auto other = std::find_if(firstRemaining, sortedEnd, isOther);
+            if (other == sortedEnd && sortedEnd != pool.end()) {
+                std::sort(sortedEnd, pool.end());
+                other = std::find_if(std::exchange(sortedEnd, pool.end()), pool.end(), isOther);
+            }
             if (other != pool.end())
                 choice = other;
         }
         choice->taken = true;
-        lastArtist = &choice->artist();
+        lastArtist = artistOf(*choice);
         result.append(*choice->track);
     }
     return result;

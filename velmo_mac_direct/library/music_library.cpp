@@ -5,6 +5,7 @@
 #include "velmo_mac_direct/library/mac_album.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/made_for_you_picks.h"
+#include "velmo_mac_direct/library/parallel_slices.h"
 #include "velmo_mac_direct/sources/artwork_normalisation.h"
 
 #include <QHashFunctions>
@@ -18,6 +19,9 @@ namespace {
 const QString kDailyMixName = QStringLiteral("Made for You");
 const QString kDailyMixSubtitle = QStringLiteral("Fresh local mix \u00b7 updates daily");
 const QString kFavoritesName = QStringLiteral("Favorites");
+// Records converted on one thread at a time; a large library's are converted
+// side by side.
+constexpr qsizetype kConversionSlice = 4096;
 
 // The player's dictionary of `key`, when every value passes `convert`.
 template<typename T, typename Convert>
@@ -53,8 +57,11 @@ MusicLibrary::MusicLibrary(
       m_store(storageDirectory ? *storageDirectory : MusicLibraryStore::defaultDirectoryPath()),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
-    const TrackMap &map = tracksByID();
-    for (const Playlist &playlist : m_store.loadPlaylists())
+    // Only the tracks the stored playlists name: the whole map of a large
+    // library is made when something needs it.
+    const QList<Playlist> stored = m_store.loadPlaylists();
+    const TrackMap map = trackMap(tracks(), stored);
+    for (const Playlist &playlist : stored)
         m_userPlaylists.append(refreshedPlaylist(playlist, map));
     m_details = m_store.loadDetails();
     m_enrichedAlbumIDs = m_store.loadEnrichedAlbumIDs();
@@ -75,10 +82,13 @@ void MusicLibrary::setClock(Clock clock)
 const QList<Track> &MusicLibrary::tracks() const
 {
     if (m_tracksRevision != m_source.tracksRevision()) {
-        QList<Track> tracks;
-        tracks.reserve(m_source.tracks().size());
-        for (const MacTrack &record : m_source.tracks())
-            tracks.append(Track::fromMacTrack(record));
+        const QList<MacTrack> &records = m_source.tracks();
+        QList<Track> tracks = freshList<Track>(records.size());
+        Track *made = tracks.data();
+        forEachSlice(records.size(), kConversionSlice, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                made[i] = Track::fromMacTrack(records.at(i));
+        });
         m_tracks = std::move(tracks);
         m_tracksByID.reset();
         m_tracksRevision = m_source.tracksRevision();
