@@ -1,5 +1,7 @@
 #include "velmo_mac_direct/browse/browse_style.h"
 
+#include "velmo_mac_direct/browse/library_page_rules.h"
+
 #include "velmo_mac_direct/browse/artwork_placeholder.h"
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 #include "velmo_mac_direct/browse/subject_layout.h"
@@ -52,6 +54,21 @@ QString BrowseStyle::artistPhotoName(const QString &name)
 bool BrowseStyle::showsTrailingButton(const QString &title, bool hasAction)
 {
     return !title.isEmpty() && hasAction;
+}
+
+int BrowseStyle::gridColumnCount(double width, double minimum, double maximum, double spacing)
+{
+    return LibraryPageRules::adaptiveColumns(width, minimum, maximum, spacing).count;
+}
+
+double BrowseStyle::gridCellWidth(double width, double minimum, double maximum, double spacing)
+{
+    return LibraryPageRules::adaptiveColumns(width, minimum, maximum, spacing).cellWidth;
+}
+
+bool BrowseStyle::isSubmittablePlaylistName(const QString &name)
+{
+    return LibraryPageRules::isSubmittablePlaylistName(name);
 }
 
 int BrowseStyle::decodeEdge(double width, double height, double devicePixelRatio)

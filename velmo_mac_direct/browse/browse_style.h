@@ -41,6 +41,11 @@ public:
     // Where an artist photo of `imageSize` is drawn in a container so that
     // its subject (normalised, top-left origin; empty: none) stays in view.
     Q_INVOKABLE static QRectF subjectPlacement(QSizeF imageSize, QSizeF container, QRectF subject);
+    // A grid's adaptive columns in `width`: how many, and each one's width.
+    Q_INVOKABLE static int gridColumnCount(double width, double minimum, double maximum, double spacing);
+    Q_INVOKABLE static double gridCellWidth(double width, double minimum, double maximum, double spacing);
+    // The new-playlist sheet may create with that name.
+    Q_INVOKABLE static bool isSubmittablePlaylistName(const QString &name);
 };
 
 } // namespace velmo

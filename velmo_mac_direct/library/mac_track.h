@@ -60,6 +60,10 @@ struct MacTrack {
     // The descriptor as the user sees the track: title, artist, album and
     // album artist after the user's edit, or the inferred album artist.
     VelmoTransferContract::TrackDescriptor effectiveDescriptor() const;
+    // The placeholder colours' seed: the tag's album artist and album, folded
+    // and kept to letters, marks and digits, joined by "|". Edits never
+    // change it, so a renamed album keeps its colours.
+    QString artworkSeed() const;
     // Every valid content hash of the record: its aliases and its descriptor's.
     QSet<QString> contentIdentities() const;
     // This record, its aliases rebuilt from the valid `identities` other than
