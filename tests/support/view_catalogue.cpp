@@ -19,6 +19,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/settings/mac_settings_host.h"
+#include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
 
 #include <QPainter>
@@ -219,6 +220,52 @@ const std::vector<ViewEntry> &viewCatalogue()
                 return audioCDImportProperties(services.library, {makeSampleDiscRoot()}, owner);
             }},
         mainWindow("main-shelf", [](MainWindowFixture &, MacLibrary &) {}),
+        mainWindow("main-albums",
+            [](MainWindowFixture &fixture, MacLibrary &library) {
+                fixture.model().selectSection(MacLibrarySection::albums);
+                if (library.albums().size() < 2)
+                    return;
+                library.togglePin(library.albums().last());
+                QSet<QString> ids;
+                for (const MacTrack &track : library.albums().first().tracks)
+                    ids.insert(track.libraryID);
+                fixture.model().setSelectedTrackIDs(ids);
+            }),
+        mainWindow("main-artists",
+            [](MainWindowFixture &fixture, MacLibrary &) {
+                fixture.model().selectSection(MacLibrarySection::artists);
+            }),
+        mainWindow("main-playlists",
+            [](MainWindowFixture &fixture, MacLibrary &library) {
+                fixture.model().selectSection(MacLibrarySection::playlists);
+                if (library.albums().isEmpty())
+                    return;
+                QList<Track> tracks;
+                for (const MacTrack &track : library.albums().first().tracks)
+                    tracks << Track::fromMacTrack(track);
+                fixture.playlists().createPlaylist(QStringLiteral("Road Trip"), tracks);
+                fixture.playlists().createPlaylist(QStringLiteral("Late Night"));
+            }),
+        mainWindow("main-playlists-empty",
+            [](MainWindowFixture &fixture, MacLibrary &) {
+                fixture.model().selectSection(MacLibrarySection::playlists);
+            }),
+        mainWindow("main-songs",
+            [](MainWindowFixture &fixture, MacLibrary &library) {
+                fixture.model().selectSection(MacLibrarySection::songs);
+                const QList<MacTrack> tracks = library.tracks();
+                if (tracks.size() < 4)
+                    return;
+                library.toggleFavorite(tracks[1]);
+                fixture.model().setSelectedTrackIDs({tracks[2].libraryID, tracks[3].libraryID});
+                fixture.player().play(tracks[1], tracks, std::nullopt);
+                if (fixture.player().isPlaying())
+                    fixture.player().togglePlayPause();
+            }),
+        mainWindow("main-favorites",
+            [](MainWindowFixture &fixture, MacLibrary &) {
+                fixture.model().selectSection(MacLibrarySection::favorites);
+            }),
         mainWindow("main-album",
             [](MainWindowFixture &fixture, MacLibrary &library) {
                 if (!library.albums().isEmpty())
@@ -266,6 +313,11 @@ const std::vector<ViewEntry> &viewCatalogue()
         mainWindowSheet("main-send", false, [](MainWindowFixture &f) { f.model().showTransferSheet(); }),
         mainWindowSheet("main-receive", false, [](MainWindowFixture &f) { f.model().showReceiverSheet(); }),
         mainWindowSheet("main-new-playlist", false, [](MainWindowFixture &f) { f.model().startNewPlaylist(); }),
+        mainWindowSheet("main-new-playlist-named", false,
+            [](MainWindowFixture &f) {
+                f.model().startNewPlaylist();
+                f.model().setNewPlaylistName(QStringLiteral("Road"));
+            }),
         mainWindowSheet("main-mix-request", true, [](MainWindowFixture &) {}),
         mainWindow(
             "main-drop", [](MainWindowFixture &fixture, MacLibrary &) { fixture.model().setDropTargeted(true); }),

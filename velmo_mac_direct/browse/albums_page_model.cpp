@@ -39,6 +39,13 @@ const MacAlbum *AlbumsPageModel::album(const QString &key) const
     return found ? found : m_grid.album(key);
 }
 
+void AlbumsPageModel::select(const QString &albumKey)
+{
+    const MacAlbum *found = album(albumKey);
+    if (found && m_actions.select)
+        m_actions.select(LibraryPageRules::trackIDs(found->tracks));
+}
+
 void AlbumsPageModel::activate(const QString &albumKey)
 {
     const MacAlbum *found = album(albumKey);

@@ -38,7 +38,9 @@ public:
     void setAlbums(QList<MacAlbum> albums);
     void setSelection(const QSet<QString> &selectedIDs);
 
-    // A click: the album's tracks become the selection, then its page opens.
+    // The album's tracks become the selection.
+    Q_INVOKABLE void select(const QString &albumKey);
+    // A click: select, then open the album's page.
     Q_INVOKABLE void activate(const QString &albumKey);
     // A double click: the click's action, then the album plays.
     Q_INVOKABLE void activateAndPlay(const QString &albumKey);

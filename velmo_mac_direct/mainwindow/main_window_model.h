@@ -129,6 +129,11 @@ public:
     explicit MainWindowModel(Services services, QObject *parent = nullptr);
     ~MainWindowModel() override;
 
+    // The services the pages show and act on.
+    MacLibrary &library() const { return *m_services.library; }
+    DesktopPlayer &player() const { return *m_services.player; }
+    MusicLibrary &playlistLibrary() const { return *m_services.playlistLibrary; }
+
     // State.
 
     const std::optional<AppleMusicArtistRequest> &artistShortcut() const { return m_artistShortcut; }

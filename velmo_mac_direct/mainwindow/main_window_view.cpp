@@ -123,6 +123,7 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
     MacArtworkImageCache *artworkCache, QObject *parent)
     : QObject(parent),
       m_model(model),
+      m_pages(model, artworkCache),
       m_sections({"section", "title", "symbol", "selected"}),
       m_counts({"label", "count"}),
       m_devices({"kind", "title", "subtitle", "symbol", "selected", "available", "identifier"}),

@@ -2,6 +2,7 @@
 
 #include "velmo_mac_direct/browse/backdrop_artwork.h"
 #include "velmo_mac_direct/browse/context_menus.h"
+#include "velmo_mac_direct/mainwindow/library_pages.h"
 #include "velmo_mac_direct/mainwindow/mac_watched_folder_scan_banner.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
@@ -32,6 +33,7 @@ class MainWindowView : public QObject {
     Q_PROPERTY(MainWindowPanels *panels READ panels CONSTANT)
     // The album and track menus and the confirmations; none: no menu opens.
     Q_PROPERTY(ContextMenus *menus READ menus NOTIFY menusChanged)
+    Q_PROPERTY(LibraryPages *pages READ pages CONSTANT)
     Q_PROPERTY(ViewRowsModel *sections READ sections CONSTANT)
     Q_PROPERTY(ViewRowsModel *counts READ counts CONSTANT)
     Q_PROPERTY(ViewRowsModel *devices READ devices CONSTANT)
@@ -86,6 +88,7 @@ public:
     // The menus open albums and send songs through the window, and the track
     // menu reads the window's songs selection.
     void setMenus(ContextMenus *menus);
+    LibraryPages *pages() { return &m_pages; }
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }
     ViewRowsModel *devices() { return &m_devices; }
@@ -186,6 +189,8 @@ private:
     void refreshTransferTracks();
 
     MainWindowModel &m_model;
+    // Before the view's own handlers: a page's list is fresh when it shows.
+    LibraryPages m_pages;
     MacWatchedFolderScanBanner m_banner;
     ViewRowsModel m_sections;
     ViewRowsModel m_counts;

@@ -18,6 +18,10 @@ Item {
     property real toolbarHeight: 52
     readonly property Item page: pages.item
 
+    // A right click on an album tile or a song row: the menu's host opens it.
+    signal albumMenuRequested(string albumKey)
+    signal trackMenuRequested(string libraryID)
+
     Item {
         id: below
         objectName: "detail.below"
@@ -90,9 +94,47 @@ Item {
     Component { id: artistPage; Page { objectName: "artistPage" } }
     Component { id: playlistPage; Page { objectName: "playlistPage" } }
     Component { id: shelfPage; List { objectName: "shelfPage" } }
-    Component { id: albumsPage; List { objectName: "albumsPage" } }
-    Component { id: artistsPage; List { objectName: "artistsPage" } }
-    Component { id: songsPage; List { objectName: "songsPage" } }
-    Component { id: playlistsPage; List { objectName: "playlistsPage" } }
-    Component { id: favoritesPage; List { objectName: "favoritesPage" } }
+    Component {
+        id: albumsPage
+        AlbumsPage {
+            objectName: "albumsPage"
+            model: area.view.pages.albums
+            subtitle: area.view.pages.albumsSubtitle
+            backdrop: area.backdrop
+            headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
+            onAlbumMenuRequested: (albumKey) => area.albumMenuRequested(albumKey)
+        }
+    }
+    Component {
+        id: artistsPage
+        ArtistsPage {
+            objectName: "artistsPage"
+            model: area.view.pages.artists
+            subtitle: area.view.pages.artistsSubtitle
+            backdrop: area.backdrop
+            headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
+        }
+    }
+    Component {
+        id: playlistsPage
+        PlaylistsPage {
+            objectName: "playlistsPage"
+            model: area.view.pages.playlists
+            subtitle: area.view.pages.playlistsSubtitle
+            backdrop: area.backdrop
+            headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
+        }
+    }
+    component Songs: SongsPage {
+        model: area.view.pages.songs
+        title: area.view.pages.songsTitle
+        subtitle: area.view.pages.songsSubtitle
+        emptyTitle: area.view.pages.songsEmptyTitle
+        emptyMessage: area.view.pages.songsEmptyMessage
+        backdrop: area.backdrop
+        headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
+        onTrackMenuRequested: (libraryID) => area.trackMenuRequested(libraryID)
+    }
+    Component { id: songsPage; Songs { objectName: "songsPage" } }
+    Component { id: favoritesPage; Songs { objectName: "favoritesPage" } }
 }

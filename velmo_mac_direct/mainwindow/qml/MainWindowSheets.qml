@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velmo.Browse
 import Velmo.MainWindow
 
 // The main window's sheets, each open while its flag is set: send to the
@@ -27,17 +28,13 @@ Item {
         onDismissed: sheets.model.showingReceiver = false
     }
 
-    SheetPlaceholder {
-        id: newPlaylist
+    NewPlaylistSheet {
         objectName: "newPlaylistSheet"
-        title: "New Playlist"
         shown: sheets.model.showingNewPlaylist
-        // Makes the playlist from the model's name, then closes.
-        signal create()
-        onCreate: {
-            sheets.model.createPlaylistFromSheet()
-            close()
-        }
+        name: sheets.model.newPlaylistName
+        onNameEdited: (name) => sheets.model.newPlaylistName = name
+        // Makes the playlist from the model's name; the sheet then closes.
+        onCreate: sheets.model.createPlaylistFromSheet()
         onDismissed: sheets.model.showingNewPlaylist = false
     }
 

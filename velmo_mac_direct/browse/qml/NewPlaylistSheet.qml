@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+import Velmo.Shell
+import Velmo.Browse
+
+// The sheet that names a new playlist. The name is the caller's: the field
+// shows it and reports each edit, untrimmed. "Create" (also Return) runs
+// only while the trimmed name is not empty, then closes the sheet; "Cancel"
+// (also Escape) closes it without creating.
+Popup {
+    id: sheet
+
+    property bool shown: false
+    property string name
+    signal nameEdited(string name)
+    signal create()
+    signal dismissed()
+
+    readonly property bool submittable: BrowseStyle.isSubmittablePlaylistName(name)
+
+    function submit() {
+        if (!submittable)
+            return
+        create()
+        close()
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 460
+    padding: 26
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    visible: false
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.3)
+    }
+
+    Component.onCompleted: {
+        if (shown)
+            open()
+    }
+    onShownChanged: shown ? open() : close()
+    onOpened: field.forceActiveFocus()
+    onClosed: {
+        if (shown)
+            dismissed()
+    }
+
+    background: Rectangle {
+        radius: 14
+        color: Theme.controlWindow
+        border.width: 1
+        border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12)
+    }
+
+    contentItem: Column {
+        spacing: 22
+
+        Shortcut {
+            sequence: "Escape"
+            enabled: sheet.visible
+            onActivated: sheet.close()
+        }
+        // The default action, wherever the focus is in the sheet.
+        Shortcut {
+            sequences: ["Return", "Enter"]
+            enabled: sheet.visible
+            onActivated: sheet.submit()
+        }
+
+        Column {
+            width: sheet.availableWidth
+            spacing: 5
+            Text {
+                objectName: "newPlaylistSheet.title"
+                width: parent.width
+                text: "New Playlist"
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.font("title2").pixelSize
+                font.bold: true
+                color: Theme.primaryText
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                width: parent.width
+                text: "Create a local playlist. Add songs from their context menus."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Theme.font("body")
+                color: Theme.secondaryText
+            }
+        }
+
+        TextField {
+            id: field
+            objectName: "newPlaylistSheet.name"
+            width: sheet.availableWidth
+            placeholderText: "Playlist name"
+            text: sheet.name
+            selectByMouse: true
+            color: Theme.primaryText
+            placeholderTextColor: Theme.tertiaryText
+            Accessible.name: "Playlist name"
+            onTextEdited: sheet.nameEdited(text)
+            background: Rectangle {
+                implicitHeight: 30
+                radius: 6
+                color: Theme.controlBase
+                border.width: field.activeFocus ? 2 : 1
+                border.color: field.activeFocus ? Theme.accent
+                                                : (Theme.dark ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(0, 0, 0, 0.18))
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            spacing: 10
+            Button {
+                objectName: "newPlaylistSheet.cancel"
+                text: "Cancel"
+                Accessible.name: text
+                onClicked: sheet.close()
+            }
+            AccentButton {
+                objectName: "newPlaylistSheet.create"
+                text: "Create"
+                enabled: sheet.submittable
+                onClicked: sheet.submit()
+            }
+        }
+    }
+}
