@@ -102,6 +102,9 @@ Popup {
             placeholderText: "Playlist name"
             text: sheet.name
             selectByMouse: true
+            leftPadding: 10
+            rightPadding: 10
+            font: Theme.font("body")
             color: Theme.primaryText
             placeholderTextColor: Theme.tertiaryText
             Accessible.name: "Playlist name"
@@ -120,10 +123,28 @@ Popup {
             anchors.right: parent.right
             spacing: 10
             Button {
+                id: cancel
                 objectName: "newPlaylistSheet.cancel"
                 text: "Cancel"
+                padding: 8
+                leftPadding: 16
+                rightPadding: 16
                 Accessible.name: text
                 onClicked: sheet.close()
+                contentItem: Text {
+                    text: cancel.text
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Theme.primaryText
+                }
+                background: Rectangle {
+                    radius: 8
+                    color: cancel.down ? Qt.rgba(0.5, 0.5, 0.5, 0.32) : Qt.rgba(0.5, 0.5, 0.5, cancel.hovered ? 0.24 : 0.16)
+                    border.width: cancel.visualFocus ? 2 : 0
+                    border.color: Theme.accent
+                }
             }
             AccentButton {
                 objectName: "newPlaylistSheet.create"
