@@ -302,20 +302,40 @@ TEST_F(MainWindowSheetsTest, EachSheetShowsWhileItsFlagIsSetAndClosesIt)
     harness.press(Qt::Key_Escape);
     EXPECT_FALSE(model().showingReceiver());
 
-    // A blank new playlist from Albums ends on its page in Playlists.
+    // A new playlist from Albums: the name as typed in the window's state,
+    // stored trimmed, and its page in Playlists.
     harness.click(QStringLiteral("sidebar.Albums"));
     model().commandActions().newPlaylist();
     QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("newPlaylistSheet")), 2000);
     EXPECT_EQ(object(QStringLiteral("newPlaylistSheet.title"))->property("text"), QStringLiteral("New Playlist"));
-    model().setNewPlaylistName(QStringLiteral("  "));
-    QMetaObject::invokeMethod(object(QStringLiteral("newPlaylistSheet")), "create");
+    QObject *create = object(QStringLiteral("newPlaylistSheet.create"));
+    EXPECT_FALSE(create->property("enabled").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(object(QStringLiteral("newPlaylistSheet.name"))->property("activeFocus").toBool(), 2000);
+    harness.type(QStringLiteral("  Road  "));
+    EXPECT_EQ(model().newPlaylistName(), QStringLiteral("  Road  "));
+    EXPECT_TRUE(create->property("enabled").toBool());
+    harness.press(Qt::Key_Return);
     EXPECT_FALSE(model().showingNewPlaylist());
     EXPECT_TRUE(model().newPlaylistName().isEmpty());
     EXPECT_EQ(model().section(), Section::playlists);
     QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("playlistPage")), 2000);
-    EXPECT_EQ(fixture->view().pageTitle(), QStringLiteral("New Playlist"));
-    EXPECT_EQ(model().selectedPlaylist()->name, QStringLiteral("New Playlist"));
+    EXPECT_EQ(fixture->view().pageTitle(), QStringLiteral("Road"));
+    EXPECT_EQ(model().selectedPlaylist()->name, QStringLiteral("Road"));
     EXPECT_TRUE(model().selectedPlaylist()->tracks.isEmpty());
+
+    // A blank name: Create stays disabled and Return does nothing.
+    const qsizetype playlists = fixture->playlists().userPlaylists().size();
+    model().commandActions().newPlaylist();
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("newPlaylistSheet")), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(object(QStringLiteral("newPlaylistSheet.name"))->property("activeFocus").toBool(), 2000);
+    harness.type(QStringLiteral(" \t "));
+    EXPECT_FALSE(create->property("enabled").toBool());
+    harness.press(Qt::Key_Return);
+    EXPECT_TRUE(model().showingNewPlaylist());
+    EXPECT_EQ(fixture->playlists().userPlaylists().size(), playlists);
+    harness.click(QStringLiteral("newPlaylistSheet.cancel"));
+    EXPECT_FALSE(model().showingNewPlaylist());
+    EXPECT_EQ(fixture->playlists().userPlaylists().size(), playlists);
 }
 
 TEST_F(MainWindowSheetsTest, TheMixRequestSheetClosesTheRequestItWasShownFor)

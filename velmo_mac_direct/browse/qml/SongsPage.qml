@@ -60,10 +60,11 @@ Item {
                                         : "transparent"
             }
 
+            // Moved by the mouse until the drag leaves for the platform's,
+            // which carries the row's library id as plain text.
             Item {
                 id: dragProxy
-                Drag.active: mouse.drag.active
-                Drag.dragType: Drag.Automatic
+                Drag.dragType: Drag.None
                 Drag.supportedActions: Qt.CopyAction
                 Drag.mimeData: ({ "text/plain": songRow.libraryID })
             }
@@ -75,6 +76,15 @@ Item {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 drag.target: dragProxy
                 drag.threshold: 6
+                drag.onActiveChanged: {
+                    if (!drag.active)
+                        return
+                    dragProxy.Drag.active = true
+                    dragProxy.Drag.startDrag()
+                    dragProxy.Drag.active = false
+                    dragProxy.x = 0
+                    dragProxy.y = 0
+                }
                 onPressed: (event) => {
                     list.forceActiveFocus()
                     if (event.button === Qt.RightButton)
