@@ -46,10 +46,11 @@ MacArtistSummary artistWith(const QString &name, int albums, int songs)
 // Counts what a list model announces.
 struct ModelSpy {
     explicit ModelSpy(QAbstractItemModel *model)
-        : resets(model, &QAbstractItemModel::modelReset), removed(model, &QAbstractItemModel::rowsRemoved),
-          inserted(model, &QAbstractItemModel::rowsInserted), changed(model, &QAbstractItemModel::dataChanged)
-    {
-    }
+        : resets(model, &QAbstractItemModel::modelReset),
+          removed(model, &QAbstractItemModel::rowsRemoved),
+          inserted(model, &QAbstractItemModel::rowsInserted),
+          changed(model, &QAbstractItemModel::dataChanged)
+    { }
     QSignalSpy resets;
     QSignalSpy removed;
     QSignalSpy inserted;
@@ -64,8 +65,8 @@ TEST(LibraryPageRules, GridColumnsDurationsAndTexts)
     const struct {
         double width;
         Columns expected;
-    } grids[] = {{904, {4, 208}}, {172, {1, 172}}, {100, {1, 100}}, {367, {1, 230}}, {368, {2, 172}},
-        {1996, {10, 178}}};
+    } grids[]
+        = {{904, {4, 208}}, {172, {1, 172}}, {100, {1, 100}}, {367, {1, 230}}, {368, {2, 172}}, {1996, {10, 178}}};
     for (const auto &row : grids)
         EXPECT_EQ(Rules::adaptiveColumns(row.width, 172, 230, 24), row.expected) << row.width;
 
@@ -333,8 +334,8 @@ TEST_F(LibraryPagesTest, APlaylistTakesDroppedSongsOnceAndRefusesWhatIsNoSong)
     };
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(stored().first().stableID, song);
-    EXPECT_EQ(tiles.index(tiles.rowOf(id), 0).data(PlaylistTilesModel::subtitleRole).toString(),
-        QStringLiteral("1 song"));
+    EXPECT_EQ(
+        tiles.index(tiles.rowOf(id), 0).data(PlaylistTilesModel::subtitleRole).toString(), QStringLiteral("1 song"));
 
     QFile file(playlists().storageDirectory() + QLatin1Char('/') + MusicLibraryStore::kPlaylistsFileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -41,7 +41,8 @@ protected:
     {
         if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
             && qobject_cast<QQuickItem *>(watched) && !watched->inherits("QQuickOverlay"))
-            receivers << (watched->objectName().isEmpty() ? QString::fromLatin1(watched->metaObject()->className()) : watched->objectName());
+            receivers << (watched->objectName().isEmpty() ? QString::fromLatin1(watched->metaObject()->className())
+                                                          : watched->objectName());
         return false;
     }
 };
@@ -189,9 +190,7 @@ TEST_F(LibraryPagesViewTest, ADraggedRowDropsItsLibraryIDAsText)
     const QPoint to(1000, 600);
     QWindow *window = harness.window();
     for (int step = 1; step <= 8; ++step) {
-        QTimer::singleShot(100 + 60 * step, window, [=] {
-            QTest::mouseMove(window, from + (to - from) * step / 8);
-        });
+        QTimer::singleShot(100 + 60 * step, window, [=] { QTest::mouseMove(window, from + (to - from) * step / 8); });
     }
     QTimer::singleShot(700, window, [=] { QTest::mouseRelease(window, Qt::LeftButton, {}, to); });
     QTest::mousePress(window, Qt::LeftButton, {}, from);
@@ -251,8 +250,8 @@ TEST_F(LibraryPagesViewTest, APlaylistTileTakesDroppedSongsOnceAndRefusesOtherTe
     };
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(stored().first().stableID, song);
-    QTRY_COMPARE_WITH_TIMEOUT(item(QStringLiteral("playlistSubtitle.Road"))->property("text").toString(),
-        QStringLiteral("1 song"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        item(QStringLiteral("playlistSubtitle.Road"))->property("text").toString(), QStringLiteral("1 song"), 2000);
 
     QFile file(fixture->playlists().storageDirectory() + QLatin1Char('/') + MusicLibraryStore::kPlaylistsFileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

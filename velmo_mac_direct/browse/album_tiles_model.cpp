@@ -6,8 +6,7 @@ namespace velmo {
 
 AlbumTilesModel::AlbumTilesModel(MacArtworkImageCache *cache, QObject *parent)
     : KeyedRowsModel<MacAlbum>(parent), m_keys(cache ? std::make_unique<ArtworkKeys>(*cache) : nullptr)
-{
-}
+{ }
 
 void AlbumTilesModel::setAlbums(QList<MacAlbum> albums)
 {

@@ -8,8 +8,10 @@ namespace velmo {
 
 ArtistTilesModel::ArtistTilesModel(MacArtworkImageCache *cache, ArtistPortraitStore *portraits,
     std::function<void(const MacArtistSummary &)> openArtist, QObject *parent)
-    : KeyedRowsModel<MacArtistSummary>(parent), m_keys(cache ? std::make_unique<ArtworkKeys>(*cache) : nullptr),
-      m_portraits(portraits), m_openArtist(std::move(openArtist))
+    : KeyedRowsModel<MacArtistSummary>(parent),
+      m_keys(cache ? std::make_unique<ArtworkKeys>(*cache) : nullptr),
+      m_portraits(portraits),
+      m_openArtist(std::move(openArtist))
 {
     if (m_portraits) {
         connect(m_portraits, &ArtistPortraitStore::imagesChanged, this, [this] {

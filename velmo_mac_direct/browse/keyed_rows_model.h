@@ -14,8 +14,7 @@ namespace velmo {
 // row whose value changed, as long as the kept rows keep their order (a pin
 // moves one album, a favourite leaves one song); otherwise, or with
 // repeated keys, the model is reset.
-template<typename Row>
-class KeyedRowsModel : public QAbstractListModel {
+template<typename Row> class KeyedRowsModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 

@@ -9,10 +9,11 @@ namespace velmo {
 
 PlaylistTilesModel::PlaylistTilesModel(
     MusicLibrary &playlists, MacArtworkImageCache *cache, Actions actions, QObject *parent)
-    : KeyedRowsModel<PlaylistTile>(parent), m_playlists(playlists),
-      m_keys(cache ? std::make_unique<ArtworkKeys>(*cache) : nullptr), m_actions(std::move(actions))
-{
-}
+    : KeyedRowsModel<PlaylistTile>(parent),
+      m_playlists(playlists),
+      m_keys(cache ? std::make_unique<ArtworkKeys>(*cache) : nullptr),
+      m_actions(std::move(actions))
+{ }
 
 QString PlaylistTilesModel::keyOf(const PlaylistTile &tile) const
 {

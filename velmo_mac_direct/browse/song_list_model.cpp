@@ -18,8 +18,12 @@ QString currentIDOf(const DesktopPlayer &player)
 } // namespace
 
 SongListModel::SongListModel(MacLibrary &library, DesktopPlayer &player, MacArtworkImageCache *cache, QObject *parent)
-    : QAbstractListModel(parent), m_library(library), m_player(player), m_currentID(currentIDOf(player)),
-      m_favorites(library.favoriteIDs()), m_artwork(library),
+    : QAbstractListModel(parent),
+      m_library(library),
+      m_player(player),
+      m_currentID(currentIDOf(player)),
+      m_favorites(library.favoriteIDs()),
+      m_artwork(library),
       m_keys(cache ? std::make_unique<ArtworkKeys>(*cache) : nullptr)
 {
     connect(&player, &DesktopPlayer::currentTrackChanged, this, &SongListModel::currentTrackDidChange);
@@ -44,6 +48,14 @@ void SongListModel::setTracks(QList<MacTrack> tracks)
     const bool countChanges = tracks.size() != m_rows.size();
     beginResetModel();
     m_rows = std::move(tracks);
+    m_ids.clear();
+    m_ids.reserve(size_t(m_rows.size()));
+    m_idHashes.clear();
+    m_idHashes.reserve(size_t(m_rows.size()));
+    for (const MacTrack &track : std::as_const(m_rows)) {
+        m_ids.push_back(track.libraryID);
+        m_idHashes.push_back(qHash(track.libraryID));
+    }
     m_selected.assign(size_t(m_rows.size()), 0);
     m_cursorRowHint = -1;
     endResetModel();
@@ -59,7 +71,7 @@ void SongListModel::selectionDidChange()
     qsizetype first = -1;
     qsizetype last = -1;
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        const char selected = !ids.isEmpty() && ids.contains(m_rows[row].libraryID);
+        const char selected = !ids.isEmpty() && ids.contains(m_ids[size_t(row)]);
         if (m_selected[size_t(row)] == selected)
             continue;
         m_selected[size_t(row)] = selected;
@@ -75,8 +87,9 @@ int SongListModel::rowOfID(const QString &id) const
 {
     if (id.isEmpty())
         return -1;
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (m_rows[row].libraryID == id)
+    const size_t hash = qHash(id);
+    for (size_t row = 0; row < m_ids.size(); ++row) {
+        if (m_idHashes[row] == hash && m_ids[row] == id)
             return int(row);
     }
     return -1;
@@ -107,7 +120,7 @@ QSet<QString> SongListModel::idsBetween(int first, int last) const
     QSet<QString> ids;
     ids.reserve(last - first + 1);
     for (int row = std::max(first, 0); row <= last && row < m_rows.size(); ++row)
-        ids.insert(m_rows[row].libraryID);
+        ids.insert(m_ids[size_t(row)]);
     return ids;
 }
 
@@ -146,8 +159,8 @@ void SongListModel::moveCursor(int delta, bool extend)
     if (m_rows.isEmpty())
         return;
     const int from = cursorRow();
-    const int to = from < 0 ? (delta > 0 ? 0 : int(m_rows.size()) - 1)
-                            : std::clamp(from + delta, 0, int(m_rows.size()) - 1);
+    const int to
+        = from < 0 ? (delta > 0 ? 0 : int(m_rows.size()) - 1) : std::clamp(from + delta, 0, int(m_rows.size()) - 1);
     const QString id = m_rows[to].libraryID;
     const int anchor = rowOfID(m_anchorID);
     if (extend && anchor >= 0) {
@@ -203,11 +216,12 @@ void SongListModel::favoritesDidChange()
 
 void SongListModel::announceRows(const QSet<QString> &ids, int role)
 {
-    if (ids.isEmpty())
-        return;
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (ids.contains(m_rows[row].libraryID))
-            Q_EMIT dataChanged(index(int(row)), index(int(row)), {role});
+    for (const QString &id : ids) {
+        const size_t hash = qHash(id);
+        for (size_t row = 0; row < m_idHashes.size(); ++row) {
+            if (m_idHashes[row] == hash && m_ids[row] == id)
+                Q_EMIT dataChanged(index(int(row)), index(int(row)), {role});
+        }
     }
 }
 

@@ -51,12 +51,14 @@ public:
     };
 
     // Without a cache, no covers.
-    SongListModel(
-        MacLibrary &library, DesktopPlayer &player, MacArtworkImageCache *cache, QObject *parent = nullptr);
+    SongListModel(MacLibrary &library, DesktopPlayer &player, MacArtworkImageCache *cache, QObject *parent = nullptr);
 
     void setSelection(Selection selection);
     // The owner's selection changed.
     void selectionDidChange();
+    // The library's favourites changed: the rows that gained or lost the mark
+    // are announced.
+    void favoritesDidChange();
     void setTracks(QList<MacTrack> tracks);
     const QList<MacTrack> &tracks() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
@@ -84,7 +86,6 @@ Q_SIGNALS:
 
 private:
     void currentTrackDidChange();
-    void favoritesDidChange();
     // The rows of those ids, each announced for `role`.
     void announceRows(const QSet<QString> &ids, int role);
     void setCursor(const QString &id, bool moveAnchor);
@@ -96,6 +97,10 @@ private:
     DesktopPlayer &m_player;
     Selection m_selection;
     QList<MacTrack> m_rows;
+    // The rows' library ids side by side: scanned without touching the records.
+    std::vector<QString> m_ids;
+    // Their hashes: a few ids are found by comparing numbers, not texts.
+    std::vector<size_t> m_idHashes;
     std::vector<char> m_selected;
     QString m_currentID;
     QSet<QString> m_favorites;

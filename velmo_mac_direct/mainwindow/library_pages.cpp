@@ -7,7 +7,8 @@
 namespace velmo {
 
 LibraryPages::LibraryPages(MainWindowModel &model, MacArtworkImageCache *cache, QObject *parent)
-    : QObject(parent), m_model(model),
+    : QObject(parent),
+      m_model(model),
       m_albums(model.library(), cache,
           {[&model](QSet<QString> ids) { model.setSelectedTrackIDs(std::move(ids)); },
               [&model](const MacAlbum &album) { model.openAlbum(album); },
@@ -29,9 +30,9 @@ LibraryPages::LibraryPages(MainWindowModel &model, MacArtworkImageCache *cache, 
         else
             m_songsSelectionStale = true;
     });
-    for (const auto signal : {&MainWindowModel::contentChanged, &MainWindowModel::searchChanged,
-             &MainWindowModel::albumSortChanged, &MainWindowModel::sectionChanged,
-             &MainWindowModel::browseDestinationChanged})
+    for (const auto signal :
+        {&MainWindowModel::contentChanged, &MainWindowModel::searchChanged, &MainWindowModel::albumSortChanged,
+            &MainWindowModel::sectionChanged, &MainWindowModel::browseDestinationChanged})
         connect(&model, signal, this, &LibraryPages::refresh);
     refresh();
 }

@@ -545,6 +545,15 @@ QList<MacTrack> MainWindowModel::transferTracks() const
     return selected.isEmpty() ? m_services.library->tracks() : selected;
 }
 
+bool MainWindowModel::hasSelectedTrack() const
+{
+    if (m_selectedTrackIDs.isEmpty())
+        return false;
+    const QList<MacTrack> &tracks = m_services.library->tracks();
+    return std::any_of(tracks.cbegin(), tracks.cend(),
+        [this](const MacTrack &track) { return m_selectedTrackIDs.contains(track.libraryID); });
+}
+
 QList<MacTrack> MainWindowModel::selectedTracks() const
 {
     QList<MacTrack> selected;
@@ -748,7 +757,7 @@ QList<ToolbarControl> MainWindowModel::toolbarControls() const
     inputs.filteredTracksEmpty = filteredTrackRows().empty();
     inputs.libraryIsEmpty = m_services.library->tracks().isEmpty();
     inputs.isImporting = m_services.library->isImporting();
-    inputs.selectionIsEmpty = selectedTracks().isEmpty();
+    inputs.selectionIsEmpty = !hasSelectedTrack();
     return velmo::toolbarControls(inputs);
 }
 

@@ -191,6 +191,8 @@ public:
 
     // In library order.
     QList<MacTrack> selectedTracks() const;
+    // Some library track is selected; stops at the first.
+    bool hasSelectedTrack() const;
     // What the send sheet offers: the selected songs, else every song.
     QList<MacTrack> transferTracks() const;
     std::optional<MacAlbum> selectedAlbum() const;

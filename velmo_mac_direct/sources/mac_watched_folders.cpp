@@ -374,7 +374,8 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scan(MacLibrary &l
         const Folder &folder = snapshot[i];
         setScanningFolderName(folder.name);
         setScanPhase(ScanPhase::listing);
-        setStatus(QStringLiteral("Searching %1 (%2 of %3)…").arg(folder.name).arg(i + 1).arg(m_folders.size()));
+        setStatus(QStringLiteral("Searching %1 (%2 of %3)…")
+                      .arg(folder.name, QString::number(i + 1), QString::number(m_folders.size())));
         // Never through `pathHint`: an unmounted share leaves an empty mount
         // point there, which would read as a folder whose music has gone.
         const Result<QString> resolved = resolver.resolve(folder.bookmark);

@@ -1,0 +1,200 @@
+// The Songs page of the main window over a 100,000-track library: the
+// page's first frame after the section is chosen (goal: within 200 ms), the
+// frame times while the list scrolls (goal: p95 within 16.7 ms), the time to
+// select every row (within 50 ms) and to toggle a favourite (within 5 ms,
+// without a reset of the list). Needs a display with OpenGL:
+//   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_songs
+#include "bench/large_library.h"
+#include "bench/main_window_services.h"
+#include "platform/desktop/desktop_appearance.h"
+#include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo_mac_direct/shell/mac_menu_commands.h"
+#include "velmo_mac_direct/shell/mac_theme.h"
+#include "velmo_mac_direct/shell/mac_window_registry.h"
+#include "velmo_mac_direct/shell/theme.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalBlocker>
+#include <QTextStream>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
+
+namespace {
+
+using namespace velmo;
+
+struct Services : bench::MainWindowServices {
+    MacTheme macTheme {defaults};
+    DesktopAppearance desktop;
+    Theme theme {macTheme, desktop};
+};
+
+template<typename Done> bool waitFor(Done done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> items {root};
+    while (!items.isEmpty()) {
+        QQuickItem *item = items.takeFirst();
+        if (item->objectName() == name)
+            return item;
+        items << item->childItems();
+    }
+    return nullptr;
+}
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', 1) + QStringLiteral(" ms");
+}
+
+double percentile(QList<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min<qsizetype>(values.size() - 1, qsizetype(share * double(values.size())))];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("xcb"))
+        && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QTextStream(stderr) << "The window needs a display with OpenGL (xcb or wayland), not \""
+                            << QGuiApplication::platformName() << "\"." << Qt::endl;
+        return 2;
+    }
+
+    Services s;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    Theme::provide(engine, s.theme);
+    MacMenuCommands menus(&s.library);
+    MacMenuCommands::provide(engine, menus);
+    MacWindowRegistry windows(engine, s.defaults);
+    MacWindowRegistry::provide(engine, windows);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
+
+    s.library.setTracks(bench::makeLargeLibrary());
+    out << "library: " << s.library.tracks().size() << " tracks in " << s.library.albums().size() << " albums"
+        << Qt::endl;
+    MainWindowModel model(s.modelServices());
+    model.closeSettings();
+    MainWindowView view(model, nullptr);
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view)}}));
+    auto *window = qobject_cast<QQuickWindow *>(object.get());
+    if (!window) {
+        QTextStream(stderr) << "The main window could not be made: " << component.errorString() << Qt::endl;
+        return 1;
+    }
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
+    window->resize(1180, 760);
+    window->show();
+    if (!waitFor([&frames] { return frames > 0; }, 30000)) {
+        QTextStream(stderr) << "The main window never drew a frame." << Qt::endl;
+        return 1;
+    }
+    waitFor([] { return false; }, 1000);
+
+    // The page's first frame, from the chosen section.
+    QElapsedTimer clock;
+    clock.start();
+    int before = frames;
+    model.selectSection(MacLibrarySection::songs);
+    if (!waitFor(
+            [&] { return frames > before && findItem(window->contentItem(), QStringLiteral("songRow.0")); }, 10000)) {
+        QTextStream(stderr) << "The Songs page never showed a row." << Qt::endl;
+        return 1;
+    }
+    out << "songs page first frame: " << ms(clock.nsecsElapsed() / 1e6) << Qt::endl;
+    auto *list = qobject_cast<QQuickItem *>(findItem(window->contentItem(), QStringLiteral("songs.list")));
+    SongListModel &songs = *view.pages()->songs();
+    out << "rows: " << songs.count() << Qt::endl;
+    waitFor([] { return false; }, 500);
+
+    // Scrolling: three rows a frame, each step to the frame that shows it.
+    QList<double> times;
+    for (int step = 0; step < 300; ++step) {
+        before = frames;
+        QElapsedTimer frame;
+        frame.start();
+        list->setProperty("contentY", list->property("contentY").toDouble() + 156);
+        if (!waitFor([&] { return frames > before; }, 5000)) {
+            QTextStream(stderr) << "No frame followed the scroll." << Qt::endl;
+            return 1;
+        }
+        times << frame.nsecsElapsed() / 1e6;
+    }
+    out << "scroll frames: p50 " << ms(percentile(times, 0.5)) << ", p95 " << ms(percentile(times, 0.95)) << ", max "
+        << ms(*std::max_element(times.begin(), times.end())) << " (" << times.size() << " frames)" << Qt::endl;
+
+    // Every row selected, as Ctrl+A does: the whole way through the window,
+    // and the list's own part (its marks following the window's set).
+    clock.restart();
+    songs.selectAll();
+    const double selectAll = clock.nsecsElapsed() / 1e6;
+    out << "select all " << model.selectedTrackIDs().size() << " rows: " << ms(selectAll) << Qt::endl;
+    model.setSelectedTrackIDs({});
+    {
+        const QSignalBlocker quiet(model);
+        songs.selectAll();
+    }
+    clock.restart();
+    songs.selectionDidChange();
+    out << "  the list's own part: " << ms(clock.nsecsElapsed() / 1e6) << Qt::endl;
+    model.setSelectedTrackIDs({});
+    waitFor([] { return false; }, 300);
+
+    // A favourite toggled, with the row's mark changed in place.
+    int resets = 0;
+    QObject::connect(&songs, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    QList<double> toggles;
+    for (int i = 0; i < 10; ++i) {
+        const MacTrack track = s.library.tracks()[50000 + i];
+        clock.restart();
+        s.library.toggleFavorite(track);
+        toggles << clock.nsecsElapsed() / 1e6;
+        waitFor([] { return false; }, 50);
+    }
+    out << "favourite toggle: median " << ms(percentile(toggles, 0.5)) << ", max "
+        << ms(*std::max_element(toggles.begin(), toggles.end())) << " (list resets: " << resets << ")" << Qt::endl;
+    // The list's own part: the library changes unheard, then the list alone
+    // hears it.
+    QList<double> own;
+    for (int i = 0; i < 10; ++i) {
+        {
+            const QSignalBlocker quiet(s.library);
+            s.library.toggleFavorite(s.library.tracks()[60000 + i]);
+        }
+        clock.restart();
+        songs.favoritesDidChange();
+        own << clock.nsecsElapsed() / 1e6;
+    }
+    out << "  the list's own part: median " << ms(percentile(own, 0.5)) << ", max "
+        << ms(*std::max_element(own.begin(), own.end())) << Qt::endl;
+    return 0;
+}
