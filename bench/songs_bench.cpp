@@ -5,13 +5,8 @@
 // without a reset of the list). Needs a display with OpenGL:
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_songs
 #include "bench/large_library.h"
-#include "bench/main_window_services.h"
-#include "platform/desktop/desktop_appearance.h"
+#include "bench/main_window_screen.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/shell/mac_menu_commands.h"
-#include "velmo_mac_direct/shell/mac_theme.h"
-#include "velmo_mac_direct/shell/mac_window_registry.h"
-#include "velmo_mac_direct/shell/theme.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -32,24 +27,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 namespace {
 
 using namespace velmo;
-
-struct Services : bench::MainWindowServices {
-    MacTheme macTheme {defaults};
-    DesktopAppearance desktop;
-    Theme theme {macTheme, desktop};
-};
-
-template<typename Done> bool waitFor(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using bench::waitFor;
 
 QQuickItem *findItem(QQuickItem *root, const QString &name)
 {
@@ -80,22 +58,11 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("xcb"))
-        && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        QTextStream(stderr) << "The window needs a display with OpenGL (xcb or wayland), not \""
-                            << QGuiApplication::platformName() << "\"." << Qt::endl;
+    if (!bench::hasOpenGLDisplay())
         return 2;
-    }
 
-    Services s;
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    Theme::provide(engine, s.theme);
-    MacMenuCommands menus(&s.library);
-    MacMenuCommands::provide(engine, menus);
-    MacWindowRegistry windows(engine, s.defaults);
-    MacWindowRegistry::provide(engine, windows);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
+    bench::MainWindowScreen s;
+    QQmlComponent component(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
 
     s.library.setTracks(bench::makeLargeLibrary());
     out << "library: " << s.library.tracks().size() << " tracks in " << s.library.albums().size() << " albums"

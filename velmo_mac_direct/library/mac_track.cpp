@@ -3,6 +3,7 @@
 #include "platform/json_coding.h"
 #include "platform/text_folding.h"
 #include "velmo_mac_direct/library/content_hash.h"
+#include "velmo_mac_direct/library/name_keys.h"
 
 #include <QHashFunctions>
 
@@ -120,40 +121,10 @@ QJsonObject MacTrack::toJson() const
     return object;
 }
 
-namespace {
-
-QString seedPart(const QString &text)
-{
-    const QString folded = Text::foldPosix(text);
-    QString kept;
-    kept.reserve(folded.size());
-    for (const char32_t scalar : folded.toUcs4()) {
-        switch (QChar::category(scalar)) {
-        case QChar::Letter_Uppercase:
-        case QChar::Letter_Lowercase:
-        case QChar::Letter_Titlecase:
-        case QChar::Letter_Modifier:
-        case QChar::Letter_Other:
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-        case QChar::Number_DecimalDigit:
-        case QChar::Number_Letter:
-        case QChar::Number_Other:
-            kept.append(QString::fromUcs4(&scalar, 1));
-            break;
-        default:
-            break;
-        }
-    }
-    return kept;
-}
-
-} // namespace
-
 QString MacTrack::artworkSeed() const
 {
-    return seedPart(descriptor.albumArtist) + QLatin1Char('|') + seedPart(descriptor.album);
+    return alphanumericsOnly(Text::foldPosix(descriptor.albumArtist)) + QLatin1Char('|')
+        + alphanumericsOnly(Text::foldPosix(descriptor.album));
 }
 
 VelmoTransferContract::TrackDescriptor MacTrack::effectiveDescriptor() const
