@@ -73,6 +73,14 @@ Item {
                 controlsRow: controlsRow
                 backdrop: root.windowBackdrop ?? backdrop
                 toolbarHeight: windowToolbar.height
+                onAlbumMenuRequested: (albumKey) => {
+                    if (root.contextMenus)
+                        root.contextMenus.openAlbumMenu(albumKey)
+                }
+                onTrackMenuRequested: (libraryID) => {
+                    if (root.contextMenus)
+                        root.contextMenus.openTrackMenu(libraryID)
+                }
             }
 
             // The player bar's place, empty until it exists.
