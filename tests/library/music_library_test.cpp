@@ -531,11 +531,25 @@ TEST_F(MusicLibraryTest, ServedListsAreBuiltOncePerChange)
     EXPECT_EQ(model->rebuilds().playlists, start.playlists + 1);
     EXPECT_EQ(model->rebuilds().dailyMixCovers, start.dailyMixCovers + 1);
 
-    // A favourite changes the list, not the daily mix's cover.
+    // A favourite changes the Favorites list alone: the daily mix is neither
+    // picked again nor given a new cover, and the stored playlists stay.
+    Playlist trip;
+    trip.id = QUuid::createUuid();
+    trip.name = QStringLiteral("Trip");
+    model->setUserPlaylists({trip});
+    const QList<Playlist> beforeFavorite = model->playlists();
+    const int dailyMixes = model->rebuilds().dailyMixes;
     library->setFavoriteIDs({"B"});
-    model->playlists();
-    EXPECT_EQ(model->rebuilds().playlists, start.playlists + 2);
+    const QList<Playlist> afterFavorite = model->playlists();
+    EXPECT_EQ(names(afterFavorite), (QStringList {"Made for You", "Favorites", "Trip"}));
+    EXPECT_EQ(afterFavorite[0], beforeFavorite[0]);
+    EXPECT_EQ(afterFavorite[1].tracks.size(), 1);
+    EXPECT_EQ(afterFavorite[2], beforeFavorite[1]);
+    EXPECT_EQ(model->rebuilds().playlists, start.playlists + 3);
+    EXPECT_EQ(model->rebuilds().dailyMixes, dailyMixes);
     EXPECT_EQ(model->rebuilds().dailyMixCovers, start.dailyMixCovers + 1);
+    library->setFavoriteIDs({});
+    EXPECT_EQ(names(model->playlists()), (QStringList {"Made for You", "Trip"}));
 
     // The next day: a new selection and a new cover.
     now = now.addDays(1);

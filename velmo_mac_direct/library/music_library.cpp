@@ -264,17 +264,37 @@ const QList<Playlist> &MusicLibrary::playlists() const
     if (m_playlistsKey == key)
         return m_playlists;
 
+    // A favourite toggled changes the Favorites list alone: the daily mix and
+    // the stored playlists served already are kept, not picked and matched
+    // again over the whole library.
+    const bool onlyFavoritesChanged = m_playlistsKey && m_playlistsKey->tracks == key.tracks
+        && m_playlistsKey->userPlaylists == key.userPlaylists && m_playlistsKey->dayStart == key.dayStart;
+    std::optional<Playlist> dailyMix;
+    QList<Playlist> stored;
+    if (onlyFavoritesChanged) {
+        for (Playlist &playlist : m_playlists) {
+            if (playlist.id == dailyMixPlaylistID)
+                dailyMix = std::move(playlist);
+            else if (playlist.id != favoritesPlaylistID)
+                stored.append(std::move(playlist));
+        }
+    } else {
+        dailyMix = dailyMixPlaylist(now);
+        // A large library's whole map is made only where something else needs it.
+        const QList<Track> &current = tracks();
+        const TrackMap map = m_tracksByID ? *m_tracksByID : trackMap(current, m_userPlaylists);
+        stored.reserve(m_userPlaylists.size());
+        for (const Playlist &playlist : m_userPlaylists)
+            stored.append(refreshedPlaylist(playlist, map));
+    }
+
     QList<Playlist> playlists;
-    playlists.reserve(m_userPlaylists.size() + 2);
-    if (auto dailyMix = dailyMixPlaylist(now))
+    playlists.reserve(stored.size() + 2);
+    if (dailyMix)
         playlists.append(std::move(*dailyMix));
     if (auto favorites = favoritesPlaylist())
         playlists.append(std::move(*favorites));
-    // A large library's whole map is made only where something else needs it.
-    const QList<Track> &current = tracks();
-    const TrackMap map = m_tracksByID ? *m_tracksByID : trackMap(current, m_userPlaylists);
-    for (const Playlist &playlist : m_userPlaylists)
-        playlists.append(refreshedPlaylist(playlist, map));
+    playlists.append(std::move(stored));
     m_playlists = std::move(playlists);
     m_playlistsKey = key;
     ++m_rebuilds.playlists;
@@ -300,6 +320,7 @@ std::optional<Playlist> MusicLibrary::dailyMixPlaylist(const QDateTime &now) con
 {
     const QTimeZone calendar = now.timeZone();
     const Date date = Date::fromDateTime(now);
+    ++m_rebuilds.dailyMixes;
     QList<Track> picks = madeForYouPicks(tracks(), kDailyMixLimit, date, calendar);
     if (picks.isEmpty())
         return std::nullopt;

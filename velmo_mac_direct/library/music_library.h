@@ -73,6 +73,7 @@ public:
         int tracks = 0;
         int albums = 0;
         int playlists = 0;
+        int dailyMixes = 0;
         int dailyMixCovers = 0;
     };
 
