@@ -282,6 +282,16 @@ TEST_F(LibraryPagesTest, SelectionFollowsClicksAndKeysAndLivesInTheWindow)
     // The window's selection, set elsewhere, shows in the rows.
     model->setSelectedTrackIDs(ids({0, 8}));
     EXPECT_EQ(selected(), (QList<int> {0, 8}));
+
+    // An album clicked on the Albums page shows as its songs back on Songs.
+    model->selectSection(MacLibrarySection::albums);
+    const MacAlbum album = model->filteredAlbums().first();
+    pages->albums()->select(album.key);
+    model->selectSection(MacLibrarySection::songs);
+    QSet<QString> shown;
+    for (int row : selected())
+        shown.insert(songs.libraryID(row));
+    EXPECT_EQ(shown, Rules::trackIDs(album.tracks));
 }
 
 TEST_F(LibraryPagesTest, RowsFindTheirAlbumsCoverThroughOneIndexPerLibraryChange)

@@ -60,7 +60,9 @@ QSet<QString> trackIDs(const QList<MacTrack> &tracks)
 
 bool albumIsSelected(const MacAlbum &album, const QSet<QString> &selectedIDs)
 {
-    if (selectedIDs.isEmpty() || selectedIDs.size() > album.tracks.size())
+    // Most albums fail on their first track, before a set of their ids is made.
+    if (selectedIDs.isEmpty() || selectedIDs.size() > album.tracks.size()
+        || !selectedIDs.contains(album.tracks.first().libraryID))
         return false;
     return trackIDs(album.tracks) == selectedIDs;
 }

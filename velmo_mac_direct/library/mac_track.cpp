@@ -123,8 +123,8 @@ QJsonObject MacTrack::toJson() const
 
 QString MacTrack::artworkSeed() const
 {
-    return alphanumericsOnly(Text::foldPosix(descriptor.albumArtist)) + QLatin1Char('|')
-        + alphanumericsOnly(Text::foldPosix(descriptor.album));
+    using VelmoTransferContract::identityComponent;
+    return identityComponent(descriptor.albumArtist) + QLatin1Char('|') + identityComponent(descriptor.album);
 }
 
 VelmoTransferContract::TrackDescriptor MacTrack::effectiveDescriptor() const

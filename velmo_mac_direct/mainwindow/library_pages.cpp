@@ -23,9 +23,11 @@ LibraryPages::LibraryPages(MainWindowModel &model, MacArtworkImageCache *cache, 
         [&model](QSet<QString> ids) { model.setSelectedTrackIDs(std::move(ids)); }});
     connect(&model, &MainWindowModel::selectedTrackIDsChanged, this, [this] {
         const DetailPage page = m_model.detailPage();
-        if (page == DetailPage::albums)
+        if (page == DetailPage::albums) {
             m_albums.setSelection(m_model.selectedTrackIDs());
-        else if (page == DetailPage::songs || page == DetailPage::favorites)
+            // An album's click selects its tracks; the songs list reads them when shown.
+            m_songsSelectionStale = true;
+        } else if (page == DetailPage::songs || page == DetailPage::favorites)
             m_songs.selectionDidChange();
         else
             m_songsSelectionStale = true;
