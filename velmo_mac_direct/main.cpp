@@ -7,6 +7,7 @@
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_PlayerViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 
 int main(int argc, char *argv[])

@@ -14,14 +14,30 @@ namespace {
 constexpr int kPortalTimeoutMs = 3000;
 
 // The portal's Read wraps its value in a second variant; newer portals may
-// not. Unwraps to the number inside.
-std::optional<uint> colorSchemeValue(QVariant value)
+// not.
+QVariant unwrapped(QVariant value)
 {
     for (int depth = 0; depth < 3 && value.canConvert<QDBusVariant>(); ++depth)
         value = value.value<QDBusVariant>().variant();
+    return value;
+}
+
+// The number inside.
+std::optional<uint> colorSchemeValue(const QVariant &wrapped)
+{
+    const QVariant value = unwrapped(wrapped);
     bool ok = false;
     const uint number = value.toUInt(&ok);
     return ok ? std::optional<uint>(number) : std::nullopt;
+}
+
+// Whether animations are on: a Boolean, nothing else.
+std::optional<bool> animationsValue(const QVariant &wrapped)
+{
+    const QVariant value = unwrapped(wrapped);
+    if (value.typeId() != QMetaType::Bool)
+        return std::nullopt;
+    return value.toBool();
 }
 
 } // namespace
@@ -51,6 +67,31 @@ DesktopAppearance::DesktopAppearance(const QDBusConnection &bus, QObject *parent
         if (const std::optional<uint> value = colorSchemeValue(QVariant::fromValue(reply.value())))
             setPortalPreference(prefersDark(*value));
     });
+    readAnimations(connection);
+}
+
+void DesktopAppearance::readAnimations(QDBusConnection &connection)
+{
+    QDBusMessage read
+        = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
+    read << kInterfaceNamespace << kAnimationsKey;
+    auto *watcher = new QDBusPendingCallWatcher(connection.asyncCall(read, kPortalTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
+        call->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *call;
+        if (reply.isError() || m_heardAnimationsChange)
+            return;
+        if (const std::optional<bool> animations = animationsValue(QVariant::fromValue(reply.value())))
+            setReduceMotion(!*animations);
+    });
+}
+
+void DesktopAppearance::setReduceMotion(bool reduce)
+{
+    if (reduce == m_reduceMotion)
+        return;
+    m_reduceMotion = reduce;
+    Q_EMIT reduceMotionChanged();
 }
 
 bool DesktopAppearance::dark() const
@@ -73,6 +114,12 @@ std::optional<bool> DesktopAppearance::prefersDark(uint colorScheme)
 void DesktopAppearance::onSettingChanged(
     const QString &settingsNamespace, const QString &key, const QDBusVariant &value)
 {
+    if (settingsNamespace == kInterfaceNamespace && key == kAnimationsKey) {
+        m_heardAnimationsChange = true;
+        if (const std::optional<bool> animations = animationsValue(QVariant::fromValue(value)))
+            setReduceMotion(!*animations);
+        return;
+    }
     if (settingsNamespace != kAppearanceNamespace || key != kColorSchemeKey)
         return;
     m_heardChange = true;

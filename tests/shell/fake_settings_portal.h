@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <optional>
+
 // A session bus of the test's own, so that the portal on it is heard by
 // nobody else running beside the test.
 class PrivateSessionBus {
@@ -38,7 +40,8 @@ private:
 };
 
 // The desktop's settings portal on `bus`, on a connection of its own:
-// answers "color-scheme" and can announce a change.
+// answers "color-scheme" and, once set, "enable-animations", and can announce
+// a change of either.
 class FakeSettingsPortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
@@ -58,6 +61,17 @@ public:
 
     bool registered() const { return m_registered; }
 
+    void setAnimations(bool enabled) { m_animations = enabled; }
+    void announceAnimations(bool enabled)
+    {
+        m_animations = enabled;
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
+        signal << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations")
+               << QVariant::fromValue(QDBusVariant(enabled));
+        m_bus.send(signal);
+    }
+
     void announce(uint colorScheme)
     {
         m_colorScheme = colorScheme;
@@ -72,6 +86,9 @@ public Q_SLOTS:
     // As the portal does: the value wrapped in a second variant.
     QDBusVariant Read(const QString &settingsNamespace, const QString &key)
     {
+        if (m_animations && settingsNamespace == QLatin1String("org.gnome.desktop.interface")
+            && key == QLatin1String("enable-animations"))
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(*m_animations)));
         if (settingsNamespace != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme"))
             return QDBusVariant(QVariant::fromValue(QDBusVariant(QString())));
         return QDBusVariant(QVariant::fromValue(QDBusVariant(m_colorScheme)));
@@ -79,6 +96,7 @@ public Q_SLOTS:
 
 private:
     uint m_colorScheme;
+    std::optional<bool> m_animations;
     QDBusConnection m_bus;
     bool m_registered = false;
 };

@@ -15,6 +15,7 @@
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 #include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo_mac_direct/playerviews/player_view_model.h"
 #include "velmo_mac_direct/shell/mac_navigation_requests.h"
 #include "velmo_mac_direct/sources/mac_watched_folders.h"
 
@@ -69,6 +70,7 @@ MainWindowFixture::MainWindowFixture(
     m_watched = &s.watched;
     m_panels = &s.panels;
     m_menus = &s.menus;
+    m_output = &s.output;
     MainWindowModel::Services services;
     services.library = &library;
     services.player = &s.player;
@@ -82,15 +84,21 @@ MainWindowFixture::MainWindowFixture(
     services.panelPresenter = &s.panels;
     services.filePanels = options.filePanels;
     services.removal = &s.menus.removal();
+    const auto openWindow = [this](const QString &id) { m_openedWindows.append(id); };
+    services.openWindow = openWindow;
     m_model = std::make_unique<MainWindowModel>(std::move(services));
+    m_playerBar = std::make_unique<PlayerViewModel>(PlayerViewModel::Services {
+        &s.player, &library, &defaults, options.artworkCache, &s.menus.removal(), openWindow});
     m_view = std::make_unique<MainWindowView>(*m_model, &s.watched, &s.panels, options.artworkCache);
     m_view->setMenus(&s.menus);
+    m_view->setPlayerBar(m_playerBar.get());
 }
 
 MainWindowFixture::~MainWindowFixture()
 {
     // The views go before the model, the model before its services.
     m_view.reset();
+    m_playerBar.reset();
     m_model.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,6 +18,8 @@ class MainWindowFilePanels;
 class MainWindowModel;
 class MainWindowPanels;
 class MixIntentRequestCenter;
+class OfflineAudioOutput;
+class PlayerViewModel;
 class MainWindowView;
 class MusicLibrary;
 class UserDefaults;
@@ -55,6 +58,12 @@ public:
     MainWindowPanels &panels() { return *m_panels; }
     // The album and track menus and the removal confirmations.
     ContextMenus &menus() { return *m_menus; }
+    // What the player bar shows.
+    PlayerViewModel &playerBar() { return *m_playerBar; }
+    // The player's output, rendered only when asked.
+    OfflineAudioOutput &output() { return *m_output; }
+    // The windows the views asked to open, in order.
+    const QStringList &openedWindows() const { return m_openedWindows; }
 
 private:
     struct Services;
@@ -65,7 +74,10 @@ private:
     MacWatchedFolders *m_watched = nullptr;
     MainWindowPanels *m_panels = nullptr;
     ContextMenus *m_menus = nullptr;
+    OfflineAudioOutput *m_output = nullptr;
+    QStringList m_openedWindows;
     std::unique_ptr<MainWindowModel> m_model;
+    std::unique_ptr<PlayerViewModel> m_playerBar;
     std::unique_ptr<MainWindowView> m_view;
 };
 

@@ -18,8 +18,9 @@
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/settings/mac_settings_host.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/playerviews/player_view_model.h"
+#include "velmo_mac_direct/settings/mac_settings_host.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
 
 #include <QPainter>
@@ -30,6 +31,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SourcesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_PlayerViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 
 namespace velmo::test {
@@ -104,6 +106,38 @@ ViewEntry mainWindowSheet(const char *name, bool mixRequest, std::function<void(
 QUrl browseSample(const char *file)
 {
     return QUrl(QStringLiteral("qrc:/velmo/tests/browse/%1").arg(QLatin1String(file)));
+}
+
+QUrl playerViewsSample(const char *file)
+{
+    return QUrl(QStringLiteral("qrc:/velmo/tests/playerviews/%1").arg(QLatin1String(file)));
+}
+
+// The library's first album playing from its second song, shuffled and
+// repeating that song.
+void playFirstAlbum(MainWindowFixture &fixture, MacLibrary &library)
+{
+    if (library.albums().isEmpty())
+        return;
+    const MacAlbum album = library.albums().first();
+    DesktopPlayer &player = fixture.player();
+    player.play(album.tracks.value(1, album.tracks.first()), album.tracks, album.title);
+    player.toggleShuffle();
+    player.cycleRepeatMode();
+    player.cycleRepeatMode();
+}
+
+// The player bar over the fixture's player, Up Next open when asked.
+ViewEntry playerBar(const char *name, bool showingQueue)
+{
+    return {QString::fromLatin1(name), playerViewsSample("PlayerBarSample.qml"), false,
+        {1180, showingQueue ? 600 : 120}, [showingQueue](ViewServices &services, QObject &owner) {
+            auto *fixture
+                = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
+            playFirstAlbum(*fixture, services.library);
+            return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(&fixture->playerBar())},
+                {QStringLiteral("showingQueue"), showingQueue}};
+        }};
 }
 
 // The library's albums as tiles, and one album without a cover.
@@ -321,6 +355,14 @@ const std::vector<ViewEntry> &viewCatalogue()
         mainWindowSheet("main-mix-request", true, [](MainWindowFixture &) {}),
         mainWindow(
             "main-drop", [](MainWindowFixture &fixture, MacLibrary &) { fixture.model().setDropTargeted(true); }),
+        mainWindow("main-playing",
+            [](MainWindowFixture &fixture, MacLibrary &library) {
+                fixture.model().selectSection(MacLibrarySection::songs);
+                playFirstAlbum(fixture, library);
+            }),
+        playerBar("player-bar", false),
+        playerBar("up-next", true),
+        {QStringLiteral("eq-visualizer"), playerViewsSample("EqualizerSample.qml"), false, {420, 260}, {}},
     };
     return catalogue;
 }

@@ -8,6 +8,7 @@
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
 #include "velmo_mac_direct/shell/mac_menu_commands.h"
 #include "velmo_mac_direct/shell/mac_theme.h"
 #include "velmo_mac_direct/shell/mac_window_registry.h"
@@ -67,6 +68,8 @@ ViewHost::ViewHost(const QDBusConnection &desktopBus)
     ArtworkImageProvider::install(*m_engine, *m_artworkCache);
     m_menuCommands = std::make_unique<MacMenuCommands>(m_library.get());
     MacMenuCommands::provide(*m_engine, *m_menuCommands);
+    m_playerWindowState = std::make_unique<MacPlayerWindowState>();
+    MacPlayerWindowState::provide(*m_engine, *m_playerWindowState);
     m_windows = std::make_unique<MacWindowRegistry>(*m_engine, *m_defaults);
     MacWindowRegistry::provide(*m_engine, *m_windows);
     m_viewModels = std::make_unique<QObject>();

@@ -18,6 +18,7 @@ class DesktopAppearance;
 class MacArtworkImageCache;
 class MacLibrary;
 class MacMenuCommands;
+class MacPlayerWindowState;
 class MacTheme;
 class MacWindowRegistry;
 class Theme;
@@ -50,6 +51,8 @@ public:
     QQmlEngine &engine() { return *m_engine; }
     MacMenuCommands &menuCommands() { return *m_menuCommands; }
     MacWindowRegistry &windows() { return *m_windows; }
+    // The now-playing inspector's pane, the engine's singleton.
+    MacPlayerWindowState &playerWindowState() { return *m_playerWindowState; }
     // Behind the engine's "image://artwork" provider.
     MacArtworkImageCache &artworkCache() { return *m_artworkCache; }
 
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<MacArtworkImageCache> m_artworkCache;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<MacMenuCommands> m_menuCommands;
+    std::unique_ptr<MacPlayerWindowState> m_playerWindowState;
     std::unique_ptr<MacWindowRegistry> m_windows;
     std::unique_ptr<QObject> m_viewModels;
     QPointer<QQuickWindow> m_window;

@@ -541,6 +541,14 @@ void MainWindowView::setMenus(ContextMenus *menus)
     Q_EMIT menusChanged();
 }
 
+void MainWindowView::setPlayerBar(PlayerViewModel *playerBar)
+{
+    if (m_playerBar == playerBar)
+        return;
+    m_playerBar = playerBar;
+    Q_EMIT playerBarChanged();
+}
+
 void MainWindowView::removeSelectedSongs()
 {
     m_model.removeSelectedSongs();

@@ -7,6 +7,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/view_rows_model.h"
+#include "velmo_mac_direct/playerviews/player_view_model.h"
 
 #include <QObject>
 #include <QSizeF>
@@ -33,6 +34,8 @@ class MainWindowView : public QObject {
     Q_PROPERTY(MainWindowPanels *panels READ panels CONSTANT)
     // The album and track menus and the confirmations; none: no menu opens.
     Q_PROPERTY(ContextMenus *menus READ menus NOTIFY menusChanged)
+    // What the player bar shows; none: the bar's place stays empty.
+    Q_PROPERTY(PlayerViewModel *playerBar READ playerBar NOTIFY playerBarChanged)
     Q_PROPERTY(LibraryPages *pages READ pages CONSTANT)
     Q_PROPERTY(ViewRowsModel *sections READ sections CONSTANT)
     Q_PROPERTY(ViewRowsModel *counts READ counts CONSTANT)
@@ -88,6 +91,8 @@ public:
     // The menus open albums and send songs through the window, and the track
     // menu reads the window's songs selection.
     void setMenus(ContextMenus *menus);
+    PlayerViewModel *playerBar() const { return m_playerBar; }
+    void setPlayerBar(PlayerViewModel *playerBar);
     LibraryPages *pages() { return &m_pages; }
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }
@@ -163,6 +168,7 @@ Q_SIGNALS:
     void coverScaleChanged();
     void transferTracksChanged();
     void menusChanged();
+    void playerBarChanged();
 
 private:
     struct Page {
@@ -201,6 +207,7 @@ private:
     Page m_page;
     MainWindowPanels *m_panels = nullptr;
     ContextMenus *m_menus = nullptr;
+    PlayerViewModel *m_playerBar = nullptr;
     QStringList m_transferTrackIDs;
 };
 

@@ -2,13 +2,14 @@
 
 namespace velmo {
 
-// The pane the now-playing window's inspector shows. Until that window's
-// state exists there is no pane to choose.
+// What the main window asks of the player windows' state: the now-playing
+// window's inspector on Up Next before the window opens.
 class MacPlayerInspector {
 public:
     virtual ~MacPlayerInspector() = default;
 
-    // Up Next, for the next time the now-playing window opens.
+    // Up Next, for the next time the now-playing window shows; a window
+    // without that state chooses nothing.
     virtual void showQueue() { }
 };
 

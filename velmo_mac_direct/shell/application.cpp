@@ -11,6 +11,8 @@
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
+#include "velmo_mac_direct/playerviews/player_view_model.h"
 #include "velmo_mac_direct/settings/mac_settings_host.h"
 #include "velmo_mac_direct/shell/mac_app_bus.h"
 #include "velmo_mac_direct/shell/mac_app_services.h"
@@ -92,6 +94,7 @@ public:
         ArtworkImageProvider::install(m_engine, m_artworkCache);
         MacWindowRegistry::provide(m_engine, m_windows);
         MacMenuCommands::provide(m_engine, m_menus);
+        MacPlayerWindowState::provide(m_engine, services.playerWindowState());
         m_menus.quit = [] { QCoreApplication::quit(); };
         m_menus.checkForUpdates = [this] { checkForUpdatesAndTell(m_services.updater(), &m_menus); };
         m_windows.onWindowMade = [this](const QString &id, QQuickWindow &window) {
@@ -201,6 +204,7 @@ private:
         m_contextMenus = std::make_unique<ContextMenus>(m_services.library(), m_services.intelligenceLibrary(),
             m_services.player(), [this] { return m_theme.accent(); });
         services.removal = &m_contextMenus->removal();
+        services.inspector = &m_services.playerWindowState();
         // The window's dialogs show the model's file panels.
         m_mainWindowPanels = std::make_unique<MainWindowPanels>();
         services.panelPresenter = m_mainWindowPanels.get();
@@ -212,6 +216,10 @@ private:
         m_mainWindowView = std::make_unique<MainWindowView>(
             model, &m_services.watchedFolders(), m_mainWindowPanels.get(), &m_artworkCache);
         m_mainWindowView->setMenus(m_contextMenus.get());
+        m_playerViewModel = std::make_unique<PlayerViewModel>(
+            PlayerViewModel::Services {&m_services.player(), &m_services.library(), &m_services.defaults(),
+                &m_artworkCache, &m_contextMenus->removal(), [this](const QString &id) { m_windows.open(id); }});
+        m_mainWindowView->setPlayerBar(m_playerViewModel.get());
         window.setProperty("view", QVariant::fromValue(m_mainWindowView.get()));
         // The settings window, made anew at each opening.
         m_settingsHost = std::make_unique<MacSettingsHost>(MacSettingsServices {&m_services.defaults(),
@@ -288,6 +296,7 @@ private:
     std::unique_ptr<ContextMenus> m_contextMenus;
     std::unique_ptr<MainWindowPanels> m_mainWindowPanels;
     std::unique_ptr<MainWindowModel> m_mainWindowModel;
+    std::unique_ptr<PlayerViewModel> m_playerViewModel;
     std::unique_ptr<MainWindowView> m_mainWindowView;
     DesktopUrlOpener m_urlOpener;
     std::unique_ptr<MacSettingsHost> m_settingsHost;

@@ -2,6 +2,7 @@
 
 #include "platform/cancellation.h"
 #include "velmo_mac_direct/artists/mac_artist_video_service.h"
+#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
 #include "velmo_mac_direct/shell/mac_navigation_requests.h"
 #include "velmo_mac_direct/sources/acoustid.h"
 
@@ -188,6 +189,8 @@ public:
     ArtworkService::Lookup *artwork() const { return m_artwork.get(); }
     // Where intents and other views ask the main window to go.
     MacNavigationRequests &navigationRequests() const { return *m_navigationRequests; }
+    // The now-playing window's inspector pane, one for every window.
+    MacPlayerWindowState &playerWindowState() const { return *m_playerWindowState; }
     // The update check, made and started on first use.
     MacDirectUpdater &updater();
 
@@ -268,6 +271,7 @@ private:
     std::unique_ptr<MacWatchedFolders> m_watchedFolders;
     std::unique_ptr<MacDirectUpdater> m_updater;
     std::unique_ptr<MacNavigationRequests> m_navigationRequests = std::make_unique<MacNavigationRequests>();
+    std::unique_ptr<MacPlayerWindowState> m_playerWindowState = std::make_unique<MacPlayerWindowState>();
 
     // A local-analysis pass is running (or about to start).
     bool m_localAnalysisRunning = false;

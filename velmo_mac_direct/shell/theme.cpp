@@ -29,6 +29,12 @@ Theme::Theme(MacTheme &theme, DesktopAppearance &desktop, const QString &fontFam
     connect(&theme, &MacTheme::accentChoiceChanged, this, &Theme::refresh);
     connect(&theme, &MacTheme::appearanceChanged, this, &Theme::refresh);
     connect(&desktop, &DesktopAppearance::darkChanged, this, &Theme::refresh);
+    connect(&desktop, &DesktopAppearance::reduceMotionChanged, this, &Theme::reduceMotionChanged);
+}
+
+bool Theme::reduceMotion() const
+{
+    return m_desktop.reduceMotion();
 }
 
 QString Theme::accentChoice() const

@@ -38,6 +38,8 @@ class Theme : public QObject {
     Q_PROPERTY(QColor controlBase READ controlBase NOTIFY changed)
     Q_PROPERTY(QColor controlButton READ controlButton NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    // The desktop asks for less motion: self-driven animations stand still.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
 public:
     // `fontFamily` empty: the application's font.
     Theme(MacTheme &theme, DesktopAppearance &desktop, const QString &fontFamily = {}, QObject *parent = nullptr);
@@ -58,6 +60,7 @@ public:
     QColor controlBase() const { return dark() ? QColor(0x2a, 0x2d, 0x34) : QColor(0xff, 0xff, 0xff); }
     QColor controlButton() const { return dark() ? QColor(0x3a, 0x3d, 0x44) : QColor(0xf4, 0xf5, 0xf7); }
     QString fontFamily() const { return m_fontFamily; }
+    bool reduceMotion() const;
 
     // The font of a text style ("largeTitle" … "caption2"); with
     // `monospacedDigits`, from a family whose digits share one width.
@@ -71,6 +74,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void reduceMotionChanged();
 
 private:
     struct State {

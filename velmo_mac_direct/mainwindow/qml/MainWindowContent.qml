@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Velmo.Shell
 import Velmo.Browse
 import Velmo.MainWindow
+import Velmo.PlayerViews
 
 // The main window's content, back to front: the page's backdrop (laid in
 // the window's own), the split view of sidebar and detail column, the drop
@@ -83,7 +84,7 @@ Item {
                 }
             }
 
-            // The player bar's place, empty until it exists.
+            // The player bar's place: empty without its view-model.
             Item {
                 id: playerBarSlot
                 objectName: "playerBarSlot"
@@ -92,6 +93,14 @@ Item {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 8
                 height: childrenRect.height
+
+                Loader {
+                    width: parent.width
+                    active: root.view.playerBar !== null
+                    sourceComponent: MacPlayerBar {
+                        model: root.view.playerBar
+                    }
+                }
             }
 
             // A trailing row without background; the controls move in when
