@@ -7,6 +7,8 @@
 #include "velmo_mac_direct/mainwindow/main_window_file_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/playerviews/mac_player_inspector.h"
+#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
+#include "velmo_mac_direct/shell/mac_app_services.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -497,4 +499,24 @@ TEST_F(MainWindowModelTest, CommandActions)
     EXPECT_EQ(MainWindowModel::scenePhase(true, false, Qt::WindowNoState), MainWindowModel::ScenePhase::inactive);
     EXPECT_EQ(MainWindowModel::scenePhase(true, true, Qt::WindowMinimized), MainWindowModel::ScenePhase::background);
     EXPECT_EQ(MainWindowModel::scenePhase(true, true, Qt::WindowFullScreen), MainWindowModel::ScenePhase::active);
+}
+
+// "Show Up Next" over the container's window state on the details pane:
+// the queue pane with one change, then the window; again: no change.
+TEST_F(MainWindowModelTest, ShowUpNextChoosesTheContainersQueuePaneOnce)
+{
+    MainWindowModel::Services s = test::requiredModelServices(*services);
+    s.openWindow = [this](const QString &id) { journal << QStringLiteral("open ") + id; };
+    MacPlayerWindowState &state = services->playerWindowState();
+    s.inspector = &state;
+    model = std::make_unique<MainWindowModel>(std::move(s));
+    EXPECT_EQ(state.inspector(), MacPlayerInspectorMode::lyrics);
+    state.setInspector(MacPlayerInspectorMode::details);
+    QSignalSpy changed(&state, &MacPlayerWindowState::inspectorChanged);
+    model->commandActions().showQueue();
+    EXPECT_EQ(state.inspector(), MacPlayerInspectorMode::queue);
+    EXPECT_EQ(changed.size(), 1);
+    model->commandActions().showQueue();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(journal, (QStringList {"open now-playing", "open now-playing"}));
 }

@@ -74,7 +74,7 @@ Item {
                 PlayerBarButton {
                     objectName: "playerBar.playPause"
                     symbol: bar.model.playPauseSymbol
-                    symbolSize: 20
+                    symbolSize: 22
                     active: true
                     enabled: bar.model.hasTrack
                     accessibleName: bar.model.isPlaying ? "Pause" : "Play"
@@ -293,6 +293,8 @@ Item {
                         padding: 0
                         x: Math.round((upNextButton.width - width) / 2)
                         y: -height - 14
+                        // Inside the window, however near its edge the button is.
+                        margins: 8
                         // A press on the button itself is its own: it closes.
                         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                         onClosed: bar.showingQueue = false

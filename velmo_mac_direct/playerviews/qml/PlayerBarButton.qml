@@ -11,7 +11,7 @@ AbstractButton {
     property string tooltip
     property string accessibleName
     property bool active: false
-    property real symbolSize: 15
+    property real symbolSize: 17
 
     implicitWidth: Math.max(22, icon.implicitWidth + 6)
     implicitHeight: 26
