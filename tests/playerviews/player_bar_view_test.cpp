@@ -19,6 +19,7 @@
 #include "velmo_mac_direct/shell/mac_menu_commands.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -50,23 +51,24 @@ QStringList makeAlbumOfFive()
     return files;
 }
 
-// The item of that name under `root`, without a failure when there is none
-// (a closed popup's items are not in the window).
-QQuickItem *findIn(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> items {root};
-    while (!items.isEmpty()) {
-        QQuickItem *item = items.takeFirst();
-        if (item->objectName() == name)
-            return item;
-        items << item->childItems();
-    }
-    return nullptr;
-}
-
 QString textOf(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
+}
+
+// The removal confirmation's window while it shows, and its items.
+QQuickWindow *dialogWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->objectName() == QStringLiteral("confirmationDialog") && window->isVisible())
+            return qobject_cast<QQuickWindow *>(window);
+    return nullptr;
+}
+
+QQuickItem *dialogItem(const QString &name)
+{
+    QQuickWindow *window = dialogWindow();
+    return window ? test::ViewHarness::findUnder(window->contentItem(), name) : nullptr;
 }
 
 } // namespace
@@ -125,7 +127,7 @@ protected:
 
     QQuickItem *shown(const QString &name)
     {
-        QQuickItem *item = findIn(harness.window()->contentItem(), name);
+        QQuickItem *item = harness.findIfAny(name);
         return item && item->isVisible() && item->height() > 0 ? item : nullptr;
     }
 
@@ -262,7 +264,9 @@ TEST_F(PlayerBarViewTest, UpNextPlaysMovesAndClosesAsExpected)
     const std::optional<MacPlaybackSession> session = MacPlaybackPersistence(harness.defaults()).load().session;
     ASSERT_TRUE(session);
     EXPECT_EQ(session->queueIDs, saved);
-    EXPECT_EQ(textOf(findIn(harness.find(QStringLiteral("queueRow.0")), QStringLiteral("queueRow.title"))), "Tone 5");
+    EXPECT_EQ(textOf(test::ViewHarness::findUnder(
+                  harness.find(QStringLiteral("queueRow.0")), QStringLiteral("queueRow.title"))),
+        "Tone 5");
 
     // The current row (now the second) stays where it is.
     QQuickItem *current = harness.find(QStringLiteral("queueRow.1"));
@@ -286,4 +290,30 @@ TEST_F(PlayerBarViewTest, UpNextPlaysMovesAndClosesAsExpected)
     // And the button closes it.
     harness.click(QStringLiteral("playerBar.upNext"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
+}
+
+// The current track's menu asks about the track that was current when it
+// opened, even after playback moved on; a cancel removes nothing.
+TEST_F(PlayerBarViewTest, TheTrackMenuAsksAboutTheTrackCurrentWhenItOpened)
+{
+    QQuickWindow *window = open();
+    ASSERT_TRUE(window);
+    playAlbum();
+    QQuickItem *track = harness.find(QStringLiteral("playerBar.track"));
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier,
+        track->mapToScene({track->width() / 2, track->height() / 2}).toPoint());
+    QQuickItem *remove = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (remove = shown(QStringLiteral("playerBar.trackMenu.removeFromLibrary"))) != nullptr; }, 5000));
+    player().next();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return player().currentTrack()->descriptor.title == "Tone 2"; }, 5000));
+    harness.click(remove);
+    ASSERT_TRUE(QTest::qWaitFor([] { return dialogWindow() != nullptr; }, 5000));
+    EXPECT_EQ(textOf(dialogItem(QStringLiteral("confirmationDialog.message"))), "Remove “Tone 1” from Library?");
+    QQuickItem *cancel = dialogItem(QStringLiteral("confirmationDialog.cancel"));
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(dialogWindow(), Qt::LeftButton, Qt::NoModifier,
+        cancel->mapToScene({cancel->width() / 2, cancel->height() / 2}).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([] { return dialogWindow() == nullptr; }, 5000));
+    EXPECT_EQ(tracks().size(), 5);
 }

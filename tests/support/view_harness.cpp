@@ -103,15 +103,26 @@ QQuickWindow *ViewHarness::checked(QQuickWindow *window)
 
 QQuickItem *ViewHarness::find(const QString &objectName) const
 {
+    QQuickItem *item = findIfAny(objectName);
+    if (!item)
+        ADD_FAILURE() << "No item named \"" << objectName.toStdString() << "\"";
+    return item;
+}
+
+QQuickItem *ViewHarness::findIfAny(const QString &objectName) const
+{
     QQuickItem *root = window() ? window()->contentItem() : nullptr;
     QQuickItem *item = root ? root->findChild<QQuickItem *>(objectName) : nullptr;
     // Items a Window declares and a view's delegates are not QObject
     // children of the content item: they are found in the item tree.
     if (!item && root)
         item = findInItemTree(root, objectName);
-    if (!item)
-        ADD_FAILURE() << "No item named \"" << objectName.toStdString() << "\"";
     return item;
+}
+
+QQuickItem *ViewHarness::findUnder(QQuickItem *root, const QString &objectName)
+{
+    return root ? findInItemTree(root, objectName) : nullptr;
 }
 
 void ViewHarness::click(QQuickItem *item)

@@ -23,6 +23,10 @@ public:
 
     // The item of that objectName in the window; a failure when there is none.
     QQuickItem *find(const QString &objectName) const;
+    // The same without a failure, for items that come and go (a popup's).
+    QQuickItem *findIfAny(const QString &objectName) const;
+    // The item of that objectName in `root`'s item tree, `root` included.
+    static QQuickItem *findUnder(QQuickItem *root, const QString &objectName);
 
     // Input at an item's centre, or at a point in its own coordinates.
     void click(QQuickItem *item);
