@@ -100,7 +100,8 @@ Item {
                 id: trackButton
                 objectName: "playerBar.track"
                 Layout.alignment: Qt.AlignVCenter
-                implicitWidth: bar.model.hasTrack ? 216 : 214
+                // The hint is shown whole rather than cut at 214.
+                implicitWidth: bar.model.hasTrack ? 216 : Math.max(214, placeholder.implicitWidth)
                 implicitHeight: 40
                 enabled: bar.model.hasTrack
                 focusPolicy: Qt.StrongFocus
@@ -119,6 +120,7 @@ Item {
 
                 contentItem: Item {
                     Row {
+                        id: placeholder
                         objectName: "playerBar.placeholder"
                         visible: !bar.model.hasTrack
                         anchors.verticalCenter: parent.verticalCenter
@@ -132,7 +134,6 @@ Item {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            width: 214 - 9 - 22
                             text: "Choose an album or double-click a song"
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
