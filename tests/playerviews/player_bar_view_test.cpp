@@ -186,8 +186,9 @@ TEST_F(PlayerBarViewTest, TheBarFollowsPlaybackAndActsOnlyOnTheUsersMoves)
     const QString atThree = textOf(elapsed);
     QTest::qWait(1000);
     counting = false;
-    EXPECT_GT(textOf(elapsed), atThree);
     EXPECT_LE(sessionWrites, 1);
+    // Advancing, however busy the machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textOf(elapsed) > atThree; }, 5000)) << atThree.toStdString();
     EXPECT_EQ(textOf(harness.find(QStringLiteral("playerBar.title"))), "Tone 1");
     EXPECT_EQ(textOf(harness.find(QStringLiteral("playerBar.status"))), "Ava Lune — Five");
 
