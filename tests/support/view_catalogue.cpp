@@ -13,6 +13,7 @@
 #include "velmo_mac_direct/browse/mac_artist_artwork.h"
 #include "velmo_mac_direct/browse/mac_artist_crop_analyzer.h"
 #include "velmo_mac_direct/browse/mac_smart_artist_backdrop.h"
+#include "velmo_mac_direct/browse/shelf_page_model.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
@@ -254,6 +255,18 @@ const std::vector<ViewEntry> &viewCatalogue()
                 return audioCDImportProperties(services.library, {makeSampleDiscRoot()}, owner);
             }},
         mainWindow("main-shelf", [](MainWindowFixture &, MacLibrary &) {}),
+        // The second album centred, a search that keeps every album.
+        mainWindow("main-shelf-second",
+            [](MainWindowFixture &fixture, MacLibrary &) {
+                ShelfPageModel &shelf = *fixture.view().pages()->shelf();
+                shelf.setClock([now = 0.0]() mutable { return now += 0.05; });
+                shelf.appear();
+                shelf.step(1);
+                while (shelf.gliding())
+                    shelf.advanceGlide();
+            }),
+        mainWindow("main-shelf-no-match",
+            [](MainWindowFixture &fixture, MacLibrary &) { fixture.view().setSearchText(QStringLiteral("zzqx")); }),
         mainWindow("main-albums",
             [](MainWindowFixture &fixture, MacLibrary &library) {
                 fixture.model().selectSection(MacLibrarySection::albums);

@@ -9,6 +9,9 @@ namespace velmo {
 LibraryPages::LibraryPages(MainWindowModel &model, MacArtworkImageCache *cache, QObject *parent)
     : QObject(parent),
       m_model(model),
+      m_shelf(model.library(), model.player(), cache,
+          {[&model](const MacAlbum &album) { model.openAlbum(album); }, [&model] { model.importMusic(); },
+              [&model](const QList<MacTrack> &tracks) { model.sendTracksToPhone(tracks); }}),
       m_albums(model.library(), cache,
           {[&model](QSet<QString> ids) { model.setSelectedTrackIDs(std::move(ids)); },
               [&model](const MacAlbum &album) { model.openAlbum(album); },
@@ -36,6 +39,9 @@ LibraryPages::LibraryPages(MainWindowModel &model, MacArtworkImageCache *cache, 
         {&MainWindowModel::contentChanged, &MainWindowModel::searchChanged, &MainWindowModel::albumSortChanged,
             &MainWindowModel::sectionChanged, &MainWindowModel::browseDestinationChanged})
         connect(&model, signal, this, &LibraryPages::refresh);
+    m_shelf.setArtworkScale(model.shelfArtworkScale());
+    connect(&model, &MainWindowModel::shelfArtworkScaleChanged, this,
+        [this] { m_shelf.setArtworkScale(m_model.shelfArtworkScale()); });
     refresh();
 }
 
@@ -57,6 +63,9 @@ QString LibraryPages::playlistsSubtitle()
 void LibraryPages::refresh()
 {
     switch (m_model.detailPage()) {
+    case DetailPage::shelf:
+        m_shelf.setAlbums(m_model.filteredAlbums());
+        break;
     case DetailPage::albums:
         m_albums.setAlbums(m_model.filteredAlbums());
         m_albums.setSelection(m_model.selectedTrackIDs());

@@ -3,6 +3,7 @@
 #include "velmo_mac_direct/browse/albums_page_model.h"
 #include "velmo_mac_direct/browse/artist_tiles_model.h"
 #include "velmo_mac_direct/browse/playlist_tiles_model.h"
+#include "velmo_mac_direct/browse/shelf_page_model.h"
 #include "velmo_mac_direct/browse/song_list_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_rules.h"
 
@@ -14,7 +15,7 @@ namespace velmo {
 
 class MainWindowModel;
 
-// The main window's library pages: the Albums, Artists, Playlists and Songs
+// The main window's library pages: the Shelf, the Albums, Artists, Playlists and Songs
 // (also Favorites) models, each handed the list the window computes for it,
 // the window's selection and the window's actions. Only the page shown is
 // kept up to date; a page's list is read again when it comes on screen.
@@ -22,6 +23,7 @@ class LibraryPages : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The main window's view makes its pages.")
+    Q_PROPERTY(ShelfPageModel *shelf READ shelf CONSTANT)
     Q_PROPERTY(AlbumsPageModel *albums READ albums CONSTANT)
     Q_PROPERTY(ArtistTilesModel *artists READ artists CONSTANT)
     Q_PROPERTY(PlaylistTilesModel *playlists READ playlists CONSTANT)
@@ -37,6 +39,7 @@ public:
     // Without a cache, no covers.
     LibraryPages(MainWindowModel &model, MacArtworkImageCache *cache, QObject *parent = nullptr);
 
+    ShelfPageModel *shelf() { return &m_shelf; }
     AlbumsPageModel *albums() { return &m_albums; }
     ArtistTilesModel *artists() { return &m_artists; }
     PlaylistTilesModel *playlists() { return &m_playlists; }
@@ -57,6 +60,7 @@ Q_SIGNALS:
 
 private:
     MainWindowModel &m_model;
+    ShelfPageModel m_shelf;
     AlbumsPageModel m_albums;
     ArtistTilesModel m_artists;
     PlaylistTilesModel m_playlists;

@@ -93,7 +93,16 @@ Item {
     Component { id: albumPage; Page { objectName: "albumPage" } }
     Component { id: artistPage; Page { objectName: "artistPage" } }
     Component { id: playlistPage; Page { objectName: "playlistPage" } }
-    Component { id: shelfPage; List { objectName: "shelfPage" } }
+    Component {
+        id: shelfPage
+        ShelfPage {
+            objectName: "shelfPage"
+            model: area.view.pages.shelf
+            backdrop: area.backdrop
+            headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
+            onAlbumMenuRequested: (albumKey) => area.albumMenuRequested(albumKey)
+        }
+    }
     Component {
         id: albumsPage
         AlbumsPage {

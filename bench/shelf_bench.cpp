@@ -1,0 +1,183 @@
+// The Shelf page of the main window over 16 albums with real covers: steps
+// right 15 times and back, each glide waited out, and prints the frames of
+// a glide, the frame times while gliding (goal: p95 within 16.7 ms, none
+// over 50 ms) and the frames drawn in one second at rest (goal: none).
+// Needs a display with OpenGL:
+//   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_shelf
+#include "bench/main_window_screen.h"
+#include "platform/bookmark.h"
+#include "velmo_mac_direct/browse/artwork_image_provider.h"
+#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
+#include "velmo_mac_direct/browse/shelf_page_model.h"
+#include "velmo_mac_direct/library/content_hash.h"
+#include "velmo_mac_direct/mainwindow/main_window_view.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
+
+namespace {
+
+using namespace velmo;
+using bench::waitFor;
+
+constexpr int kAlbums = 16;
+
+// A 1000 × 1000 JPEG cover of its own colours.
+QByteArray cover(int album)
+{
+    QImage image(1000, 1000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 1000, 1000);
+    sky.setColorAt(0, QColor::fromHsv((album * 37) % 360, 160, 230));
+    sky.setColorAt(1, QColor::fromHsv((album * 37 + 140) % 360, 200, 90));
+    painter.fillRect(image.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 12; ++i) {
+        painter.setBrush(QColor::fromHsv((album * 53 + i * 29) % 360, 120, 250, 140));
+        painter.drawEllipse(
+            QPointF(80 + (i * 173 + album * 41) % 840, 80 + (i * 251 + album * 67) % 840), 40 + i * 9, 40 + i * 9);
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 88);
+    return bytes;
+}
+
+QList<MacTrack> library()
+{
+    QList<MacTrack> tracks;
+    for (int album = 0; album < kAlbums; ++album) {
+        const QByteArray art = cover(album);
+        for (int number = 1; number <= 3; ++number) {
+            VelmoTransferContract::TrackDescriptor d;
+            d.artist = QStringLiteral("Artist %1").arg(album + 1);
+            d.albumArtist = d.artist;
+            d.album = QStringLiteral("Album %1").arg(album + 1, 2, 10, QLatin1Char('0'));
+            d.title = QStringLiteral("Song %1").arg(number);
+            d.trackNumber = number;
+            d.year = 1990 + album;
+            d.durationSeconds = 200;
+            d.fileName = QStringLiteral("%1.flac").arg(d.title);
+            d.byteCount = 30000000;
+            d.sampleRateHz = 44100;
+            d.isLossless = true;
+            d.contentSHA256 = sha256HexOfData(QByteArray::number(album * 10 + number));
+            d.id = d.computedIdentifier();
+            MacTrack track;
+            track.descriptor = d;
+            track.libraryID = d.id;
+            Bookmark bookmark;
+            bookmark.path = QStringLiteral("/home/someone/Music/%1/%2").arg(d.album, d.fileName);
+            bookmark.mount = {QStringLiteral("/home"), QStringLiteral("ext4:0:/")};
+            track.bookmark = bookmark.toData();
+            track.artworkData = art;
+            track.dateAdded = Date::fromReference(700000000.0 + album);
+            tracks << track;
+        }
+    }
+    return tracks;
+}
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', 1) + QStringLiteral(" ms");
+}
+
+double percentile(QList<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min<qsizetype>(values.size() - 1, qsizetype(share * double(values.size())))];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!bench::hasOpenGLDisplay())
+        return 2;
+
+    bench::MainWindowScreen s;
+    MacArtworkImageCache cache;
+    ArtworkImageProvider::install(s.engine, cache);
+    QQmlComponent component(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
+    s.library.setTracks(library());
+    MainWindowModel model(s.modelServices());
+    model.closeSettings();
+    MainWindowView view(model, nullptr, nullptr, &cache);
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view)}}));
+    auto *window = qobject_cast<QQuickWindow *>(object.get());
+    if (!window) {
+        QTextStream(stderr) << "The main window could not be made: " << component.errorString() << Qt::endl;
+        return 1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QList<double> swaps;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swaps << clock.nsecsElapsed() / 1e6; });
+    window->resize(1180, 860);
+    window->show();
+    ShelfPageModel &shelf = *view.pages()->shelf();
+    if (!waitFor([&] { return !swaps.isEmpty() && shelf.coverSide() > 0; }, 30000)) {
+        QTextStream(stderr) << "The Shelf never drew a frame." << Qt::endl;
+        return 1;
+    }
+    out << "albums: " << shelf.albumCount() << ", cover side " << shelf.coverSide() << " pt" << Qt::endl;
+    // The covers decoded and shown.
+    waitFor([] { return false; }, 2000);
+
+    QList<double> times;
+    QList<int> framesPerGlide;
+    for (const int delta : {1, -1}) {
+        for (int step = 0; step < kAlbums - 1; ++step) {
+            const qsizetype first = swaps.size();
+            const double start = clock.nsecsElapsed() / 1e6;
+            shelf.step(delta);
+            if (!waitFor([&] { return !shelf.gliding(); }, 10000)) {
+                QTextStream(stderr) << "A glide never settled." << Qt::endl;
+                return 1;
+            }
+            // The frame that shows the settled row.
+            const qsizetype settledAt = swaps.size();
+            waitFor([&] { return swaps.size() > settledAt; }, 200);
+            double previous = start;
+            for (qsizetype i = first; i < swaps.size(); ++i) {
+                times << swaps[i] - previous;
+                previous = swaps[i];
+            }
+            framesPerGlide << int(swaps.size() - first);
+        }
+    }
+    out << "position after 15 right and 15 left: " << shelf.position() << Qt::endl;
+    out << "frames per glide: median " << percentile(QList<double>(framesPerGlide.begin(), framesPerGlide.end()), 0.5)
+        << ", min " << *std::min_element(framesPerGlide.begin(), framesPerGlide.end()) << ", max "
+        << *std::max_element(framesPerGlide.begin(), framesPerGlide.end()) << " (" << framesPerGlide.size()
+        << " glides)" << Qt::endl;
+    out << "glide frames: p50 " << ms(percentile(times, 0.5)) << ", p95 " << ms(percentile(times, 0.95)) << ", max "
+        << ms(*std::max_element(times.begin(), times.end())) << " (" << times.size() << " frames)" << Qt::endl;
+
+    waitFor([] { return false; }, 300);
+    const qsizetype before = swaps.size();
+    waitFor([] { return false; }, 1000);
+    out << "frames at rest in 1 s: " << swaps.size() - before << Qt::endl;
+    return 0;
+}
