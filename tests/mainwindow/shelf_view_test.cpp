@@ -83,8 +83,9 @@ protected:
         shelf().setClock([this] { return now += 0.05; });
         QQuickWindow *window = harness.loadUrl(
             kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1180, 860});
-        if (window)
+        if (window) {
             EXPECT_TRUE(QTest::qWaitFor([this] { return shelf().coverSide() > 0; }, 5000));
+        }
         return window;
     }
 
@@ -121,9 +122,13 @@ TEST_F(ShelfViewTest, TheCounterReadsOverSixteenAndRightStepsToTheLast)
     EXPECT_NEAR(centre.x(), harness.find(QStringLiteral("shelf.stage"))->width() / 2, 0.5);
 
     harness.find(QStringLiteral("shelfPage"))->forceActiveFocus();
-    for (int i = 0; i < 20; ++i) {
+    // The first glide frame by frame; the others are driven by the test.
+    harness.press(Qt::Key_Right);
+    ASSERT_TRUE(settled());
+    for (int i = 1; i < 20; ++i) {
         harness.press(Qt::Key_Right);
-        ASSERT_TRUE(settled()) << i;
+        while (shelf().gliding())
+            shelf().advanceGlide();
     }
     EXPECT_EQ(text("shelf.counter"), "16 of 16");
     EXPECT_FALSE(harness.find(QStringLiteral("shelf.next"))->isEnabled());
@@ -234,4 +239,37 @@ TEST_F(ShelfViewTest, ArrowKeysInTheSearchFieldMoveItsCursorNotTheShelf)
     EXPECT_FALSE(shelf().gliding());
     EXPECT_EQ(shelf().focusedIndex(), 1);
     EXPECT_EQ(shelf().position(), 1);
+}
+
+// The pointer's velocity at release carries the row on: half a second of it.
+TEST_F(ShelfViewTest, AFlingCarriesTheRowByThePointersLastVelocity)
+{
+    EXPECT_TRUE(test::importFixtureLibrary(harness.library(), twentyAlbums()));
+    fixture = std::make_unique<test::MainWindowFixture>(
+        harness.library(), harness.defaults(), test::MainWindowFixtureOptions {&harness.artworkCache()});
+    ShelfPageModel &page = shelf();
+    page.setClock([this] { return now += 0.04; });
+    page.setAlbums(model().filteredAlbums());
+    page.appear();
+    page.setStageSize(1000, 500);
+    ASSERT_DOUBLE_EQ(page.firstOffset(), 190.96);
+
+    // 100 pt each 40 ms, released moving: over the last 80 ms, 1,250 pt/s, so
+    // 625 pt ahead, which carries 0.65 of a cover past the pointer's 1.05.
+    page.press({500, 200});
+    page.move({400, 200});
+    page.move({300, 200});
+    page.release({300, 200});
+    EXPECT_EQ(page.motion().glideTarget(), 2);
+
+    // The same way, held still before the release: no carry.
+    while (page.gliding())
+        page.advanceGlide();
+    page.press({500, 200});
+    page.move({400, 200});
+    page.move({300, 200});
+    page.move({300, 200});
+    page.move({300, 200});
+    page.release({300, 200});
+    EXPECT_EQ(page.motion().glideTarget(), 3);
 }

@@ -155,10 +155,9 @@ void ShelfPageModel::setAlbums(QList<MacAlbum> albums)
     m_recent.setAlbums(m_albums.mid(0, kRecentlyAddedCount));
     if (countChanged)
         Q_EMIT albumsChanged();
-    // The covers' albums are read again even when the keys stayed.
-    m_shownIndices = {};
-    m_shownFocus.reset();
-    motionDidChange();
+    // The covers' albums and the focused album's texts are read again even
+    // when the keys stayed.
+    motionDidChange(true);
 }
 
 void ShelfPageModel::setArtworkScale(double scale)
@@ -186,10 +185,10 @@ double ShelfPageModel::stageHeight(double visibleHeight)
     return ShelfGeometry::stageHeight(visibleHeight);
 }
 
-void ShelfPageModel::motionDidChange()
+void ShelfPageModel::motionDidChange(bool listChanged)
 {
     const QList<int> indices = m_motion.visibleIndices();
-    if (indices != m_shownIndices) {
+    if (listChanged || indices != m_shownIndices) {
         m_shownIndices = indices;
         QList<ShelfCoverRow> rows;
         rows.reserve(indices.size());
@@ -207,7 +206,7 @@ void ShelfPageModel::motionDidChange()
         Q_EMIT glidingChanged();
     }
     const std::optional<QString> focus = m_motion.focusedAlbum();
-    if (focus != m_shownFocus || m_motion.focusedIndex() != m_shownFocusedIndex) {
+    if (listChanged || focus != m_shownFocus || m_motion.focusedIndex() != m_shownFocusedIndex) {
         m_shownFocus = focus;
         m_shownFocusedIndex = m_motion.focusedIndex();
         Q_EMIT focusChanged();

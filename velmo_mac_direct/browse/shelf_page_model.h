@@ -180,8 +180,8 @@ Q_SIGNALS:
     void stageChanged();
 
 private:
-    // After the motion moved: what changed is announced.
-    void motionDidChange();
+    // After the motion moved, or the list changed: what changed is announced.
+    void motionDidChange(bool listChanged = false);
     void refreshCurrentAlbum();
     const MacAlbum *focused() const;
 

@@ -6,7 +6,7 @@ import Velmo.Shell
 AbstractButton {
     id: action
 
-    property string icon
+    property string symbol
     property color tint
 
     implicitWidth: label.implicitWidth + 32
@@ -27,7 +27,7 @@ AbstractButton {
             spacing: 9
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
-                name: action.icon
+                name: action.symbol
                 size: 17
                 color: action.tint
             }

@@ -33,6 +33,8 @@ FocusScope {
         contentHeight: column.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { }
+        // The page starts under the header, which makes its room as the top margin.
+        onTopMarginChanged: if (contentY <= 0) contentY = -topMargin
 
         Column {
             id: column
@@ -287,14 +289,14 @@ FocusScope {
                     ShelfCompactAction {
                         objectName: "shelf.shuffle"
                         text: "Shuffle"
-                        icon: "shuffle"
+                        symbol: "shuffle"
                         tint: Theme.accent
                         onClicked: page.model.shuffle()
                     }
                     ShelfCompactAction {
                         objectName: "shelf.addMusic"
                         text: "Add Music"
-                        icon: "plus"
+                        symbol: "plus"
                         tint: Theme.accentColor("jade", Theme.dark)
                         onClicked: page.model.addMusic()
                     }
@@ -302,7 +304,7 @@ FocusScope {
                         objectName: "shelf.sendAction"
                         visible: page.model.canSend && page.model.hasFocusedAlbum
                         text: "Send to Velmo for iPhone"
-                        icon: "iphone.and.arrow.forward"
+                        symbol: "iphone.and.arrow.forward"
                         tint: Theme.accentColor("coral", Theme.dark)
                         onClicked: page.model.sendFocused()
                     }
