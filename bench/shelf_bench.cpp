@@ -1,7 +1,9 @@
 // The Shelf page of the main window over 16 albums with real covers: steps
 // right 15 times and back, each glide waited out, and prints the frames of
 // a glide, the frame times while gliding (goal: p95 within 16.7 ms, none
-// over 50 ms) and the frames drawn in one second at rest (goal: none).
+// over 50 ms; a frame's time runs from the animations' advance to its swap,
+// and the times between swaps follow) and the frames drawn in one second
+// at rest (goal: none).
 // Needs a display with OpenGL:
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_shelf
 #include "bench/main_window_screen.h"
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -24,6 +27,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
@@ -132,12 +136,36 @@ int main(int argc, char **argv)
     }
     QElapsedTimer clock;
     clock.start();
+    // A frame's time: from the animations' advance that starts it to its
+    // swap (the render thread's, taken there), without the wait for the
+    // next vertical blank between frames.
+    QMutex lock;
     QList<double> swaps;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swaps << clock.nsecsElapsed() / 1e6; });
+    QList<double> work;
+    std::optional<double> started;
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+        const QMutexLocker locked(&lock);
+        if (!started)
+            started = clock.nsecsElapsed() / 1e6;
+    });
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            const QMutexLocker locked(&lock);
+            const double now = clock.nsecsElapsed() / 1e6;
+            swaps << now;
+            work << (started ? now - *started : 0.0);
+            started.reset();
+        },
+        Qt::DirectConnection);
+    const auto swapCount = [&] {
+        const QMutexLocker locked(&lock);
+        return swaps.size();
+    };
     window->resize(1180, 860);
     window->show();
     ShelfPageModel &shelf = *view.pages()->shelf();
-    if (!waitFor([&] { return !swaps.isEmpty() && shelf.coverSide() > 0; }, 30000)) {
+    if (!waitFor([&] { return swapCount() > 0 && shelf.coverSide() > 0; }, 30000)) {
         QTextStream(stderr) << "The Shelf never drew a frame." << Qt::endl;
         return 1;
     }
@@ -146,23 +174,24 @@ int main(int argc, char **argv)
     waitFor([] { return false; }, 2000);
 
     QList<double> times;
+    QList<double> intervals;
     QList<int> framesPerGlide;
     for (const int delta : {1, -1}) {
         for (int step = 0; step < kAlbums - 1; ++step) {
-            const qsizetype first = swaps.size();
-            const double start = clock.nsecsElapsed() / 1e6;
+            const qsizetype first = swapCount();
             shelf.step(delta);
             if (!waitFor([&] { return !shelf.gliding(); }, 10000)) {
                 QTextStream(stderr) << "A glide never settled." << Qt::endl;
                 return 1;
             }
             // The frame that shows the settled row.
-            const qsizetype settledAt = swaps.size();
-            waitFor([&] { return swaps.size() > settledAt; }, 200);
-            double previous = start;
+            const qsizetype settledAt = swapCount();
+            waitFor([&] { return swapCount() > settledAt; }, 200);
+            const QMutexLocker locked(&lock);
             for (qsizetype i = first; i < swaps.size(); ++i) {
-                times << swaps[i] - previous;
-                previous = swaps[i];
+                times << work[i];
+                if (i > first)
+                    intervals << swaps[i] - swaps[i - 1];
             }
             framesPerGlide << int(swaps.size() - first);
         }
@@ -174,10 +203,12 @@ int main(int argc, char **argv)
         << " glides)" << Qt::endl;
     out << "glide frames: p50 " << ms(percentile(times, 0.5)) << ", p95 " << ms(percentile(times, 0.95)) << ", max "
         << ms(*std::max_element(times.begin(), times.end())) << " (" << times.size() << " frames)" << Qt::endl;
+    out << "  between frames: p50 " << ms(percentile(intervals, 0.5)) << ", p95 " << ms(percentile(intervals, 0.95))
+        << ", max " << ms(*std::max_element(intervals.begin(), intervals.end())) << Qt::endl;
 
     waitFor([] { return false; }, 300);
-    const qsizetype before = swaps.size();
+    const qsizetype before = swapCount();
     waitFor([] { return false; }, 1000);
-    out << "frames at rest in 1 s: " << swaps.size() - before << Qt::endl;
+    out << "frames at rest in 1 s: " << swapCount() - before << Qt::endl;
     return 0;
 }
