@@ -506,7 +506,8 @@ TEST_F(MainWindowViewTest, TabVisitsEveryControlInReadingOrderEachNamed)
         (QStringList {"sidebar.Shelf", "sidebar.Albums", "sidebar.Artists", "sidebar.Songs", "sidebar.Playlists",
             "sidebar.Favorites", "sidebar.Hub", "device.connections", "device.sendToPhone", "device.receive",
             "mac.sidebar.settings", "toolbar.searchField", "toolbar.albumSort", "toolbar.coverSize", "toolbar.shuffle",
-            "toolbar.importMusic", "toolbar.sendToPhone", "toolbar.settings", "playerBar.shuffle", "playerBar.previous",
-            "playerBar.next", "playerBar.repeat", "playerBar.progressSlider", "playerBar.upNext",
+            "toolbar.importMusic", "toolbar.sendToPhone", "toolbar.settings", "shelf.play", "shelf.viewAlbum",
+            "shelf.send", "shelf.shuffle", "shelf.addMusic", "shelf.sendAction", "playerBar.shuffle",
+            "playerBar.previous", "playerBar.next", "playerBar.repeat", "playerBar.progressSlider", "playerBar.upNext",
             "playerBar.miniPlayer", "playerBar.volumeSlider"}));
 }

@@ -43,19 +43,6 @@ QList<test::FixtureAlbum> twentyAlbums()
     return albums;
 }
 
-// The item of that name in the item tree, or none.
-QQuickItem *findIn(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> items {root};
-    while (!items.isEmpty()) {
-        QQuickItem *item = items.takeFirst();
-        if (item->objectName() == name)
-            return item;
-        items << item->childItems();
-    }
-    return nullptr;
-}
-
 class ShelfViewTest : public test::TempHomeTest {
 protected:
     test::ViewHarness harness;
@@ -88,8 +75,6 @@ protected:
         }
         return window;
     }
-
-    QQuickItem *shown(const QString &name) { return findIn(harness.window()->contentItem(), name); }
 
     QString text(const QString &name) { return harness.find(name)->property("text").toString(); }
 
@@ -148,7 +133,7 @@ TEST_F(ShelfViewTest, AClickOpensTheCentredCoverAndGlidesToAnother)
     EXPECT_FALSE(shelf().gliding());
 
     model().closeBrowseDestination();
-    QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("shelf.stage")), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(harness.findIfAny(QStringLiteral("shelf.stage")), 3000);
     QTest::mouseClick(harness.window(), Qt::LeftButton, {}, onStage(shelf().firstOffset()));
     EXPECT_FALSE(model().browseDestination());
     ASSERT_TRUE(settled());
@@ -168,7 +153,7 @@ TEST_F(ShelfViewTest, AClickOpensTheCentredCoverAndGlidesToAnother)
     QQuickItem *pin = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            pin = shown(QStringLiteral("contextMenu.pin"));
+            pin = harness.findIfAny(QStringLiteral("contextMenu.pin"));
             return pin && pin->isVisible() && pin->height() > 0;
         },
         5000));
@@ -189,7 +174,7 @@ TEST_F(ShelfViewTest, ASearchThatMatchesNothingLeavesTheQuickActions)
     EXPECT_FALSE(harness.find(QStringLiteral("shelf.sendAction"))->isVisible());
     EXPECT_FALSE(harness.find(QStringLiteral("shelf.navigator"))->isVisible());
     EXPECT_FALSE(harness.find(QStringLiteral("shelf.focused"))->isVisible());
-    EXPECT_FALSE(shown(QStringLiteral("shelf.cover.0")));
+    EXPECT_FALSE(harness.findIfAny(QStringLiteral("shelf.cover.0")));
 }
 
 TEST_F(ShelfViewTest, TheYearFollowsTheArtistOnlyWhenThereIsOne)

@@ -22,17 +22,35 @@ FocusScope {
     focus: true
     Keys.onLeftPressed: page.model.step(-1)
     Keys.onRightPressed: page.model.step(1)
-    Component.onCompleted: page.model.appear()
+    Component.onCompleted: {
+        page.model.appear()
+        // The keys step the shelf unless something else already has them.
+        if (!Window.activeFocusItem)
+            page.forceActiveFocus()
+    }
     Component.onDestruction: page.model.disappear()
+
+    // First in reading order, drawn over the content.
+    PersistentHeader {
+        objectName: "persistentHeader"
+        z: 1
+        flickable: content
+        backdrop: page.backdrop
+        title: "Shelf"
+        subtitle: "Your collection, close at hand."
+        headerAccessory: page.headerAccessory
+    }
 
     Flickable {
         id: content
-        objectName: "shelf.content"
+        objectName: "libraryPage.content"
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { }
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Scroll the Shelf"
+        }
         // The page starts under the header, which makes its room as the top margin.
         onTopMarginChanged: if (contentY <= 0) contentY = -topMargin
 
@@ -356,14 +374,5 @@ FocusScope {
                 }
             }
         }
-    }
-
-    PersistentHeader {
-        objectName: "persistentHeader"
-        flickable: content
-        backdrop: page.backdrop
-        title: "Shelf"
-        subtitle: "Your collection, close at hand."
-        headerAccessory: page.headerAccessory
     }
 }
