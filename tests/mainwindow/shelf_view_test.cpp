@@ -80,7 +80,8 @@ protected:
 
     bool settled()
     {
-        return QTest::qWaitFor([this] { return !shelf().gliding(); }, 5000);
+        // A glide is a dozen frames; a loaded machine draws them slowly.
+        return QTest::qWaitFor([this] { return !shelf().gliding(); }, 20000);
     }
 
     // The stage's point `dx` right of its centre.
