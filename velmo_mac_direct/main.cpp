@@ -9,6 +9,8 @@ Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PlayerViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SourcesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
 
 int main(int argc, char *argv[])
 {

@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/shell/diagnostics_export.h"
 
+#include "platform/async.h"
 #include "platform/online_features.h"
 #include "tests/library/library_fixtures.h"
 #include "tests/shell/recording_services.h"
@@ -27,8 +28,9 @@ TEST(DiagnosticsExportTest, WritesTheReportOfTheMomentAndSaysHowItWent)
     MacAppServices services(recording.factories());
     services.online().setEnabled(false);
     const QString file = home.filePath(QStringLiteral("Reports/velmo Diagnostics.json"));
+    SerialExecutor executor;
 
-    QCoro::Task<QString> exporting = exportDiagnostics(services, file);
+    QCoro::Task<QString> exporting = exportDiagnostics(services, file, executor);
     services.online().setEnabled(true);
     EXPECT_EQ(QCoro::waitFor(std::move(exporting)),
         QStringLiteral("Privacy-scrubbed diagnostics saved. No file paths, API keys, prompts, listening history or "
@@ -42,7 +44,7 @@ TEST(DiagnosticsExportTest, WritesTheReportOfTheMomentAndSaysHowItWent)
     EXPECT_EQ(json["receiverRunning"], false);
 
     // A folder where the file should go: the write, off this thread, fails.
-    QCoro::Task<QString> failing = exportDiagnostics(services, home.filePath(QStringLiteral("Reports")));
+    QCoro::Task<QString> failing = exportDiagnostics(services, home.filePath(QStringLiteral("Reports")), executor);
     EXPECT_TRUE(QCoro::waitFor(std::move(failing)).startsWith(QLatin1String("Could not write Reports")));
     EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("Reports"))).isDir());
     EXPECT_EQ(test::readFile(file), written);

@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/sources/running_library_restore.h"
 
+#include "platform/async.h"
 #include "tests/sources/backup_fixture.h"
 
 using namespace velmo;
@@ -20,13 +21,14 @@ QSet<QString> libraryIDs(const QList<MacTrack> &tracks)
 class RunningLibraryRestoreTest : public test::BackupTest {
 protected:
     QString package = home.filePath(QStringLiteral("backup.zip"));
+    SerialExecutor executor;
 
     Result<Service::Manifest> restoreRunning(test::BackupServices &services)
     {
         std::optional<Result<Service::Manifest>> outcome;
         const auto run = [&]() -> QCoro::Task<> {
             QCoro::Task<Result<Service::Manifest>> restoring
-                = RunningLibraryRestore::restore(package, *services.library, *services.watched);
+                = RunningLibraryRestore::restore(package, *services.library, *services.watched, executor);
             outcome.emplace(co_await std::move(restoring));
         };
         QCoro::waitFor(run());

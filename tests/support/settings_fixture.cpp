@@ -43,6 +43,23 @@ MacSettingsServices SettingsFixture::services()
             QStringLiteral("support@velmo.example")}};
 }
 
+MacSettingsServices SettingsFixture::services(MacLibrary &library, FilePanelPresenter *panels)
+{
+    MacSettingsServices settings = services();
+    MacLibraryCardServices &cards = settings.libraryCards;
+    cards.library = &library;
+    cards.watched = &watched;
+    cards.online = &online;
+    cards.panels = panels ? panels : &cancellingPanels;
+    cards.safetyQueue = &safetyQueue;
+    cards.startArtworkSearchAfterOptIn = [] {};
+    cards.findMissingAlbumArtwork = [] {};
+    cards.diagnosticsReport = [] { return MacDiagnosticsReport {}; };
+    // No drive and no mounted disc.
+    cards.audioCD = AudioCDDiscovery {{}, nullptr};
+    return settings;
+}
+
 QString SettingsFixture::noticesFile()
 {
     return QStringLiteral(VELMO_NOTICES_FILE);

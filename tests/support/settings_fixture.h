@@ -3,15 +3,20 @@
 #include "platform/audio/offline_audio_output.h"
 #include "platform/desktop/url_opener.h"
 #include "platform/dnssd/dns_service_publisher.h"
+#include "platform/online_features.h"
 #include "tests/support/manual_player_clock.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 #include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "velmo_mac_direct/settings/library_safety_queue.h"
 #include "velmo_mac_direct/settings/mac_settings_view.h"
 #include "velmo_mac_direct/sources/loudness_service.h"
+#include "velmo_mac_direct/sources/mac_watched_folders.h"
 
 #include <QList>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <memory>
@@ -57,6 +62,10 @@ public:
     DesktopPlayer &restartPlayer();
 
     MacSettingsServices services();
+    // The services with the library cards over `library`: watched folders
+    // in a folder of the fixture, its online switch, `panels` (else panels
+    // that cancel), no automatic completion, and a search that does nothing.
+    MacSettingsServices services(MacLibrary &library, FilePanelPresenter *panels = nullptr);
     // The build's own notices file.
     static QString noticesFile();
 
@@ -71,6 +80,11 @@ public:
     SilentServicePublisher publisher;
     std::unique_ptr<MacRemoteControlServer> remote;
     RecordingUrlOpener opener;
+    OnlineFeatures online {defaults};
+    QTemporaryDir watchedFolder;
+    MacWatchedFolders watched {watchedFolder.path()};
+    FilePanelPresenter cancellingPanels;
+    LibrarySafetyQueue safetyQueue;
 };
 
 } // namespace velmo::test

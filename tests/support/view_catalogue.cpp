@@ -1,6 +1,7 @@
 #include "tests/support/view_catalogue.h"
 
 #include "platform/online_features.h"
+#include "platform/user_defaults.h"
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/settings_fixture.h"
@@ -34,6 +35,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_SourcesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PlayerViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
 
 namespace velmo::test {
 
@@ -60,7 +62,21 @@ ViewEntry mainWindow(const char *name, std::function<void(MainWindowFixture &, M
 MacSettingsView *settingsView(ViewServices &services, QObject &owner)
 {
     auto *fixture = new SettingsFixture(services.defaults, services.theme, &owner);
-    return new MacSettingsView(fixture->services(), &owner);
+    return new MacSettingsView(fixture->services(services.library), &owner);
+}
+
+// The settings window with the library cards first and the library's import
+// as `arrange` leaves it.
+ViewEntry settingsWithLibraryCards(const char *name, std::function<void(MacLibrary &)> arrange)
+{
+    return {QString::fromLatin1(name), moduleFile("Settings", "SettingsWindow.qml"), false, {920, 1500},
+        [arrange](ViewServices &services, QObject &owner) {
+            services.defaults.set(MacSettingsCardOrderModel::kStoredOrderKey,
+                QStringLiteral("addMusic,library,safety,online,lastFM,intelligence,playback,appleMusic,appearance,"
+                               "about,related"));
+            arrange(services.library);
+            return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(settingsView(services, owner))}};
+        }};
 }
 
 // The main window with its settings open, made by a host over the settings
@@ -72,7 +88,7 @@ ViewEntry mainWindowWithSettings(const char *name)
             auto *fixture
                 = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
             auto *settings = new SettingsFixture(services.defaults, services.theme, &owner);
-            auto *host = new MacSettingsHost(settings->services(), &owner);
+            auto *host = new MacSettingsHost(settings->services(services.library, &fixture->panels()), &owner);
             fixture->model().showSettingsOverlay();
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())},
                 {QStringLiteral("settingsHost"), QVariant::fromValue(host)}};
@@ -341,6 +357,16 @@ const std::vector<ViewEntry> &viewCatalogue()
             [](ViewServices &services, QObject &owner) {
                 return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(settingsView(services, owner))}};
             }},
+        settingsWithLibraryCards("settings-importing",
+            [](MacLibrary &library) {
+                library.setIsImporting(true);
+                library.setStatus(QStringLiteral("Importing 04 Low Tide (Extended Night Version).flac…"));
+                library.setImportTotal(12);
+                library.setImportCompleted(3);
+                library.setImportStartedAt(Date::now().addingSeconds(-30));
+            }),
+        settingsWithLibraryCards("settings-imported",
+            [](MacLibrary &library) { library.setStatus(QStringLiteral("12 added \u00B7 1 already in library")); }),
         {QStringLiteral("about"), moduleFile("Settings", "AboutSheet.qml"), false, {760, 700},
             [](ViewServices &services, QObject &owner) {
                 return QVariantMap {

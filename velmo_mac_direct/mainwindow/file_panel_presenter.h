@@ -9,6 +9,16 @@
 
 namespace velmo {
 
+// A Qt file dialog filter, "Name (*.a *.A)": both letter cases, since the
+// desktop portal's filters match case-sensitively.
+inline QString panelNameFilter(const QString &name, const QStringList &extensions)
+{
+    QStringList patterns;
+    for (const QString &extension : extensions)
+        patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
+    return QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
+}
+
 // An open panel as the main window asks for it. A panel that takes files and
 // folders is shown as a chooser with a button for each (Qt's dialogs pick one
 // kind at a time), each opening its dialog with `prompt` as the accept text.
@@ -24,6 +34,8 @@ struct OpenPanel {
     // Qt file dialog filters: "Name (*.a *.A)". Both letter cases are listed,
     // since the desktop portal's filters match case-sensitively.
     QStringList nameFilters;
+    // The folder it opens in; empty: the Music folder.
+    QString startFolder;
 
     friend bool operator==(const OpenPanel &, const OpenPanel &) = default;
 };

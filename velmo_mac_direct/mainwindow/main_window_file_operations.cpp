@@ -22,15 +22,6 @@ namespace {
 
 namespace Playlists = MacPlaylistFileService;
 
-// "Name (*.a *.A *.b *.B)".
-QString nameFilter(const QString &name, const QStringList &extensions)
-{
-    QStringList patterns;
-    for (const QString &extension : extensions)
-        patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
-    return QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
-}
-
 // An entry the library may read: a regular file (through links) with an
 // audio extension. A folder or an archive named in a playlist is not the
 // playlist's music, and a pipe or a device would never end.
@@ -93,7 +84,7 @@ OpenPanel MainWindowFileOperations::musicImportPanel()
     panel.allowsMultipleSelection = true;
     panel.chooseFilesTitle = QStringLiteral("Choose Files…");
     panel.chooseFolderTitle = QStringLiteral("Choose Folder…");
-    panel.nameFilters = {nameFilter(QStringLiteral("Audio files and ZIP archives"),
+    panel.nameFilters = {panelNameFilter(QStringLiteral("Audio files and ZIP archives"),
         VelmoTransferContract::sortedAcceptedExtensions() << QStringLiteral("zip"))};
     return panel;
 }
@@ -107,7 +98,7 @@ OpenPanel MainWindowFileOperations::playlistImportPanel()
     panel.canChooseFiles = true;
     panel.canChooseDirectories = false;
     panel.allowsMultipleSelection = true;
-    panel.nameFilters = {nameFilter(QStringLiteral("Playlists"), Playlists::playlistExtensions())};
+    panel.nameFilters = {panelNameFilter(QStringLiteral("Playlists"), Playlists::playlistExtensions())};
     return panel;
 }
 

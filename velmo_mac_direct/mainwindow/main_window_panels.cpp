@@ -25,6 +25,7 @@ QCoro::Task<std::optional<QStringList>> MainWindowPanels::runOpenPanel(OpenPanel
     m_multipleFiles = panel.allowsMultipleSelection;
     m_nameFilters = panel.nameFilters;
     m_proposedFileName.clear();
+    m_startFolder = panel.startFolder;
     Q_EMIT panelChanged();
     // Listening before the panel shows: a dialog may answer at once.
     QCoro::Task<std::optional<QStringList>> answer = awaitAnswer();
@@ -48,6 +49,7 @@ QCoro::Task<std::optional<QString>> MainWindowPanels::runSavePanel(SavePanel pan
     m_multipleFiles = false;
     m_nameFilters = panel.nameFilters;
     m_proposedFileName = panel.proposedFileName;
+    m_startFolder.clear();
     Q_EMIT panelChanged();
     QCoro::Task<std::optional<QStringList>> answer = awaitAnswer();
     present(QStringLiteral("save"));
@@ -59,6 +61,8 @@ QCoro::Task<std::optional<QString>> MainWindowPanels::runSavePanel(SavePanel pan
 
 QUrl MainWindowPanels::folder() const
 {
+    if (!m_startFolder.isEmpty() && QFileInfo(m_startFolder).isDir())
+        return QUrl::fromLocalFile(m_startFolder);
     const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     return QUrl::fromLocalFile(QFileInfo(music).isDir() ? music : QDir::homePath());
 }

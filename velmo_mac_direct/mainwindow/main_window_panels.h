@@ -75,6 +75,7 @@ private:
     bool m_multipleFiles = false;
     QStringList m_nameFilters;
     QString m_proposedFileName;
+    QString m_startFolder;
     std::optional<QStringList> m_answer;
 };
 

@@ -11,8 +11,13 @@ namespace velmo {
 namespace {
 
 // The cards whose content this build draws; the others keep their place.
-const QSet<MacSettingsCard> kDrawnCards {
-    MacSettingsCard::playback, MacSettingsCard::appearance, MacSettingsCard::about};
+QSet<MacSettingsCard> drawnCards(const MacSettingsServices &services)
+{
+    QSet<MacSettingsCard> cards {MacSettingsCard::playback, MacSettingsCard::appearance, MacSettingsCard::about};
+    if (services.libraryCards.library)
+        cards += {MacSettingsCard::addMusic, MacSettingsCard::library, MacSettingsCard::safety};
+    return cards;
+}
 
 const QStringList &storedKeys()
 {
@@ -29,7 +34,7 @@ MacSettingsView::MacSettingsView(const MacSettingsServices &services, QObject *p
     : QObject(parent),
       m_services(services),
       m_defaults(*services.defaults),
-      m_cardOrder(*services.defaults, kDrawnCards),
+      m_cardOrder(*services.defaults, drawnCards(services)),
       m_playback(*services.player, *services.loudness),
       m_appearance(*services.theme, *services.defaults),
       m_about(*services.urlOpener, services.noticesFile, services.links),
@@ -40,6 +45,27 @@ MacSettingsView::MacSettingsView(const MacSettingsServices &services, QObject *p
     MacRemoteControlServer *remote = services.remote;
     for (auto signal : {&MacRemoteControlServer::pairingCodeChanged, &MacRemoteControlServer::serverErrorChanged})
         connect(remote, signal, this, &MacSettingsView::remoteChanged);
+    makeLibraryCards();
+}
+
+MacSettingsView::~MacSettingsView() = default;
+
+void MacSettingsView::makeLibraryCards()
+{
+    const MacLibraryCardServices &cards = m_services.libraryCards;
+    if (!cards.library)
+        return;
+    const auto report = [this](const QString &message) { setLibraryToolsMessage(message); };
+    m_addMusic = std::make_unique<MacAddMusicSettingsModel>(
+        *cards.library, *cards.watched, *cards.panels, report, cards.now);
+    m_libraryCard = std::make_unique<MacLibrarySettingsModel>(MacLibrarySettingsModel::Services {cards.library,
+        cards.online, cards.autoEnrich, m_services.defaults, cards.startArtworkSearchAfterOptIn,
+        cards.findMissingAlbumArtwork, cards.now});
+    m_librarySafety = std::make_unique<MacLibrarySafetySettingsModel>(
+        MacLibrarySafetySettingsModel::Services {
+            cards.library, cards.watched, cards.panels, cards.safetyQueue, cards.diagnosticsReport},
+        report);
+    m_watchedFolders = std::make_unique<MacWatchedFoldersView>(*cards.library, *cards.watched, *cards.panels);
 }
 
 bool MacSettingsView::boolSetting(const QString &key, bool fallback) const
@@ -155,6 +181,35 @@ void MacSettingsView::setShowingAbout(bool showing)
     if (showing == m_showingAbout)
         return;
     m_showingAbout = showing;
+    Q_EMIT sheetsChanged();
+}
+
+void MacSettingsView::setShowingWatchedFolders(bool showing)
+{
+    if (showing == m_showingWatchedFolders || (showing && !m_watchedFolders))
+        return;
+    m_showingWatchedFolders = showing;
+    Q_EMIT sheetsChanged();
+}
+
+void MacSettingsView::setShowingReceiveOnMac(bool showing)
+{
+    if (showing == m_showingReceiveOnMac || (showing && !m_addMusic))
+        return;
+    m_showingReceiveOnMac = showing;
+    Q_EMIT sheetsChanged();
+}
+
+void MacSettingsView::setShowingCDImport(bool showing)
+{
+    if (showing == m_showingCDImport || (showing && !m_services.libraryCards.library))
+        return;
+    m_showingCDImport = showing;
+    // Each showing starts without a disc; a copy it started runs on.
+    if (showing)
+        m_audioCDImport.reset(new MacAudioCDImportModel(*m_services.libraryCards.library, m_services.libraryCards.audioCD));
+    else
+        m_audioCDImport.reset();
     Q_EMIT sheetsChanged();
 }
 

@@ -1,13 +1,20 @@
 #pragma once
 
 #include "velmo_mac_direct/settings/mac_about_view.h"
+#include "velmo_mac_direct/settings/mac_add_music_settings_model.h"
 #include "velmo_mac_direct/settings/mac_appearance_settings_model.h"
+#include "velmo_mac_direct/settings/mac_library_card_services.h"
+#include "velmo_mac_direct/settings/mac_library_safety_settings_model.h"
+#include "velmo_mac_direct/settings/mac_library_settings_model.h"
 #include "velmo_mac_direct/settings/mac_playback_settings_model.h"
 #include "velmo_mac_direct/settings/mac_settings_card_order_model.h"
+#include "velmo_mac_direct/tools/mac_watched_folders_view.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 namespace velmo {
 
@@ -28,6 +35,7 @@ struct MacSettingsServices {
     UrlOpener *urlOpener = nullptr;
     QString noticesFile;
     MacAboutView::Links links;
+    MacLibraryCardServices libraryCards;
 };
 
 // The settings window, made anew at each opening: its card order, the
@@ -42,6 +50,13 @@ class MacSettingsView : public QObject {
     Q_PROPERTY(MacPlaybackSettingsModel *playback READ playback CONSTANT)
     Q_PROPERTY(MacAppearanceSettingsModel *appearance READ appearance CONSTANT)
     Q_PROPERTY(MacAboutView *about READ about CONSTANT)
+    // The library cards and their sheets; null without a library.
+    Q_PROPERTY(MacAddMusicSettingsModel *addMusic READ addMusic CONSTANT)
+    Q_PROPERTY(MacLibrarySettingsModel *libraryCard READ libraryCard CONSTANT)
+    Q_PROPERTY(MacLibrarySafetySettingsModel *librarySafety READ librarySafety CONSTANT)
+    Q_PROPERTY(MacWatchedFoldersView *watchedFolders READ watchedFolders CONSTANT)
+    // Made anew at each showing of the Audio CD sheet.
+    Q_PROPERTY(MacAudioCDImportModel *audioCDImport READ audioCDImport NOTIFY sheetsChanged)
 
     Q_PROPERTY(bool artistNotesEnabled READ artistNotesEnabled WRITE setArtistNotesEnabled NOTIFY storedSettingChanged)
     Q_PROPERTY(bool eqVisualizer READ eqVisualizer WRITE setEqVisualizer NOTIFY storedSettingChanged)
@@ -64,6 +79,10 @@ class MacSettingsView : public QObject {
     Q_PROPERTY(QString aboutVersionLine READ aboutVersionLine CONSTANT)
 
     Q_PROPERTY(bool showingAbout READ showingAbout WRITE setShowingAbout NOTIFY sheetsChanged)
+    Q_PROPERTY(
+        bool showingWatchedFolders READ showingWatchedFolders WRITE setShowingWatchedFolders NOTIFY sheetsChanged)
+    Q_PROPERTY(bool showingReceiveOnMac READ showingReceiveOnMac WRITE setShowingReceiveOnMac NOTIFY sheetsChanged)
+    Q_PROPERTY(bool showingCDImport READ showingCDImport WRITE setShowingCDImport NOTIFY sheetsChanged)
     Q_PROPERTY(QString libraryToolsMessage READ libraryToolsMessage WRITE setLibraryToolsMessage NOTIFY
             libraryToolsMessageChanged)
 
@@ -76,11 +95,17 @@ public:
     static inline const QString kRemoteControlKey = QStringLiteral("mac.remoteControl.enabled");
 
     explicit MacSettingsView(const MacSettingsServices &services, QObject *parent = nullptr);
+    ~MacSettingsView() override;
 
     MacSettingsCardOrderModel *cardOrder() { return &m_cardOrder; }
     MacPlaybackSettingsModel *playback() { return &m_playback; }
     MacAppearanceSettingsModel *appearance() { return &m_appearance; }
     MacAboutView *about() { return &m_about; }
+    MacAddMusicSettingsModel *addMusic() const { return m_addMusic.get(); }
+    MacLibrarySettingsModel *libraryCard() const { return m_libraryCard.get(); }
+    MacLibrarySafetySettingsModel *librarySafety() const { return m_librarySafety.get(); }
+    MacWatchedFoldersView *watchedFolders() const { return m_watchedFolders.get(); }
+    MacAudioCDImportModel *audioCDImport() const { return m_audioCDImport.get(); }
 
     bool artistNotesEnabled() const;
     void setArtistNotesEnabled(bool enabled);
@@ -107,6 +132,12 @@ public:
 
     bool showingAbout() const { return m_showingAbout; }
     void setShowingAbout(bool showing);
+    bool showingWatchedFolders() const { return m_showingWatchedFolders; }
+    void setShowingWatchedFolders(bool showing);
+    bool showingReceiveOnMac() const { return m_showingReceiveOnMac; }
+    void setShowingReceiveOnMac(bool showing);
+    bool showingCDImport() const { return m_showingCDImport; }
+    void setShowingCDImport(bool showing);
     QString libraryToolsMessage() const { return m_libraryToolsMessage; }
     void setLibraryToolsMessage(const QString &message);
 
@@ -121,6 +152,7 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    void makeLibraryCards();
     bool boolSetting(const QString &key, bool fallback) const;
     void storedValueChanged(const QString &key);
 
@@ -134,6 +166,14 @@ private:
     bool m_appIconMatchesTheme;
     bool m_remoteControlEnabled;
     bool m_showingAbout = false;
+    bool m_showingWatchedFolders = false;
+    bool m_showingReceiveOnMac = false;
+    bool m_showingCDImport = false;
+    std::unique_ptr<MacAddMusicSettingsModel> m_addMusic;
+    std::unique_ptr<MacLibrarySettingsModel> m_libraryCard;
+    std::unique_ptr<MacLibrarySafetySettingsModel> m_librarySafety;
+    std::unique_ptr<MacWatchedFoldersView> m_watchedFolders;
+    std::unique_ptr<MacAudioCDImportModel, QScopedPointerDeleteLater> m_audioCDImport;
     QString m_libraryToolsMessage;
 };
 

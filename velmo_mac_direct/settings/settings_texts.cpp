@@ -40,6 +40,13 @@ QString remainingDurationText(double seconds)
     return QStringLiteral("%1 min %2 sec").arg(whole / 60).arg(whole % 60);
 }
 
+QString remainingTimeSentence(std::optional<double> seconds, qint64 completed, const QString &beforeFirst)
+{
+    if (seconds)
+        return QStringLiteral("About ") + remainingDurationText(*seconds) + QStringLiteral(" remaining");
+    return completed != 0 ? QStringLiteral("Almost done…") : beforeFirst;
+}
+
 QString versionLine(const QVariantMap &info)
 {
     const auto text = [&info](const char *key) -> std::optional<QString> {

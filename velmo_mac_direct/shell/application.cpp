@@ -13,7 +13,9 @@
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playerviews/mac_player_window_state.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
+#include "velmo_mac_direct/settings/library_safety_queue.h"
 #include "velmo_mac_direct/settings/mac_settings_host.h"
+#include "velmo_mac_direct/shell/diagnostics_export.h"
 #include "velmo_mac_direct/shell/mac_app_bus.h"
 #include "velmo_mac_direct/shell/mac_app_services.h"
 #include "velmo_mac_direct/shell/mac_direct_updater.h"
@@ -222,9 +224,11 @@ private:
         m_mainWindowView->setPlayerBar(m_playerViewModel.get());
         window.setProperty("view", QVariant::fromValue(m_mainWindowView.get()));
         // The settings window, made anew at each opening.
-        m_settingsHost = std::make_unique<MacSettingsHost>(MacSettingsServices {&m_services.defaults(),
-            &m_services.theme(), &m_services.player(), &m_services.loudness(), &m_services.remote(), &m_urlOpener,
-            MacAboutView::applicationNoticesFile(), MacAboutView::Links::ofThisBuild()});
+        MacSettingsServices settings {&m_services.defaults(), &m_services.theme(), &m_services.player(),
+            &m_services.loudness(), &m_services.remote(), &m_urlOpener, MacAboutView::applicationNoticesFile(),
+            MacAboutView::Links::ofThisBuild()};
+        settings.libraryCards = libraryCardServices();
+        m_settingsHost = std::make_unique<MacSettingsHost>(std::move(settings));
         window.setProperty("settingsHost", QVariant::fromValue(m_settingsHost.get()));
         m_fullscreenToolbar.attach(&window);
         const auto publish = [this, &window, &model] { m_menus.publish(&window, model.commandActions()); };
@@ -282,6 +286,25 @@ private:
         }
     }
 
+    MacLibraryCardServices libraryCardServices()
+    {
+        MacLibraryCardServices cards;
+        cards.library = &m_services.library();
+        cards.watched = &m_services.watchedFolders();
+        cards.online = &m_services.online();
+        cards.autoEnrich = &m_services.autoEnrich();
+        cards.panels = m_mainWindowPanels.get();
+        cards.safetyQueue = &m_librarySafety;
+        cards.startArtworkSearchAfterOptIn = [this] { m_services.startArtworkSearchAfterOptIn(); };
+        cards.findMissingAlbumArtwork = [this] {
+            // Runs on by itself, reporting in the library.
+            QCoro::Task<> search = m_services.findMissingAlbumArtwork(m_services.library());
+            Q_UNUSED(search);
+        };
+        cards.diagnosticsReport = [this] { return diagnosticsReport(m_services); };
+        return cards;
+    }
+
     QGuiApplication &m_app;
     MacAppServices &m_services;
     Theme m_theme;
@@ -299,6 +322,8 @@ private:
     std::unique_ptr<PlayerViewModel> m_playerViewModel;
     std::unique_ptr<MainWindowView> m_mainWindowView;
     DesktopUrlOpener m_urlOpener;
+    // Every settings window's backups, restores and diagnostics, in turn.
+    LibrarySafetyQueue m_librarySafety;
     std::unique_ptr<MacSettingsHost> m_settingsHost;
     MainWindowModel::ScenePhase m_mainWindowPhase = MainWindowModel::ScenePhase::background;
 };

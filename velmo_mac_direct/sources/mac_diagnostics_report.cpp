@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/sources/mac_diagnostics_report.h"
 
+#include "platform/async.h"
 #include "platform/atomic_file.h"
 #include "platform/bookmark.h"
 #include "platform/build_info.h"
@@ -82,6 +83,19 @@ MacDiagnosticsReport makeDiagnosticsReport(
 Result<void> writeDiagnosticsReport(const MacDiagnosticsReport &report, const QString &destination)
 {
     return AtomicFile::write(destination, QJsonDocument(report.toJson()).toJson(QJsonDocument::Indented));
+}
+
+QCoro::Task<QString> saveDiagnosticsReport(MacDiagnosticsReport report, QString destination, SerialExecutor &executor)
+{
+    // A named task: g++ 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<Result<void>> writing
+        = executor.run([report, destination] { return writeDiagnosticsReport(report, destination); });
+    const Result<void> written = co_await std::move(writing);
+    if (!written)
+        co_return written.error().message;
+    co_return QStringLiteral(
+        "Privacy-scrubbed diagnostics saved. No file paths, API keys, prompts, listening history or audio were "
+        "included.");
 }
 
 } // namespace velmo

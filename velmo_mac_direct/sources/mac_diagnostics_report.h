@@ -7,11 +7,14 @@
 #include <QMap>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 namespace velmo {
 
 class MacLibrary;
 class MusicLibrary;
 class OnlineFeatures;
+class SerialExecutor;
 
 // What support may learn of an installation: versions, the platform, the
 // library's size and mix of formats, and a few switches. Counts and settings
@@ -51,5 +54,8 @@ MacDiagnosticsReport makeDiagnosticsReport(
 // Writes the report as indented JSON with sorted keys, atomically over
 // `destination`; a failure leaves what was there. Any thread.
 Result<void> writeDiagnosticsReport(const MacDiagnosticsReport &report, const QString &destination);
+// Writes the report on `executor` and answers the sentence for the user: the
+// success text or the failure's.
+QCoro::Task<QString> saveDiagnosticsReport(MacDiagnosticsReport report, QString destination, SerialExecutor &executor);
 
 } // namespace velmo

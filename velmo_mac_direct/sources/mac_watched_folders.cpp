@@ -3,6 +3,7 @@
 #include "platform/app_paths.h"
 #include "platform/async.h"
 #include "platform/bookmark.h"
+#include "platform/next_emission.h"
 #include "platform/text_folding.h"
 #include "velmo_mac_direct/library/import_file_lister.h"
 #include "velmo_mac_direct/library/mac_library.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -338,6 +340,27 @@ QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scanIfDue(
             co_return ScanResult {};
     }
     setLastAutomaticScan(now);
+    QCoro::Task<ScanResult> scanning = scan(library);
+    const ScanResult result = co_await std::move(scanning);
+    co_return result;
+}
+
+QCoro::Task<MacWatchedFolders::ScanResult> MacWatchedFolders::scanAfterCurrent(MacLibrary &library)
+{
+    if (m_scanning) {
+        if (m_followUpScanPending)
+            co_return ScanResult {};
+        m_followUpScanPending = true;
+        const QPointer<MacWatchedFolders> self(this);
+        // Goes on from the event loop, once the ending scan has finished.
+        while (self && m_scanning) {
+            NextEmission ended(this, &MacWatchedFolders::scanningChanged);
+            co_await ended;
+        }
+        if (!self)
+            co_return ScanResult {};
+        m_followUpScanPending = false;
+    }
     QCoro::Task<ScanResult> scanning = scan(library);
     const ScanResult result = co_await std::move(scanning);
     co_return result;

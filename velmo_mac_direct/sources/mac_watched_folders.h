@@ -153,6 +153,10 @@ public:
     // Scans when the last automatic scan is at least `minimumInterval`
     // seconds before `now` (or there was none), recording `now` first.
     QCoro::Task<ScanResult> scanIfDue(MacLibrary &library, QDateTime now, double minimumInterval);
+    // Scans now when no scan runs, else once after the running scan: the
+    // requests made during one scan share a single follow-up, and the others
+    // answer all zero. A folder added during a scan is then read too.
+    QCoro::Task<ScanResult> scanAfterCurrent(MacLibrary &library);
 
 Q_SIGNALS:
     void foldersChanged();
@@ -198,6 +202,8 @@ private:
     std::optional<QDateTime> m_lastAutomaticScan;
     ScanTimings m_lastScanTimings;
     BackupRestoreHold m_backupRestoreHold = BackupRestoreHold::none;
+    // A follow-up scan waits for the running one.
+    bool m_followUpScanPending = false;
     LenientJsonFile m_foldersFile;
     LenientJsonFile m_ledgerFile;
     // One thread that stays: the shared pool hands each job to another of its

@@ -7,7 +7,7 @@
 namespace velmo::RunningLibraryRestore {
 
 QCoro::Task<Result<MacLibraryPackageService::Manifest>> restore(
-    QString package, MacLibrary &library, MacWatchedFolders &watched)
+    QString package, MacLibrary &library, MacWatchedFolders &watched, SerialExecutor &executor)
 {
     const BackupRestoreHold before = library.backupRestoreHold();
     if (before == BackupRestoreHold::restoring)
@@ -18,7 +18,7 @@ QCoro::Task<Result<MacLibraryPackageService::Manifest>> restore(
     };
     hold(BackupRestoreHold::restoring);
     const QString libraryFolder = library.store().directoryPath();
-    QCoro::Task<Result<MacLibraryPackageService::Manifest>> restoring = runInBackground(
+    QCoro::Task<Result<MacLibraryPackageService::Manifest>> restoring = executor.run(
         [package, libraryFolder] { return MacLibraryPackageService::restorePackage(package, libraryFolder); });
     Result<MacLibraryPackageService::Manifest> restored = co_await std::move(restoring);
     hold(restored.ok() ? BackupRestoreHold::restored : before);

@@ -11,6 +11,7 @@ namespace velmo {
 
 class MacLibrary;
 class MacWatchedFolders;
+class SerialExecutor;
 
 // The settings window's restore of a backup package into the running
 // application's folders (main thread). The library (and with it the shared
@@ -18,11 +19,12 @@ class MacWatchedFolders;
 // while the restore runs off the main thread, and, once it succeeded, none
 // until the next start, so nothing they hold in memory replaces a restored
 // file. A failed restore lets them write again; a restore while another runs
-// is refused.
+// is refused. The package work runs on `executor`, which the settings
+// windows share so that their backup work runs one job at a time.
 namespace RunningLibraryRestore {
 
 QCoro::Task<Result<MacLibraryPackageService::Manifest>> restore(
-    QString package, MacLibrary &library, MacWatchedFolders &watched);
+    QString package, MacLibrary &library, MacWatchedFolders &watched, SerialExecutor &executor);
 
 } // namespace RunningLibraryRestore
 } // namespace velmo

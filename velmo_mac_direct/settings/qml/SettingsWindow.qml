@@ -4,6 +4,8 @@ import QtQuick.Layouts
 import Velmo.Shell
 import Velmo.Browse
 import Velmo.Settings
+import Velmo.Sources
+import Velmo.Tools
 
 // The settings window: one column of cards in the stored order under a
 // pinned header with "Done". A card is dragged by its title; it takes the
@@ -15,7 +17,7 @@ Control {
 
     required property MacSettingsView model
     // A sheet or the alert is in front.
-    readonly property bool showsSheet: aboutSheet.visible || alert.visible
+    readonly property bool showsSheet: aboutSheet.visible || alert.visible || librarySheets.showsSheet
 
     // Its controls' colours, wherever it is shown.
     palette.highlight: Theme.accent
@@ -118,7 +120,10 @@ Control {
                     active: slot.drawn
                     sourceComponent: slot.card === "playback" ? playbackCard
                         : slot.card === "appearance" ? appearanceCard
-                        : slot.card === "about" ? aboutCard : null
+                        : slot.card === "about" ? aboutCard
+                        : slot.card === "addMusic" ? addMusicCard
+                        : slot.card === "library" ? libraryCard
+                        : slot.card === "safety" ? safetyCard : null
                 }
 
                 Component {
@@ -164,6 +169,49 @@ Control {
                         onDragMoved: (point) => list.dragMoved(point)
                         onDragEnded: list.dragEnded()
                         AppearanceContent {
+                            Layout.fillWidth: true
+                            settings: window.model
+                        }
+                    }
+                }
+                Component {
+                    id: addMusicCard
+                    SettingsCard {
+                        title: slot.title
+                        symbol: slot.symbol
+                        bodySpacing: 0
+                        onDragStarted: list.dragStarted(slot.card)
+                        onDragMoved: (point) => list.dragMoved(point)
+                        onDragEnded: list.dragEnded()
+                        AddMusicContent {
+                            Layout.fillWidth: true
+                            settings: window.model
+                        }
+                    }
+                }
+                Component {
+                    id: libraryCard
+                    SettingsCard {
+                        title: slot.title
+                        symbol: slot.symbol
+                        onDragStarted: list.dragStarted(slot.card)
+                        onDragMoved: (point) => list.dragMoved(point)
+                        onDragEnded: list.dragEnded()
+                        LibraryContent {
+                            Layout.fillWidth: true
+                            settings: window.model
+                        }
+                    }
+                }
+                Component {
+                    id: safetyCard
+                    SettingsCard {
+                        title: slot.title
+                        symbol: slot.symbol
+                        onDragStarted: list.dragStarted(slot.card)
+                        onDragMoved: (point) => list.dragMoved(point)
+                        onDragEnded: list.dragEnded()
+                        LibrarySafetyContent {
                             Layout.fillWidth: true
                             settings: window.model
                         }
@@ -223,6 +271,11 @@ Control {
                 onDone: aboutSheet.close()
             }
         }
+    }
+
+    LibrarySheets {
+        id: librarySheets
+        settings: window.model
     }
 
     Dialog {
