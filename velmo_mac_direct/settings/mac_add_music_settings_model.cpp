@@ -38,8 +38,7 @@ OpenPanel musicPanel(const QString &title, const QString &message)
 } // namespace
 
 MacAddMusicSettingsModel::MacAddMusicSettingsModel(MacLibrary &library, MacWatchedFolders &watched,
-    FilePanelPresenter &panels, std::function<void(const QString &)> report, std::function<Date()> now,
-    QObject *parent)
+    FilePanelPresenter &panels, std::function<void(const QString &)> report, std::function<Date()> now, QObject *parent)
     : QObject(parent),
       m_library(library),
       m_watched(watched),
@@ -49,8 +48,8 @@ MacAddMusicSettingsModel::MacAddMusicSettingsModel(MacLibrary &library, MacWatch
 {
     m_ticker.setInterval(1000);
     connect(&m_ticker, &QTimer::timeout, this, &MacAddMusicSettingsModel::updateRemainingText);
-    for (auto signal : {&MacLibrary::isImportingChanged, &MacLibrary::statusChanged, &MacLibrary::importCompletedChanged,
-             &MacLibrary::importTotalChanged, &MacLibrary::importStartedAtChanged})
+    for (auto signal : {&MacLibrary::isImportingChanged, &MacLibrary::statusChanged,
+             &MacLibrary::importCompletedChanged, &MacLibrary::importTotalChanged, &MacLibrary::importStartedAtChanged})
         connect(&library, signal, this, &MacAddMusicSettingsModel::importStateChanged);
     importStateChanged();
 }
@@ -141,8 +140,7 @@ QCoro::Task<> MacAddMusicSettingsModel::runConnectNASFolder()
     if (!self || !chosen || chosen->isEmpty())
         co_return;
     if (!watched->addFolder(chosen->constFirst())) {
-        m_report(QStringLiteral(
-            "That folder is already watched, or Velmo could not keep permission to access it."));
+        m_report(QStringLiteral("That folder is already watched, or Velmo could not keep permission to access it."));
         co_return;
     }
     // Owned by the service: runs to its end whatever happens to the window.

@@ -40,8 +40,7 @@ public:
     // `report` puts a refusal in the window's "Library Safety" alert; `now`
     // is the ticker's clock.
     MacAddMusicSettingsModel(MacLibrary &library, MacWatchedFolders &watched, FilePanelPresenter &panels,
-        std::function<void(const QString &)> report, std::function<Date()> now = &Date::now,
-        QObject *parent = nullptr);
+        std::function<void(const QString &)> report, std::function<Date()> now = &Date::now, QObject *parent = nullptr);
 
     bool isImporting() const;
     bool chooseFilesEnabled() const { return !isImporting(); }

@@ -96,7 +96,8 @@ QCoro::Task<> MacLibrarySafetySettingsModel::runRestoreBackup()
     OpenPanel panel;
     panel.title = QStringLiteral("Restore Velmo Library Backup");
     panel.prompt = QStringLiteral("Restore");
-    panel.message = QStringLiteral("Choose a backup exported by Velmo. Current library files are preserved before restore.");
+    panel.message
+        = QStringLiteral("Choose a backup exported by Velmo. Current library files are preserved before restore.");
     panel.canChooseFiles = true;
     panel.canChooseDirectories = false;
     panel.allowsMultipleSelection = false;

@@ -43,8 +43,8 @@ public:
     };
 
     // `report` puts an outcome in the window's alert.
-    MacLibrarySafetySettingsModel(Services services, std::function<void(const QString &)> report,
-        QObject *parent = nullptr);
+    MacLibrarySafetySettingsModel(
+        Services services, std::function<void(const QString &)> report, QObject *parent = nullptr);
 
     bool exportEnabled() const;
     bool restoreEnabled() const { return !m_running; }

@@ -20,11 +20,11 @@ MacLibrarySettingsModel::MacLibrarySettingsModel(Services services, QObject *par
         connect(library, signal, this, &MacLibrarySettingsModel::refresh);
     connect(m_services.online, &OnlineFeatures::enabledChanged, this, &MacLibrarySettingsModel::refresh);
     if (MacAutoEnrichService *service = m_services.autoEnrich) {
-        for (auto signal : {&MacAutoEnrichService::isEnrichingChanged,
-                 &MacAutoEnrichService::isWaitingForAvailabilityChanged,
-                 &MacAutoEnrichService::completedAlbumCountChanged, &MacAutoEnrichService::totalAlbumCountChanged,
-                 &MacAutoEnrichService::currentAlbumNameChanged, &MacAutoEnrichService::statusChanged,
-                 &MacAutoEnrichService::enrichmentStartedAtChanged})
+        for (auto signal :
+            {&MacAutoEnrichService::isEnrichingChanged, &MacAutoEnrichService::isWaitingForAvailabilityChanged,
+                &MacAutoEnrichService::completedAlbumCountChanged, &MacAutoEnrichService::totalAlbumCountChanged,
+                &MacAutoEnrichService::currentAlbumNameChanged, &MacAutoEnrichService::statusChanged,
+                &MacAutoEnrichService::enrichmentStartedAtChanged})
             connect(service, signal, this, &MacLibrarySettingsModel::refresh);
     }
     connect(m_services.defaults, &UserDefaults::valueChanged, this, &MacLibrarySettingsModel::storedValueChanged);
@@ -134,8 +134,7 @@ void MacLibrarySettingsModel::refresh()
 
 void MacLibrarySettingsModel::updateRemainingText()
 {
-    const QString text
-        = isEnriching() ? enrichmentRemainingText(*m_services.autoEnrich, m_services.now()) : QString();
+    const QString text = isEnriching() ? enrichmentRemainingText(*m_services.autoEnrich, m_services.now()) : QString();
     if (text == m_remainingText)
         return;
     m_remainingText = text;

@@ -56,11 +56,11 @@ void MacSettingsView::makeLibraryCards()
     if (!cards.library)
         return;
     const auto report = [this](const QString &message) { setLibraryToolsMessage(message); };
-    m_addMusic = std::make_unique<MacAddMusicSettingsModel>(
-        *cards.library, *cards.watched, *cards.panels, report, cards.now);
-    m_libraryCard = std::make_unique<MacLibrarySettingsModel>(MacLibrarySettingsModel::Services {cards.library,
-        cards.online, cards.autoEnrich, m_services.defaults, cards.startArtworkSearchAfterOptIn,
-        cards.findMissingAlbumArtwork, cards.now});
+    m_addMusic
+        = std::make_unique<MacAddMusicSettingsModel>(*cards.library, *cards.watched, *cards.panels, report, cards.now);
+    m_libraryCard = std::make_unique<MacLibrarySettingsModel>(
+        MacLibrarySettingsModel::Services {cards.library, cards.online, cards.autoEnrich, m_services.defaults,
+            cards.startArtworkSearchAfterOptIn, cards.findMissingAlbumArtwork, cards.now});
     m_librarySafety = std::make_unique<MacLibrarySafetySettingsModel>(
         MacLibrarySafetySettingsModel::Services {
             cards.library, cards.watched, cards.panels, cards.safetyQueue, cards.diagnosticsReport},
@@ -207,7 +207,8 @@ void MacSettingsView::setShowingCDImport(bool showing)
     m_showingCDImport = showing;
     // Each showing starts without a disc; a copy it started runs on.
     if (showing)
-        m_audioCDImport.reset(new MacAudioCDImportModel(*m_services.libraryCards.library, m_services.libraryCards.audioCD));
+        m_audioCDImport.reset(
+            new MacAudioCDImportModel(*m_services.libraryCards.library, m_services.libraryCards.audioCD));
     else
         m_audioCDImport.reset();
     Q_EMIT sheetsChanged();

@@ -526,11 +526,17 @@ Result<Manifest> MacLibraryPackageService::restorePackage(const QString &package
     const HomeFolders homes(libraryDirectory);
 
     // The current files first, complete, before anything is replaced.
-    const QString safety = QDir(libraryDirectory)
-                               .filePath(kPreRestoreFolderName + QLatin1Char('/')
-                                   + isoText(Date::fromUnix(double(QDateTime::currentSecsSinceEpoch()))));
-    if (!QDir().mkpath(safety))
-        return Error::failure(systemError(QStringLiteral("create the folder"), safety));
+    // A new folder of its own, also for a second restore within the same second.
+    const QString safeties = QDir(libraryDirectory).filePath(kPreRestoreFolderName);
+    if (!QDir().mkpath(safeties))
+        return Error::failure(systemError(QStringLiteral("create the folder"), safeties));
+    const QString stamp = isoText(Date::fromUnix(double(QDateTime::currentSecsSinceEpoch())));
+    QString safety = safeties + QLatin1Char('/') + stamp;
+    for (int copy = 2; ::mkdir(QFile::encodeName(safety).constData(), 0755) != 0; ++copy) {
+        if (errno != EEXIST)
+            return Error::failure(systemError(QStringLiteral("create the folder"), safety));
+        safety = safeties + QLatin1Char('/') + stamp + QStringLiteral(" %1").arg(copy);
+    }
     const QString currentArtwork = QDir(libraryDirectory).filePath(kArtworkFolder);
     if (isFolder(currentArtwork)) {
         if (Result<void> copied = copyFolder(currentArtwork, safety + QLatin1Char('/') + kArtworkFolder); !copied)

@@ -15,9 +15,9 @@ MacWatchedFoldersView::MacWatchedFoldersView(
 {
     connect(&watched, &MacWatchedFolders::foldersChanged, this, &MacWatchedFoldersView::foldersChanged);
     connect(&watched, &MacWatchedFolders::foldersChanged, this, &MacWatchedFoldersView::scanChanged);
-    for (auto signal : {&MacWatchedFolders::scanningChanged, &MacWatchedFolders::statusChanged,
-             &MacWatchedFolders::scanPhaseChanged, &MacWatchedFolders::scanCompletedFilesChanged,
-             &MacWatchedFolders::scanTotalFilesChanged})
+    for (auto signal :
+        {&MacWatchedFolders::scanningChanged, &MacWatchedFolders::statusChanged, &MacWatchedFolders::scanPhaseChanged,
+            &MacWatchedFolders::scanCompletedFilesChanged, &MacWatchedFolders::scanTotalFilesChanged})
         connect(&watched, signal, this, &MacWatchedFoldersView::scanChanged);
 }
 
