@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
+#include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
 #include "velmo_mac_direct/settings/mac_settings_card_order_model.h"
 
@@ -87,6 +88,8 @@ TEST_F(SettingsWindowTest, OpeningWritesNothingAndControlsActOnTheServices)
     EXPECT_FALSE(harness.find(QStringLiteral("pageHeader.subtitle"))->property("truncated").toBool());
     EXPECT_EQ(text(QStringLiteral("playback.outputSubtitle")), QStringLiteral("Offline Output · 44.1 kHz"));
     EXPECT_FALSE(harness.find(QStringLiteral("playback.toneRow"))->isEnabled());
+    // The add-music card comes first.
+    reveal(QStringLiteral("playback.preset.Bass Boost"));
     harness.click(QStringLiteral("playback.preset.Bass Boost"));
     EXPECT_TRUE(harness.find(QStringLiteral("playback.equalizerEnabled"))->property("checked").toBool());
     EXPECT_TRUE(harness.find(QStringLiteral("playback.toneRow"))->isEnabled());
@@ -138,6 +141,47 @@ TEST_F(SettingsWindowTest, EscapeClosesTheAboutSheetAloneThenSettings)
 
     harness.press(Qt::Key_Escape);
     EXPECT_FALSE(overlay->property("shown").toBool());
+}
+
+// The add-music rows over the main window: "Choose Files" opens the main
+// window's chooser in front of the settings, "Watch a Folder" the sheet,
+// which Escape closes alone; rows 2 and 5 rest while the library imports.
+TEST_F(SettingsWindowTest, AddMusicRowsOpenTheirPanelsAndSheetsInFront)
+{
+    harness.defaults().set(MacSettingsCardOrderModel::kStoredOrderKey,
+        QStringLiteral(
+            "addMusic,about,online,lastFM,intelligence,playback,appleMusic,library,safety,appearance,related"));
+    ASSERT_TRUE(harness.load(QStringLiteral("main-settings")));
+    QQuickItem *overlay = harness.find(QStringLiteral("settingsOverlay"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        harness.window()->contentItem()->findChild<QQuickItem *>(QStringLiteral("addMusic.files")), 2000);
+
+    harness.click(QStringLiteral("addMusic.files"));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("panels.chooser")), 2000);
+    EXPECT_EQ(text(QStringLiteral("panels.chooser.title")), QStringLiteral("Import music into Velmo"));
+    harness.click(QStringLiteral("panels.chooser.cancel"));
+    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("panels.chooser")), 2000);
+    EXPECT_TRUE(overlay->property("shown").toBool());
+
+    harness.click(QStringLiteral("addMusic.watch"));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("watchedFoldersSheet")), 2000);
+    EXPECT_TRUE(shows(QStringLiteral("watched.empty")));
+    EXPECT_FALSE(harness.find(QStringLiteral("watched.scan"))->isEnabled());
+    harness.press(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("watchedFoldersSheet")), 2000);
+    EXPECT_TRUE(overlay->property("shown").toBool());
+
+    harness.library().setIsImporting(true);
+    harness.library().setStatus(QStringLiteral("Reading music…"));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("addMusic.progress")), 2000);
+    EXPECT_EQ(text(QStringLiteral("addMusic.remaining")), QStringLiteral("Calculating time remaining…"));
+    EXPECT_FALSE(harness.find(QStringLiteral("addMusic.files"))->isEnabled());
+    EXPECT_FALSE(harness.find(QStringLiteral("addMusic.audioCD"))->isEnabled());
+    EXPECT_TRUE(harness.find(QStringLiteral("addMusic.nas"))->isEnabled());
+    harness.library().setIsImporting(false);
+    harness.library().setStatus(QStringLiteral("3 added"));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("addMusic.finished")), 2000);
+    EXPECT_TRUE(harness.find(QStringLiteral("addMusic.files"))->isEnabled());
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "velmo_mac_direct/settings/mac_settings_host.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -66,16 +67,21 @@ MacSettingsView *settingsView(ViewServices &services, QObject &owner)
 }
 
 // The settings window with the library cards first and the library's import
-// as `arrange` leaves it.
-ViewEntry settingsWithLibraryCards(const char *name, std::function<void(MacLibrary &)> arrange)
+// as `arrange` leaves it; then `arrangeWindow` opens its sheets.
+ViewEntry settingsWithLibraryCards(const char *name, std::function<void(MacLibrary &)> arrange,
+    std::function<void(SettingsFixture &, MacSettingsView &)> arrangeWindow = {})
 {
     return {QString::fromLatin1(name), moduleFile("Settings", "SettingsWindow.qml"), false, {920, 1500},
-        [arrange](ViewServices &services, QObject &owner) {
+        [arrange, arrangeWindow](ViewServices &services, QObject &owner) {
             services.defaults.set(MacSettingsCardOrderModel::kStoredOrderKey,
                 QStringLiteral("addMusic,library,safety,online,lastFM,intelligence,playback,appleMusic,appearance,"
                                "about,related"));
             arrange(services.library);
-            return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(settingsView(services, owner))}};
+            auto *fixture = new SettingsFixture(services.defaults, services.theme, &owner);
+            auto *view = new MacSettingsView(fixture->services(services.library), &owner);
+            if (arrangeWindow)
+                arrangeWindow(*fixture, *view);
+            return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(view)}};
         }};
 }
 
@@ -367,6 +373,19 @@ const std::vector<ViewEntry> &viewCatalogue()
             }),
         settingsWithLibraryCards("settings-imported",
             [](MacLibrary &library) { library.setStatus(QStringLiteral("12 added \u00B7 1 already in library")); }),
+        settingsWithLibraryCards(
+            "settings-watched-folders", [](MacLibrary &) {},
+            [](SettingsFixture &fixture, MacSettingsView &view) {
+                for (const char *name : {"NAS Share/Music", "Records/Vinyl Rips from the Attic Collection 1970-1989"}) {
+                    const QString folder = QDir(fixture.watchedFolder.path()).filePath(QString::fromUtf8(name));
+                    QDir().mkpath(folder);
+                    fixture.watched.addFolder(folder);
+                }
+                view.setShowingWatchedFolders(true);
+            }),
+        settingsWithLibraryCards(
+            "settings-receive", [](MacLibrary &) {},
+            [](SettingsFixture &, MacSettingsView &view) { view.setShowingReceiveOnMac(true); }),
         {QStringLiteral("about"), moduleFile("Settings", "AboutSheet.qml"), false, {760, 700},
             [](ViewServices &services, QObject &owner) {
                 return QVariantMap {

@@ -78,7 +78,6 @@ Item {
         objectName: "settings.restoreConfirmation"
         parent: Overlay.overlay
         anchors.centerIn: Overlay.overlay
-        width: Math.min(460, sheets.Window.width)
         modal: true
         title: "Restore this Velmo library backup?"
         visible: sheets.settings.librarySafety !== null && sheets.settings.librarySafety.confirmingRestore
@@ -93,7 +92,7 @@ Item {
 
         Label {
             objectName: "settings.restoreConfirmationText"
-            width: restoreConfirmation.availableWidth
+            width: Math.min(412, sheets.Window.width - 48)
             text: "Velmo will validate every file, preserve the current library in a Pre-Restore Backups folder, then require a restart. Music files are not changed."
             wrapMode: Text.Wrap
         }
