@@ -8,14 +8,18 @@ void InMemoryCredentialStore::read(const QString &account, ReadDone done)
     done(item == m_items.constEnd() ? std::nullopt : std::optional<QString>(*item));
 }
 
-void InMemoryCredentialStore::store(const QString &account, const QString &value)
+void InMemoryCredentialStore::store(const QString &account, const QString &value, WriteDone done)
 {
     m_items.insert(account, value);
+    if (done)
+        done(true);
 }
 
-void InMemoryCredentialStore::remove(const QString &account)
+void InMemoryCredentialStore::remove(const QString &account, WriteDone done)
 {
     m_items.remove(account);
+    if (done)
+        done(true);
 }
 
 } // namespace velmo

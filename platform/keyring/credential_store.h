@@ -16,6 +16,9 @@ namespace velmo {
 class CredentialStore {
 public:
     using ReadDone = std::function<void(std::optional<QString>)>;
+    // Told whether the store or delete took effect; deleting an item that
+    // does not exist counts as done.
+    using WriteDone = std::function<void(bool done)>;
 
     virtual ~CredentialStore() = default;
 
@@ -23,17 +26,17 @@ public:
     // not UTF-8). `done` may run inside this call.
     virtual void read(const QString &account, ReadDone done) = 0;
     // Stores the text, replacing the account's older item.
-    virtual void store(const QString &account, const QString &value) = 0;
+    virtual void store(const QString &account, const QString &value, WriteDone done = {}) = 0;
     // Removes the account's item; none is no failure.
-    virtual void remove(const QString &account) = 0;
+    virtual void remove(const QString &account, WriteDone done = {}) = 0;
 };
 
 // Keeps the items in memory, for tests and for a run without a keyring.
 class InMemoryCredentialStore final : public CredentialStore {
 public:
     void read(const QString &account, ReadDone done) override;
-    void store(const QString &account, const QString &value) override;
-    void remove(const QString &account) override;
+    void store(const QString &account, const QString &value, WriteDone done = {}) override;
+    void remove(const QString &account, WriteDone done = {}) override;
 
     const QHash<QString, QString> &items() const { return m_items; }
 

@@ -56,26 +56,33 @@ void KeyringCredentialStore::read(const QString &account, ReadDone done)
     });
 }
 
-void KeyringCredentialStore::store(const QString &account, const QString &value)
+void KeyringCredentialStore::store(const QString &account, const QString &value, WriteDone done)
 {
-    enqueue([this, account, value]() -> QKeychain::Job * {
+    enqueue([this, account, value, done = std::move(done)]() -> QKeychain::Job * {
         auto *job = new QKeychain::WritePasswordJob(m_service);
         configure(job, account);
         // Text mode: the item holds the UTF-8 bytes themselves.
         job->setTextData(value);
-        connect(job, &QKeychain::Job::finished, this, [this, job, account] { jobEnded(job, "store", account); });
+        connect(job, &QKeychain::Job::finished, this, [this, job, account, done] {
+            jobEnded(job, "store", account);
+            if (done)
+                done(job->error() == QKeychain::NoError);
+        });
         return job;
     });
 }
 
-void KeyringCredentialStore::remove(const QString &account)
+void KeyringCredentialStore::remove(const QString &account, WriteDone done)
 {
-    enqueue([this, account]() -> QKeychain::Job * {
+    enqueue([this, account, done = std::move(done)]() -> QKeychain::Job * {
         auto *job = new QKeychain::DeletePasswordJob(m_service);
         configure(job, account);
-        connect(job, &QKeychain::Job::finished, this, [this, job, account] {
-            if (job->error() != QKeychain::EntryNotFound)
+        connect(job, &QKeychain::Job::finished, this, [this, job, account, done] {
+            const bool removed = job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
+            if (!removed)
                 jobEnded(job, "delete", account);
+            if (done)
+                done(removed);
         });
         return job;
     });

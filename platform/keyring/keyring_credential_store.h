@@ -23,8 +23,8 @@ public:
     ~KeyringCredentialStore() override;
 
     void read(const QString &account, ReadDone done) override;
-    void store(const QString &account, const QString &value) override;
-    void remove(const QString &account) override;
+    void store(const QString &account, const QString &value, WriteDone done = {}) override;
+    void remove(const QString &account, WriteDone done = {}) override;
 
     // Whether every job called so far has ended.
     bool isIdle() const { return !m_running && m_waiting.empty(); }

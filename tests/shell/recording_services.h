@@ -86,6 +86,9 @@ class FakeSonic : public SonicService {
 public:
     explicit FakeSonic(Journal &journal) : m_journal(journal) { }
 
+    bool isStandIn() const override { return false; }
+    bool isAvailable() const override { return true; }
+
     Gate gate;
     // The tracks of each pass, in order.
     QList<QList<Track>> passes;

@@ -1,11 +1,37 @@
 #include "tests/support/settings_fixture.h"
 
+#include "platform/next_emission.h"
+#include "platform/user_defaults.h"
 #include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
 #include "velmo_mac_direct/playback/audio_engine.h"
 
 namespace velmo::test {
 
-SettingsFixture::SettingsFixture(UserDefaults &defaults, MacTheme &theme, QObject *parent)
+QCoro::Task<> FakeAIConfig::holding()
+{
+    if (!holdsJobs)
+        co_return;
+    NextEmission release(this, &FakeAIConfig::released);
+    co_await release;
+}
+
+FakeAppleMusicPlayer::FakeAppleMusicPlayer(UserDefaults &defaults) : defaults(defaults)
+{ }
+
+bool FakeAppleMusicPlayer::contributesToAppleMusicHistory() const
+{
+    return defaults.boolValue(kAffectsListeningHistoryKey).value_or(true);
+}
+
+void FakeAppleMusicPlayer::setContributesToAppleMusicHistory(bool contributes)
+{
+    const bool changed = contributes != contributesToAppleMusicHistory();
+    defaults.set(kAffectsListeningHistoryKey, contributes);
+    if (changed)
+        Q_EMIT contributesToAppleMusicHistoryChanged();
+}
+
+SettingsFixture::SettingsFixture(UserDefaults &defaults, MacTheme &theme, QObject *parent, MacLibrary *library)
     : QObject(parent),
       defaults(defaults),
       theme(theme),
@@ -14,10 +40,14 @@ SettingsFixture::SettingsFixture(UserDefaults &defaults, MacTheme &theme, QObjec
       loudness(defaults)
 {
     restartPlayer();
+    restartScrobbler(QUrl(), credentials);
+    if (library)
+        intelligenceLibrary = std::make_unique<MusicLibrary>(*library, defaults);
 }
 
 SettingsFixture::~SettingsFixture()
 {
+    lastFM.reset();
     remote.reset();
     player.reset();
 }
@@ -36,11 +66,28 @@ DesktopPlayer &SettingsFixture::restartPlayer()
     return *player;
 }
 
+LastFMScrobbler &SettingsFixture::restartScrobbler(const QUrl &proxy, std::shared_ptr<CredentialStore> store)
+{
+    lastFM.reset();
+    credentials = std::move(store);
+    lastFM = std::make_unique<LastFMScrobbler>(
+        LastFMService::Client(network, proxy, QStringLiteral("www.last.fm")), credentials, defaults, *clock);
+    return *lastFM;
+}
+
 MacSettingsServices SettingsFixture::services()
 {
-    return {&defaults, &theme, player.get(), &loudness, remote.get(), &opener, noticesFile(),
+    MacSettingsServices services {&defaults, &theme, player.get(), &loudness, remote.get(), &opener, noticesFile(),
         {QUrl(QStringLiteral("https://velmo.example/privacy")), QUrl(QStringLiteral("https://velmo.example/terms")),
             QStringLiteral("support@velmo.example")}};
+    services.online = &online;
+    services.lastFM = lastFM.get();
+    services.aiConfig = aiConfig.get();
+    services.sonic = sonic.get();
+    services.intelligenceLibrary = intelligenceLibrary.get();
+    services.appleMusic = appleMusic.get();
+    services.scheduleLocalAnalysis = [this] { ++scheduledAnalyses; };
+    return services;
 }
 
 MacSettingsServices SettingsFixture::services(MacLibrary &library, FilePanelPresenter *panels)

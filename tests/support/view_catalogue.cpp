@@ -1,5 +1,6 @@
 #include "tests/support/view_catalogue.h"
 
+#include "platform/atomic_file.h"
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/support/audio_cd_fixtures.h"
@@ -26,6 +27,8 @@
 #include "velmo_mac_direct/shell/gallery_model.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -62,7 +65,7 @@ ViewEntry mainWindow(const char *name, std::function<void(MainWindowFixture &, M
 // The settings window over the settings fixture's services.
 MacSettingsView *settingsView(ViewServices &services, QObject &owner)
 {
-    auto *fixture = new SettingsFixture(services.defaults, services.theme, &owner);
+    auto *fixture = new SettingsFixture(services.defaults, services.theme, &owner, &services.library);
     return new MacSettingsView(fixture->services(services.library), &owner);
 }
 
@@ -77,11 +80,50 @@ ViewEntry settingsWithLibraryCards(const char *name, std::function<void(MacLibra
                 QStringLiteral("addMusic,library,safety,online,lastFM,intelligence,playback,appleMusic,appearance,"
                                "about,related"));
             arrange(services.library);
-            auto *fixture = new SettingsFixture(services.defaults, services.theme, &owner);
+            auto *fixture = new SettingsFixture(services.defaults, services.theme, &owner, &services.library);
             auto *view = new MacSettingsView(fixture->services(services.library), &owner);
             if (arrangeWindow)
                 arrangeWindow(*fixture, *view);
             return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(view)}};
+        }};
+}
+
+// The settings with a Last.fm proxy on loopback (nothing is sent unless a
+// button is pressed), the account in the given keyring items, and working
+// AI, sonic and Apple Music services; the cards of this build's online
+// services come first.
+ViewEntry settingsWithLastFM(const char *name, QHash<QString, QString> items, int queued, QString status)
+{
+    return {QString::fromLatin1(name), moduleFile("Settings", "SettingsWindow.qml"), false, {920, 1500},
+        [items, queued, status](ViewServices &services, QObject &owner) {
+            services.defaults.set(QStringLiteral("mac.settings.card.order"),
+                QStringLiteral("online,lastFM,intelligence,appleMusic,addMusic,playback,library,safety,appearance,"
+                               "about,related"));
+            QJsonArray queue;
+            for (int i = 0; i < queued; ++i)
+                queue.append(
+                    QueuedScrobble {QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Artist"),
+                        QStringLiteral("Title"), QStringLiteral("Album"), 1'700'000'000 + i, 200, 1}
+                        .toJson());
+            (void)AtomicFile::write(LastFMScrobbler::defaultQueueFilePath(), QJsonDocument(queue).toJson());
+            auto *fixture = new SettingsFixture(services.defaults, services.theme, &owner, &services.library);
+            auto store = std::make_shared<InMemoryCredentialStore>();
+            for (auto item = items.cbegin(); item != items.cend(); ++item)
+                store->store(item.key(), item.value());
+            LastFMScrobbler &lastFM = fixture->restartScrobbler(QUrl(QStringLiteral("http://127.0.0.1:9")), store);
+            if (!status.isEmpty())
+                lastFM.setStatusMessage(status);
+            auto ai = std::make_unique<FakeAIConfig>();
+            ai->storedKey = QStringLiteral("k-123");
+            fixture->aiConfig = std::move(ai);
+            auto sonic = std::make_unique<FakeSonicService>();
+            sonic->count = 3;
+            fixture->sonic = std::move(sonic);
+            auto appleMusic = std::make_unique<FakeAppleMusicPlayer>(services.defaults);
+            appleMusic->variant = QStringLiteral("Lossless");
+            fixture->appleMusic = std::move(appleMusic);
+            return QVariantMap {
+                {QStringLiteral("model"), QVariant::fromValue(new MacSettingsView(fixture->services(), &owner))}};
         }};
 }
 
@@ -93,7 +135,7 @@ ViewEntry mainWindowWithSettings(const char *name)
         [](ViewServices &services, QObject &owner) {
             auto *fixture
                 = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
-            auto *settings = new SettingsFixture(services.defaults, services.theme, &owner);
+            auto *settings = new SettingsFixture(services.defaults, services.theme, &owner, &services.library);
             auto *host = new MacSettingsHost(settings->services(services.library, &fixture->panels()), &owner);
             fixture->model().showSettingsOverlay();
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())},
@@ -386,6 +428,15 @@ const std::vector<ViewEntry> &viewCatalogue()
         settingsWithLibraryCards(
             "settings-receive", [](MacLibrary &) {},
             [](SettingsFixture &, MacSettingsView &view) { view.setShowingReceiveOnMac(true); }),
+        settingsWithLastFM("settings-lastfm-connect", {}, 0, {}),
+        settingsWithLastFM("settings-lastfm-approve",
+            {{LastFMScrobbler::kPendingTokenAccount, QStringLiteral("t")},
+                {LastFMScrobbler::kPendingURLAccount, QStringLiteral("https://www.last.fm/api/auth/?token=t")}},
+            0, {}),
+        settingsWithLastFM("settings-lastfm-connected",
+            {{LastFMScrobbler::kSessionAccount, QStringLiteral("s")},
+                {LastFMScrobbler::kUsernameAccount, QStringLiteral("alice")}},
+            2, QStringLiteral("Connected as alice.")),
         {QStringLiteral("about"), moduleFile("Settings", "AboutSheet.qml"), false, {760, 700},
             [](ViewServices &services, QObject &owner) {
                 return QVariantMap {

@@ -1,12 +1,59 @@
 #pragma once
 
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
 namespace velmo {
 
-// The AI provider's key and model settings. Until the AI service exists there
-// is no provider to configure.
-class AIConfig {
+class UserDefaults;
+
+// The AI provider's key and model settings, which the Gemini settings edit.
+// The key lives only in the system keyring, which answers asynchronously:
+// the key operations are jobs to await. Lives on the main thread. This base
+// is the container's stand-in until the AI service exists: it has no
+// provider to configure, and the settings draw nothing that drives it.
+class AIConfig : public QObject {
+    Q_OBJECT
 public:
-    virtual ~AIConfig() = default;
+    static inline const QString kGeminiEnabledKey = QStringLiteral("ai.gemini.enabled");
+    static inline const QString kGeminiModelKey = QStringLiteral("ai.gemini.model");
+    // Where the key is kept in the system keyring.
+    static inline const QString kCredentialService = QStringLiteral("app.velmo.gemini");
+    static inline const QString kAPIKeyAccount = QStringLiteral("api-key");
+
+    using QObject::QObject;
+
+    virtual bool isStandIn() const { return true; }
+
+    // Whether a non-empty key is stored, as last learnt from the keyring.
+    virtual bool hasKey() const { return false; }
+    // The model id; every assignment is written to "ai.gemini.model" as given.
+    virtual QString model() const { return {}; }
+    virtual void setModel(const QString &model) { Q_UNUSED(model); }
+
+    // Stores the trimmed key (none left: removes it) and refreshes `hasKey`;
+    // a failed save leaves `hasKey` as it was.
+    virtual QCoro::Task<> applyKey(QString text)
+    {
+        Q_UNUSED(text);
+        co_return;
+    }
+    // Deletes the key; `hasKey` turns false unless the keyring refused.
+    virtual QCoro::Task<> removeKey() { co_return; }
+    // The stored key when there is a non-empty one.
+    virtual QCoro::Task<std::optional<QString>> storedAPIKey() { co_return std::nullopt; }
+
+    // The one sentence saying whether Gemini is ready, from the stored
+    // switches and whether a key is stored; reads no keyring.
+    static QString statusMessage(const UserDefaults &defaults, bool hasKey);
+
+Q_SIGNALS:
+    void hasKeyChanged();
+    void modelChanged();
 };
 
 } // namespace velmo

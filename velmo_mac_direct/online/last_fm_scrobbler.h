@@ -90,6 +90,9 @@ public:
     QCoro::Task<std::optional<ServiceError>> finishAuthorization();
     void cancelAuthorization();
     void disconnect();
+    // Whether this build has a signing proxy; without one every connection
+    // step fails at once.
+    bool isConfigured() const { return m_client.isConfigured(); }
     // The page of a begun connection, for reopening it.
     std::optional<QUrl> pendingAuthorizationURL() const;
 

@@ -4,6 +4,7 @@
 #include "velmo_mac_direct/library/track.h"
 
 #include <QList>
+#include <QObject>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,12 +14,20 @@ namespace velmo {
 
 class MusicLibrary;
 
-// The sonic analysis, as far as the player's auto-follow and the start-up
-// work ask it. Without signatures (and until the analysis exists) no track
-// has neighbours and a pass has nothing to do.
-class SonicService {
+// The sonic analysis, as far as the player's auto-follow, the start-up work
+// and the settings ask it. Without signatures (and until the analysis
+// exists) no track has neighbours and a pass has nothing to do. This base is
+// the container's stand-in: the settings draw nothing that drives it.
+class SonicService : public QObject {
+    Q_OBJECT
 public:
-    virtual ~SonicService() = default;
+    using QObject::QObject;
+
+    virtual bool isStandIn() const { return true; }
+    // Whether the music-tagging model ships with this build.
+    virtual bool isAvailable() const { return false; }
+    // Tracks with a stored signature; announced by `analyzedCountChanged`.
+    virtual int analyzedCount() const { return 0; }
 
     // The library's tracks nearest the seed's signature, most similar first.
     virtual QList<Track> similarTracks(const Track &seed, int limit, const MusicLibrary &library) const
@@ -46,6 +55,9 @@ public:
         Q_UNUSED(cancel);
         co_return;
     }
+
+Q_SIGNALS:
+    void analyzedCountChanged();
 };
 
 } // namespace velmo

@@ -1,8 +1,16 @@
 #include "velmo_mac_direct/settings/mac_settings_view.h"
 
 #include "platform/user_defaults.h"
+#include "velmo_mac_direct/ai/ai_config.h"
+#include "velmo_mac_direct/applemusic/mac_apple_music_player.h"
 #include "velmo_mac_direct/mainwindow/mac_library_section.h"
+#include "velmo_mac_direct/online/last_fm_scrobbler.h"
 #include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
+#include "velmo_mac_direct/settings/apple_music_card_model.h"
+#include "velmo_mac_direct/settings/direct_gemini_settings_model.h"
+#include "velmo_mac_direct/settings/intelligence_card_model.h"
+#include "velmo_mac_direct/settings/last_fm_card_model.h"
+#include "velmo_mac_direct/settings/online_features_card_model.h"
 #include "velmo_mac_direct/settings/settings_texts.h"
 #include "velmo_mac_direct/shell/themed_app_icon.h"
 
@@ -13,10 +21,19 @@ namespace {
 // The cards whose content this build draws; the others keep their place.
 QSet<MacSettingsCard> drawnCards(const MacSettingsServices &services)
 {
-    QSet<MacSettingsCard> cards {MacSettingsCard::playback, MacSettingsCard::appearance, MacSettingsCard::about};
+    QSet<MacSettingsCard> drawn {MacSettingsCard::playback, MacSettingsCard::appearance, MacSettingsCard::about};
+    if (services.online)
+        drawn << MacSettingsCard::online;
+    // Without a signing proxy every Last.fm step would fail.
+    if (services.online && services.lastFM && services.lastFM->isConfigured())
+        drawn << MacSettingsCard::lastFM;
+    if (services.sonic && services.intelligenceLibrary)
+        drawn << MacSettingsCard::intelligence;
+    if (services.appleMusic && !services.appleMusic->isStandIn())
+        drawn << MacSettingsCard::appleMusic;
     if (services.libraryCards.library)
-        cards += {MacSettingsCard::addMusic, MacSettingsCard::library, MacSettingsCard::safety};
-    return cards;
+        drawn += {MacSettingsCard::addMusic, MacSettingsCard::library, MacSettingsCard::safety};
+    return drawn;
 }
 
 const QStringList &storedKeys()
@@ -42,6 +59,20 @@ MacSettingsView::MacSettingsView(const MacSettingsServices &services, QObject *p
       m_remoteControlEnabled(remoteControlEnabled())
 {
     connect(&m_defaults, &UserDefaults::valueChanged, this, &MacSettingsView::storedValueChanged);
+    const QSet<MacSettingsCard> drawn = drawnCards(services);
+    if (drawn.contains(MacSettingsCard::online)) {
+        m_online = new OnlineFeaturesCardModel(*services.online, this);
+        if (services.aiConfig && !services.aiConfig->isStandIn())
+            m_gemini = new DirectGeminiSettingsModel(
+                *services.aiConfig, m_defaults, *services.urlOpener, DirectGeminiSettingsModel::ofThisBuild(), this);
+    }
+    if (drawn.contains(MacSettingsCard::lastFM))
+        m_lastFM = new LastFmCardModel(*services.lastFM, *services.online, *services.urlOpener, this);
+    if (drawn.contains(MacSettingsCard::intelligence))
+        m_intelligence = new IntelligenceCardModel(
+            *services.sonic, *services.intelligenceLibrary, *services.loudness, services.scheduleLocalAnalysis, this);
+    if (drawn.contains(MacSettingsCard::appleMusic))
+        m_appleMusic = new AppleMusicCardModel(*services.appleMusic, this);
     MacRemoteControlServer *remote = services.remote;
     for (auto signal : {&MacRemoteControlServer::pairingCodeChanged, &MacRemoteControlServer::serverErrorChanged})
         connect(remote, signal, this, &MacSettingsView::remoteChanged);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "velmo_mac_direct/settings/apple_music_card_model.h"
+#include "velmo_mac_direct/settings/direct_gemini_settings_model.h"
+#include "velmo_mac_direct/settings/intelligence_card_model.h"
+#include "velmo_mac_direct/settings/last_fm_card_model.h"
 #include "velmo_mac_direct/settings/mac_about_view.h"
 #include "velmo_mac_direct/settings/mac_add_music_settings_model.h"
 #include "velmo_mac_direct/settings/mac_appearance_settings_model.h"
@@ -8,18 +12,26 @@
 #include "velmo_mac_direct/settings/mac_library_settings_model.h"
 #include "velmo_mac_direct/settings/mac_playback_settings_model.h"
 #include "velmo_mac_direct/settings/mac_settings_card_order_model.h"
+#include "velmo_mac_direct/settings/online_features_card_model.h"
 #include "velmo_mac_direct/tools/mac_watched_folders_view.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 namespace velmo {
 
+class AIConfig;
 class DesktopPlayer;
+class LastFMScrobbler;
 class LoudnessService;
+class MacAppleMusicPlayer;
+class MusicLibrary;
+class OnlineFeatures;
+class SonicService;
 class MacRemoteControlServer;
 class MacTheme;
 class UrlOpener;
@@ -36,6 +48,15 @@ struct MacSettingsServices {
     QString noticesFile;
     MacAboutView::Links links;
     MacLibraryCardServices libraryCards;
+    // The online, Last.fm, intelligence and Apple Music cards; a card whose
+    // services are missing or only stand-ins is not drawn.
+    OnlineFeatures *online = nullptr;
+    LastFMScrobbler *lastFM = nullptr;
+    AIConfig *aiConfig = nullptr;
+    SonicService *sonic = nullptr;
+    MusicLibrary *intelligenceLibrary = nullptr;
+    MacAppleMusicPlayer *appleMusic = nullptr;
+    std::function<void()> scheduleLocalAnalysis;
 };
 
 // The settings window, made anew at each opening: its card order, the
@@ -57,6 +78,11 @@ class MacSettingsView : public QObject {
     Q_PROPERTY(MacWatchedFoldersView *watchedFolders READ watchedFolders CONSTANT)
     // Made anew at each showing of the Audio CD sheet.
     Q_PROPERTY(MacAudioCDImportModel *audioCDImport READ audioCDImport NOTIFY sheetsChanged)
+    Q_PROPERTY(OnlineFeaturesCardModel *online READ online CONSTANT)
+    Q_PROPERTY(DirectGeminiSettingsModel *gemini READ gemini CONSTANT)
+    Q_PROPERTY(LastFmCardModel *lastFM READ lastFM CONSTANT)
+    Q_PROPERTY(IntelligenceCardModel *intelligence READ intelligence CONSTANT)
+    Q_PROPERTY(AppleMusicCardModel *appleMusic READ appleMusic CONSTANT)
 
     Q_PROPERTY(bool artistNotesEnabled READ artistNotesEnabled WRITE setArtistNotesEnabled NOTIFY storedSettingChanged)
     Q_PROPERTY(bool eqVisualizer READ eqVisualizer WRITE setEqVisualizer NOTIFY storedSettingChanged)
@@ -106,6 +132,12 @@ public:
     MacLibrarySafetySettingsModel *librarySafety() const { return m_librarySafety.get(); }
     MacWatchedFoldersView *watchedFolders() const { return m_watchedFolders.get(); }
     MacAudioCDImportModel *audioCDImport() const { return m_audioCDImport.get(); }
+    // Each null while its card or block is not drawn.
+    OnlineFeaturesCardModel *online() const { return m_online; }
+    DirectGeminiSettingsModel *gemini() const { return m_gemini; }
+    LastFmCardModel *lastFM() const { return m_lastFM; }
+    IntelligenceCardModel *intelligence() const { return m_intelligence; }
+    AppleMusicCardModel *appleMusic() const { return m_appleMusic; }
 
     bool artistNotesEnabled() const;
     void setArtistNotesEnabled(bool enabled);
@@ -162,6 +194,11 @@ private:
     MacPlaybackSettingsModel m_playback;
     MacAppearanceSettingsModel m_appearance;
     MacAboutView m_about;
+    OnlineFeaturesCardModel *m_online = nullptr;
+    DirectGeminiSettingsModel *m_gemini = nullptr;
+    LastFmCardModel *m_lastFM = nullptr;
+    IntelligenceCardModel *m_intelligence = nullptr;
+    AppleMusicCardModel *m_appleMusic = nullptr;
     // The switches' values as last seen, so that only changes act.
     bool m_appIconMatchesTheme;
     bool m_remoteControlEnabled;

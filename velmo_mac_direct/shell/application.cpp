@@ -25,6 +25,7 @@
 #include "velmo_mac_direct/shell/mac_status_item.h"
 #include "velmo_mac_direct/shell/mac_theme.h"
 #include "velmo_mac_direct/shell/mac_window_registry.h"
+#include "velmo_mac_direct/shell/settings_services.h"
 #include "velmo_mac_direct/shell/startup_report.h"
 #include "velmo_mac_direct/shell/theme.h"
 #include "velmo_mac_direct/shell/themed_app_icon.h"
@@ -224,9 +225,7 @@ private:
         m_mainWindowView->setPlayerBar(m_playerViewModel.get());
         window.setProperty("view", QVariant::fromValue(m_mainWindowView.get()));
         // The settings window, made anew at each opening.
-        MacSettingsServices settings {&m_services.defaults(), &m_services.theme(), &m_services.player(),
-            &m_services.loudness(), &m_services.remote(), &m_urlOpener, MacAboutView::applicationNoticesFile(),
-            MacAboutView::Links::ofThisBuild()};
+        MacSettingsServices settings = settingsServices(m_services, m_urlOpener);
         settings.libraryCards = libraryCardServices();
         m_settingsHost = std::make_unique<MacSettingsHost>(std::move(settings));
         window.setProperty("settingsHost", QVariant::fromValue(m_settingsHost.get()));

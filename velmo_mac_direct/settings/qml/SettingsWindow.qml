@@ -119,11 +119,74 @@ Control {
                     height: item ? item.implicitHeight : 0
                     active: slot.drawn
                     sourceComponent: slot.card === "playback" ? playbackCard
+                        : slot.card === "online" ? onlineCard
+                        : slot.card === "lastFM" ? lastFMCard
+                        : slot.card === "intelligence" ? intelligenceCard
+                        : slot.card === "appleMusic" ? appleMusicCard
                         : slot.card === "appearance" ? appearanceCard
                         : slot.card === "about" ? aboutCard
                         : slot.card === "addMusic" ? addMusicCard
                         : slot.card === "library" ? libraryCard
                         : slot.card === "safety" ? safetyCard : null
+                }
+
+                Component {
+                    id: onlineCard
+                    SettingsCard {
+                        title: slot.title
+                        symbol: slot.symbol
+                        onDragStarted: list.dragStarted(slot.card)
+                        onDragMoved: (point) => list.dragMoved(point)
+                        onDragEnded: list.dragEnded()
+                        OnlineFeaturesContent {
+                            Layout.fillWidth: true
+                            model: window.model.online
+                            gemini: window.model.gemini
+                        }
+                    }
+                }
+                Component {
+                    id: lastFMCard
+                    SettingsCard {
+                        title: slot.title
+                        symbol: slot.symbol
+                        onDragStarted: list.dragStarted(slot.card)
+                        onDragMoved: (point) => list.dragMoved(point)
+                        onDragEnded: list.dragEnded()
+                        LastFmContent {
+                            Layout.fillWidth: true
+                            model: window.model.lastFM
+                        }
+                    }
+                }
+                Component {
+                    id: intelligenceCard
+                    SettingsCard {
+                        title: slot.title
+                        symbol: slot.symbol
+                        onDragStarted: list.dragStarted(slot.card)
+                        onDragMoved: (point) => list.dragMoved(point)
+                        onDragEnded: list.dragEnded()
+                        IntelligenceContent {
+                            Layout.fillWidth: true
+                            model: window.model.intelligence
+                        }
+                    }
+                }
+                Component {
+                    id: appleMusicCard
+                    SettingsCard {
+                        title: slot.title
+                        symbol: slot.symbol
+                        onDragStarted: list.dragStarted(slot.card)
+                        onDragMoved: (point) => list.dragMoved(point)
+                        onDragEnded: list.dragEnded()
+                        AppleMusicContent {
+                            Layout.fillWidth: true
+                            model: window.model.appleMusic
+                            settings: window.model
+                        }
+                    }
                 }
 
                 Component {

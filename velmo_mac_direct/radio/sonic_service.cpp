@@ -1,0 +1,1 @@
+#include "velmo_mac_direct/radio/sonic_service.h"
