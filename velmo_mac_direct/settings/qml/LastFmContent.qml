@@ -96,8 +96,8 @@ ColumnLayout {
             objectName: "lastFM.finish"
             text: "Finish Connecting"
             highlighted: true
-            palette.dark: Theme.accent
-            palette.brightText: "white"
+            palette.button: Theme.accent
+            palette.buttonText: "white"
             Accessible.name: text
             onClicked: content.model.startFinishing()
         }
@@ -131,8 +131,8 @@ ColumnLayout {
         visible: content.model.state === "notConnected"
         text: "Connect Last.fm"
         highlighted: true
-        palette.dark: Theme.accent
-        palette.brightText: "white"
+        palette.button: Theme.accent
+        palette.buttonText: "white"
         enabled: content.model.canConnect
         Accessible.name: text
         onClicked: content.model.startConnecting()
