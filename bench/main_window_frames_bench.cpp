@@ -11,17 +11,12 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
-#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
@@ -41,8 +36,6 @@ int main(int argc, char **argv)
         return 2;
 
     bench::MainWindowScreen s;
-    QQmlComponent component(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
-
     s.library.setTracks(bench::makeLargeLibrary());
     out << "library: " << s.library.tracks().size() << " tracks in " << s.library.albums().size() << " albums"
         << Qt::endl;
@@ -54,21 +47,13 @@ int main(int argc, char **argv)
     out << "  model made: " << clock.elapsed() << " ms" << Qt::endl;
     MainWindowView view(model, nullptr);
     out << "  view made: " << clock.elapsed() << " ms" << Qt::endl;
-    std::unique_ptr<QObject> object(
-        component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view)}}));
-    auto *window = qobject_cast<QQuickWindow *>(object.get());
-    if (!window) {
-        QTextStream(stderr) << "The main window could not be made: " << component.errorString() << Qt::endl;
+    const std::unique_ptr<QQuickWindow> window = s.loadMainWindow(view);
+    if (!window)
         return 1;
-    }
     out << "  window made: " << clock.elapsed() << " ms" << Qt::endl;
     int frames = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
-    window->show();
-    if (!waitFor([&frames] { return frames > 0; }, 30000)) {
-        QTextStream(stderr) << "The main window never drew a frame." << Qt::endl;
+    if (!bench::showAndWaitForFirstFrame(*window, frames))
         return 1;
-    }
     out << "first frame after the library loaded: " << clock.elapsed() << " ms" << Qt::endl;
     if (window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
         out << "note: the window does not render with OpenGL" << Qt::endl;

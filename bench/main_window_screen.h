@@ -2,6 +2,7 @@
 
 #include "bench/main_window_services.h"
 #include "platform/desktop/desktop_appearance.h"
+#include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/shell/mac_menu_commands.h"
 #include "velmo_mac_direct/shell/mac_theme.h"
 #include "velmo_mac_direct/shell/mac_window_registry.h"
@@ -12,7 +13,12 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTextStream>
+
+#include <algorithm>
+#include <memory>
 
 namespace velmo::bench {
 
@@ -46,6 +52,20 @@ struct MainWindowScreen : MainWindowServices {
         windows = std::make_unique<MacWindowRegistry>(engine, defaults);
         MacWindowRegistry::provide(engine, *windows);
     }
+
+    // The main window over `view`, not shown yet; null, said on stderr, when
+    // it cannot be made. It must go before the view.
+    std::unique_ptr<QQuickWindow> loadMainWindow(MainWindowView &view)
+    {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view)}}));
+        if (!qobject_cast<QQuickWindow *>(object.get())) {
+            QTextStream(stderr) << "The main window could not be made: " << component.errorString() << Qt::endl;
+            return nullptr;
+        }
+        return std::unique_ptr<QQuickWindow>(static_cast<QQuickWindow *>(object.release()));
+    }
 };
 
 // Runs the event loop until `done` or `timeoutMs`; false on the time-out.
@@ -59,6 +79,38 @@ template<typename Done> bool waitFor(Done done, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
     return true;
+}
+
+// Shows the window and waits for its first frame; `frames` counts every
+// frame swapped from now on. False, said on stderr, without a frame.
+inline bool showAndWaitForFirstFrame(QQuickWindow &window, int &frames)
+{
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
+    window.show();
+    if (waitFor([&frames] { return frames > 0; }, 30000))
+        return true;
+    QTextStream(stderr) << "The main window never drew a frame." << Qt::endl;
+    return false;
+}
+
+// The item of that object name under `root`, breadth first.
+inline QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> items {root};
+    while (!items.isEmpty()) {
+        QQuickItem *item = items.takeFirst();
+        if (item->objectName() == name)
+            return item;
+        items << item->childItems();
+    }
+    return nullptr;
+}
+
+// The value below which `share` of the values lie (nearest rank).
+inline double percentile(QList<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min<qsizetype>(values.size() - 1, qsizetype(share * double(values.size())))];
 }
 
 } // namespace velmo::bench

@@ -10,8 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalBlocker>
@@ -27,29 +25,13 @@ Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 namespace {
 
 using namespace velmo;
+using bench::findItem;
+using bench::percentile;
 using bench::waitFor;
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> items {root};
-    while (!items.isEmpty()) {
-        QQuickItem *item = items.takeFirst();
-        if (item->objectName() == name)
-            return item;
-        items << item->childItems();
-    }
-    return nullptr;
-}
 
 QString ms(double value)
 {
     return QString::number(value, 'f', 1) + QStringLiteral(" ms");
-}
-
-double percentile(QList<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min<qsizetype>(values.size() - 1, qsizetype(share * double(values.size())))];
 }
 
 } // namespace
@@ -62,29 +44,19 @@ int main(int argc, char **argv)
         return 2;
 
     bench::MainWindowScreen s;
-    QQmlComponent component(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
-
     s.library.setTracks(bench::makeLargeLibrary());
     out << "library: " << s.library.tracks().size() << " tracks in " << s.library.albums().size() << " albums"
         << Qt::endl;
     MainWindowModel model(s.modelServices());
     model.closeSettings();
     MainWindowView view(model, nullptr);
-    std::unique_ptr<QObject> object(
-        component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view)}}));
-    auto *window = qobject_cast<QQuickWindow *>(object.get());
-    if (!window) {
-        QTextStream(stderr) << "The main window could not be made: " << component.errorString() << Qt::endl;
+    const std::unique_ptr<QQuickWindow> window = s.loadMainWindow(view);
+    if (!window)
         return 1;
-    }
     int frames = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
     window->resize(1180, 760);
-    window->show();
-    if (!waitFor([&frames] { return frames > 0; }, 30000)) {
-        QTextStream(stderr) << "The main window never drew a frame." << Qt::endl;
+    if (!bench::showAndWaitForFirstFrame(*window, frames))
         return 1;
-    }
     waitFor([] { return false; }, 1000);
 
     // The page's first frame, from the chosen section.

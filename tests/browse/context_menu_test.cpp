@@ -298,6 +298,7 @@ TEST_F(AlbumMenuTest, ChoosingAnEntryChangesTheRealLibrary)
     // Favourites: every track id written; the next menu offers the removal.
     menu.open(album("Alpha"));
     run(menu, "favorite");
+    world.library.waitForFileWrites();
     QStringList favorites = jsonStrings(storage(MacLibrary::kFavoritesFileName));
     QStringList expected = ids(album("Alpha").tracks);
     favorites.sort();

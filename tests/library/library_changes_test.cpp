@@ -63,6 +63,7 @@ TEST_F(LibraryChangesTest, ARescanRelinksMovedFilesRemovesVanishedOnesAndMergesT
     EXPECT_EQ(relinked->metadataOverride, moved.metadataOverride);
     EXPECT_FALSE(find(deleted.libraryID));
     EXPECT_EQ(library->favoriteIDs(), QSet<QString> {moved.libraryID});
+    library->waitForFileWrites();
     EXPECT_EQ(fileOf(MacLibrary::kFavoritesFileName), jsonArray({moved.libraryID}));
     EXPECT_EQ(start()->tracks(), library->tracks());
 }

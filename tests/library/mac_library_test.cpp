@@ -154,11 +154,13 @@ TEST_F(MacLibraryTest, FavouritesToggleAndAreWrittenSorted)
     QStringList expected {first.libraryID, second.libraryID};
     expected.sort();
     const QByteArray written = QJsonDocument(QJsonArray::fromStringList(expected)).toJson(QJsonDocument::Compact);
+    library->waitForFileWrites();
     EXPECT_EQ(test::readFile(file(MacLibrary::kFavoritesFileName)), written);
 
     library->toggleFavorite(first);
     library->toggleFavorite(first);
     EXPECT_EQ(library->favoriteIDs(), (QSet<QString> {first.libraryID, second.libraryID}));
+    library->waitForFileWrites();
     EXPECT_EQ(test::readFile(file(MacLibrary::kFavoritesFileName)), written);
     EXPECT_EQ(start()->favoriteIDs(), library->favoriteIDs());
 }
@@ -181,6 +183,7 @@ TEST_F(MacLibraryTest, ADamagedSideFileReadsAsEmptyAndIsKeptAsideBeforeTheNextWr
         library->toggleFavorite(makeTrack(1));
         library->setPinnedAlbumKeys({QStringLiteral("k")});
         library->writePinnedAlbumKeys();
+        library->waitForFileWrites();
         const QString pattern = QFileInfo(name).completeBaseName() + QStringLiteral(".damaged-*.json");
         ASSERT_EQ(damagedCopies(pattern).size(), 1);
         EXPECT_EQ(test::readFile(file(damagedCopies(pattern).first())), damaged);
@@ -247,6 +250,7 @@ TEST_F(MacLibraryTest, AnAlbumIsFavouriteOnlyWhenAllItsTracksAre)
     EXPECT_EQ(library->favoriteTracks(), library->tracks());
     library->toggleFavorite(album);
     EXPECT_TRUE(library->favoriteIDs().isEmpty());
+    library->waitForFileWrites();
     EXPECT_EQ(test::readFile(file(MacLibrary::kFavoritesFileName)), "[]");
 }
 

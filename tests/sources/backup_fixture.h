@@ -103,6 +103,7 @@ protected:
         for (const MacAlbum &album : QList<MacAlbum>(services.library->albums()))
             EXPECT_TRUE(services.library->saveChosenArtwork(makeImage(64, 64, "JPEG", ++seed), album.key));
         services.library->toggleFavorite(services.library->tracks().constFirst());
+        services.library->waitForFileWrites();
         services.model->createPlaylist(QStringLiteral("Road Trip"), services.model->tracks().mid(0, 2));
 
         const QString watchedMusic = home.filePath(QStringLiteral("Watched"));

@@ -102,6 +102,7 @@ TEST_F(RunningLibraryRestoreTest, AFailedRestoreLetsTheServicesWriteAgain)
     EXPECT_EQ(services.watched->backupRestoreHold(), BackupRestoreHold::none);
     const QByteArray favorites = test::readFile(homePath(MacLibrary::kFavoritesFileName));
     services.library->toggleFavorite(services.library->tracks().constFirst());
+    services.library->waitForFileWrites();
     EXPECT_NE(test::readFile(homePath(MacLibrary::kFavoritesFileName)), favorites);
 
     // While a restore runs, changes wait for it.

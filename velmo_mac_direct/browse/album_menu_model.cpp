@@ -11,15 +11,7 @@ namespace velmo {
 
 namespace {
 
-ContextMenuEntry action(QString id, QString text, QString symbol, std::function<void()> run)
-{
-    ContextMenuEntry entry;
-    entry.id = std::move(id);
-    entry.text = std::move(text);
-    entry.symbol = std::move(symbol);
-    entry.run = std::move(run);
-    return entry;
-}
+constexpr auto action = &ContextMenuEntry::action;
 
 // The first of the album's files that can be reached now; one reading of
 // the mount table for them all.
@@ -78,23 +70,8 @@ QList<ContextMenuEntry> AlbumMenuModel::build(const MacAlbum &album) const
     if (m_openAlbum)
         entries << action(QStringLiteral("showAlbum"), QStringLiteral("Show Album in Library"),
             QStringLiteral("rectangle.stack"), [open = m_openAlbum, album] { open(album); });
-    if (s.playlistLibrary && !s.playlistLibrary->userPlaylists().isEmpty()) {
-        ContextMenuEntry submenu;
-        submenu.kind = ContextMenuEntry::Kind::submenu;
-        submenu.id = QStringLiteral("addToPlaylist");
-        submenu.text = QStringLiteral("Add to Playlist");
-        submenu.symbol = QStringLiteral("text.badge.plus");
-        QList<QUuid> ids;
-        for (const Playlist &playlist : s.playlistLibrary->userPlaylists()) {
-            submenu.submenuTitles << playlist.name;
-            ids << playlist.id;
-        }
-        submenu.runSubmenu = [playlists = s.playlistLibrary, ids, album](int index) {
-            for (const MacTrack &track : album.tracks)
-                playlists->addTracks(Track::fromMacTrack(track), ids[index]);
-        };
-        entries << submenu;
-    }
+    if (auto add = addToPlaylistEntry(s.playlistLibrary, album.tracks, QStringLiteral("text.badge.plus")))
+        entries << *add;
     entries << action(
         QStringLiteral("play"), QStringLiteral("Play ") + album.title, QStringLiteral("play.fill"), [&player, album] {
             if (!album.tracks.isEmpty())

@@ -10,10 +10,7 @@ AlbumTilesModel::AlbumTilesModel(MacArtworkImageCache *cache, QObject *parent)
 
 void AlbumTilesModel::setAlbums(QList<MacAlbum> albums)
 {
-    const qsizetype before = m_rows.size();
     replaceRows(std::move(albums));
-    if (m_rows.size() != before)
-        Q_EMIT countChanged();
 }
 
 void AlbumTilesModel::setSelection(const QSet<QString> &selectedIDs)

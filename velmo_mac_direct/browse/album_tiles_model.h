@@ -48,6 +48,7 @@ Q_SIGNALS:
 
 protected:
     QString keyOf(const MacAlbum &album) const override { return album.key; }
+    void countDidChange() override { Q_EMIT countChanged(); }
 
 private:
     std::unique_ptr<ArtworkKeys> m_keys;

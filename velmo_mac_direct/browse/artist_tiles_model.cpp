@@ -23,10 +23,7 @@ ArtistTilesModel::ArtistTilesModel(MacArtworkImageCache *cache, ArtistPortraitSt
 
 void ArtistTilesModel::setArtists(QList<MacArtistSummary> artists)
 {
-    const qsizetype before = m_rows.size();
     replaceRows(std::move(artists));
-    if (m_rows.size() != before)
-        Q_EMIT countChanged();
 }
 
 void ArtistTilesModel::open(const QString &name)

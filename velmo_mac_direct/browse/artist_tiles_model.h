@@ -39,6 +39,7 @@ Q_SIGNALS:
 
 protected:
     QString keyOf(const MacArtistSummary &artist) const override { return artist.name; }
+    void countDidChange() override { Q_EMIT countChanged(); }
 
 private:
     std::unique_ptr<ArtworkKeys> m_keys;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmo_mac_direct/browse/context_menu_model.h"
 #include "velmo_mac_direct/browse/mac_now_playing_share_card_data.h"
 #include "velmo_mac_direct/library/mac_album.h"
 #include "velmo_mac_direct/library/mac_track.h"
@@ -56,5 +57,10 @@ struct ContextMenuServices {
 inline const QString kAppleMusicArtistLinkText = QStringLiteral("View Artist in Apple Music");
 inline const QString kAppleMusicArtistLinkSymbol = QStringLiteral("music.mic");
 bool appleMusicArtistLinkEnabled(const QString &artist);
+
+// "Add to Playlist": a submenu of the user's playlists, by name, each adding
+// `tracks` in order; nothing without a user playlist.
+std::optional<ContextMenuEntry> addToPlaylistEntry(
+    MusicLibrary *playlists, const QList<MacTrack> &tracks, const QString &symbol);
 
 } // namespace velmo

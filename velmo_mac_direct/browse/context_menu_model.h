@@ -33,6 +33,15 @@ struct ContextMenuEntry {
         entry.kind = Kind::separator;
         return entry;
     }
+    static ContextMenuEntry action(QString id, QString text, QString symbol, std::function<void()> run)
+    {
+        ContextMenuEntry entry;
+        entry.id = std::move(id);
+        entry.text = std::move(text);
+        entry.symbol = std::move(symbol);
+        entry.run = std::move(run);
+        return entry;
+    }
 };
 
 // The entries of a context menu, built from the current state each time the

@@ -4,7 +4,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -19,7 +18,7 @@ FileRevealer::FileRevealer(const QDBusConnection &bus, QObject *parent) : QObjec
 void FileRevealer::reveal(const QString &path)
 {
     const auto openFolder = [this, path] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        m_opener.open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
         Q_EMIT revealed(path, false);
     };
     if (!m_bus.isConnected()) {

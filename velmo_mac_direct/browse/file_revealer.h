@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/url_opener.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -29,6 +31,7 @@ Q_SIGNALS:
 
 private:
     QDBusConnection m_bus;
+    DesktopUrlOpener m_opener;
 };
 
 } // namespace velmo

@@ -33,9 +33,23 @@ public:
 
 protected:
     virtual QString keyOf(const Row &row) const = 0;
+    // After a new list changed the number of rows.
+    virtual void countDidChange() { }
 
     // Returns whether anything changed.
     bool replaceRows(QList<Row> rows)
+    {
+        const qsizetype before = m_rows.size();
+        const bool changed = applyRows(std::move(rows));
+        if (m_rows.size() != before)
+            countDidChange();
+        return changed;
+    }
+
+    QList<Row> m_rows;
+
+private:
+    bool applyRows(QList<Row> rows)
     {
         if (rows.size() == m_rows.size() && (rows.isSharedWith(m_rows) || rows == m_rows))
             return false;
@@ -113,8 +127,6 @@ protected:
         m_rows = std::move(rows);
         return true;
     }
-
-    QList<Row> m_rows;
 };
 
 } // namespace velmo

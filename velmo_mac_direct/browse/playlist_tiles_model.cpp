@@ -22,21 +22,19 @@ QString PlaylistTilesModel::keyOf(const PlaylistTile &tile) const
 
 void PlaylistTilesModel::setPlaylists(const QList<Playlist> &playlists)
 {
+    const QList<QList<MacTrack>> held = m_playlists.macTracks(playlists);
     QList<PlaylistTile> tiles;
     tiles.reserve(playlists.size());
-    for (const Playlist &playlist : playlists) {
-        const QList<MacTrack> held = m_playlists.macTracks(playlist.tracks);
+    for (qsizetype i = 0; i < playlists.size(); ++i) {
+        const Playlist &playlist = playlists[i];
         std::optional<ArtworkData> artwork;
         if (playlist.artworkImageData)
             artwork = ArtworkData(*playlist.artworkImageData);
-        else if (!held.isEmpty())
-            artwork = held.first().artworkData;
-        tiles.append({playlist, held.size(), std::move(artwork)});
+        else if (!held[i].isEmpty())
+            artwork = held[i].first().artworkData;
+        tiles.append({playlist, held[i].size(), std::move(artwork)});
     }
-    const qsizetype before = m_rows.size();
     replaceRows(std::move(tiles));
-    if (m_rows.size() != before)
-        Q_EMIT countChanged();
 }
 
 void PlaylistTilesModel::open(const QString &playlistID)
@@ -65,14 +63,12 @@ bool PlaylistTilesModel::dropText(const QString &playlistID, const QString &text
     QHash<QString, const Track *> tracks;
     for (const Track &track : m_playlists.tracks())
         tracks.insert(track.stableID, &track);
-    // Copies: each addition changes the library's lists.
     QList<Track> named;
     for (const QString &libraryID : LibraryPageRules::droppedLibraryIDs(text)) {
         if (const Track *track = tracks.value(libraryID))
             named.append(*track);
     }
-    for (const Track &track : std::as_const(named))
-        m_playlists.addTracks(track, id);
+    m_playlists.addTracks(named, id);
     return !named.isEmpty();
 }
 

@@ -65,6 +65,7 @@ Q_SIGNALS:
 
 protected:
     QString keyOf(const PlaylistTile &tile) const override;
+    void countDidChange() override { Q_EMIT countChanged(); }
 
 private:
     MusicLibrary &m_playlists;

@@ -1,5 +1,7 @@
 #include "velmo_mac_direct/browse/removal_confirmation.h"
 
+#include "velmo_mac_direct/browse/library_page_rules.h"
+#include "velmo_mac_direct/library/album_derivation.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 
@@ -17,12 +19,6 @@ const QString kOK = QStringLiteral("OK");
 QString plural(qsizetype count)
 {
     return count == 1 ? QString() : QStringLiteral("s");
-}
-
-// The title the user sees: the edit's, even an empty one.
-QString displayTitle(const MacTrack &track)
-{
-    return track.metadataOverride ? track.metadataOverride->title : track.descriptor.title;
 }
 
 // Concatenated, never through arg(): a title holding "%1" stays as it is.
@@ -48,7 +44,7 @@ ConfirmationRequest songsRemovalRequest(const QList<MacTrack> &uniqueTracks)
     const qsizetype count = uniqueTracks.size();
     const QString s = plural(count);
     const QString message = count == 1
-        ? quotedQuestion(displayTitle(uniqueTracks.first()))
+        ? quotedQuestion(AlbumDerivation::effectiveTitle(uniqueTracks.first()))
         : QStringLiteral("Remove ") + QString::number(count) + QStringLiteral(" Songs from Library?");
     return request(message,
         QStringLiteral("This removes the selected song") + s
@@ -58,7 +54,7 @@ ConfirmationRequest songsRemovalRequest(const QList<MacTrack> &uniqueTracks)
 
 ConfirmationRequest trackRemovalRequest(const MacTrack &track)
 {
-    return request(quotedQuestion(displayTitle(track)),
+    return request(quotedQuestion(AlbumDerivation::effectiveTitle(track)),
         QStringLiteral("This removes the song from your Velmo library. The original audio file will not be deleted."));
 }
 
@@ -105,9 +101,7 @@ void RemovalConfirmation::confirm(const QList<MacTrack> &uniqueTracks, const Con
         answer(false);
         return;
     }
-    QSet<QString> ids;
-    for (const MacTrack &track : uniqueTracks)
-        ids.insert(track.libraryID);
+    const QSet<QString> ids = LibraryPageRules::trackIDs(uniqueTracks);
     ConfirmationPresenter *presenter = m_presenter;
     presenter->present(question,
         [presenter, ids, library = QPointer<MacLibrary>(&library), player = QPointer<DesktopPlayer>(&player), answer](

@@ -9,13 +9,10 @@ namespace velmo {
 
 namespace {
 
+// The track menu's items have no icons.
 ContextMenuEntry action(QString id, QString text, std::function<void()> run)
 {
-    ContextMenuEntry entry;
-    entry.id = std::move(id);
-    entry.text = std::move(text);
-    entry.run = std::move(run);
-    return entry;
+    return ContextMenuEntry::action(std::move(id), std::move(text), {}, std::move(run));
 }
 
 } // namespace
@@ -71,20 +68,8 @@ QList<ContextMenuEntry> TrackMenuModel::build(const MacTrack &track, const QSet<
     entries << action(QStringLiteral("favorite"),
         favorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Favorite"),
         [&library, track] { library.toggleFavorite(track); });
-    if (s.playlistLibrary && !s.playlistLibrary->userPlaylists().isEmpty()) {
-        ContextMenuEntry submenu;
-        submenu.kind = ContextMenuEntry::Kind::submenu;
-        submenu.id = QStringLiteral("addToPlaylist");
-        submenu.text = QStringLiteral("Add to Playlist");
-        QList<QUuid> ids;
-        for (const Playlist &playlist : s.playlistLibrary->userPlaylists()) {
-            submenu.submenuTitles << playlist.name;
-            ids << playlist.id;
-        }
-        submenu.runSubmenu = [playlists = s.playlistLibrary, ids, track](
-                                 int index) { playlists->addTracks(Track::fromMacTrack(track), ids[index]); };
-        entries << submenu;
-    }
+    if (auto add = addToPlaylistEntry(s.playlistLibrary, {track}, {}))
+        entries << *add;
     entries << ContextMenuEntry::separator();
 
     if (later.openAppleMusicArtist) {

@@ -1,5 +1,7 @@
 #include "velmo_mac_direct/library/mac_library.h"
 
+#include "platform/latest_writes.h"
+#include "platform/text_folding.h"
 #include "velmo_mac_direct/library/album_derivation.h"
 #include "velmo_mac_direct/library/parallel_track_reader.h"
 
@@ -39,7 +41,10 @@ QString MacLibrary::guardText(GuardedOperation operation)
 }
 
 MacLibrary::MacLibrary(std::shared_ptr<MacLibraryStore> store, QObject *parent)
-    : QObject(parent), m_importPool(std::make_unique<QThreadPool>()), m_store(std::move(store))
+    : QObject(parent),
+      m_writes(std::make_unique<LatestWrites>()),
+      m_importPool(std::make_unique<QThreadPool>()),
+      m_store(std::move(store))
 {
     m_importPool->setMaxThreadCount(ParallelTrackReader::defaultWorkerCount());
     load();
@@ -154,7 +159,30 @@ QStringList MacLibrary::artistNames() const
 
 QList<MacTrack> MacLibrary::favoriteTracks() const
 {
-    return AlbumDerivation::favoriteTracks(m_tracks, m_favoriteIDs);
+    // As AlbumDerivation::favoriteTracks, without a walk over the library
+    // for each change of the favourites.
+    if (m_favoriteIDs.isEmpty())
+        return {};
+    if (!m_rowsByID || m_rowsByID->tracksRevision != m_tracksRevision) {
+        RowsByID made {m_tracksRevision, {}};
+        made.rows.reserve(m_tracks.size());
+        for (qsizetype row = 0; row < m_tracks.size(); ++row)
+            made.rows.insert(Text::nfc(m_tracks[row].libraryID), row);
+        m_rowsByID = std::move(made);
+    }
+    QList<qsizetype> rows;
+    for (const QString &id : m_favoriteIDs) {
+        const auto [first, last] = m_rowsByID->rows.equal_range(Text::nfc(id));
+        for (auto it = first; it != last; ++it)
+            rows.append(*it);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<MacTrack> favorites;
+    favorites.reserve(rows.size());
+    for (const qsizetype row : std::as_const(rows))
+        favorites.append(m_tracks[row]);
+    return favorites;
 }
 
 void MacLibrary::setFavoriteIDs(QSet<QString> favoriteIDs)
@@ -172,7 +200,19 @@ void MacLibrary::writeFavorites() const
         return;
     QStringList sorted(m_favoriteIDs.begin(), m_favoriteIDs.end());
     std::sort(sorted.begin(), sorted.end());
-    favoritesFile().write(sorted);
+    m_writes->post(kFavoritesFileName, [file = favoritesFile(), sorted] { file.write(sorted); });
+}
+
+void MacLibrary::waitForFileWrites() const
+{
+    m_writes->flush();
+}
+
+void MacLibrary::setBackupRestoreHold(BackupRestoreHold hold)
+{
+    if (hold != BackupRestoreHold::none)
+        waitForFileWrites();
+    m_backupRestoreHold = hold;
 }
 
 void MacLibrary::setPinnedAlbumKeys(QStringList pinnedAlbumKeys)

@@ -27,6 +27,8 @@
 
 namespace velmo {
 
+class LatestWrites;
+
 namespace VelmoTransferContract {
 struct LibraryOverlay;
 }
@@ -98,9 +100,12 @@ public:
 
     const QSet<QString> &favoriteIDs() const { return m_favoriteIDs; }
     void setFavoriteIDs(QSet<QString> favoriteIDs);
-    // Writes "favorites-v1.json": the identifiers in ascending order. A
-    // failure is ignored; the in-memory set keeps the change.
+    // Writes "favorites-v1.json": the identifiers in ascending order, off
+    // the main thread, the last set handed over always landing. A failure is
+    // ignored; the in-memory set keeps the change.
     void writeFavorites() const;
+    // Waits until the files written off the main thread have landed.
+    void waitForFileWrites() const;
 
     const QStringList &pinnedAlbumKeys() const { return m_pinnedAlbumKeys; }
     void setPinnedAlbumKeys(QStringList pinnedAlbumKeys);
@@ -162,7 +167,8 @@ public:
     // changes refuse with the hold's text in `status` (pins keep working, as
     // a backup does not carry them). The shared library model follows it.
     BackupRestoreHold backupRestoreHold() const { return m_backupRestoreHold; }
-    void setBackupRestoreHold(BackupRestoreHold hold) { m_backupRestoreHold = hold; }
+    // A hold waits for the library's own writes first: none lands during it.
+    void setBackupRestoreHold(BackupRestoreHold hold);
     // True, with the hold's text in `status`, while held.
     bool refuseWhileRestoreHeld();
 
@@ -312,6 +318,14 @@ private:
     quint64 m_tracksRevision = 0;
     QSet<QString> m_favoriteIDs;
     quint64 m_favoritesRevision = 0;
+    std::unique_ptr<LatestWrites> m_writes;
+    // The rows of each identifier, composed, for one revision of the tracks:
+    // the favourite tracks are looked up, not searched for.
+    struct RowsByID {
+        quint64 tracksRevision = 0;
+        QMultiHash<QString, qsizetype> rows;
+    };
+    mutable std::optional<RowsByID> m_rowsByID;
     // Most recently pinned first.
     QStringList m_pinnedAlbumKeys;
     bool m_isImporting = false;

@@ -176,20 +176,53 @@ qint64 MusicLibrary::playCount(const Track &track) const
 
 QList<MacTrack> MusicLibrary::macTracks(const QList<Track> &tracks) const
 {
-    // Each identity's place: where the list first names it.
-    QHash<QString, qsizetype> position;
-    for (const Track &track : tracks) {
-        if (!position.contains(track.stableID))
-            position.insert(track.stableID, position.size());
+    return recordsNamed({&tracks}).first();
+}
+
+QList<QList<MacTrack>> MusicLibrary::macTracks(const QList<Playlist> &playlists) const
+{
+    QList<const QList<Track> *> lists;
+    lists.reserve(playlists.size());
+    for (const Playlist &playlist : playlists)
+        lists.append(&playlist.tracks);
+    return recordsNamed(lists);
+}
+
+QList<QList<MacTrack>> MusicLibrary::recordsNamed(const QList<const QList<Track> *> &lists) const
+{
+    // Each identity's place in each list naming it: where the list first
+    // names it. One walk over the library serves every list.
+    struct Place {
+        qsizetype list;
+        qsizetype position;
+    };
+    QHash<QString, QList<Place>> places;
+    for (qsizetype list = 0; list < lists.size(); ++list) {
+        qsizetype position = 0;
+        for (const Track &track : *lists[list]) {
+            QList<Place> &named = places[track.stableID];
+            if (named.isEmpty() || named.last().list != list)
+                named.append({list, position++});
+        }
     }
-    QList<MacTrack> records;
-    for (const MacTrack &record : m_source.tracks()) {
-        if (position.contains(record.libraryID))
-            records.append(record);
+    QList<QList<std::pair<qsizetype, const MacTrack *>>> found(lists.size());
+    if (!places.isEmpty()) {
+        for (const MacTrack &record : m_source.tracks()) {
+            const auto named = places.constFind(record.libraryID);
+            if (named == places.cend())
+                continue;
+            for (const Place &place : *named)
+                found[place.list].append({place.position, &record});
+        }
     }
-    std::stable_sort(records.begin(), records.end(), [&](const MacTrack &a, const MacTrack &b) {
-        return position.value(a.libraryID) < position.value(b.libraryID);
-    });
+    QList<QList<MacTrack>> records(lists.size());
+    for (qsizetype list = 0; list < lists.size(); ++list) {
+        auto &held = found[list];
+        std::stable_sort(held.begin(), held.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        records[list].reserve(held.size());
+        for (const auto &[position, record] : held)
+            records[list].append(*record);
+    }
     return records;
 }
 
@@ -454,19 +487,30 @@ void MusicLibrary::deletePlaylist(const QUuid &id)
 
 void MusicLibrary::addTracks(const Track &track, const QUuid &toPlaylist)
 {
+    addTracks(QList<Track> {track}, toPlaylist);
+}
+
+void MusicLibrary::addTracks(const QList<Track> &tracks, const QUuid &toPlaylist)
+{
     const auto index = storedIndex(toPlaylist);
     if (!index)
         return;
     Playlist playlist = m_userPlaylists[*index];
-    const bool held = std::any_of(playlist.tracks.cbegin(), playlist.tracks.cend(),
-        [&](const Track &stored) { return stored.stableID == track.stableID; });
-    if (held)
-        return;
-    const auto current = tracksByID().constFind(track.stableID);
-    if (current == tracksByID().constEnd())
-        return;
-    playlist.tracks.append(*current);
-    replaceStored(*index, std::move(playlist));
+    QSet<QString> held;
+    for (const Track &stored : std::as_const(playlist.tracks))
+        held.insert(stored.stableID);
+    const TrackMap &current = tracksByID();
+    bool added = false;
+    for (const Track &track : tracks) {
+        const auto found = current.constFind(track.stableID);
+        if (found == current.constEnd() || held.contains(track.stableID))
+            continue;
+        held.insert(track.stableID);
+        playlist.tracks.append(*found);
+        added = true;
+    }
+    if (added)
+        replaceStored(*index, std::move(playlist));
 }
 
 void MusicLibrary::moveTracks(const QUuid &inPlaylist, const QSet<qsizetype> &fromOffsets, qsizetype toOffset)

@@ -105,6 +105,8 @@ public:
     // The library records of `tracks`, each once, in the order the list first
     // names it; tracks the library does not hold are left out.
     QList<MacTrack> macTracks(const QList<Track> &tracks) const;
+    // The same for each playlist's tracks, in one walk over the library.
+    QList<QList<MacTrack>> macTracks(const QList<Playlist> &playlists) const;
     // The given tracks as the library holds them now: repeats and tracks the
     // library lost are dropped.
     QList<Track> currentTracks(const QList<Track> &tracks) const;
@@ -145,6 +147,9 @@ public:
     // Appends the library's current value of `track`, unless the playlist
     // holds it already or the library does not.
     void addTracks(const Track &track, const QUuid &toPlaylist);
+    // The same for each of `tracks` in order (a repeat is added once), saved
+    // and announced once.
+    void addTracks(const QList<Track> &tracks, const QUuid &toPlaylist);
     // Offsets into the stored list; out-of-range ones are ignored.
     void moveTracks(const QUuid &inPlaylist, const QSet<qsizetype> &fromOffsets, qsizetype toOffset);
     void removeTracks(const QSet<qsizetype> &atOffsets, const QUuid &fromPlaylist);
@@ -173,6 +178,7 @@ private:
         friend bool operator==(const PlaylistsKey &, const PlaylistsKey &) = default;
     };
 
+    QList<QList<MacTrack>> recordsNamed(const QList<const QList<Track> *> &lists) const;
     const TrackMap &tracksByID() const;
     std::optional<Playlist> dailyMixPlaylist(const QDateTime &now) const;
     std::optional<QByteArray> dailyMixCover(const QList<Track> &picks, Date dayStart) const;

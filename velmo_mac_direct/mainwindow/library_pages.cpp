@@ -42,6 +42,12 @@ LibraryPages::LibraryPages(MainWindowModel &model, MacArtworkImageCache *cache, 
     m_shelf.setArtworkScale(model.shelfArtworkScale());
     connect(&model, &MainWindowModel::shelfArtworkScaleChanged, this,
         [this] { m_shelf.setArtworkScale(m_model.shelfArtworkScale()); });
+    // The Songs list marks favourites itself; only these pages list them.
+    connect(&model, &MainWindowModel::favoritesChanged, this, [this] {
+        const DetailPage page = m_model.detailPage();
+        if (page == DetailPage::favorites || page == DetailPage::playlists)
+            refresh();
+    });
     refresh();
 }
 

@@ -195,9 +195,12 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
     m_wasPlaying = m_services.player->isPlaying();
 
     connect(&library, &MacLibrary::tracksChanged, this, &MainWindowModel::libraryTracksDidChange);
-    connect(&library, &MacLibrary::favoriteIDsChanged, this, &MainWindowModel::contentChanged);
+    connect(&library, &MacLibrary::favoriteIDsChanged, this, &MainWindowModel::favoritesDidChange);
     connect(&library, &MacLibrary::isImportingChanged, this, &MainWindowModel::contentChanged);
-    connect(m_services.playlistLibrary, &MusicLibrary::playlistsChanged, this, &MainWindowModel::playlistsDidChange);
+    // The playlists change with the tracks (above), the favourites (the
+    // Favorites list) and the stored playlists.
+    connect(
+        m_services.playlistLibrary, &MusicLibrary::userPlaylistsChanged, this, &MainWindowModel::playlistsDidChange);
     connect(m_services.player, &DesktopPlayer::isPlayingChanged, this, &MainWindowModel::playbackStateDidChange);
     connect(m_services.receiver, &MacTransferReceiver::isRunningChanged, this, &MainWindowModel::contentChanged);
     if (m_services.output)
@@ -427,6 +430,26 @@ void MainWindowModel::playlistsDidChange()
     Q_EMIT commandActionsChanged();
 }
 
+void MainWindowModel::favoritesDidChange()
+{
+    Q_EMIT favoritesChanged();
+    // The Favorites list is one of the indexed playlists; a run of toggles
+    // is compared once.
+    compareLibrarySignaturesSoon();
+}
+
+void MainWindowModel::compareLibrarySignaturesSoon()
+{
+    if (std::exchange(m_signatureComparisonPending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_signatureComparisonPending = false;
+        takeBaselineSignatures();
+        if (store(m_librarySignatures, m_trackSignatures + playlistSignatures()))
+            scheduleSpotlightIndexing();
+    });
+}
+
 void MainWindowModel::playbackStateDidChange()
 {
     const bool playing = m_services.player->isPlaying();
@@ -481,10 +504,12 @@ void MainWindowModel::scheduleSpotlightIndexing()
 {
     MacLibrary &library = *m_services.library;
     const MusicLibrary &playlists = *m_services.playlistLibrary;
+    const QList<Playlist> all = playlists.playlists();
+    const QList<QList<MacTrack>> held = playlists.macTracks(all);
     QHash<QUuid, QList<MacTrack>> playlistTracks;
-    for (const Playlist &playlist : playlists.playlists())
-        playlistTracks.insert(playlist.id, playlists.macTracks(playlist.tracks));
-    m_services.spotlight->schedule(library.albums(), library.artistSummaries(), playlists.playlists(), playlistTracks);
+    for (qsizetype i = 0; i < held.size(); ++i)
+        playlistTracks.insert(all[i].id, held[i]);
+    m_services.spotlight->schedule(library.albums(), library.artistSummaries(), all, playlistTracks);
 }
 
 void MainWindowModel::refreshNews()

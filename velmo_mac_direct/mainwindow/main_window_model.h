@@ -310,9 +310,12 @@ Q_SIGNALS:
     void isShowingMixRequestChanged();
     void startupDestinationChanged();
     void shelfArtworkScaleChanged();
-    // The library, its favourites, its playlists, the receiver or the output
-    // changed: the derived lists and rows are read again.
+    // The library, its playlists, the receiver or the output changed: the
+    // derived lists and rows are read again.
     void contentChanged();
+    // The favourites alone changed: what they feed (the counts, the Favorites
+    // and Playlists pages) is read again, nothing else.
+    void favoritesChanged();
     // What `commandActions()` offers changed.
     void commandActionsChanged();
 
@@ -323,6 +326,9 @@ private:
     void browseDestinationDidChange();
     void libraryTracksDidChange();
     void playlistsDidChange();
+    void favoritesDidChange();
+    // The library's signatures compared once the current change is done.
+    void compareLibrarySignaturesSoon();
     void playbackStateDidChange();
     void presentImportOnboardingIfNeeded();
     void announceMixRequestShown();
@@ -380,6 +386,7 @@ private:
     QFuture<Signatures> m_baselineSignatures;
     QStringList m_trackSignatures;
     QStringList m_librarySignatures;
+    bool m_signatureComparisonPending = false;
     bool m_libraryWasEmpty = false;
     bool m_wasPlaying = false;
 

@@ -154,6 +154,7 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
         state();
         refreshCounts();
     });
+    connect(&m_model, &MainWindowModel::favoritesChanged, this, &MainWindowView::refreshCounts);
     for (const auto signal : {&MainWindowModel::searchChanged, &MainWindowModel::appleMusicSearchChanged,
              &MainWindowModel::searchScopeChanged, &MainWindowModel::appleMusicSourceChanged}) {
         connect(&m_model, signal, this, [this] {

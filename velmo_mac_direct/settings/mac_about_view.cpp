@@ -33,8 +33,7 @@ MacAboutView::MacAboutView(UrlOpener &opener, const QString &noticesFile, Links 
     QFile file(noticesFile);
     const Result<QList<MacLicenseNotice>> read = file.open(QIODevice::ReadOnly)
         ? decodeLicenseNotices(file.readAll())
-        : Result<QList<MacLicenseNotice>>(
-            Error::failure(QStringLiteral("The open-source notices of this build cannot be read.")));
+        : Result<QList<MacLicenseNotice>>(unreadableLicenseNotices());
     if (read)
         notices << *read;
     else

@@ -36,9 +36,14 @@ QByteArray encodeLicenseNotices(const QList<MacLicenseNotice> &notices)
     return QJsonDocument(rows).toJson(QJsonDocument::Indented);
 }
 
+Error unreadableLicenseNotices()
+{
+    return Error::failure(QStringLiteral("The open-source notices of this build cannot be read."));
+}
+
 Result<QList<MacLicenseNotice>> decodeLicenseNotices(const QByteArray &json)
 {
-    const Error unreadable = Error::failure(QStringLiteral("The open-source notices of this build cannot be read."));
+    const Error unreadable = unreadableLicenseNotices();
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isArray())

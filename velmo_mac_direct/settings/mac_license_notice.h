@@ -34,5 +34,7 @@ QByteArray encodeLicenseNotices(const QList<MacLicenseNotice> &notices);
 // A list of objects with text fields "name", "licence", "copyright",
 // "notice", "package" and an optional "fullTextURL"; any other shape fails.
 Result<QList<MacLicenseNotice>> decodeLicenseNotices(const QByteArray &json);
+// The failure of a notices file that cannot be opened or decoded.
+Error unreadableLicenseNotices();
 
 } // namespace velmo

@@ -7,14 +7,12 @@ import Velmo.Browse
 // shows it and reports each edit, untrimmed. "Create" (also Return) runs
 // only while the trimmed name is not empty, then closes the sheet; "Cancel"
 // (also Escape) closes it without creating.
-Popup {
+SheetPopup {
     id: sheet
 
-    property bool shown: false
     property string name
     signal nameEdited(string name)
     signal create()
-    signal dismissed()
 
     readonly property bool submittable: BrowseStyle.isSubmittablePlaylistName(name)
 
@@ -25,44 +23,11 @@ Popup {
         close()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: 460
-    padding: 26
-    modal: true
-    focus: true
-    closePolicy: Popup.NoAutoClose
-    visible: false
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.3)
-    }
-
-    Component.onCompleted: {
-        if (shown)
-            open()
-    }
-    onShownChanged: shown ? open() : close()
     onOpened: field.forceActiveFocus()
-    onClosed: {
-        if (shown)
-            dismissed()
-    }
-
-    background: Rectangle {
-        radius: 14
-        color: Theme.controlWindow
-        border.width: 1
-        border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12)
-    }
 
     contentItem: Column {
         spacing: 22
 
-        Shortcut {
-            sequence: "Escape"
-            enabled: sheet.visible
-            onActivated: sheet.close()
-        }
         // The default action, wherever the focus is in the sheet.
         Shortcut {
             sequences: ["Return", "Enter"]
