@@ -70,8 +70,11 @@ QCoro::Task<> MacLibrarySafetySettingsModel::runExportLibraryBackup()
         co_return;
     }
     LibrarySafetyQueue *queue = m_services.queue;
-    const QString libraryFolder = m_services.library->store().directoryPath();
-    QCoro::Task<QString> exporting = queue->run([queue, libraryFolder, destination]() -> QCoro::Task<QString> {
+    MacLibrary *library = m_services.library;
+    const QString libraryFolder = library->store().directoryPath();
+    QCoro::Task<QString> exporting = queue->run([queue, library, libraryFolder, destination]() -> QCoro::Task<QString> {
+        // A favourite toggled a moment ago may still be on its way to disk.
+        library->waitForFileWrites();
         const QString target = *destination;
         QCoro::Task<Result<MacLibraryPackageService::Manifest>> writing = queue->executor().run(
             [libraryFolder, target] { return MacLibraryPackageService::exportPackage(libraryFolder, target); });
