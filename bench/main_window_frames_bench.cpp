@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     // Typed characters, each to the frame that shows it.
     model.setSearchFocused(true);
     waitFor(
-        [window] {
+        [&window] {
             return window->activeFocusItem()
                 && window->activeFocusItem()->objectName() == QLatin1String("toolbar.searchField");
         },
@@ -80,8 +80,8 @@ int main(int argc, char **argv)
         typed.start();
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
-        QCoreApplication::sendEvent(window, &press);
-        QCoreApplication::sendEvent(window, &release);
+        QCoreApplication::sendEvent(window.get(), &press);
+        QCoreApplication::sendEvent(window.get(), &release);
         if (!waitFor([&frames, before] { return frames > before; }, 5000)) {
             QTextStream(stderr) << "No frame followed the typed character." << Qt::endl;
             return 1;

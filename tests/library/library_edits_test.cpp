@@ -318,6 +318,7 @@ TEST_F(LibraryEditsTest, AFailedSaveRestoresTheTracksForEveryChange)
         hold({held.hashed, held.edited, held.plain});
         library->toggleFavorite(held.hashed);
         library->togglePin(library->albums().first());
+        library->waitForFileWrites();
         const QList<MacTrack> before = library->tracks();
         const QSet<QString> favorites = library->favoriteIDs();
         const QStringList pins = library->pinnedAlbumKeys();
