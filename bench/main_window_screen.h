@@ -2,6 +2,8 @@
 
 #include "bench/main_window_services.h"
 #include "platform/desktop/desktop_appearance.h"
+#include "velmo_mac_direct/browse/artwork_image_provider.h"
+#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/shell/mac_menu_commands.h"
 #include "velmo_mac_direct/shell/mac_theme.h"
@@ -43,10 +45,13 @@ struct MainWindowScreen : MainWindowServices {
     QQmlEngine engine;
     MacMenuCommands menus {&library};
     std::unique_ptr<MacWindowRegistry> windows;
+    MacArtworkImageCache artworkCache;
 
     MainWindowScreen()
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // Covers and their shadows, as the application draws them.
+        ArtworkImageProvider::install(engine, artworkCache);
         Theme::provide(engine, theme);
         MacMenuCommands::provide(engine, menus);
         windows = std::make_unique<MacWindowRegistry>(engine, defaults);

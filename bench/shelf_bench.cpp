@@ -36,6 +36,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 namespace {
 
 using namespace velmo;
+using bench::percentile;
 using bench::waitFor;
 
 constexpr int kAlbums = 16;
@@ -104,12 +105,6 @@ QString ms(double value)
     return QString::number(value, 'f', 1) + QStringLiteral(" ms");
 }
 
-double percentile(QList<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min<qsizetype>(values.size() - 1, qsizetype(share * double(values.size())))];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -120,8 +115,7 @@ int main(int argc, char **argv)
         return 2;
 
     bench::MainWindowScreen s;
-    MacArtworkImageCache cache;
-    ArtworkImageProvider::install(s.engine, cache);
+    MacArtworkImageCache &cache = s.artworkCache;
     QQmlComponent component(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
     s.library.setTracks(library());
     MainWindowModel model(s.modelServices());
