@@ -70,6 +70,8 @@ Item {
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.bottom: playerBarSlot.top
+                // Pages are laid out above the player bar, never under it.
+                clip: true
                 view: root.view
                 controlsRow: controlsRow
                 backdrop: root.windowBackdrop ?? backdrop
