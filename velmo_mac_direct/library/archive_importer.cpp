@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/library/archive_importer.h"
 
+#include "platform/file_placement.h"
 #include "platform/zip_reader.h"
 #include "velmo_mac_direct/library/content_hash.h"
 #include "velmo_mac_direct/library/import_file_lister.h"
@@ -70,15 +71,6 @@ bool existsAt(const QString &path)
     return lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-// Fails when anything is already at `to`: only the first of two imports of
-// one archive puts its folder in place.
-bool moveWithoutReplacing(const QString &from, const QString &to)
-{
-    return renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-               RENAME_NOREPLACE)
-        == 0;
-}
-
 // The folders on the way to `path` that do not exist yet, deepest first.
 QStringList missingFolders(const QString &path)
 {
@@ -103,11 +95,6 @@ void removeIfEmpty(const QStringList &folders)
     }
 }
 
-QString newUuidText()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
 } // namespace
 
 std::optional<QString> ArchiveImporter::importArchive(
@@ -127,8 +114,9 @@ std::optional<QString> ArchiveImporter::importArchive(
 
     const QString temporary = archives + QLatin1Char('/') + kExtractingPrefix + newUuidText();
     const QStringList made = missingFolders(archives);
+    // Only the first of two imports of one archive puts its folder in place.
     if (QDir().mkpath(temporary) && extractArchive(archivePath, temporary, limits)
-        && !ImportFileLister::listFiles(temporary).isEmpty() && moveWithoutReplacing(temporary, staging))
+        && !ImportFileLister::listFiles(temporary).isEmpty() && renameWithoutReplacing(temporary, staging))
         return staging;
     QDir(temporary).removeRecursively();
     removeIfEmpty(made);

@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/sources/audio_cd.h"
 
+#include "platform/file_placement.h"
 #include "platform/text_folding.h"
 #include "velmo_mac_direct/library/mac_library.h"
 
@@ -29,11 +30,6 @@ fs::path toPath(const QString &path)
 QString systemMessage(const std::error_code &error)
 {
     return QString::fromLocal8Bit(error.message());
-}
-
-QString newUuidText()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 // The tracks of a disc folder: its AIFF files.

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/build_info.h"
+#include "platform/file_placement.h"
 #include "platform/json_coding.h"
 #include "platform/zip_reader.h"
 #include "velmo_mac_direct/library/content_hash.h"
@@ -35,11 +36,6 @@ namespace {
 
 const QString kArtworkFolder = MacLibraryStore::kArtworkFolderName;
 const QString kCoverSuffix = QStringLiteral(".cover");
-
-QString newUuidText()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
 
 QString systemError(const QString &action, const QString &path, int error = errno)
 {

@@ -1,6 +1,7 @@
 #include "velmo_mac_direct/sources/welcome_album.h"
 
 #include "platform/app_paths.h"
+#include "platform/file_placement.h"
 #include "platform/text_folding.h"
 
 #include <QDir>
@@ -34,19 +35,6 @@ QStringList m4aFiles(const QString &folder)
 bool somethingAt(const QString &path)
 {
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
-}
-
-// Renames `from` to `to` unless something is at `to` by then.
-bool renameWithoutReplacing(const QString &from, const QString &to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    // A file system that cannot refuse to replace.
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    return !somethingAt(to) && ::rename(source.constData(), target.constData()) == 0;
 }
 
 // Copies `from` to `to`, which must not exist yet: the bytes go to a hidden
