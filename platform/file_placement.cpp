@@ -1,5 +1,7 @@
 #include "platform/file_placement.h"
 
+#include "platform/json_coding.h"
+
 #include <QFile>
 #include <QUuid>
 
@@ -12,7 +14,7 @@ namespace velmo {
 
 QString newUuidText()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return Json::uuidText(QUuid::createUuid());
 }
 
 bool renameWithoutReplacing(const QString &from, const QString &to)

@@ -1,6 +1,7 @@
 #include "velmo_mac_direct/browse/song_list_model.h"
 
 #include "velmo_mac_direct/browse/library_page_rules.h"
+#include "velmo_mac_direct/library/album_derivation.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 
@@ -240,11 +241,11 @@ QVariant SongListModel::data(const QModelIndex &index, int role) const
     case libraryIDRole:
         return track.libraryID;
     case titleRole:
-        return edit ? edit->title : track.descriptor.title;
+        return AlbumDerivation::effectiveTitle(track);
     case artistRole:
         return edit ? edit->artist : track.descriptor.artist;
     case albumRole:
-        return edit ? edit->album : track.descriptor.album;
+        return AlbumDerivation::effectiveAlbum(track);
     case durationRole:
         return LibraryPageRules::durationText(track.descriptor.durationSeconds);
     case artworkKeyRole:

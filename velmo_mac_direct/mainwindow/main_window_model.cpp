@@ -423,9 +423,7 @@ void MainWindowModel::libraryTracksDidChange()
 
 void MainWindowModel::playlistsDidChange()
 {
-    takeBaselineSignatures();
-    if (store(m_librarySignatures, m_trackSignatures + playlistSignatures()))
-        scheduleSpotlightIndexing();
+    compareLibrarySignatures();
     Q_EMIT contentChanged();
     Q_EMIT commandActionsChanged();
 }
@@ -444,10 +442,15 @@ void MainWindowModel::compareLibrarySignaturesSoon()
         return;
     QTimer::singleShot(0, this, [this] {
         m_signatureComparisonPending = false;
-        takeBaselineSignatures();
-        if (store(m_librarySignatures, m_trackSignatures + playlistSignatures()))
-            scheduleSpotlightIndexing();
+        compareLibrarySignatures();
     });
+}
+
+void MainWindowModel::compareLibrarySignatures()
+{
+    takeBaselineSignatures();
+    if (store(m_librarySignatures, m_trackSignatures + playlistSignatures()))
+        scheduleSpotlightIndexing();
 }
 
 void MainWindowModel::playbackStateDidChange()

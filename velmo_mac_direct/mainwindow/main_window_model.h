@@ -329,6 +329,8 @@ private:
     void favoritesDidChange();
     // The library's signatures compared once the current change is done.
     void compareLibrarySignaturesSoon();
+    // Indexing is scheduled when the library's signatures changed.
+    void compareLibrarySignatures();
     void playbackStateDidChange();
     void presentImportOnboardingIfNeeded();
     void announceMixRequestShown();

@@ -1,5 +1,7 @@
 #include "velmo_mac_direct/playerviews/player_view_rules.h"
 
+#include "platform/date.h"
+
 #include "velmo_mac_direct/browse/library_page_rules.h"
 #include "velmo_mac_direct/shell/symbol_table.h"
 
@@ -24,7 +26,7 @@ namespace PlayerViewRules {
 namespace {
 
 // 2001-01-01 00:00 UTC in ms since 1970.
-constexpr qint64 kReferenceDateMsecs = 978307200000;
+constexpr qint64 kReferenceDateMsecs = qint64(Date::kReferenceSince1970) * 1000;
 
 } // namespace
 

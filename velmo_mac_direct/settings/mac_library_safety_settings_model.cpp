@@ -15,7 +15,7 @@ namespace velmo {
 
 namespace {
 
-const QStringList kZipFilters {QStringLiteral("ZIP archives (*.zip *.ZIP)")};
+const QStringList kZipFilters {panelNameFilter(QStringLiteral("ZIP archives"), {QStringLiteral("zip")})};
 
 } // namespace
 
@@ -152,7 +152,7 @@ QCoro::Task<> MacLibrarySafetySettingsModel::runExportDiagnostics()
     panel.title = QStringLiteral("Export Velmo Diagnostics");
     panel.prompt = QStringLiteral("Export");
     panel.proposedFileName = QStringLiteral("velmo Diagnostics.json");
-    panel.nameFilters = {QStringLiteral("JSON files (*.json *.JSON)")};
+    panel.nameFilters = {panelNameFilter(QStringLiteral("JSON files"), {QStringLiteral("json")})};
     QCoro::Task<std::optional<QString>> choosing = m_services.panels->runSavePanel(panel);
     const std::optional<QString> destination = co_await std::move(choosing);
     if (!self)
