@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Velmo.Shell
 import Velmo.Settings
 import Velmo.Sources
@@ -32,6 +33,20 @@ Item {
         }
     }
 
+    // A sheet's content drawn inside the frame's rounded corners, its
+    // backdrop included.
+    component RoundedContent: Loader {
+        id: rounded
+        layer.enabled: visible
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: rounded.width
+                height: rounded.height
+                radius: 14
+            }
+        }
+    }
+
     SheetPopup {
         id: watchedSheet
         objectName: "settings.watchedFoldersSheet"
@@ -39,7 +54,7 @@ Item {
         height: Math.min(520, sheets.Window.height)
         visible: sheets.settings.showingWatchedFolders
         onClosed: sheets.settings.showingWatchedFolders = false
-        contentItem: Loader {
+        contentItem: RoundedContent {
             active: watchedSheet.visible
             sourceComponent: MacWatchedFoldersSheet {
                 model: sheets.settings.watchedFolders
@@ -54,7 +69,7 @@ Item {
         width: Math.min(560, sheets.Window.width)
         visible: sheets.settings.showingReceiveOnMac
         onClosed: sheets.settings.showingReceiveOnMac = false
-        contentItem: Loader {
+        contentItem: RoundedContent {
             active: receiveSheet.visible
             sourceComponent: ReceiveSheet {
                 model: sheets.settings.addMusic
