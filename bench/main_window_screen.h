@@ -111,6 +111,12 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// A duration in milliseconds as the benchmarks print it.
+inline QString ms(double value)
+{
+    return QString::number(value, 'f', 1) + QStringLiteral(" ms");
+}
+
 // The value below which `share` of the values lie (nearest rank).
 inline double percentile(QList<double> values, double share)
 {

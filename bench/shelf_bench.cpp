@@ -36,6 +36,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 namespace {
 
 using namespace velmo;
+using bench::ms;
 using bench::percentile;
 using bench::waitFor;
 
@@ -100,11 +101,6 @@ QList<MacTrack> library()
     return tracks;
 }
 
-QString ms(double value)
-{
-    return QString::number(value, 'f', 1) + QStringLiteral(" ms");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -116,18 +112,14 @@ int main(int argc, char **argv)
 
     bench::MainWindowScreen s;
     MacArtworkImageCache &cache = s.artworkCache;
-    QQmlComponent component(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
     s.library.setTracks(library());
     MainWindowModel model(s.modelServices());
     model.closeSettings();
     MainWindowView view(model, nullptr, nullptr, &cache);
-    std::unique_ptr<QObject> object(
-        component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view)}}));
-    auto *window = qobject_cast<QQuickWindow *>(object.get());
-    if (!window) {
-        QTextStream(stderr) << "The main window could not be made: " << component.errorString() << Qt::endl;
+    const std::unique_ptr<QQuickWindow> mainWindow = s.loadMainWindow(view);
+    if (!mainWindow)
         return 1;
-    }
+    QQuickWindow *window = mainWindow.get();
     QElapsedTimer clock;
     clock.start();
     // A frame's time: from the animations' advance that starts it to its

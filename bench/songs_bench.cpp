@@ -26,13 +26,9 @@ namespace {
 
 using namespace velmo;
 using bench::findItem;
+using bench::ms;
 using bench::percentile;
 using bench::waitFor;
-
-QString ms(double value)
-{
-    return QString::number(value, 'f', 1) + QStringLiteral(" ms");
-}
 
 } // namespace
 
