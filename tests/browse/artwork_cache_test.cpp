@@ -1,7 +1,9 @@
 // The decoded-cover cache: one decode per key on its workers, equal bytes
-// sharing an entry, failures never stored, and the byte budget.
+// sharing an entry, failures never stored, the byte budget, and blurred
+// covers made once each; and the blur itself.
 #include "tests/support/temp_home.h"
 #include "tests/support/test_images.h"
+#include "velmo_mac_direct/browse/artwork_blur.h"
 #include "velmo_mac_direct/browse/artwork_keys.h"
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 
@@ -10,8 +12,12 @@
 #include <QMutex>
 #include <QPainter>
 #include <QTest>
+#include <QThread>
 
+#include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace velmo;
 
@@ -21,6 +27,7 @@ namespace {
 struct Answers {
     QMutex mutex;
     QList<QImage> images;
+    QList<QThread *> threads;
     int count()
     {
         QMutexLocker lock(&mutex);
@@ -33,6 +40,16 @@ void ask(MacArtworkImageCache &cache, const std::shared_ptr<Answers> &answers, c
     cache.request(digest, edge, [answers](const QImage &image) {
         QMutexLocker lock(&answers->mutex);
         answers->images.append(image);
+    });
+}
+
+void askBlurred(
+    MacArtworkImageCache &cache, const std::shared_ptr<Answers> &answers, const QString &digest, ArtworkBlur blur)
+{
+    cache.requestBlurred(digest, blur, [answers](const QImage &image) {
+        QMutexLocker lock(&answers->mutex);
+        answers->images.append(image);
+        answers->threads.append(QThread::currentThread());
     });
 }
 
@@ -167,4 +184,81 @@ TEST(ArtworkCache, TheCacheNeverHoldsMoreThanItsBudget)
     EXPECT_EQ(askAndWait(cache, huge, 0).size(), QSize(1200, 1000));
     EXPECT_FALSE(cache.contains(huge, 0));
     EXPECT_LE(cache.peakBytes(), kBudget);
+}
+
+// However many ask meanwhile, a cover is blurred once per blur, on a worker,
+// and kept: the next ask is answered at once on the asking thread.
+TEST(ArtworkCache, ACoverIsBlurredOncePerBlurOnAWorkerAndKept)
+{
+    MacArtworkImageCache cache;
+    const QString key = cache.remember(cover(5));
+    const ArtworkBlur blur {160, 2.34, 1.08};
+    auto answers = std::make_shared<Answers>();
+    for (int i = 0; i < 3; ++i)
+        askBlurred(cache, answers, key, blur);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->count() == 3; }, 10000));
+    EXPECT_EQ(cache.blurCount(), 1);
+    EXPECT_EQ(cache.mainThreadDecodeCount(), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(answers->images[i].size(), QSize(160, 160));
+        EXPECT_NE(answers->threads[i], QThread::currentThread());
+    }
+    EXPECT_TRUE(cache.containsBlurred(key, blur));
+    EXPECT_FALSE(cache.contains(key, 160)); // the sharp copy is not kept for it
+
+    auto again = std::make_shared<Answers>();
+    askBlurred(cache, again, key, blur);
+    ASSERT_EQ(again->count(), 1);
+    EXPECT_EQ(again->threads.first(), QThread::currentThread());
+    EXPECT_EQ(cache.blurCount(), 1);
+
+    // A cover nobody gave bytes for: none, at once; another size class is
+    // another blur.
+    auto unknown = std::make_shared<Answers>();
+    askBlurred(cache, unknown, QStringLiteral("00"), blur);
+    ASSERT_EQ(unknown->count(), 1);
+    EXPECT_TRUE(unknown->images.first().isNull());
+    auto smaller = std::make_shared<Answers>();
+    askBlurred(cache, smaller, key, {64, 2.34, 1.08});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return smaller->count() == 1; }, 10000));
+    EXPECT_EQ(smaller->images.first().size(), QSize(64, 64));
+    EXPECT_EQ(cache.blurCount(), 2);
+}
+
+// The blur keeps flat colour flat and softens an edge evenly on both sides
+// and only within its reach; saturation moves a colour away from its grey
+// and keeps greys and premultiplied pixels valid.
+TEST(ArtworkBlur, BlurSoftensEdgesAndSaturationSpreadsColours)
+{
+    QImage halves(64, 8, QImage::Format_RGB32);
+    halves.fill(Qt::black);
+    for (int y = 0; y < halves.height(); ++y)
+        for (int x = 32; x < 64; ++x)
+            halves.setPixel(x, y, qRgb(255, 255, 255));
+    const QImage blurred = blurArtwork(halves, {0, 2.34, 1});
+    ASSERT_EQ(blurred.size(), halves.size());
+    const auto grey = [&](int x) { return qRed(blurred.pixel(x, 4)); };
+    EXPECT_EQ(grey(0), 0);
+    EXPECT_EQ(grey(20), 0);
+    EXPECT_EQ(grey(44), 255);
+    EXPECT_EQ(grey(63), 255);
+    EXPECT_GT(grey(31), 60);
+    EXPECT_LT(grey(32), 195);
+    EXPECT_NEAR(grey(31) + grey(32), 255, 2);
+    for (int x = 1; x < 64; ++x)
+        EXPECT_GE(grey(x), grey(x - 1));
+
+    const std::vector<std::pair<double, int>> radii {{0, 0}, {-1, 0}, {std::nan(""), 0}, {0.3, 1}, {2.34, 2}, {6, 6}};
+    for (const auto &[sigma, radius] : radii)
+        EXPECT_EQ(gaussianBoxRadius(sigma), radius) << sigma;
+
+    QImage colours(3, 1, QImage::Format_ARGB32_Premultiplied);
+    colours.setPixel(0, 0, qRgba(128, 128, 128, 255));
+    colours.setPixel(1, 0, qRgba(200, 100, 50, 255));
+    colours.setPixel(2, 0, qRgba(100, 20, 0, 100)); // premultiplied, half seen
+    saturate(colours, 1.08);
+    EXPECT_EQ(colours.pixel(0, 0), qRgba(128, 128, 128, 255));
+    EXPECT_EQ(colours.pixel(1, 0), qRgba(207, 99, 45, 255));
+    EXPECT_LE(qRed(colours.pixel(2, 0)), 100);
+    EXPECT_EQ(qAlpha(colours.pixel(2, 0)), 100);
 }

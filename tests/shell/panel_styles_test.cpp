@@ -79,13 +79,13 @@ TEST(PanelStyles, VinylFieldPerScheme)
 // or less.
 TEST(PanelStyles, GrooveRadiiStopBelowTheDiagonal)
 {
-    const std::vector<double> radii = grooveRadii({400, 300}); // diagonal 500
+    const std::vector<double> radii = grooveRadii({400, 300}, kVinylGrooves); // diagonal 500
     ASSERT_EQ(radii.size(), 19u);
     EXPECT_EQ(radii.front(), 26);
     EXPECT_EQ(radii.back(), 494);
-    EXPECT_EQ(grooveCentre({400, 300}), QPointF(200, 102));
-    EXPECT_TRUE(grooveRadii({26, 0}).empty());
-    EXPECT_EQ(grooveRadii({26, 1}), std::vector<double> {26});
+    EXPECT_EQ(grooveCentre({400, 300}, kVinylGrooves), QPointF(200, 102));
+    EXPECT_TRUE(grooveRadii({26, 0}, kVinylGrooves).empty());
+    EXPECT_EQ(grooveRadii({26, 1}, kVinylGrooves), std::vector<double> {26});
 }
 
 // One dot per 1,250 square points, never fewer than 180, at fixed places.

@@ -472,6 +472,15 @@ const std::vector<ViewEntry> &viewCatalogue()
         playerBar("player-bar", false),
         playerBar("up-next", true),
         {QStringLiteral("eq-visualizer"), playerViewsSample("EqualizerSample.qml"), false, {420, 260}, {}},
+        // The ambience of the now-playing window, its cover that of the
+        // song playing.
+        {QStringLiteral("player-ambience"), playerViewsSample("AmbienceSample.qml"), false, {1120, 760},
+            [](ViewServices &services, QObject &owner) {
+                auto *fixture
+                    = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
+                playFirstAlbum(*fixture, services.library);
+                return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(&fixture->playerBar())}};
+            }},
     };
     return catalogue;
 }

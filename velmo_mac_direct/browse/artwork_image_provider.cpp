@@ -1,13 +1,16 @@
 #include "velmo_mac_direct/browse/artwork_image_provider.h"
 
+#include "velmo_mac_direct/browse/artwork_blur.h"
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
+#include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace velmo {
@@ -51,26 +54,59 @@ private:
     QImage m_image;
 };
 
+// A response that `ask` answers through the cache's callback.
+ArtworkImageResponse *respond(const std::function<void(MacArtworkImageCache::Done)> &ask)
+{
+    auto *response = new ArtworkImageResponse;
+    ask([slot = response->slot()](const QImage &image) {
+        QMutexLocker lock(&slot->mutex);
+        if (ArtworkImageResponse *alive = slot->response) {
+            QMetaObject::invokeMethod(
+                alive, [alive, image] { alive->deliver(image); }, Qt::QueuedConnection);
+        }
+    });
+    return response;
+}
+
 } // namespace
 
 QQuickImageResponse *ArtworkImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
-    auto *response = new ArtworkImageResponse;
-    m_cache.request(
-        id, MacArtworkImageCache::steppedEdge(requestedSize), [slot = response->slot()](const QImage &image) {
-            QMutexLocker lock(&slot->mutex);
-            if (ArtworkImageResponse *alive = slot->response) {
-                QMetaObject::invokeMethod(
-                    alive, [alive, image] { alive->deliver(image); }, Qt::QueuedConnection);
-            }
-        });
-    return response;
+    return respond([this, id, edge = MacArtworkImageCache::steppedEdge(requestedSize)](
+                       MacArtworkImageCache::Done done) { m_cache.request(id, edge, std::move(done)); });
 }
 
 void ArtworkImageProvider::install(QQmlEngine &engine, MacArtworkImageCache &cache)
 {
     engine.addImageProvider(QStringLiteral("artwork"), new ArtworkImageProvider(cache));
+    engine.addImageProvider(QStringLiteral("artworkblur"), new ArtworkBlurProvider(cache));
     engine.addImageProvider(QStringLiteral("artworkshadow"), new ArtworkShadowProvider);
+}
+
+QString ArtworkBlurProvider::source(const QString &digest, const ArtworkBlur &blur)
+{
+    return QStringLiteral("image://artworkblur/%1/%2").arg(digest, blur.text());
+}
+
+QQuickImageResponse *ArtworkBlurProvider::requestImageResponse(const QString &id, const QSize &)
+{
+    // "<digest>/<edge>-<sigma>-<saturation>"
+    const QStringList parts = id.split(QLatin1Char('/'));
+    const QStringList numbers = parts.value(1).split(QLatin1Char('-'));
+    bool edgeRead = false;
+    bool sigmaRead = false;
+    bool saturationRead = false;
+    const ArtworkBlur blur {numbers.value(0).toInt(&edgeRead), numbers.value(1).toDouble(&sigmaRead),
+        numbers.value(2).toDouble(&saturationRead)};
+    const bool valid = parts.size() == 2 && numbers.size() == 3 && edgeRead && sigmaRead && saturationRead
+        && blur.edge > 0 && blur.edge <= 1024 && blur.sigma >= 0 && blur.sigma <= 64 && blur.saturation >= 0
+        && blur.saturation <= 4;
+    return respond([this, digest = parts.value(0), blur, valid](MacArtworkImageCache::Done done) {
+        if (valid)
+            m_cache.requestBlurred(digest, blur, std::move(done));
+        else
+            done(QImage());
+    });
 }
 
 QImage ArtworkShadowProvider::requestImage(const QString &id, QSize *size, const QSize &)
@@ -80,38 +116,16 @@ QImage ArtworkShadowProvider::requestImage(const QString &id, QSize *size, const
     // Corners, and a middle of 8 that the tile stretches.
     const int inner = int(std::ceil(radius)) * 2 + 16;
     const int side = inner + 2 * kMargin;
-    QImage alpha(side, side, QImage::Format_Alpha8);
-    alpha.fill(0);
+    QImage shadow(side, side, QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
     {
-        QPainter painter(&alpha);
+        QPainter painter(&shadow);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(kMargin, kMargin, inner, inner), radius, radius);
-        painter.fillPath(shape, QColor(0, 0, 0, 255));
+        painter.fillPath(shape, QColor(0, 0, 0, 51));
     }
-    constexpr int kBox = 5; // three passes of width 2 × 5 + 1 ≈ sigma 6
-    std::vector<int> line(side);
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int horizontal = 0; horizontal < 2; ++horizontal) {
-            for (int row = 0; row < side; ++row) {
-                for (int i = 0; i < side; ++i)
-                    line[i] = horizontal ? alpha.scanLine(row)[i] : alpha.scanLine(i)[row];
-                for (int i = 0; i < side; ++i) {
-                    int sum = 0;
-                    for (int k = -kBox; k <= kBox; ++k)
-                        sum += line[std::clamp(i + k, 0, side - 1)];
-                    uchar &out = horizontal ? alpha.scanLine(row)[i] : alpha.scanLine(i)[row];
-                    out = uchar(sum / (2 * kBox + 1));
-                }
-            }
-        }
-    }
-    QImage shadow(side, side, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < side; ++y) {
-        auto *out = reinterpret_cast<QRgb *>(shadow.scanLine(y));
-        for (int x = 0; x < side; ++x)
-            out[x] = qPremultiply(qRgba(0, 0, 0, alpha.scanLine(y)[x] * 51 / 255));
-    }
+    boxBlur(shadow, 5, 3); // three passes of width 2 × 5 + 1 ≈ sigma 6
     if (size)
         *size = shadow.size();
     return shadow;

@@ -8,6 +8,7 @@ class QQmlEngine;
 namespace velmo {
 
 class MacArtworkImageCache;
+struct ArtworkBlur;
 
 // "image://artwork/<digest>": covers through the cache, at the requested
 // size (device pixels). A cover that is unknown or does not decode gives an
@@ -18,9 +19,23 @@ public:
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 
-    // Adds this provider and the tiles' shared shadow to `engine`; the cache
-    // outlives the engine.
+    // Adds this provider, the blurred covers' and the tiles' shared shadow to
+    // `engine`; the cache outlives the engine.
     static void install(QQmlEngine &engine, MacArtworkImageCache &cache);
+
+private:
+    MacArtworkImageCache &m_cache;
+};
+
+// "image://artworkblur/<digest>/<blur>": a cover blurred through the cache
+// (`source` writes the address); the requested size plays no part. An
+// unknown or undecodable cover gives an empty image.
+class ArtworkBlurProvider : public QQuickAsyncImageProvider {
+public:
+    explicit ArtworkBlurProvider(MacArtworkImageCache &cache) : m_cache(cache) { }
+
+    static QString source(const QString &digest, const ArtworkBlur &blur);
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 
 private:
     MacArtworkImageCache &m_cache;

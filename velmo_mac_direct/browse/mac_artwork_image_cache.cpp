@@ -18,6 +18,11 @@ QString cacheKey(const QString &digest, int edge)
     return digest + QLatin1Char('@') + QString::number(edge);
 }
 
+QString blurredKey(const QString &digest, const ArtworkBlur &blur)
+{
+    return digest + QLatin1String("@blur-") + blur.text();
+}
+
 // libjpeg fills a cut-off scan with grey and calls it a success: a JPEG
 // without its end marker near the end is not a whole image.
 bool isCutOffJpeg(const QByteArray &bytes)
@@ -102,7 +107,24 @@ int MacArtworkImageCache::steppedEdge(QSize requested)
 
 void MacArtworkImageCache::request(const QString &digest, int edge, Done done)
 {
-    const QString key = cacheKey(digest, edge);
+    fetch(
+        cacheKey(digest, edge), digest, [edge](const QByteArray &encoded) { return decodeArtwork(encoded, edge); },
+        std::move(done));
+}
+
+void MacArtworkImageCache::requestBlurred(const QString &digest, const ArtworkBlur &blur, Done done)
+{
+    fetch(
+        blurredKey(digest, blur), digest,
+        [this, blur](const QByteArray &encoded) {
+            ++m_blurs;
+            return blurArtwork(decodeArtwork(encoded, blur.edge), blur);
+        },
+        std::move(done));
+}
+
+void MacArtworkImageCache::fetch(const QString &key, const QString &digest, Make make, Done done)
+{
     QImage found;
     {
         QMutexLocker lock(&m_mutex);
@@ -117,20 +139,20 @@ void MacArtworkImageCache::request(const QString &digest, int edge, Done done)
                 return;
             }
             m_waiting.insert(key, {std::move(done)});
-            m_pool->start([this, key, digest, edge] { decode(key, digest, edge); });
+            m_pool->start([this, key, digest, make = std::move(make)] { this->make(key, digest, make); });
             return;
         }
     }
     done(found);
 }
 
-void MacArtworkImageCache::decode(const QString &key, const QString &digest, int edge)
+void MacArtworkImageCache::make(const QString &key, const QString &digest, const Make &make)
 {
     const std::optional<QByteArray> encoded = bytes(digest);
     ++m_decodes;
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         ++m_mainThreadDecodes;
-    const QImage image = encoded ? decodeArtwork(*encoded, edge) : QImage();
+    const QImage image = encoded ? make(*encoded) : QImage();
     QList<Done> waiting;
     {
         QMutexLocker lock(&m_mutex);
@@ -149,6 +171,12 @@ bool MacArtworkImageCache::contains(const QString &digest, int edge) const
 {
     QMutexLocker lock(&m_mutex);
     return m_images.contains(cacheKey(digest, edge));
+}
+
+bool MacArtworkImageCache::containsBlurred(const QString &digest, const ArtworkBlur &blur) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_images.contains(blurredKey(digest, blur));
 }
 
 qsizetype MacArtworkImageCache::cachedBytes() const

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include "velmo_mac_direct/browse/artwork_blur.h"
 #include "velmo_mac_direct/library/artwork_data.h"
 
 #include <atomic>
@@ -21,7 +22,7 @@ class QThreadPool;
 namespace velmo {
 
 // The decoded covers of the application, keyed by the SHA-256 of their bytes
-// and the edge they are shown at. Decodes on a small pool of workers, never
+// and the edge they are shown at, and their blurred copies for backdrops. Decodes on a small pool of workers, never
 // on the caller's thread, and at most once per key however many ask at once;
 // keeps only successes, within a budget of decoded bytes, the least recently
 // used going first. Thread-safe.
@@ -54,9 +55,15 @@ public:
     // else on a worker after the key's one decode; a failure gives a null
     // image and stores nothing, so the next request decodes again.
     void request(const QString &digest, int edge, Done done);
+    // The cover of `digest` blurred as `blur` asks, made on a worker once
+    // per digest and blur and kept beside the covers; as `request`.
+    void requestBlurred(const QString &digest, const ArtworkBlur &blur, Done done);
 
     bool contains(const QString &digest, int edge) const;
+    bool containsBlurred(const QString &digest, const ArtworkBlur &blur) const;
     int decodeCount() const { return m_decodes.load(); }
+    // Blurred covers made, failures included.
+    int blurCount() const { return m_blurs.load(); }
     int mainThreadDecodeCount() const { return m_mainThreadDecodes.load(); }
     qsizetype budgetBytes() const { return m_budgetBytes; }
     qsizetype cachedBytes() const;
@@ -64,7 +71,11 @@ public:
     qsizetype peakBytes() const;
 
 private:
-    void decode(const QString &key, const QString &digest, int edge);
+    using Make = std::function<QImage(const QByteArray &encoded)>;
+    // The image of `key`: from memory, else made once from the cover's
+    // bytes on a worker for everyone who asks meanwhile.
+    void fetch(const QString &key, const QString &digest, Make make, Done done);
+    void make(const QString &key, const QString &digest, const Make &make);
 
     const qsizetype m_budgetBytes;
     std::unique_ptr<QThreadPool> m_pool;
@@ -75,6 +86,7 @@ private:
     qsizetype m_peakBytes = 0;
     std::atomic<int> m_decodes {0};
     std::atomic<int> m_mainThreadDecodes {0};
+    std::atomic<int> m_blurs {0};
 };
 
 // Decodes a cover so that it covers `edge` × `edge` (0: its own size),

@@ -65,22 +65,6 @@ VinylFieldValues vinylFieldValues(ColorScheme scheme)
     return {lightTop, lightTop, lightBottom, black(0.055), 0.045, false, true};
 }
 
-QPointF grooveCentre(QSizeF size)
-{
-    return {0.5 * size.width(), 0.34 * size.height()};
-}
-
-std::vector<double> grooveRadii(QSizeF size)
-{
-    const double diagonal = std::hypot(size.width(), size.height());
-    std::vector<double> radii;
-    if (!std::isfinite(diagonal))
-        return radii;
-    for (double radius = kGrooveSpacing; radius < diagonal; radius += kGrooveSpacing)
-        radii.push_back(radius);
-    return radii;
-}
-
 std::vector<GrainDot> paperGrainDots(QSizeF size)
 {
     const double w = size.width();

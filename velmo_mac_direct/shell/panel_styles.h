@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmo_mac_direct/shell/grooves.h"
 #include "velmo_mac_direct/shell/mac_appearance.h"
 
 #include <QColor>
@@ -49,11 +50,8 @@ VinylFieldValues vinylFieldValues(ColorScheme scheme);
 
 // The glow: a radial gradient from the top middle out to this radius [points].
 inline constexpr double kVinylGlowRadius = 440;
-// Grooves are circles around (0.5 × width, 0.34 × height), this far apart.
-inline constexpr double kGrooveSpacing = 26;
-QPointF grooveCentre(QSizeF size);
-// 26, 52, 78 … every radius below the diagonal.
-std::vector<double> grooveRadii(QSizeF size);
+// The field's grooves: around (0.5 × width, 0.34 × height), 26, 52, 78 …
+inline constexpr GrooveLayout kVinylGrooves {0.5, 0.34, 26, 26};
 
 struct GrainDot {
     QPointF origin; // top-left corner of its 0.8 × 0.8 ellipse

@@ -59,11 +59,7 @@ const QImage &VinylCanvas::grooveLayers(QSizeF size, qreal devicePixelRatio)
     painter.fillRect(QRectF(QPointF(0, 0), size), brush);
     if (values.paperGrain)
         paintPaperGrain(painter, size);
-    painter.setPen(QPen(values.groove, 1));
-    painter.setBrush(Qt::NoBrush);
-    const QPointF centre = grooveCentre(size);
-    for (double radius : grooveRadii(size))
-        painter.drawEllipse(centre, radius, radius);
+    paintGrooves(painter, size, kVinylGrooves, values.groove);
     return m_grooveLayers;
 }
 
