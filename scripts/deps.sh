@@ -19,6 +19,9 @@ packages=(
   qml6-module-qt-labs-folderlistmodel
   # the icon font the build bundles (Apache-2.0) and the family snapshots pin
   fonts-material-design-icons-iconfont fonts-dejavu-core
+  # the share card's rounded type (OFL), bundled so every machine draws the
+  # same image
+  fonts-quicksand
   qcoro-qt6-dev qtkeychain-qt6-dev
   # the Secret Service client that qtkeychain loads at run time
   libsecret-1-0

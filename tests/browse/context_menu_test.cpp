@@ -263,7 +263,7 @@ TEST_F(AlbumMenuTest, EntriesFollowTheStateWhenTheMenuOpens)
     EXPECT_EQ(card->elapsed, 0);
     EXPECT_EQ(card->duration, 0);
     EXPECT_EQ(card->kind, MacNowPlayingShareCardData::Kind::album);
-    EXPECT_EQ(card->accent, QColor(0xff, 0x6b, 0x3d));
+    EXPECT_EQ(card->accent, (AppearanceColor {QColor(0xff, 0x6b, 0x3d), QColor(0xff, 0x80, 0x5a)}));
     ASSERT_TRUE(card->artwork);
     EXPECT_EQ(card->artwork->size(), QSize(96, 96));
 

@@ -50,7 +50,7 @@ struct MenuWorld {
         services.player = &player;
         services.removal = &removal;
         services.revealer = &revealer;
-        services.accent = [] { return QColor(0xff, 0x6b, 0x3d); };
+        services.accent = [] { return AppearanceColor {QColor(0xff, 0x6b, 0x3d), QColor(0xff, 0x80, 0x5a)}; };
     }
 
     // Imports the files and waits for the import to end.

@@ -41,7 +41,9 @@ struct MainWindowFixture::Services {
           player(std::make_unique<AudioEngine>(output), persistence, preferences),
           importer(library),
           receiver(importer, 0, QStringLiteral("Velmo"), 1 << 20, publisher),
-          menus(library, playlists, player, [] { return QColor(0x3d, 0x7b, 0xf5); })
+          menus(library, playlists, player, [] {
+              return AppearanceColor {QColor(0x3d, 0x7b, 0xf5), QColor(0x5a, 0x93, 0xff)};
+          })
     { }
 
     MusicLibrary playlists;
@@ -57,6 +59,7 @@ struct MainWindowFixture::Services {
     MacWatchedFolders watched;
     MainWindowPanels panels;
     ContextMenus menus;
+    SharingPickerSlot sharingPickers;
 };
 
 MainWindowFixture::MainWindowFixture(
@@ -70,6 +73,7 @@ MainWindowFixture::MainWindowFixture(
     m_watched = &s.watched;
     m_panels = &s.panels;
     m_menus = &s.menus;
+    m_sharingPickers = &s.sharingPickers;
     m_output = &s.output;
     MainWindowModel::Services services;
     services.library = &library;
@@ -91,6 +95,7 @@ MainWindowFixture::MainWindowFixture(
         &s.player, &library, &defaults, options.artworkCache, &s.menus.removal(), openWindow});
     m_view = std::make_unique<MainWindowView>(*m_model, &s.watched, &s.panels, options.artworkCache);
     m_view->setMenus(&s.menus);
+    m_view->setSharingPickers(&s.sharingPickers);
     m_view->setPlayerBar(m_playerBar.get());
 }
 

@@ -14,6 +14,7 @@ class MacTransferReceiver;
 class MacWatchedFolders;
 class MacArtworkImageCache;
 class ContextMenus;
+class SharingPickerSlot;
 class MainWindowFilePanels;
 class MainWindowModel;
 class MainWindowPanels;
@@ -58,6 +59,7 @@ public:
     MainWindowPanels &panels() { return *m_panels; }
     // The album and track menus and the removal confirmations.
     ContextMenus &menus() { return *m_menus; }
+    SharingPickerSlot &sharingPickers() { return *m_sharingPickers; }
     // What the player bar shows.
     PlayerViewModel &playerBar() { return *m_playerBar; }
     // The player's output, rendered only when asked.
@@ -73,6 +75,7 @@ private:
     MacNavigationRequests *m_navigation = nullptr;
     MacWatchedFolders *m_watched = nullptr;
     MainWindowPanels *m_panels = nullptr;
+    SharingPickerSlot *m_sharingPickers = nullptr;
     ContextMenus *m_menus = nullptr;
     OfflineAudioOutput *m_output = nullptr;
     QStringList m_openedWindows;

@@ -23,8 +23,10 @@
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
+#include "velmo_mac_direct/playerviews/sharing_picker.h"
 #include "velmo_mac_direct/settings/mac_settings_host.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
+#include "velmo_mac_direct/shell/mac_accent.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -202,6 +204,43 @@ ViewEntry playerBar(const char *name, bool showingQueue)
             playFirstAlbum(*fixture, services.library);
             return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(&fixture->playerBar())},
                 {QStringLiteral("showingQueue"), showingQueue}};
+        }};
+}
+
+// The share sheet open over a track playing (with its time line) or an
+// album without a cover.
+ViewEntry shareComposer(const char *name, bool album)
+{
+    return {QString::fromLatin1(name), playerViewsSample("ShareComposerSample.qml"), false, {620, 900},
+        [album](ViewServices &, QObject &owner) {
+            MacNowPlayingShareCardData card;
+            card.accent = {accentColor(MacAccent::peregrine, ColorScheme::light),
+                accentColor(MacAccent::peregrine, ColorScheme::dark)};
+            if (album) {
+                card.title = QStringLiteral("Night Drive");
+                card.artist = QStringLiteral("Ava Lune");
+                card.quality = MacNowPlayingShareCardData::albumQuality(1999, 12);
+                card.kind = MacNowPlayingShareCardData::Kind::album;
+            } else {
+                card.title = QStringLiteral("Harbour Lights at the End of the Summer");
+                card.artist = QStringLiteral("The Paper Boats");
+                card.quality = QStringLiteral("Lossless \u00B7 FLAC \u00B7 96 kHz");
+                card.elapsed = 83.4;
+                card.duration = 245;
+                QImage cover(640, 640, QImage::Format_RGB32);
+                QPainter painter(&cover);
+                QLinearGradient fill(0, 0, 640, 640);
+                fill.setColorAt(0, QColor(0xf2, 0x9e, 0x4c));
+                fill.setColorAt(1, QColor(0x6a, 0x2c, 0x70));
+                painter.fillRect(cover.rect(), fill);
+                painter.setBrush(QColor(0xff, 0xf1, 0xd6));
+                painter.setPen(Qt::NoPen);
+                painter.drawEllipse(QPointF(420, 230), 110, 110);
+                painter.end();
+                card.artwork = cover;
+            }
+            return QVariantMap {{QStringLiteral("pickers"), QVariant::fromValue(new SharingPickerSlot(&owner))},
+                {QStringLiteral("shareCardData"), QVariant::fromValue(card)}};
         }};
 }
 
@@ -481,6 +520,8 @@ const std::vector<ViewEntry> &viewCatalogue()
                 playFirstAlbum(*fixture, services.library);
                 return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(&fixture->playerBar())}};
             }},
+        shareComposer("share-composer", false),
+        shareComposer("share-composer-album", true),
     };
     return catalogue;
 }

@@ -103,7 +103,7 @@ QList<ContextMenuEntry> AlbumMenuModel::build(const MacAlbum &album) const
     if (later.composeShare)
         entries << action(QStringLiteral("share"), QStringLiteral("Share Album\u2026"),
             QStringLiteral("square.and.arrow.up"), [compose = later.composeShare, accent = s.accent, album] {
-                compose(MacNowPlayingShareCardData::album(album, accent ? accent() : QColor()));
+                compose(MacNowPlayingShareCardData::album(album, accent ? accent() : AppearanceColor()));
             });
     if (s.revealer) {
         if (const std::optional<QString> file = firstResolvedFile(album))

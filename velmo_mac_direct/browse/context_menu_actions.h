@@ -47,8 +47,8 @@ struct ContextMenuServices {
     DesktopPlayer *player = nullptr;
     RemovalConfirmation *removal = nullptr;
     FileRevealer *revealer = nullptr;
-    // The share card's accent: the theme's current one.
-    std::function<QColor()> accent;
+    // The share card's accent: the theme's current one, in both appearances.
+    std::function<AppearanceColor()> accent;
     ContextMenuActions actions;
 };
 

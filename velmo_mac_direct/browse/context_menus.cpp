@@ -3,7 +3,7 @@
 namespace velmo {
 
 ContextMenus::ContextMenus(MacLibrary &library, MusicLibrary &playlistLibrary, DesktopPlayer &player,
-    std::function<QColor()> accent, QObject *parent)
+    std::function<AppearanceColor()> accent, QObject *parent)
     : QObject(parent),
       m_removal(m_dialogs),
       m_services {&library, &playlistLibrary, &player, &m_removal, &m_revealer, std::move(accent), {}},

@@ -25,7 +25,7 @@ class ContextMenus : public QObject {
 
 public:
     ContextMenus(MacLibrary &library, MusicLibrary &playlistLibrary, DesktopPlayer &player,
-        std::function<QColor()> accent, QObject *parent = nullptr);
+        std::function<AppearanceColor()> accent, QObject *parent = nullptr);
 
     AlbumMenuModel *albumMenu() { return &m_albumMenu; }
     TrackMenuModel *trackMenu() { return &m_trackMenu; }

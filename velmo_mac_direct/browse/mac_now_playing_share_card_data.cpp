@@ -13,7 +13,7 @@ QString MacNowPlayingShareCardData::albumQuality(qint64 year, qsizetype songCoun
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-MacNowPlayingShareCardData MacNowPlayingShareCardData::album(const MacAlbum &album, const QColor &accent)
+MacNowPlayingShareCardData MacNowPlayingShareCardData::album(const MacAlbum &album, const AppearanceColor &accent)
 {
     MacNowPlayingShareCardData data;
     data.title = album.title;

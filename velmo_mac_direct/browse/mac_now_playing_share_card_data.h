@@ -4,14 +4,35 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 namespace velmo {
 
-// What a share card shows: of the track playing, or of an album.
+// A colour that follows the appearance it is drawn in.
+struct AppearanceColor {
+    QColor light;
+    QColor dark;
+
+    QColor resolved(bool darkAppearance) const { return darkAppearance ? dark : light; }
+    friend bool operator==(const AppearanceColor &, const AppearanceColor &) = default;
+};
+
+// What a share card shows: of the track playing, or of an album. Views hold
+// it as a value (a QVariant).
 struct MacNowPlayingShareCardData {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString artist MEMBER artist)
+    Q_PROPERTY(QString quality MEMBER quality)
+    Q_PROPERTY(double elapsed MEMBER elapsed)
+    Q_PROPERTY(double duration MEMBER duration)
+    Q_PROPERTY(bool album READ isAlbum)
+
+public:
     enum class Kind { nowPlaying, album };
 
     QString title;
@@ -22,13 +43,17 @@ struct MacNowPlayingShareCardData {
     double duration = 0; // [s]
     // None: the card draws its placeholder.
     std::optional<QImage> artwork;
-    QColor accent;
+    AppearanceColor accent;
     Kind kind = Kind::nowPlaying;
+
+    bool isAlbum() const { return kind == Kind::album; }
 
     // An album's card: "1999 · 3 songs · Local album" (no year part for year
     // 0), no time, the album's cover when it decodes.
-    static MacNowPlayingShareCardData album(const MacAlbum &album, const QColor &accent);
+    static MacNowPlayingShareCardData album(const MacAlbum &album, const AppearanceColor &accent);
     static QString albumQuality(qint64 year, qsizetype songCount);
 };
 
 } // namespace velmo
+
+Q_DECLARE_METATYPE(velmo::MacNowPlayingShareCardData)

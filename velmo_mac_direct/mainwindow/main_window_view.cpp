@@ -539,7 +539,39 @@ void MainWindowView::setMenus(ContextMenus *menus)
         menus->trackMenu()->setSend([this](const MacTrack &track) { m_model.sendTracksToPhone({track}); });
         menus->trackMenu()->setSelection([this] { return m_model.selectedTrackIDs(); });
     }
+    connectAlbumShare();
     Q_EMIT menusChanged();
+}
+
+void MainWindowView::setSharingPickers(SharingPickerSlot *pickers)
+{
+    if (m_sharingPickers == pickers)
+        return;
+    m_sharingPickers = pickers;
+    connectAlbumShare();
+    Q_EMIT sharingPickersChanged();
+}
+
+void MainWindowView::connectAlbumShare()
+{
+    if (!m_menus)
+        return;
+    if (!m_sharingPickers) {
+        m_menus->actions().composeShare = nullptr;
+        return;
+    }
+    m_menus->actions().composeShare = [this](const MacNowPlayingShareCardData &card) {
+        m_albumShareCard = QVariant::fromValue(card);
+        Q_EMIT albumShareCardChanged();
+    };
+}
+
+void MainWindowView::dismissAlbumShare()
+{
+    if (!m_albumShareCard.isValid())
+        return;
+    m_albumShareCard = QVariant();
+    Q_EMIT albumShareCardChanged();
 }
 
 void MainWindowView::setPlayerBar(PlayerViewModel *playerBar)

@@ -8,6 +8,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/view_rows_model.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
+#include "velmo_mac_direct/playerviews/sharing_picker.h"
 
 #include <QObject>
 #include <QSizeF>
@@ -34,6 +35,12 @@ class MainWindowView : public QObject {
     Q_PROPERTY(MainWindowPanels *panels READ panels CONSTANT)
     // The album and track menus and the confirmations; none: no menu opens.
     Q_PROPERTY(ContextMenus *menus READ menus NOTIFY menusChanged)
+    // The application's sharing picker; none: nothing can be shared and the
+    // album menu offers no share.
+    Q_PROPERTY(SharingPickerSlot *sharingPickers READ sharingPickers NOTIFY sharingPickersChanged)
+    // The album card whose share sheet is open (a MacNowPlayingShareCardData);
+    // none: the sheet is closed.
+    Q_PROPERTY(QVariant albumShareCard READ albumShareCard NOTIFY albumShareCardChanged)
     // What the player bar shows; none: the bar's place stays empty.
     Q_PROPERTY(PlayerViewModel *playerBar READ playerBar NOTIFY playerBarChanged)
     Q_PROPERTY(LibraryPages *pages READ pages CONSTANT)
@@ -91,6 +98,11 @@ public:
     // The menus open albums and send songs through the window, and the track
     // menu reads the window's songs selection.
     void setMenus(ContextMenus *menus);
+    SharingPickerSlot *sharingPickers() const { return m_sharingPickers; }
+    // The album menu's "Share Album…" opens the window's share sheet.
+    void setSharingPickers(SharingPickerSlot *pickers);
+    QVariant albumShareCard() const { return m_albumShareCard; }
+    Q_INVOKABLE void dismissAlbumShare();
     PlayerViewModel *playerBar() const { return m_playerBar; }
     void setPlayerBar(PlayerViewModel *playerBar);
     LibraryPages *pages() { return &m_pages; }
@@ -168,9 +180,12 @@ Q_SIGNALS:
     void coverScaleChanged();
     void transferTracksChanged();
     void menusChanged();
+    void sharingPickersChanged();
+    void albumShareCardChanged();
     void playerBarChanged();
 
 private:
+    void connectAlbumShare();
     struct Page {
         QString kind;
         QString title;
@@ -207,6 +222,8 @@ private:
     Page m_page;
     MainWindowPanels *m_panels = nullptr;
     ContextMenus *m_menus = nullptr;
+    SharingPickerSlot *m_sharingPickers = nullptr;
+    QVariant m_albumShareCard;
     PlayerViewModel *m_playerBar = nullptr;
     QStringList m_transferTrackIDs;
 };

@@ -13,6 +13,7 @@
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playerviews/mac_player_window_state.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
+#include "velmo_mac_direct/playerviews/sharing_picker.h"
 #include "velmo_mac_direct/settings/library_safety_queue.h"
 #include "velmo_mac_direct/settings/mac_settings_host.h"
 #include "velmo_mac_direct/shell/diagnostics_export.h"
@@ -204,8 +205,11 @@ private:
             return scanWatchedFolders(m_services.watchedFolders(), m_services.library(), now, minimumInterval);
         };
         // The album and track menus, and the confirmation of every removal.
-        m_contextMenus = std::make_unique<ContextMenus>(m_services.library(), m_services.intelligenceLibrary(),
-            m_services.player(), [this] { return m_theme.accent(); });
+        m_contextMenus = std::make_unique<
+            ContextMenus>(m_services.library(), m_services.intelligenceLibrary(), m_services.player(), [this] {
+            const MacAccent accent = m_services.theme().accentChoice();
+            return AppearanceColor {accentColor(accent, ColorScheme::light), accentColor(accent, ColorScheme::dark)};
+        });
         services.removal = &m_contextMenus->removal();
         services.inspector = &m_services.playerWindowState();
         // The window's dialogs show the model's file panels.
@@ -219,6 +223,7 @@ private:
         m_mainWindowView = std::make_unique<MainWindowView>(
             model, &m_services.watchedFolders(), m_mainWindowPanels.get(), &m_artworkCache);
         m_mainWindowView->setMenus(m_contextMenus.get());
+        m_mainWindowView->setSharingPickers(&m_sharingPickers);
         m_playerViewModel = std::make_unique<PlayerViewModel>(
             PlayerViewModel::Services {&m_services.player(), &m_services.library(), &m_services.defaults(),
                 &m_artworkCache, &m_contextMenus->removal(), [this](const QString &id) { m_windows.open(id); }});
@@ -316,6 +321,8 @@ private:
     MacFullscreenToolbarController m_fullscreenToolbar;
     std::unique_ptr<MacStatusItem> m_statusItem;
     std::unique_ptr<ContextMenus> m_contextMenus;
+    // The one sharing picker of every share sheet.
+    SharingPickerSlot m_sharingPickers;
     std::unique_ptr<MainWindowPanels> m_mainWindowPanels;
     std::unique_ptr<MainWindowModel> m_mainWindowModel;
     std::unique_ptr<PlayerViewModel> m_playerViewModel;

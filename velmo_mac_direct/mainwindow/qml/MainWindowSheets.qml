@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Velmo.Browse
 import Velmo.MainWindow
+import Velmo.PlayerViews
 
 // The main window's sheets, each open while its flag is set: send to the
-// phone, receive, new playlist and the AI mix request. Until their views
-// exist each shows its title; closing one clears its flag.
+// phone, receive, new playlist, the AI mix request and an album's share
+// composer. Until their views exist each shows its title; closing one
+// clears its flag.
 Item {
     id: sheets
 
@@ -43,5 +45,16 @@ Item {
         title: "Create AI Mix"
         shown: sheets.model.isShowingMixRequest
         onDismissed: sheets.model.isShowingMixRequest = false
+    }
+
+    Loader {
+        active: sheets.view.sharingPickers !== null
+        sourceComponent: ShareComposerSheet {
+            objectName: "albumShareSheet"
+            pickers: sheets.view.sharingPickers
+            shareCardData: sheets.view.albumShareCard
+            shown: sheets.view.albumShareCard !== undefined
+            onDismissed: sheets.view.dismissAlbumShare()
+        }
     }
 }

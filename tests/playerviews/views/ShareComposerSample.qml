@@ -1,0 +1,22 @@
+import QtQuick
+import Velmo.Shell
+import Velmo.PlayerViews
+
+// The share sheet open over the window's field.
+Item {
+    id: page
+
+    required property SharingPickerSlot pickers
+    required property var shareCardData
+
+    VinylField {
+        anchors.fill: parent
+    }
+
+    ShareComposerSheet {
+        objectName: "shareSheet"
+        pickers: page.pickers
+        shareCardData: page.shareCardData
+        shown: true
+    }
+}
