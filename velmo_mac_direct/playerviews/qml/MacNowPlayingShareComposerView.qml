@@ -53,8 +53,26 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Done"
+                padding: 6
+                leftPadding: 14
+                rightPadding: 14
                 Accessible.name: text
                 onClicked: root.done()
+                contentItem: Text {
+                    text: doneButton.text
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Theme.primaryText
+                }
+                background: Rectangle {
+                    radius: 8
+                    color: doneButton.down ? Qt.rgba(0.5, 0.5, 0.5, 0.32)
+                                           : Qt.rgba(0.5, 0.5, 0.5, doneButton.hovered ? 0.24 : 0.16)
+                    border.width: doneButton.visualFocus ? 2 : 0
+                    border.color: Theme.accent
+                }
             }
         }
 
@@ -98,20 +116,30 @@ Item {
             moreTransparent: true
             frosted: false
 
+            Text {
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.right: timeSwitch.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Include playback time"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Theme.font("body")
+                color: Theme.primaryText
+            }
+
             Switch {
                 id: timeSwitch
                 objectName: "shareComposer.includePlaybackTime"
-                x: 16
-                width: parent.width - 32
+                anchors.right: parent.right
+                anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Include playback time"
+                // The label is the row's text on the leading side.
                 checked: root.composer.includePlaybackTime
                 palette.highlight: Theme.accent
                 palette.dark: Theme.accent
-                palette.windowText: Theme.primaryText
-                palette.text: Theme.primaryText
-                font: Theme.font("body")
-                Accessible.name: text
+                Accessible.name: "Include playback time"
                 onToggled: root.composer.includePlaybackTime = checked
             }
         }

@@ -17,6 +17,7 @@ SheetPopup {
     padding: 0
 
     contentItem: Loader {
+        id: content
         active: sheet.visible
         sourceComponent: MacNowPlayingShareComposerView {
             composer: MacNowPlayingShareComposer {
