@@ -86,7 +86,8 @@ TEST_F(ShareComposerTest, TheCardsKindDecidesTheTextsAndTheSwitch)
     const struct {
         const char *title;
         const char *file;
-    } names[] = {{"Night Drive", "Night Drive.png"}, {"AC/DC Live", "AC-DC Live.png"}, {"../up", "..-up.png"}};
+    } names[] = {{"Night Drive", "Night Drive.png"}, {"AC/DC Live", "AC-DC Live.png"}, {"../up", "..-up.png"},
+        {"", "Share Card.png"}, {"  ", "Share Card.png"}};
     for (const auto &c : names)
         EXPECT_EQ(MacNowPlayingShareComposer::proposedImageFileName(QString::fromUtf8(c.title)), c.file);
 }

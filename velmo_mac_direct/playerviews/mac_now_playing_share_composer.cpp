@@ -18,6 +18,9 @@ QString MacNowPlayingShareComposer::proposedImageFileName(const QString &title)
     QString name = title;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     name.replace(QChar(0), QLatin1Char('-'));
+    // Never a hidden file named only by its extension.
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("Share Card");
     return name + QStringLiteral(".png");
 }
 

@@ -42,7 +42,8 @@ public:
     explicit MacNowPlayingShareComposer(QObject *parent = nullptr);
 
     static QList<double> standardEqualizerHeights();
-    // The title with path separators replaced, and ".png".
+    // The title with path separators replaced, and ".png" ("Share
+    // Card.png" for a blank title).
     static QString proposedImageFileName(const QString &title);
 
     SharingPickerSlot *pickers() const { return m_pickers; }
