@@ -1,0 +1,166 @@
+import QtQuick
+import QtQuick.Controls
+import Velmo.Shell
+import Velmo.Browse
+import Velmo.Detail
+
+// The album page: its header (artwork with the album menu, the kind label,
+// title, artist, info line, Play, Shuffle and more actions), the tracks with
+// their footer and, beside them, the album inspector. Every rule, text and
+// state is the model's.
+Item {
+    id: page
+
+    required property MacAlbumDetailModel model
+    // Room left at the top for the window toolbar.
+    property real topInset: 0
+    readonly property ListView list: list
+
+    Shortcut {
+        sequence: "Ctrl+Alt+I"
+        context: Qt.WindowShortcut
+        onActivated: page.model.toggleCompanion()
+    }
+
+    SplitView {
+        id: split
+        objectName: "albumPage.split"
+        anchors.fill: parent
+        anchors.topMargin: page.topInset
+        orientation: Qt.Horizontal
+        handle: Rectangle {
+            implicitWidth: 1
+            color: Qt.rgba(0.5, 0.5, 0.5, 0.3)
+        }
+
+        ListView {
+            id: list
+            objectName: "albumPage.tracks"
+            SplitView.minimumWidth: 470
+            SplitView.fillWidth: true
+            clip: true
+            model: page.model.tracks
+            boundsBehavior: Flickable.StopAtBounds
+            reuseItems: true
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            currentIndex: -1
+            Accessible.role: Accessible.List
+            Accessible.name: "Tracks"
+            ScrollBar.vertical: ScrollBar { }
+
+            header: Column {
+                width: ListView.view ? ListView.view.width : 0
+                AlbumPageHeader {
+                    width: parent.width
+                    model: page.model
+                    onAlbumMenuRequested: if (page.model.openAlbumMenu()) albumMenu.popupEntries()
+                    onMoreActionsRequested: if (page.model.openMoreActions()) moreActions.popupEntries()
+                }
+                Text {
+                    objectName: "albumPage.tracksHeader"
+                    leftPadding: 26
+                    topPadding: 4
+                    bottomPadding: 6
+                    text: "Tracks"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.font("headline").pixelSize
+                    font.weight: Font.Bold
+                    color: Theme.primaryText
+                }
+            }
+
+            footer: Text {
+                objectName: "albumPage.footer"
+                width: ListView.view ? ListView.view.width : 0
+                leftPadding: 26
+                rightPadding: 22
+                topPadding: 12
+                bottomPadding: 12
+                text: page.model.footerText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.font("caption").pixelSize
+                color: Theme.tertiaryText
+            }
+
+            delegate: AlbumTrackRow {
+                objectName: "albumTrack." + index
+                width: ListView.view ? ListView.view.width : 0
+                onClicked: {
+                    list.forceActiveFocus()
+                    page.model.clickRow(index)
+                }
+                onDoubleClicked: page.model.doubleClickRow(index)
+                onMenuRequested: if (page.model.openTrackMenu(index)) trackMenu.popupEntries()
+            }
+
+            // Up and Down move the inspection, Return plays, Menu opens the
+            // row's menu.
+            Keys.onPressed: (event) => {
+                const row = page.model.tracks.row(page.model.inspectedLibraryID)
+                if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+                    const next = Math.max(0, Math.min(list.count - 1, row + (event.key === Qt.Key_Up ? -1 : 1)))
+                    page.model.clickRow(next)
+                    list.positionViewAtIndex(next, ListView.Contain)
+                    event.accepted = true
+                } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && row >= 0) {
+                    page.model.doubleClickRow(row)
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Menu && row >= 0) {
+                    if (page.model.openTrackMenu(row))
+                        trackMenu.popupEntries()
+                    event.accepted = true
+                }
+            }
+        }
+
+        Loader {
+            id: panelLoader
+            objectName: "albumPage.inspector"
+            visible: active
+            active: page.model.showsCompanion
+            SplitView.minimumWidth: 320
+            SplitView.preferredWidth: 390
+            SplitView.maximumWidth: 540
+            sourceComponent: MacAlbumCompanionPanel {
+                objectName: "albumInspector"
+                model: page.model
+            }
+        }
+    }
+
+    ContextMenu {
+        id: albumMenu
+        objectName: "albumPage.albumMenu"
+        model: page.model.albumMenu
+    }
+    ContextMenu {
+        id: trackMenu
+        objectName: "albumPage.trackMenu"
+        model: page.model.trackMenu
+    }
+    ContextMenu {
+        id: moreActions
+        objectName: "albumPage.moreActionsMenu"
+        model: page.model.moreActions
+    }
+
+    Dialog {
+        id: artworkAlert
+        objectName: "albumPage.artworkAlert"
+        readonly property AlbumArtworkChooser chooser: page.model.artworkChooser
+        anchors.centerIn: Overlay.overlay
+        modal: true
+        title: "Artwork could not be added"
+        visible: chooser !== null && chooser.showingArtworkError
+        standardButtons: Dialog.Ok
+        Label {
+            text: artworkAlert.chooser ? artworkAlert.chooser.artworkError : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+        onClosed: if (chooser) chooser.showingArtworkError = false
+    }
+}
