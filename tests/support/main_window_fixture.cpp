@@ -96,6 +96,8 @@ MainWindowFixture::MainWindowFixture(
     m_view = std::make_unique<MainWindowView>(*m_model, &s.watched, &s.panels, options.artworkCache);
     m_view->setMenus(&s.menus);
     m_view->setSharingPickers(&s.sharingPickers);
+    m_view->setAlbumCompanions(options.albumCompanions);
+    m_view->setArtworkChooser(options.artworkChooser);
     m_view->setPlayerBar(m_playerBar.get());
 }
 

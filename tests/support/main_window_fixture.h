@@ -13,6 +13,8 @@ class MacNavigationRequests;
 class MacTransferReceiver;
 class MacWatchedFolders;
 class MacArtworkImageCache;
+class MacAlbumCompanionRegistry;
+class AlbumArtworkChooser;
 class ContextMenus;
 class SharingPickerSlot;
 class MainWindowFilePanels;
@@ -40,6 +42,10 @@ struct MainWindowFixtureOptions {
     MainWindowFilePanels *filePanels = nullptr;
     // The AI mix requests; none: no request.
     MixIntentRequestCenter *mixRequests = nullptr;
+    // The album inspector's companions; none: no companion.
+    const MacAlbumCompanionRegistry *albumCompanions = nullptr;
+    // The album page's artwork chooser; none: not offered.
+    AlbumArtworkChooser *artworkChooser = nullptr;
 };
 
 class MainWindowFixture : public QObject {

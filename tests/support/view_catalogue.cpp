@@ -6,6 +6,7 @@
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/settings_fixture.h"
+#include "tests/support/stand_in_companions.h"
 #include "tests/support/test_images.h"
 #include "velmo_mac_direct/ai/mix_intent_request_center.h"
 #include "velmo_mac_direct/browse/artist_portrait_store.h"
@@ -28,6 +29,8 @@
 #include "velmo_mac_direct/shell/gallery_model.h"
 #include "velmo_mac_direct/shell/mac_accent.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,6 +43,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SourcesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PlayerViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_DetailPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
 
@@ -60,6 +64,34 @@ ViewEntry mainWindow(const char *name, std::function<void(MainWindowFixture &, M
             auto *fixture
                 = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
             arrange(*fixture, services.library);
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
+        }};
+}
+
+// The album page of the library's longest album with the stand-in
+// companions: its second track a favourite, its first playing.
+ViewEntry albumPage(const char *name)
+{
+    return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
+        [](ViewServices &services, QObject &owner) {
+            struct Companions : QObject {
+                using QObject::QObject;
+                StandInCompanions standIns;
+            };
+            auto *companions = new Companions(&owner);
+            MainWindowFixtureOptions options;
+            options.artworkCache = &services.artworkCache;
+            options.albumCompanions = &companions->standIns.registry;
+            auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
+            const QList<MacAlbum> &albums = services.library.albums();
+            if (!albums.isEmpty()) {
+                const MacAlbum album = *std::max_element(albums.begin(), albums.end(),
+                    [](const MacAlbum &a, const MacAlbum &b) { return a.tracks.size() < b.tracks.size(); });
+                fixture->model().openAlbum(album);
+                if (album.tracks.size() > 1)
+                    services.library.toggleFavorite(album.tracks[1]);
+                fixture->player().play(album.tracks.first(), album.tracks, std::nullopt);
+            }
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
         }};
 }
@@ -421,6 +453,7 @@ const std::vector<ViewEntry> &viewCatalogue()
                 if (!library.albums().isEmpty())
                     fixture.model().openAlbum(library.albums().first());
             }),
+        albumPage("album"),
         mainWindow("main-playlist",
             [](MainWindowFixture &fixture, MacLibrary &library) {
                 if (library.albums().isEmpty())

@@ -33,6 +33,8 @@ public:
     RemovalConfirmation &removal() { return m_removal; }
     FileRevealer &revealer() { return m_revealer; }
     ContextMenuActions &actions() { return m_services.actions; }
+    // For other menus over the same services (the detail pages' own).
+    const ContextMenuServices &services() const { return m_services; }
 
 private:
     ConfirmationDialogs m_dialogs;

@@ -129,11 +129,13 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
       m_devices({"kind", "title", "subtitle", "symbol", "selected", "available", "identifier"}),
       m_toolbar(
           {"slot", "kind", "shown", "symbol", "tooltip", "accessibleName", "accessibleHint", "shortcut", "available"}),
-      m_panels(panels)
+      m_panels(panels),
+      m_artworkCache(artworkCache)
 {
     if (artworkCache)
         m_backdropArtwork = std::make_unique<BackdropArtwork>(*artworkCache);
     m_banner.follow(folders);
+    refreshAlbumPage();
     m_page = readPage();
     refreshToolbar();
     refreshSections();
@@ -141,7 +143,9 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
     refreshDevices();
 
     const auto state = [this] {
+        refreshAlbumPage();
         refreshPage();
+        leaveAlbumPage();
         refreshToolbar();
         refreshSections();
         refreshDevices();
@@ -168,6 +172,42 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
              &MainWindowModel::contentChanged})
         connect(&m_model, signal, this, &MainWindowView::refreshTransferTracks);
     refreshTransferTracks();
+}
+
+void MainWindowView::refreshAlbumPage()
+{
+    if (m_model.detailPage() != DetailPage::album)
+        return;
+    std::optional<MacAlbum> album = m_model.selectedAlbum();
+    if (!album)
+        return;
+    if (m_albumPage) {
+        m_albumPage->setAlbum(std::move(*album));
+        m_albumPage->setBackLabel(m_model.albumBackLabel());
+        m_albumPage->selectionDidChange();
+        return;
+    }
+    MacAlbumDetailServices services;
+    services.library = &m_model.library();
+    services.player = &m_model.player();
+    services.selectedIDs = [this] { return m_model.selectedTrackIDs(); };
+    services.setSelectedIDs = [this](QSet<QString> ids) { m_model.setSelectedTrackIDs(std::move(ids)); };
+    services.back = [this] { m_model.goBackFromAlbum(); };
+    services.openAlbum = [this](const MacAlbum &other) { m_model.openAlbum(other); };
+    services.send = [this](const QList<MacTrack> &tracks) { m_model.sendTracksToPhone(tracks); };
+    services.menus = m_menus ? &m_menus->services() : nullptr;
+    services.companions = m_albumCompanions;
+    services.artworkChooser = m_artworkChooser ? m_artworkChooser : &m_noArtworkChooser;
+    services.artworkCache = m_artworkCache;
+    m_albumPage
+        = std::make_unique<MacAlbumDetailModel>(std::move(services), std::move(*album), m_model.albumBackLabel());
+    Q_EMIT albumPageChanged();
+}
+
+void MainWindowView::leaveAlbumPage()
+{
+    if (m_albumPage && m_page.kind != QLatin1String("album"))
+        m_albumPage->reset();
 }
 
 void MainWindowView::refreshTransferTracks()

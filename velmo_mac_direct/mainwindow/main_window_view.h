@@ -2,6 +2,7 @@
 
 #include "velmo_mac_direct/browse/backdrop_artwork.h"
 #include "velmo_mac_direct/browse/context_menus.h"
+#include "velmo_mac_direct/detail/mac_album_detail_model.h"
 #include "velmo_mac_direct/mainwindow/library_pages.h"
 #include "velmo_mac_direct/mainwindow/mac_watched_folder_scan_banner.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
@@ -44,6 +45,9 @@ class MainWindowView : public QObject {
     // What the player bar shows; none: the bar's place stays empty.
     Q_PROPERTY(PlayerViewModel *playerBar READ playerBar NOTIFY playerBarChanged)
     Q_PROPERTY(LibraryPages *pages READ pages CONSTANT)
+    // The album page's model, made the first time an album shows and kept;
+    // its state starts afresh each time the window leaves the album page.
+    Q_PROPERTY(MacAlbumDetailModel *albumPage READ albumPage NOTIFY albumPageChanged)
     Q_PROPERTY(ViewRowsModel *sections READ sections CONSTANT)
     Q_PROPERTY(ViewRowsModel *counts READ counts CONSTANT)
     Q_PROPERTY(ViewRowsModel *devices READ devices CONSTANT)
@@ -105,6 +109,11 @@ public:
     Q_INVOKABLE void dismissAlbumShare();
     PlayerViewModel *playerBar() const { return m_playerBar; }
     void setPlayerBar(PlayerViewModel *playerBar);
+    MacAlbumDetailModel *albumPage() const { return m_albumPage.get(); }
+    // The album inspector's companions and the artwork chooser, set before
+    // an album shows; without them no companion and no "Choose Image File…".
+    void setAlbumCompanions(const MacAlbumCompanionRegistry *companions) { m_albumCompanions = companions; }
+    void setArtworkChooser(AlbumArtworkChooser *chooser) { m_artworkChooser = chooser; }
     LibraryPages *pages() { return &m_pages; }
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }
@@ -183,6 +192,7 @@ Q_SIGNALS:
     void sharingPickersChanged();
     void albumShareCardChanged();
     void playerBarChanged();
+    void albumPageChanged();
 
 private:
     void connectAlbumShare();
@@ -208,6 +218,10 @@ private:
     void refreshCounts();
     void refreshDevices();
     void refreshTransferTracks();
+    // Before the page changes: the album page's model holds the album shown.
+    void refreshAlbumPage();
+    // After it changed: the album page's state starts afresh off it.
+    void leaveAlbumPage();
 
     MainWindowModel &m_model;
     // Before the view's own handlers: a page's list is fresh when it shows.
@@ -226,6 +240,11 @@ private:
     QVariant m_albumShareCard;
     PlayerViewModel *m_playerBar = nullptr;
     QStringList m_transferTrackIDs;
+    MacArtworkImageCache *m_artworkCache = nullptr;
+    const MacAlbumCompanionRegistry *m_albumCompanions = nullptr;
+    NoAlbumArtworkChooser m_noArtworkChooser;
+    AlbumArtworkChooser *m_artworkChooser = nullptr;
+    std::unique_ptr<MacAlbumDetailModel> m_albumPage;
 };
 
 } // namespace velmo

@@ -224,6 +224,7 @@ private:
             model, &m_services.watchedFolders(), m_mainWindowPanels.get(), &m_artworkCache);
         m_mainWindowView->setMenus(m_contextMenus.get());
         m_mainWindowView->setSharingPickers(&m_sharingPickers);
+        m_mainWindowView->setAlbumCompanions(&m_albumCompanions);
         m_playerViewModel = std::make_unique<PlayerViewModel>(
             PlayerViewModel::Services {&m_services.player(), &m_services.library(), &m_services.defaults(),
                 &m_artworkCache, &m_contextMenus->removal(), [this](const QString &id) { m_windows.open(id); }});
@@ -323,6 +324,9 @@ private:
     std::unique_ptr<ContextMenus> m_contextMenus;
     // The one sharing picker of every share sheet.
     SharingPickerSlot m_sharingPickers;
+    // The album inspector's companions, registered by the subsystems that
+    // bring them before the main window shows an album.
+    MacAlbumCompanionRegistry m_albumCompanions;
     std::unique_ptr<MainWindowPanels> m_mainWindowPanels;
     std::unique_ptr<MainWindowModel> m_mainWindowModel;
     std::unique_ptr<PlayerViewModel> m_playerViewModel;

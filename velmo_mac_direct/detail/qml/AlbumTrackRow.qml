@@ -109,7 +109,6 @@ Item {
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.font("caption").pixelSize
-                font.features: { "tnum": 1 }
                 color: Theme.secondaryText
             }
         }
@@ -171,7 +170,6 @@ Item {
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.font("caption").pixelSize
-            font.features: { "tnum": 1 }
             color: Theme.secondaryText
         }
 

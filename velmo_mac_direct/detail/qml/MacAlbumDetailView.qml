@@ -16,6 +16,23 @@ Item {
     property real topInset: 0
     readonly property ListView list: list
 
+    function trackKey(event) {
+        const row = page.model.tracks.row(page.model.inspectedLibraryID)
+        if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+            const next = Math.max(0, Math.min(list.count - 1, row + (event.key === Qt.Key_Up ? -1 : 1)))
+            page.model.clickRow(next)
+            list.positionViewAtIndex(next, ListView.Contain)
+            event.accepted = true
+        } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && row >= 0) {
+            page.model.doubleClickRow(row)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Menu && row >= 0) {
+            if (page.model.openTrackMenu(row))
+                trackMenu.popupEntries()
+            event.accepted = true
+        }
+    }
+
     Shortcut {
         sequence: "Ctrl+Alt+I"
         context: Qt.WindowShortcut
@@ -35,18 +52,15 @@ Item {
 
         ListView {
             id: list
-            objectName: "albumPage.tracks"
+            objectName: "albumPage.list"
             SplitView.minimumWidth: 470
             SplitView.fillWidth: true
             clip: true
             model: page.model.tracks
             boundsBehavior: Flickable.StopAtBounds
             reuseItems: true
-            activeFocusOnTab: true
             keyNavigationEnabled: false
             currentIndex: -1
-            Accessible.role: Accessible.List
-            Accessible.name: "Tracks"
             ScrollBar.vertical: ScrollBar { }
 
             header: Column {
@@ -57,9 +71,14 @@ Item {
                     onAlbumMenuRequested: if (page.model.openAlbumMenu()) albumMenu.popupEntries()
                     onMoreActionsRequested: if (page.model.openMoreActions()) moreActions.popupEntries()
                 }
+                // The list's keyboard place, after the header's controls in
+                // reading order: Up and Down move the inspection, Return
+                // plays, Menu opens the row's menu.
                 Text {
-                    objectName: "albumPage.tracksHeader"
+                    id: tracksHeader
+                    objectName: "albumPage.tracks"
                     leftPadding: 26
+                    rightPadding: 6
                     topPadding: 4
                     bottomPadding: 6
                     text: "Tracks"
@@ -67,6 +86,21 @@ Item {
                     font.pixelSize: Theme.font("headline").pixelSize
                     font.weight: Font.Bold
                     color: Theme.primaryText
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Tracks"
+                    Accessible.focusable: true
+                    Keys.onPressed: (event) => page.trackKey(event)
+
+                    Rectangle {
+                        x: 20
+                        width: parent.width - 20
+                        height: parent.height
+                        radius: 5
+                        color: "transparent"
+                        border.width: tracksHeader.activeFocus ? 2 : 0
+                        border.color: Theme.accent
+                    }
                 }
             }
 
@@ -88,32 +122,11 @@ Item {
             delegate: AlbumTrackRow {
                 objectName: "albumTrack." + index
                 width: ListView.view ? ListView.view.width : 0
-                onClicked: {
-                    list.forceActiveFocus()
-                    page.model.clickRow(index)
-                }
+                onClicked: page.model.clickRow(index)
                 onDoubleClicked: page.model.doubleClickRow(index)
                 onMenuRequested: if (page.model.openTrackMenu(index)) trackMenu.popupEntries()
             }
 
-            // Up and Down move the inspection, Return plays, Menu opens the
-            // row's menu.
-            Keys.onPressed: (event) => {
-                const row = page.model.tracks.row(page.model.inspectedLibraryID)
-                if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
-                    const next = Math.max(0, Math.min(list.count - 1, row + (event.key === Qt.Key_Up ? -1 : 1)))
-                    page.model.clickRow(next)
-                    list.positionViewAtIndex(next, ListView.Contain)
-                    event.accepted = true
-                } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && row >= 0) {
-                    page.model.doubleClickRow(row)
-                    event.accepted = true
-                } else if (event.key === Qt.Key_Menu && row >= 0) {
-                    if (page.model.openTrackMenu(row))
-                        trackMenu.popupEntries()
-                    event.accepted = true
-                }
-            }
         }
 
         Loader {

@@ -2,6 +2,7 @@ import QtQuick
 import Velmo.Shell
 import Velmo.Browse
 import Velmo.MainWindow
+import Velmo.Detail
 
 // The detail column: the page the model chooses, one component per kind of
 // page, and over it the Apple Music artist page when one is asked for. The
@@ -90,7 +91,14 @@ Item {
             importAction: function() { area.view.activateControl("importMusic") }
         }
     }
-    Component { id: albumPage; Page { objectName: "albumPage" } }
+    Component {
+        id: albumPage
+        MacAlbumDetailView {
+            objectName: "albumPage"
+            model: area.view.albumPage
+            topInset: area.view.windowToolbarHasControls ? area.toolbarHeight : 0
+        }
+    }
     Component { id: artistPage; Page { objectName: "artistPage" } }
     Component { id: playlistPage; Page { objectName: "playlistPage" } }
     Component {

@@ -1,0 +1,215 @@
+// The album page of the main window over a library of 100,000 generated
+// tracks, one album of them 300 tracks long with a 1200 × 1200 cover: the
+// page's first frame after the album is opened (goal: within 200 ms), the
+// frame times while its list scrolls (goal: p95 within 16.7 ms), a click on
+// row 150 to the frame that shows its companion (within 33 ms) and a
+// favourite toggled to its frame (within 16.7 ms, without a reset of the
+// list). Needs a display with OpenGL:
+//   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_album_page
+#include "bench/large_library.h"
+#include "bench/main_window_screen.h"
+#include "platform/bookmark.h"
+#include "velmo_mac_direct/detail/mac_album_companion_registry.h"
+#include "velmo_mac_direct/detail/mac_album_detail_model.h"
+#include "velmo_mac_direct/library/content_hash.h"
+#include "velmo_mac_direct/mainwindow/main_window_view.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_DetailPlugin)
+
+namespace {
+
+using namespace velmo;
+using bench::findItem;
+using bench::ms;
+using bench::percentile;
+using bench::waitFor;
+
+constexpr int kLongAlbumTracks = 300;
+
+// A 1200 × 1200 JPEG cover with some detail in it.
+QByteArray largeCover()
+{
+    QImage image(1200, 1200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 1200, 1200);
+    gradient.setColorAt(0, QColor(0x2b, 0x3a, 0x55));
+    gradient.setColorAt(1, QColor(0xd8, 0x7a, 0x4a));
+    painter.fillRect(image.rect(), gradient);
+    for (int i = 0; i < 40; ++i)
+        painter.fillRect(QRect(i * 29, (i * 53) % 1100, 80, 80), QColor::fromHsv(i * 9, 160, 220));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+// The album of 300 tracks, each a copy of a generated one with its own
+// identity.
+QList<MacTrack> longAlbum(const MacTrack &model)
+{
+    const QByteArray cover = largeCover();
+    QList<MacTrack> tracks;
+    for (int i = 0; i < kLongAlbumTracks; ++i) {
+        MacTrack track = model;
+        auto &d = track.descriptor;
+        d.artist = QStringLiteral("The Long Players");
+        d.albumArtist = d.artist;
+        d.album = QStringLiteral("Three Hundred Songs");
+        d.title = QStringLiteral("Movement %1").arg(i + 1);
+        d.trackNumber = i + 1;
+        d.durationSeconds = 120 + i % 200;
+        d.fileName = QStringLiteral("%1 %2.flac").arg(i + 1, 3, 10, QLatin1Char('0')).arg(d.title);
+        d.contentSHA256 = sha256HexOfData("long album " + QByteArray::number(i));
+        d.id = d.computedIdentifier();
+        track.libraryID = d.id;
+        Bookmark bookmark;
+        bookmark.path = QStringLiteral("/home/someone/Music/%1/%2").arg(d.album, d.fileName);
+        bookmark.mount = {QStringLiteral("/home"), QStringLiteral("ext4:9f1c2d3e-4b5a-6789-abcd-ef0123456789:/")};
+        track.bookmark = bookmark.toData();
+        track.artworkData = cover;
+        tracks << track;
+    }
+    return tracks;
+}
+
+// What the companion's frame shows: a fresh model per "mode|libraryID".
+class BenchCompanion : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString key MEMBER key CONSTANT)
+
+public:
+    QString key;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!bench::hasOpenGLDisplay())
+        return 2;
+
+    bench::MainWindowScreen s;
+    QList<MacTrack> tracks = bench::makeLargeLibrary(bench::kLargeLibraryTrackCount - kLongAlbumTracks);
+    tracks << longAlbum(tracks.first());
+    s.library.setTracks(tracks);
+    out << "library: " << s.library.tracks().size() << " tracks in " << s.library.albums().size() << " albums"
+        << Qt::endl;
+    MacAlbum album;
+    for (const MacAlbum &each : s.library.albums()) {
+        if (each.tracks.size() == kLongAlbumTracks)
+            album = each;
+    }
+
+    MacAlbumCompanionRegistry companions;
+    companions.registerCompanion(MacAlbumCompanionMode::lyrics, QStringLiteral("Lyrics"),
+        QUrl(QStringLiteral("qrc:/velmo/bench/BenchCompanion.qml")), [](const MacAlbumCompanionSubject &subject) {
+            auto model = std::make_unique<BenchCompanion>();
+            model->key = QStringLiteral("lyrics|") + subject.track.libraryID;
+            return model;
+        });
+    MainWindowModel model(s.modelServices());
+    model.closeSettings();
+    MainWindowView view(model, nullptr, nullptr, &s.artworkCache);
+    view.setAlbumCompanions(&companions);
+    const std::unique_ptr<QQuickWindow> window = s.loadMainWindow(view);
+    if (!window)
+        return 1;
+    int frames = 0;
+    window->resize(1280, 800);
+    if (!bench::showAndWaitForFirstFrame(*window, frames))
+        return 1;
+    waitFor([] { return false; }, 1000);
+
+    // The page's first frame, from the album opened.
+    QElapsedTimer clock;
+    clock.start();
+    int before = frames;
+    model.openAlbum(album);
+    if (!waitFor([&] { return frames > before && findItem(window->contentItem(), QStringLiteral("albumTrack.0")); },
+            10000)) {
+        QTextStream(stderr) << "The album page never showed a row." << Qt::endl;
+        return 1;
+    }
+    out << "album page first frame: " << ms(clock.nsecsElapsed() / 1e6) << Qt::endl;
+    MacAlbumDetailModel &page = *view.albumPage();
+    out << "rows: " << page.tracks()->count() << Qt::endl;
+    auto *list = findItem(window->contentItem(), QStringLiteral("albumPage.list"));
+    waitFor([] { return false; }, 500);
+
+    // Scrolling: about three rows a frame, each step to the frame that shows it.
+    QList<double> times;
+    const double end = list->property("contentHeight").toDouble() - list->height();
+    for (int step = 0; step < 300; ++step) {
+        before = frames;
+        QElapsedTimer frame;
+        frame.start();
+        const double next = list->property("contentY").toDouble() + 156;
+        list->setProperty("contentY", next > end ? 0.0 : next);
+        if (!waitFor([&] { return frames > before; }, 5000)) {
+            QTextStream(stderr) << "No frame followed the scroll." << Qt::endl;
+            return 1;
+        }
+        times << frame.nsecsElapsed() / 1e6;
+    }
+    out << "scroll frames: p50 " << ms(percentile(times, 0.5)) << ", p95 " << ms(percentile(times, 0.95)) << ", max "
+        << ms(*std::max_element(times.begin(), times.end())) << " (" << times.size() << " frames)" << Qt::endl;
+
+    // A click on row 150 to the frame that shows its companion.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 150), Q_ARG(int, 1));
+    waitFor([] { return false; }, 300);
+    const QString wanted = QStringLiteral("lyrics|") + album.tracks[150].libraryID;
+    const auto companionShows = [&] {
+        QQuickItem *shown = findItem(window->contentItem(), QStringLiteral("benchCompanion"));
+        return shown && shown->property("key").toString() == wanted;
+    };
+    clock.restart();
+    before = frames;
+    page.clickRow(150);
+    if (!waitFor([&] { return companionShows() && frames > before; }, 5000)) {
+        QTextStream(stderr) << "The companion of row 150 never showed." << Qt::endl;
+        return 1;
+    }
+    out << "click on row 150 to its companion's frame: " << ms(clock.nsecsElapsed() / 1e6) << Qt::endl;
+    waitFor([] { return false; }, 300);
+
+    // A favourite toggled, to the frame that shows its heart.
+    int resets = 0;
+    QObject::connect(page.tracks(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    QList<double> toggles;
+    for (int i = 0; i < 10; ++i) {
+        clock.restart();
+        before = frames;
+        s.library.toggleFavorite(album.tracks[150 + i % 3]);
+        if (!waitFor([&] { return frames > before; }, 5000))
+            break;
+        toggles << clock.nsecsElapsed() / 1e6;
+        waitFor([] { return false; }, 50);
+    }
+    if (toggles.isEmpty())
+        return 1;
+    out << "favourite toggle to its frame: median " << ms(percentile(toggles, 0.5)) << ", max "
+        << ms(*std::max_element(toggles.begin(), toggles.end())) << Qt::endl;
+    out << "model resets: " << resets << Qt::endl;
+    return 0;
+}
+
+#include "album_page_bench.moc"
