@@ -82,7 +82,15 @@ protected:
             return false;
         fixture->model().closeSettings();
         fixture->model().openAlbum(album);
-        return QTest::qWaitFor([this] { return row(2) != nullptr; }, 5000);
+        // Until the header has its height and the rows stand below it.
+        return QTest::qWaitFor(
+            [this] {
+                QQuickItem *tracks = harness.findIfAny(QStringLiteral("albumPage.tracks"));
+                return row(2) && tracks && tracks->height() > 0
+                    && row(0)->mapToScene({0, 0}).y() >= tracks->mapToScene({0, tracks->height()}).y() - 1
+                    && tracks->mapToScene({0, 0}).y() > 200;
+            },
+            5000);
     }
 
     QQuickItem *row(int index) { return harness.findIfAny(QStringLiteral("albumTrack.%1").arg(index)); }
@@ -113,13 +121,16 @@ TEST_F(AlbumPageViewTest, TheAlbumPlaysAndTheInspectorFollowsClicksNotThePlayer)
 
     // A double click on row 2 plays it, the album queued, untitled.
     QTest::mouseDClick(harness.window(), Qt::LeftButton, {}, centre(row(1)));
-    QTRY_VERIFY_WITH_TIMEOUT(fixture->player().isPlaying(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture->player().currentTrack().has_value(); }, 5000))
+        << fixture->model().selectedTrackIDs().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture->player().isPlaying(); }, 10000))
+        << fixture->player().errorMessage().value_or(QString()).toStdString();
     EXPECT_EQ(fixture->player().currentTrack()->libraryID, album.tracks[1].libraryID);
     EXPECT_EQ(fixture->player().queue(), album.tracks);
     EXPECT_EQ(fixture->player().queueTitle(), std::nullopt);
     QQuickItem *indicator = inRow(1, "albumTrack.indicator");
     ASSERT_TRUE(indicator);
-    QTRY_VERIFY_WITH_TIMEOUT(indicator->isVisible(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->isVisible(); }, 3000));
     EXPECT_EQ(indicator->property("name").toString(), "speaker.wave.2.fill");
     EXPECT_FALSE(inRow(1, "albumTrack.number")->isVisible());
     EXPECT_EQ(textOf(shown(QStringLiteral("albumInspector.title"))), "Noon");
@@ -131,7 +142,8 @@ TEST_F(AlbumPageViewTest, TheAlbumPlaysAndTheInspectorFollowsClicksNotThePlayer)
     EXPECT_FALSE(inRow(1, "albumTrack.highlight")->isVisible());
     const QString dusk = companionText();
     fixture->player().previous();
-    QTRY_COMPARE_WITH_TIMEOUT(fixture->player().currentTrack()->libraryID, album.tracks[0].libraryID, 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fixture->player().currentTrack()->libraryID == album.tracks[0].libraryID; }, 5000));
     EXPECT_EQ(textOf(shown(QStringLiteral("albumInspector.title"))), "Dusk");
     EXPECT_EQ(companionText(), dusk);
 
@@ -152,7 +164,7 @@ TEST_F(AlbumPageViewTest, TheAlbumPlaysAndTheInspectorFollowsClicksNotThePlayer)
     harness.click(QStringLiteral("albumInspector.mode.details"));
     harness.click(QStringLiteral("albumInspector.mode.lyrics"));
     EXPECT_EQ(companionText(), QStringLiteral("Lyrics #%1").arg(before + 3));
-    QTRY_VERIFY_WITH_TIMEOUT(companions.made[before].isNull(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return companions.made[before].isNull(); }, 3000));
     EXPECT_EQ(companions.made.size(), before + 3);
 }
 
@@ -182,6 +194,6 @@ TEST_F(AlbumPageViewTest, EveryControlIsNamedAndTabFollowsTheReadingOrder)
     harness.press(Qt::Key_Down);
     EXPECT_EQ(textOf(shown(QStringLiteral("albumInspector.title"))), "Noon");
     harness.press(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(fixture->player().currentTrack().has_value(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture->player().currentTrack().has_value(); }, 5000));
     EXPECT_EQ(fixture->player().currentTrack()->libraryID, album.tracks[1].libraryID);
 }

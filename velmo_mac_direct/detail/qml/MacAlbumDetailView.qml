@@ -42,6 +42,7 @@ Item {
     SplitView {
         id: split
         objectName: "albumPage.split"
+        Accessible.name: page.model.title
         anchors.fill: parent
         anchors.topMargin: page.topInset
         orientation: Qt.Horizontal
