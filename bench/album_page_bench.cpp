@@ -155,23 +155,11 @@ int main(int argc, char **argv)
     auto *list = findItem(window->contentItem(), QStringLiteral("albumPage.list"));
     waitFor([] { return false; }, 500);
 
-    // Scrolling: about three rows a frame, each step to the frame that shows it.
-    QList<double> times;
-    const double end = list->property("contentHeight").toDouble() - list->height();
-    for (int step = 0; step < 300; ++step) {
-        before = frames;
-        QElapsedTimer frame;
-        frame.start();
-        const double next = list->property("contentY").toDouble() + 156;
-        list->setProperty("contentY", next > end ? 0.0 : next);
-        if (!waitFor([&] { return frames > before; }, 5000)) {
-            QTextStream(stderr) << "No frame followed the scroll." << Qt::endl;
-            return 1;
-        }
-        times << frame.nsecsElapsed() / 1e6;
-    }
-    out << "scroll frames: p50 " << ms(percentile(times, 0.5)) << ", p95 " << ms(percentile(times, 0.95)) << ", max "
-        << ms(*std::max_element(times.begin(), times.end())) << " (" << times.size() << " frames)" << Qt::endl;
+    // Scrolling: three rows a frame, each step to the frame that shows it.
+    const QList<double> times = bench::scrollFrameTimes(*list, frames);
+    if (times.isEmpty())
+        return 1;
+    out << "scroll frames: " << bench::frameTimesText(times) << Qt::endl;
 
     // A click on row 150 to the frame that shows its companion.
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 150), Q_ARG(int, 1));
@@ -184,21 +172,25 @@ int main(int argc, char **argv)
     clock.restart();
     before = frames;
     page.clickRow(150);
+    const double clickOwn = clock.nsecsElapsed() / 1e6;
     if (!waitFor([&] { return companionShows() && frames > before; }, 5000)) {
         QTextStream(stderr) << "The companion of row 150 never showed." << Qt::endl;
         return 1;
     }
     out << "click on row 150 to its companion's frame: " << ms(clock.nsecsElapsed() / 1e6) << Qt::endl;
+    out << "  the window's and page's own part: " << ms(clickOwn) << Qt::endl;
     waitFor([] { return false; }, 300);
 
     // A favourite toggled, to the frame that shows its heart.
     int resets = 0;
     QObject::connect(page.tracks(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     QList<double> toggles;
+    QList<double> own;
     for (int i = 0; i < 10; ++i) {
         clock.restart();
         before = frames;
         s.library.toggleFavorite(album.tracks[150 + i % 3]);
+        own << clock.nsecsElapsed() / 1e6;
         if (!waitFor([&] { return frames > before; }, 5000))
             break;
         toggles << clock.nsecsElapsed() / 1e6;
@@ -208,6 +200,7 @@ int main(int argc, char **argv)
         return 1;
     out << "favourite toggle to its frame: median " << ms(percentile(toggles, 0.5)) << ", max "
         << ms(*std::max_element(toggles.begin(), toggles.end())) << Qt::endl;
+    out << "  the library's, window's and page's own part: median " << ms(percentile(own, 0.5)) << Qt::endl;
     out << "model resets: " << resets << Qt::endl;
     return 0;
 }

@@ -124,4 +124,34 @@ inline double percentile(QList<double> values, double share)
     return values[std::min<qsizetype>(values.size() - 1, qsizetype(share * double(values.size())))];
 }
 
+// Scrolls `list` by `step` points `count` times (back to the top at its
+// end), each step to the frame that shows it; `frames` counts the swapped
+// frames. The frame times, or none, said on stderr, when a frame never came.
+inline QList<double> scrollFrameTimes(QQuickItem &list, const int &frames, double step = 156, int count = 300)
+{
+    QList<double> times;
+    const double end = list.property("contentHeight").toDouble() - list.height();
+    for (int i = 0; i < count; ++i) {
+        const int before = frames;
+        QElapsedTimer frame;
+        frame.start();
+        const double next = list.property("contentY").toDouble() + step;
+        list.setProperty("contentY", next > end ? 0.0 : next);
+        if (!waitFor([&] { return frames > before; }, 5000)) {
+            QTextStream(stderr) << "No frame followed the scroll." << Qt::endl;
+            return {};
+        }
+        times << frame.nsecsElapsed() / 1e6;
+    }
+    return times;
+}
+
+// "p50 …, p95 …, max … (N frames)".
+inline QString frameTimesText(const QList<double> &times)
+{
+    return QStringLiteral("p50 ") + ms(percentile(times, 0.5)) + QStringLiteral(", p95 ") + ms(percentile(times, 0.95))
+        + QStringLiteral(", max ") + ms(*std::max_element(times.begin(), times.end())) + QStringLiteral(" (")
+        + QString::number(times.size()) + QStringLiteral(" frames)");
+}
+
 } // namespace velmo::bench

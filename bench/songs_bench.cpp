@@ -72,20 +72,10 @@ int main(int argc, char **argv)
     waitFor([] { return false; }, 500);
 
     // Scrolling: three rows a frame, each step to the frame that shows it.
-    QList<double> times;
-    for (int step = 0; step < 300; ++step) {
-        before = frames;
-        QElapsedTimer frame;
-        frame.start();
-        list->setProperty("contentY", list->property("contentY").toDouble() + 156);
-        if (!waitFor([&] { return frames > before; }, 5000)) {
-            QTextStream(stderr) << "No frame followed the scroll." << Qt::endl;
-            return 1;
-        }
-        times << frame.nsecsElapsed() / 1e6;
-    }
-    out << "scroll frames: p50 " << ms(percentile(times, 0.5)) << ", p95 " << ms(percentile(times, 0.95)) << ", max "
-        << ms(*std::max_element(times.begin(), times.end())) << " (" << times.size() << " frames)" << Qt::endl;
+    const QList<double> times = bench::scrollFrameTimes(*list, frames);
+    if (times.isEmpty())
+        return 1;
+    out << "scroll frames: " << bench::frameTimesText(times) << Qt::endl;
 
     // Every row selected, as Ctrl+A does: the whole way through the window,
     // and the list's own part (its marks following the window's set).

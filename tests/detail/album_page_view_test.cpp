@@ -9,6 +9,8 @@
 #include "tests/support/stand_in_companions.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
+#include "velmo_mac_direct/detail/album_artwork_chooser.h"
+#include "velmo_mac_direct/detail/mac_album_detail_model.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
@@ -43,6 +45,15 @@ QString textOf(QQuickItem *item)
     return item ? item->property("text").toString() : QString();
 }
 
+// Reports every choice as unusable, with the next of its messages.
+class FailingChooser : public AlbumArtworkChooser {
+public:
+    QStringList messages;
+    bool canChooseFile() const override { return true; }
+    void chooseArtworkFile(const MacAlbum &) override { reportError(messages.takeFirst()); }
+    void applyChosenArtwork(const QByteArray &, const MacAlbum &) override { }
+};
+
 QPoint centre(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -54,6 +65,7 @@ class AlbumPageViewTest : public test::TempHomeTest {
 protected:
     test::ViewHarness harness;
     test::StandInCompanions companions;
+    FailingChooser chooser;
     std::unique_ptr<test::MainWindowFixture> fixture;
     MacAlbum album;
 
@@ -75,6 +87,7 @@ protected:
         album = harness.library().albums().first();
         test::MainWindowFixtureOptions options;
         options.albumCompanions = &companions.registry;
+        options.artworkChooser = &chooser;
         fixture = std::make_unique<test::MainWindowFixture>(harness.library(), harness.defaults(), options);
         QQuickWindow *window = harness.loadUrl(
             kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1280, 800});
@@ -196,4 +209,29 @@ TEST_F(AlbumPageViewTest, EveryControlIsNamedAndTabFollowsTheReadingOrder)
     harness.press(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture->player().currentTrack().has_value(); }, 5000));
     EXPECT_EQ(fixture->player().currentTrack()->libraryID, album.tracks[1].libraryID);
+}
+
+// "Choose Image File…" reaches the chooser; each error it reports shows the
+// alert with its message, and "OK" closes it.
+TEST_F(AlbumPageViewTest, TheArtworkAlertShowsEachErrorOfTheChooser)
+{
+    ASSERT_TRUE(open());
+    chooser.messages = {"Choose a readable image at least 64 pixels wide and high.",
+        "The image was read but could not be saved to this album."};
+    MacAlbumDetailModel &page = *fixture->view().albumPage();
+    // A popup, not an item: a child object of the page.
+    QObject *alert
+        = harness.find(QStringLiteral("albumPage"))->findChild<QObject *>(QStringLiteral("albumPage.artworkAlert"));
+    ASSERT_NE(alert, nullptr);
+    for (const QString &message : QStringList(chooser.messages)) {
+        ASSERT_TRUE(page.openMoreActions());
+        const ContextMenuEntry *entry = page.moreActions()->entry(QStringLiteral("chooseImageFile"));
+        ASSERT_NE(entry, nullptr);
+        entry->run();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 3000)) << message.toStdString();
+        EXPECT_EQ(alert->property("title").toString(), "Artwork could not be added");
+        EXPECT_EQ(chooser.artworkError(), message);
+        QMetaObject::invokeMethod(alert, "accept");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chooser.showingArtworkError(); }, 3000));
+    }
 }

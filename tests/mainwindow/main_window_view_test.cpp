@@ -249,7 +249,7 @@ TEST_F(MainWindowViewTest, EachPageGetsItsControlsWhereTheyBelong)
     settle();
     EXPECT_TRUE(shows(QStringLiteral("albumPage")));
     EXPECT_EQ(
-        textOf(harness.find(QStringLiteral("albumPage"))->findChild<QQuickItem *>(QStringLiteral("pageHeader.back"))),
+        textOf(harness.find(QStringLiteral("albumPage"))->findChild<QQuickItem *>(QStringLiteral("albumPage.back"))),
         QStringLiteral("Shelf"));
     EXPECT_EQ(selectedSidebarRows(), QStringList {});
     // An album page: the controls in the window toolbar, without the list's own.

@@ -161,19 +161,28 @@ Item {
         model: page.model.moreActions
     }
 
+    // The artwork chooser's alert: shown whenever the chooser reports.
     Dialog {
         id: artworkAlert
         objectName: "albumPage.artworkAlert"
         readonly property AlbumArtworkChooser chooser: page.model.artworkChooser
         anchors.centerIn: Overlay.overlay
         modal: true
+        width: 420
         title: "Artwork could not be added"
-        visible: chooser !== null && chooser.showingArtworkError
         standardButtons: Dialog.Ok
         Label {
+            width: artworkAlert.availableWidth
             text: artworkAlert.chooser ? artworkAlert.chooser.artworkError : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+        }
+        Connections {
+            target: artworkAlert.chooser
+            function onShowingArtworkErrorChanged() {
+                if (artworkAlert.chooser.showingArtworkError)
+                    artworkAlert.open()
+            }
         }
         onClosed: if (chooser) chooser.showingArtworkError = false
     }
