@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/library/folder_artwork.h"
 
+#include "platform/regular_file.h"
 #include "platform/text_folding.h"
 #include "velmo_mac_direct/library/artwork_acceptance.h"
 #include "velmo_mac_direct/library/name_keys.h"
@@ -38,32 +39,10 @@ QStringList wordsOf(const QString &text)
     return words;
 }
 
-// The whole file when it is a regular file of a usable size. Opened without
-// following links and without blocking, and checked on the open file, so a
-// FIFO or a file swapped in meanwhile is never waited on or read.
+// Never through a link: a cover is a file of the folder itself.
 std::optional<QByteArray> readImageFile(const QByteArray &path)
 {
-    const int fd = open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<QByteArray> bytes;
-    struct stat info { };
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= ArtworkAcceptance::kMaxBytes) {
-        QByteArray data(qsizetype(info.st_size), Qt::Uninitialized);
-        qsizetype done = 0;
-        while (done < data.size()) {
-            const ssize_t n = read(fd, data.data() + done, size_t(data.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        if (done == data.size()) // a file that shrank meanwhile is passed over
-            bytes = std::move(data);
-    }
-    close(fd);
-    return bytes;
+    return readRegularFile(path, ArtworkAcceptance::kMaxBytes, false);
 }
 
 struct Candidate {
