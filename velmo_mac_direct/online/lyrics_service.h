@@ -41,8 +41,9 @@ public:
     // which is made on demand; nothing when there is no such folder.
     static std::optional<QString> cacheFilePath(const QString &key);
 
-    // Never fails: nothing means no source has lyrics.
-    QCoro::Task<std::optional<Lyrics>> lyrics(Track track, bool online);
+    // Never fails: nothing means no source has lyrics. Virtual for the
+    // views' tests, which answer in an order of their own.
+    virtual QCoro::Task<std::optional<Lyrics>> lyrics(Track track, bool online);
 
     // Writes the record atomically; a damaged file in its place is kept
     // aside first. Failures are ignored. Runs off the main thread.

@@ -5,10 +5,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 namespace velmo {
 
@@ -36,6 +38,14 @@ public:
         Q_UNUSED(limit);
         Q_UNUSED(library);
         return {};
+    }
+
+    // The tempo measured for a track, in beats per minute; nothing when it
+    // was never measured.
+    virtual std::optional<double> tempo(const QUuid &trackID) const
+    {
+        Q_UNUSED(trackID);
+        return std::nullopt;
     }
 
     // Asked during a pass; while it answers true the pass waits.

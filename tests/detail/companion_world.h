@@ -1,0 +1,140 @@
+#pragma once
+
+#include "platform/audio/offline_audio_output.h"
+#include "platform/network_session.h"
+#include "platform/online_features.h"
+#include "platform/user_defaults.h"
+#include "tests/online/online_fixture.h"
+#include "tests/support/fake_http_server.h"
+#include "tests/support/manual_player_clock.h"
+#include "velmo_mac_direct/ai/ai_service.h"
+#include "velmo_mac_direct/browse/context_menu_actions.h"
+#include "velmo_mac_direct/detail/companion_services.h"
+#include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo_mac_direct/library/music_library.h"
+#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "velmo_mac_direct/online/lyrics_service.h"
+#include "velmo_mac_direct/playback/audio_engine.h"
+#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/playback/mac_playback_persistence.h"
+#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo_mac_direct/radio/sonic_service.h"
+
+#include <qcoro/qcorotimer.h>
+
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+namespace velmo::test {
+
+// A credit lookup the test drives: its answer, whether it holds until
+// released, and how often it was asked.
+class ScriptedCreditLookup : public AIService {
+public:
+    using AIService::AIService;
+
+    bool canLookUpCredits() const override { return available; }
+    QCoro::Task<Result<QHash<QUuid, TrackDetails>>> lookUpCredits(Album album) override
+    {
+        ++calls;
+        albums.append(album.stableID);
+        while (holding)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        Result<QHash<QUuid, TrackDetails>> result = answer;
+        co_return result;
+    }
+
+    bool available = true;
+    bool holding = false;
+    Result<QHash<QUuid, TrackDetails>> answer = QHash<QUuid, TrackDetails> {};
+    int calls = 0;
+    QStringList albums;
+};
+
+// Lyrics answered by the test, each lookup when the test releases it.
+class HeldLyricsService : public LyricsService {
+public:
+    using LyricsService::LyricsService;
+
+    struct Call {
+        bool online = false;
+        std::optional<std::optional<Lyrics>> answer;
+    };
+
+    QCoro::Task<std::optional<Lyrics>> lyrics(Track track, bool online) override
+    {
+        Q_UNUSED(track);
+        auto call = std::make_shared<Call>();
+        call->online = online;
+        calls.append(call);
+        while (!call->answer)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        std::optional<Lyrics> answer = *call->answer;
+        co_return answer;
+    }
+
+    QList<std::shared_ptr<Call>> calls;
+};
+
+// The open panel answers with the paths the test gives, in turn; nothing
+// (cancelled) once they run out.
+class ScriptedFilePanels : public FilePanelPresenter {
+public:
+    QCoro::Task<std::optional<QStringList>> runOpenPanel(OpenPanel panel) override
+    {
+        panels.append(panel);
+        std::optional<QStringList> answer;
+        if (!answers.isEmpty())
+            answer = answers.takeFirst();
+        co_return answer;
+    }
+
+    QList<std::optional<QStringList>> answers;
+    QList<OpenPanel> panels;
+};
+
+// The services of the companions over a fresh home: a real library and
+// shared model, the real player on an offline output, the lyrics service
+// against a loopback fake of LRCLIB, the sonic stand-in and a scripted credit
+// lookup. Make it after the temporary home.
+struct CompanionWorld {
+    UserDefaults defaults {UserDefaults::standardFilePath()};
+    OnlineFeatures online {defaults};
+    ManualPlayerClock clock;
+    NetworkSession session {online, clock};
+    FakeHttpServer server;
+    OnlineEndpoints endpoints = endpointsAt(server.baseUrl());
+    MacLibrary library {std::make_shared<MacLibraryStore>(AppPathsLibraryFolder())};
+    MusicLibrary music {library, defaults};
+    MacPlaybackPersistence persistence {defaults};
+    MacPlaybackPreferencesStore preferences {defaults};
+    OfflineAudioOutput output;
+    DesktopPlayer player {std::make_unique<AudioEngine>(output), persistence, preferences};
+    HeldLyricsService heldLyrics {session, endpoints};
+    LyricsService realLyrics {session, endpoints};
+    SonicService sonic;
+    ScriptedCreditLookup ai {music};
+    ContextMenuActions windows;
+
+    static QString AppPathsLibraryFolder() { return QDir::home().filePath(QStringLiteral("library")); }
+
+    // With the real lyrics service unless `held`.
+    CompanionServices services(bool held = false)
+    {
+        return {&library, &music, &player, &online, held ? &heldLyrics : &realLyrics, &sonic, &ai, &windows};
+    }
+
+    // Imports the files in order and answers the records in library order.
+    QList<MacTrack> import(const QStringList &files)
+    {
+        bool finished = false;
+        library.importFiles(files, false, [&finished] { finished = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 60000));
+        return library.tracks();
+    }
+};
+
+} // namespace velmo::test

@@ -1,0 +1,190 @@
+#include "velmo_mac_direct/detail/mac_album_track_details_companion_model.h"
+
+#include "platform/async.h"
+#include "platform/bookmark.h"
+#include "platform/online_features.h"
+#include "velmo_mac_direct/ai/ai_service.h"
+#include "velmo_mac_direct/browse/context_menu_actions.h"
+#include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/library/music_library.h"
+#include "velmo_mac_direct/radio/sonic_service.h"
+
+namespace velmo {
+
+MacAlbumTrackDetailsCompanionModel::MacAlbumTrackDetailsCompanionModel(
+    MacTrack track, CompanionServices services, QObject *parent)
+    : QObject(parent), m_track(std::move(track)), m_sharedTrack(Track::fromMacTrack(m_track)), m_services(services)
+{
+    Q_ASSERT(
+        m_services.library && m_services.intelligenceLibrary && m_services.online && m_services.sonic && m_services.ai);
+    m_trackRows.setRows(TrackDetailRows::track(m_track));
+    connect(m_services.intelligenceLibrary, &MusicLibrary::detailsChanged, this,
+        &MacAlbumTrackDetailsCompanionModel::refreshCredits);
+    connect(
+        m_services.online, &OnlineFeatures::enabledChanged, this, &MacAlbumTrackDetailsCompanionModel::creditsChanged);
+    refreshCredits();
+}
+
+MacAlbumTrackDetailsCompanionModel::CreditsState MacAlbumTrackDetailsCompanionModel::creditsState() const
+{
+    if (storedCredits())
+        return CreditsState::Stored;
+    if (m_enriching)
+        return CreditsState::Enriching;
+    if (m_enrichError)
+        return CreditsState::Failed;
+    if (!m_services.ai->canLookUpCredits())
+        return CreditsState::Hidden;
+    if (!m_services.online->enabled())
+        return CreditsState::Offline;
+    return CreditsState::Offer;
+}
+
+QString MacAlbumTrackDetailsCompanionModel::fillInCreditsText() const
+{
+    return QStringLiteral("Fill in credits with ") + AIService::kProviderName;
+}
+
+MacAlbumTrackDetailsCompanionModel::AudioState MacAlbumTrackDetailsCompanionModel::audioState() const
+{
+    if (m_format)
+        return AudioState::Format;
+    return m_loadingFormat ? AudioState::Loading : AudioState::Unavailable;
+}
+
+bool MacAlbumTrackDetailsCompanionModel::offersFullTrackDetails() const
+{
+    return m_services.windows && m_services.windows->showTrackDetails;
+}
+
+bool MacAlbumTrackDetailsCompanionModel::offersLibraryInfo() const
+{
+    return m_services.windows && m_services.windows->editLibraryInfo;
+}
+
+bool MacAlbumTrackDetailsCompanionModel::lookupAllowed() const
+{
+    return m_services.ai->canLookUpCredits() && m_services.online->enabled();
+}
+
+std::optional<TrackDetails> MacAlbumTrackDetailsCompanionModel::storedCredits() const
+{
+    return m_services.intelligenceLibrary->details(m_sharedTrack);
+}
+
+void MacAlbumTrackDetailsCompanionModel::refreshCredits()
+{
+    const std::optional<TrackDetails> stored = storedCredits();
+    m_creditRows.setRows(stored ? TrackDetailRows::credits(*stored) : QList<DetailRow> {});
+    Q_EMIT creditsChanged();
+}
+
+MacTrack MacAlbumTrackDetailsCompanionModel::currentRecord() const
+{
+    for (const MacTrack &record : m_services.library->tracks())
+        if (record.libraryID == m_track.libraryID)
+            return record;
+    return m_track;
+}
+
+void MacAlbumTrackDetailsCompanionModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    QCoro::Task<> loading = load(this, m_track);
+    Q_UNUSED(loading);
+}
+
+QCoro::Task<> MacAlbumTrackDetailsCompanionModel::load(
+    QPointer<MacAlbumTrackDetailsCompanionModel> self, MacTrack track)
+{
+    // Resolving reads the mount table and probing opens the file: both off
+    // the main thread.
+    QCoro::Task<std::optional<AudioFormat>> reading
+        = runInBackground([bookmark = track.bookmark]() -> std::optional<AudioFormat> {
+              const Result<QString> path = Bookmark::resolve(bookmark);
+              if (!path)
+                  return std::nullopt;
+              const bool access = Bookmark::startAccessing(*path);
+              std::optional<AudioFormat> format = AudioFormat::probe(*path);
+              if (access)
+                  Bookmark::stopAccessing(*path);
+              return format;
+          });
+    std::optional<AudioFormat> format = co_await reading;
+    if (self)
+        self->finishLoading(std::move(format));
+}
+
+void MacAlbumTrackDetailsCompanionModel::finishLoading(std::optional<AudioFormat> format)
+{
+    m_format = std::move(format);
+    m_loadingFormat = false;
+    m_audioRows.setRows(
+        m_format ? TrackDetailRows::audio(*m_format, m_services.sonic->tempo(m_sharedTrack.id)) : QList<DetailRow> {});
+    Q_EMIT audioChanged();
+    startAutomaticLookupIfDue();
+}
+
+void MacAlbumTrackDetailsCompanionModel::startAutomaticLookupIfDue()
+{
+    if (storedCredits() || !lookupAllowed())
+        return;
+    const std::optional<Album> album = m_services.intelligenceLibrary->album(m_sharedTrack.id);
+    if (!album || m_services.intelligenceLibrary->enrichedAlbumIDs().contains(album->stableID))
+        return;
+    enrich();
+}
+
+void MacAlbumTrackDetailsCompanionModel::enrich()
+{
+    if (m_enriching || !lookupAllowed())
+        return;
+    const std::optional<Album> album = m_services.intelligenceLibrary->album(m_sharedTrack.id);
+    if (!album)
+        return;
+    m_enriching = true;
+    m_enrichError.reset();
+    Q_EMIT creditsChanged();
+    QCoro::Task<> lookup = lookUpCredits(this, m_services.ai, m_services.intelligenceLibrary, *album, m_sharedTrack);
+    Q_UNUSED(lookup);
+}
+
+QCoro::Task<> MacAlbumTrackDetailsCompanionModel::lookUpCredits(
+    QPointer<MacAlbumTrackDetailsCompanionModel> self, AIService *ai, MusicLibrary *library, Album album, Track track)
+{
+    QCoro::Task<Result<QHash<QUuid, TrackDetails>>> asking = ai->lookUpCredits(album);
+    const Result<QHash<QUuid, TrackDetails>> result = co_await asking;
+    if (!result) {
+        if (self) {
+            self->m_enrichError = result.error().message;
+            self->m_enriching = false;
+            Q_EMIT self->creditsChanged();
+        }
+        co_return;
+    }
+    // The shared model takes the result even when the companion is gone.
+    library->updateDetails(*result);
+    library->markAlbumEnriched(album);
+    if (!self)
+        co_return;
+    if (!library->details(track))
+        self->m_enrichError = kNoCreditsFound;
+    self->m_enriching = false;
+    Q_EMIT self->creditsChanged();
+}
+
+void MacAlbumTrackDetailsCompanionModel::openFullTrackDetails()
+{
+    if (offersFullTrackDetails())
+        m_services.windows->showTrackDetails(currentRecord());
+}
+
+void MacAlbumTrackDetailsCompanionModel::editLibraryInfo()
+{
+    if (offersLibraryInfo())
+        m_services.windows->editLibraryInfo(currentRecord());
+}
+
+} // namespace velmo
