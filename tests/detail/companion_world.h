@@ -127,6 +127,18 @@ struct CompanionWorld {
         return {&library, &music, &player, &online, held ? &heldLyrics : &realLyrics, &sonic, &ai, &windows};
     }
 
+    // The track loaded alone and paused at `seconds`, so that no tick moves
+    // the elapsed time.
+    void playPausedAt(const MacTrack &track, double seconds)
+    {
+        player.play(track, {track}, std::nullopt);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return player.duration() > 0 && player.isPlaying(); }, 10000));
+        player.togglePlayPause();
+        EXPECT_FALSE(player.isPlaying());
+        player.seek(seconds);
+        EXPECT_DOUBLE_EQ(player.elapsed(), seconds);
+    }
+
     // Imports the files in order and answers the records in library order.
     QList<MacTrack> import(const QStringList &files)
     {

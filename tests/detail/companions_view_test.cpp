@@ -44,7 +44,22 @@ protected:
     test::ViewHarness harness;
     test::CompanionWorld world;
 
-    void TearDown() override { delete harness.window(); }
+    // The views go before their models.
+    std::unique_ptr<QObject> model;
+
+    void TearDown() override
+    {
+        delete harness.window();
+        model.reset();
+    }
+
+    template<typename Model> Model *show(const QUrl &url, std::unique_ptr<Model> made, QSize size)
+    {
+        Model *shown = made.get();
+        model = std::move(made);
+        EXPECT_TRUE(harness.loadUrl(url, {{"model", QVariant::fromValue(shown)}}, false, size));
+        return shown;
+    }
 
     MacTrack importOne(const QString &file)
     {
@@ -59,10 +74,8 @@ protected:
 TEST_F(CompanionsViewTest, SyncedLinesLightSeekOnAClickAndSelectOnADrag)
 {
     const MacTrack track = importOne(flac("Synced", "[00:05.00]Five\n[00:10.25]Ten\n[00:20.50]Twenty"));
-    world.player.play(track, {track}, std::nullopt);
-    world.player.seek(10.0);
-    MacAlbumLyricsCompanionModel model(track, world.services());
-    ASSERT_TRUE(harness.loadUrl(kLyrics, {{"model", QVariant::fromValue(&model)}}, false, {390, 520}));
+    world.playPausedAt(track, 10.0);
+    show(kLyrics, std::make_unique<MacAlbumLyricsCompanionModel>(track, world.services()), {390, 520});
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.findIfAny("lyricLine.2") != nullptr; }, 20000));
     EXPECT_EQ(textOf(harness.find("lyricsCompanion.footer")), "Lyrics from your file · synced");
     QQuickItem *ten = harness.find("lyricLine.1");
@@ -92,8 +105,7 @@ TEST_F(CompanionsViewTest, OfflineNoLyricsOffersOnlineFeatures)
         test::FakeHttpResponse::json(R"({"syncedLyrics":"[00:01.00]From\n[00:02.00]Afar","plainLyrics":"x"})"));
     world.online.setEnabled(false);
     const MacTrack track = importOne(flac("Quiet", {}));
-    MacAlbumLyricsCompanionModel model(track, world.services());
-    ASSERT_TRUE(harness.loadUrl(kLyrics, {{"model", QVariant::fromValue(&model)}}, false, {390, 520}));
+    show(kLyrics, std::make_unique<MacAlbumLyricsCompanionModel>(track, world.services()), {390, 520});
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.findIfAny("lyricsCompanion.noLyrics") != nullptr; }, 20000));
     EXPECT_EQ(textOf(harness.find("lyricsCompanion.noLyrics.title")), "No Lyrics Found");
     EXPECT_EQ(textOf(harness.find("lyricsCompanion.noLyrics.message")),
@@ -111,8 +123,7 @@ TEST_F(CompanionsViewTest, DetailsShowTheFilesTexts)
 {
     const MacTrack track = importOne(flac("Details", {}));
     world.ai.available = false;
-    MacAlbumTrackDetailsCompanionModel model(track, world.services());
-    ASSERT_TRUE(harness.loadUrl(kDetails, {{"model", QVariant::fromValue(&model)}}, false, {390, 620}));
+    show(kDetails, std::make_unique<MacAlbumTrackDetailsCompanionModel>(track, world.services()), {390, 620});
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.findIfAny("detailsCompanion.audioRows.4") != nullptr; }, 20000));
     QStringList audio;
     for (int row = 0; row < 5; ++row)
@@ -122,5 +133,6 @@ TEST_F(CompanionsViewTest, DetailsShowTheFilesTexts)
     EXPECT_EQ(textOf(harness.find("detailsCompanion.trackRows.0.value")), "Ava Lune");
     EXPECT_FALSE(harness.find("detailsCompanion.credits")->isVisible());
     EXPECT_FALSE(harness.find("detailsCompanion.fullDetails")->isVisible());
-    EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty());
+    EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
+        << harness.controlsWithoutAccessibleName().join(", ").toStdString();
 }

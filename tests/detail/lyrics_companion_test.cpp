@@ -64,9 +64,7 @@ protected:
 TEST_F(LyricsCompanionTest, TheFilesSyncedLinesFollowAndSeekThePlayer)
 {
     const MacTrack track = importOne(flacWithLyrics("Synced", "[00:05.00]Five\n[00:10.25]Ten\n[00:20.50]Twenty"));
-    world.player.play(track, {track}, std::nullopt);
-    world.player.seek(10.0);
-    ASSERT_DOUBLE_EQ(world.player.elapsed(), 10.0);
+    world.playPausedAt(track, 10.0);
 
     Model model(track, world.services());
     EXPECT_EQ(model.state(), Model::State::Loading);

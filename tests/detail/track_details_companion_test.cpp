@@ -1,11 +1,15 @@
 // The track details companion's model over a real library: the audio texts
 // of a FLAC and an MP3 read from the files, a moved file, what the AI seam
 // leaves out, and a scripted credit lookup (once per album, one call for two
-// quick clicks, a failure's Retry, a result that outlives the companion).
+// quick clicks, a failure's Retry, a result that outlives the companion),
+// and both companions in the inspector's registry.
 #include "platform/bookmark.h"
 #include "tests/detail/companion_world.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_home.h"
+#include "velmo_mac_direct/detail/detail_companions.h"
+#include "velmo_mac_direct/detail/mac_album_companion_registry.h"
+#include "velmo_mac_direct/detail/mac_album_lyrics_companion_model.h"
 #include "velmo_mac_direct/detail/mac_album_track_details_companion_model.h"
 
 #include <QFile>
@@ -216,4 +220,27 @@ TEST_F(TrackDetailsCompanionTest, ALookupOutlivesItsCompanion)
     world.ai.holding = false;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !world.music.enrichedAlbumIDs().isEmpty(); }, 5000));
     EXPECT_EQ(world.music.details(Track::fromMacTrack(first)), found);
+}
+
+// Both companions are registered for the inspector, each model made fresh
+// for the inspected track; About waits for its own subsystem.
+TEST_F(TrackDetailsCompanionTest, BothCompanionsAreRegistered)
+{
+    MacAlbumCompanionRegistry registry;
+    registerLyricsAndDetailsCompanions(registry, world.services());
+    EXPECT_EQ(registry.modes(),
+        (QList<MacAlbumCompanionMode> {MacAlbumCompanionMode::lyrics, MacAlbumCompanionMode::details}));
+    EXPECT_EQ(registry.companion(MacAlbumCompanionMode::lyrics)->title, "Lyrics");
+    EXPECT_EQ(registry.companion(MacAlbumCompanionMode::details)->title, "Details");
+    EXPECT_EQ(registry.companion(MacAlbumCompanionMode::about), nullptr);
+
+    MacAlbumCompanionSubject subject;
+    subject.track.libraryID = "id-9";
+    const std::unique_ptr<QObject> lyrics = registry.companion(MacAlbumCompanionMode::lyrics)->makeModel(subject);
+    const std::unique_ptr<QObject> details = registry.companion(MacAlbumCompanionMode::details)->makeModel(subject);
+    ASSERT_TRUE(qobject_cast<MacAlbumLyricsCompanionModel *>(lyrics.get()));
+    ASSERT_TRUE(qobject_cast<Model *>(details.get()));
+    EXPECT_EQ(qobject_cast<MacAlbumLyricsCompanionModel *>(lyrics.get())->track().libraryID, "id-9");
+    EXPECT_EQ(qobject_cast<Model *>(details.get())->track().libraryID, "id-9");
+    EXPECT_NE(registry.companion(MacAlbumCompanionMode::details)->makeModel(subject), details);
 }

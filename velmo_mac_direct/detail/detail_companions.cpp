@@ -1,24 +1,23 @@
 #include "velmo_mac_direct/detail/detail_companions.h"
 
+#include "velmo_mac_direct/detail/mac_album_companion_registry.h"
 #include "velmo_mac_direct/detail/mac_album_lyrics_companion_model.h"
 #include "velmo_mac_direct/detail/mac_album_track_details_companion_model.h"
 
 namespace velmo {
 
-QList<CompanionRegistration> lyricsAndDetailsCompanions(const CompanionServices &services)
+void registerLyricsAndDetailsCompanions(MacAlbumCompanionRegistry &registry, const CompanionServices &services)
 {
-    return {
-        {QStringLiteral("lyrics"), QStringLiteral("Lyrics"),
-            QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Detail/MacAlbumLyricsCompanion.qml")),
-            [services](const MacTrack &track) -> std::unique_ptr<QObject> {
-                return std::make_unique<MacAlbumLyricsCompanionModel>(track, services);
-            }},
-        {QStringLiteral("details"), QStringLiteral("Details"),
-            QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Detail/MacAlbumTrackDetailsCompanion.qml")),
-            [services](const MacTrack &track) -> std::unique_ptr<QObject> {
-                return std::make_unique<MacAlbumTrackDetailsCompanionModel>(track, services);
-            }},
-    };
+    registry.registerCompanion(MacAlbumCompanionMode::lyrics, QStringLiteral("Lyrics"),
+        QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Detail/MacAlbumLyricsCompanion.qml")),
+        [services](const MacAlbumCompanionSubject &subject) -> std::unique_ptr<QObject> {
+            return std::make_unique<MacAlbumLyricsCompanionModel>(subject.track, services);
+        });
+    registry.registerCompanion(MacAlbumCompanionMode::details, QStringLiteral("Details"),
+        QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Detail/MacAlbumTrackDetailsCompanion.qml")),
+        [services](const MacAlbumCompanionSubject &subject) -> std::unique_ptr<QObject> {
+            return std::make_unique<MacAlbumTrackDetailsCompanionModel>(subject.track, services);
+        });
 }
 
 } // namespace velmo

@@ -155,7 +155,7 @@ Item {
             reuseItems: true
             Accessible.role: Accessible.List
             Accessible.name: "Lyrics"
-            ScrollBar.vertical: ScrollBar { }
+            ScrollBar.vertical: ScrollBar { Accessible.name: "Lyrics scroll bar" }
 
             delegate: LyricLineRow {
                 x: 20

@@ -17,7 +17,10 @@ Flickable {
     contentHeight: column.implicitHeight + 36
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+    ScrollBar.vertical: ScrollBar {
+        policy: ScrollBar.AsNeeded
+        Accessible.name: "Details scroll bar"
+    }
 
     Component.onCompleted: model.start()
 
