@@ -6,6 +6,9 @@
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/browse/artwork_image_provider.h"
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
+#include "velmo_mac_direct/detail/companion_services.h"
+#include "velmo_mac_direct/detail/detail_companions.h"
+#include "velmo_mac_direct/detail/file_panel_artwork_chooser.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
@@ -224,7 +227,14 @@ private:
             model, &m_services.watchedFolders(), m_mainWindowPanels.get(), &m_artworkCache);
         m_mainWindowView->setMenus(m_contextMenus.get());
         m_mainWindowView->setSharingPickers(&m_sharingPickers);
+        // The album inspector's companions over the container's services.
+        registerLyricsAndDetailsCompanions(m_albumCompanions,
+            CompanionServices {&m_services.library(), &m_services.intelligenceLibrary(), &m_services.player(),
+                &m_services.online(), &m_services.lyrics(), &m_services.sonic(), &m_services.ai(),
+                &m_contextMenus->actions()});
         m_mainWindowView->setAlbumCompanions(&m_albumCompanions);
+        m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
+        m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
         m_playerViewModel = std::make_unique<PlayerViewModel>(
             PlayerViewModel::Services {&m_services.player(), &m_services.library(), &m_services.defaults(),
                 &m_artworkCache, &m_contextMenus->removal(), [this](const QString &id) { m_windows.open(id); }});
@@ -328,6 +338,7 @@ private:
     // bring them before the main window shows an album.
     MacAlbumCompanionRegistry m_albumCompanions;
     std::unique_ptr<MainWindowPanels> m_mainWindowPanels;
+    std::unique_ptr<FilePanelArtworkChooser> m_artworkChooser;
     std::unique_ptr<MainWindowModel> m_mainWindowModel;
     std::unique_ptr<PlayerViewModel> m_playerViewModel;
     std::unique_ptr<MainWindowView> m_mainWindowView;
