@@ -23,11 +23,10 @@ PlayerViewModel::PlayerViewModel(Services services, QObject *parent)
     : QObject(parent),
       m_services(std::move(services)),
       m_player(*m_services.player),
-      m_queue(*m_services.player, *m_services.library, m_services.removal, this)
+      m_artworkKeys(m_services.artworkCache ? std::make_unique<ArtworkKeys>(*m_services.artworkCache) : nullptr),
+      m_queue(*m_services.player, *m_services.library, m_services.removal, m_artworkKeys.get(), this)
 {
     Q_ASSERT(m_services.player && m_services.library);
-    if (m_services.artworkCache)
-        m_artworkKeys = std::make_unique<ArtworkKeys>(*m_services.artworkCache);
     DesktopPlayer &player = m_player;
     for (auto signal : {&DesktopPlayer::currentTrackChanged, &DesktopPlayer::errorMessageChanged,
              &DesktopPlayer::isPreparingCloudTrackChanged})

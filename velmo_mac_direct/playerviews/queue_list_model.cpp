@@ -1,5 +1,6 @@
 #include "velmo_mac_direct/playerviews/queue_list_model.h"
 
+#include "velmo_mac_direct/browse/artwork_keys.h"
 #include "velmo_mac_direct/browse/library_page_rules.h"
 #include "velmo_mac_direct/browse/removal_confirmation.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
@@ -35,11 +36,12 @@ QString sourceTextOf(const DesktopPlayer &player)
 } // namespace
 
 QueueListModel::QueueListModel(
-    DesktopPlayer &player, MacLibrary &library, RemovalConfirmation *removal, QObject *parent)
+    DesktopPlayer &player, MacLibrary &library, RemovalConfirmation *removal, ArtworkKeys *artworkKeys, QObject *parent)
     : QAbstractListModel(parent),
       m_player(player),
       m_library(library),
       m_removal(removal),
+      m_artworkKeys(artworkKeys),
       m_ids(idsOf(player.queue())),
       m_currentID(currentIDOf(player)),
       m_sourceText(sourceTextOf(player))
@@ -76,6 +78,12 @@ QVariant QueueListModel::data(const QModelIndex &index, int role) const
         return PlayerViewRules::queueRowRemovable(m_currentID, track.libraryID);
     case LibraryIDRole:
         return track.libraryID;
+    case ArtworkKeyRole:
+        return m_artworkKeys ? m_artworkKeys->key(track.artworkData) : QString();
+    case ArtworkSeedRole:
+        return track.artworkSeed();
+    case MonogramSourceRole:
+        return track.effectiveDescriptor().album;
     default:
         return {};
     }
@@ -84,7 +92,8 @@ QVariant QueueListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> QueueListModel::roleNames() const
 {
     return {{NumberRole, "number"}, {TitleRole, "title"}, {ArtistRole, "artist"}, {DurationRole, "duration"},
-        {CurrentRole, "current"}, {RemovableRole, "removable"}, {LibraryIDRole, "libraryID"}};
+        {CurrentRole, "current"}, {RemovableRole, "removable"}, {LibraryIDRole, "libraryID"},
+        {ArtworkKeyRole, "artworkKey"}, {ArtworkSeedRole, "artworkSeed"}, {MonogramSourceRole, "monogramSource"}};
 }
 
 void QueueListModel::play(int row)

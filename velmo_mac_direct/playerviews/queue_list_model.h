@@ -12,6 +12,7 @@
 
 namespace velmo {
 
+class ArtworkKeys;
 class DesktopPlayer;
 class MacLibrary;
 class RemovalConfirmation;
@@ -39,11 +40,15 @@ public:
         CurrentRole,
         RemovableRole,
         LibraryIDRole,
+        ArtworkKeyRole,
+        ArtworkSeedRole,
+        MonogramSourceRole,
     };
 
     // `removal` asks before "Remove from Library"; none: that does nothing.
-    QueueListModel(
-        DesktopPlayer &player, MacLibrary &library, RemovalConfirmation *removal = nullptr, QObject *parent = nullptr);
+    // `artworkKeys` gives the rows' cover keys; none: rows without covers.
+    QueueListModel(DesktopPlayer &player, MacLibrary &library, RemovalConfirmation *removal = nullptr,
+        ArtworkKeys *artworkKeys = nullptr, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -82,6 +87,7 @@ private:
     DesktopPlayer &m_player;
     MacLibrary &m_library;
     RemovalConfirmation *m_removal;
+    ArtworkKeys *m_artworkKeys;
     QStringList m_ids;
     std::optional<QString> m_currentID;
     QString m_sourceText;

@@ -15,6 +15,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playerviews/mac_player_window_state.h"
+#include "velmo_mac_direct/playerviews/now_playing_view_model.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
 #include "velmo_mac_direct/playerviews/sharing_picker.h"
 #include "velmo_mac_direct/settings/library_safety_queue.h"
@@ -107,12 +108,16 @@ public:
         m_windows.onWindowMade = [this](const QString &id, QQuickWindow &window) {
             if (id == MacWindowRegistry::kMain)
                 mainWindowMade(window);
+            else if (id == MacWindowRegistry::kNowPlaying)
+                window.setProperty("view", QVariant::fromValue(&nowPlayingViewModel()));
         };
     }
 
     ~AppShell() override
     {
         // The main window's views end before their model.
+        if (QQuickWindow *nowPlaying = m_windows.window(MacWindowRegistry::kNowPlaying))
+            nowPlaying->setProperty("view", QVariant::fromValue(static_cast<NowPlayingViewModel *>(nullptr)));
         if (QQuickWindow *main = m_windows.window(MacWindowRegistry::kMain)) {
             main->setProperty("settingsHost", QVariant::fromValue(static_cast<QObject *>(nullptr)));
             main->setProperty("view", QVariant::fromValue(static_cast<MainWindowView *>(nullptr)));
@@ -235,10 +240,7 @@ private:
         m_mainWindowView->setAlbumCompanions(&m_albumCompanions);
         m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
         m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
-        m_playerViewModel = std::make_unique<PlayerViewModel>(
-            PlayerViewModel::Services {&m_services.player(), &m_services.library(), &m_services.defaults(),
-                &m_artworkCache, &m_contextMenus->removal(), [this](const QString &id) { m_windows.open(id); }});
-        m_mainWindowView->setPlayerBar(m_playerViewModel.get());
+        m_mainWindowView->setPlayerBar(&playerViewModel());
         window.setProperty("view", QVariant::fromValue(m_mainWindowView.get()));
         // The settings window, made anew at each opening.
         MacSettingsServices settings = settingsServices(m_services, m_urlOpener);
@@ -301,6 +303,32 @@ private:
         }
     }
 
+    // The player bar's, the now-playing window's and the mini player's.
+    PlayerViewModel &playerViewModel()
+    {
+        if (!m_playerViewModel)
+            m_playerViewModel = std::make_unique<PlayerViewModel>(
+                PlayerViewModel::Services {&m_services.player(), &m_services.library(), &m_services.defaults(),
+                    &m_artworkCache, m_contextMenus ? &m_contextMenus->removal() : nullptr,
+                    [this](const QString &id) { m_windows.open(id); }});
+        return *m_playerViewModel;
+    }
+
+    NowPlayingViewModel &nowPlayingViewModel()
+    {
+        if (!m_nowPlayingViewModel) {
+            NowPlayingViewModel::Services services;
+            services.playerModel = &playerViewModel();
+            services.player = &m_services.player();
+            services.library = &m_services.library();
+            services.windowState = &m_services.playerWindowState();
+            services.panes = &m_services.playerInspectorPanes();
+            services.accent = [this] { return m_theme.accent(); };
+            m_nowPlayingViewModel = std::make_unique<NowPlayingViewModel>(std::move(services));
+        }
+        return *m_nowPlayingViewModel;
+    }
+
     MacLibraryCardServices libraryCardServices()
     {
         MacLibraryCardServices cards;
@@ -341,6 +369,7 @@ private:
     std::unique_ptr<FilePanelArtworkChooser> m_artworkChooser;
     std::unique_ptr<MainWindowModel> m_mainWindowModel;
     std::unique_ptr<PlayerViewModel> m_playerViewModel;
+    std::unique_ptr<NowPlayingViewModel> m_nowPlayingViewModel;
     std::unique_ptr<MainWindowView> m_mainWindowView;
     DesktopUrlOpener m_urlOpener;
     // Every settings window's backups, restores and diagnostics, in turn.

@@ -2,6 +2,7 @@
 
 #include "platform/cancellation.h"
 #include "velmo_mac_direct/artists/mac_artist_video_service.h"
+#include "velmo_mac_direct/playerviews/mac_player_inspector_panes.h"
 #include "velmo_mac_direct/playerviews/mac_player_window_state.h"
 #include "velmo_mac_direct/shell/mac_navigation_requests.h"
 #include "velmo_mac_direct/sources/acoustid.h"
@@ -191,6 +192,9 @@ public:
     MacNavigationRequests &navigationRequests() const { return *m_navigationRequests; }
     // The now-playing window's inspector pane, one for every window.
     MacPlayerWindowState &playerWindowState() const { return *m_playerWindowState; }
+    // The panes that inspector offers, by mode: Up Next, and what other
+    // subsystems register.
+    MacPlayerInspectorPanes &playerInspectorPanes() const { return *m_playerInspectorPanes; }
     // The update check, made and started on first use.
     MacDirectUpdater &updater();
 
@@ -272,6 +276,7 @@ private:
     std::unique_ptr<MacDirectUpdater> m_updater;
     std::unique_ptr<MacNavigationRequests> m_navigationRequests = std::make_unique<MacNavigationRequests>();
     std::unique_ptr<MacPlayerWindowState> m_playerWindowState = std::make_unique<MacPlayerWindowState>();
+    std::unique_ptr<MacPlayerInspectorPanes> m_playerInspectorPanes = std::make_unique<MacPlayerInspectorPanes>();
 
     // A local-analysis pass is running (or about to start).
     bool m_localAnalysisRunning = false;

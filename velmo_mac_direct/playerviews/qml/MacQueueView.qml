@@ -98,51 +98,13 @@ Item {
             z: list.dragFrom === index ? 2 : 1
             transform: Translate { y: list.dragFrom === delegate.index ? mouse.dragOffset : 0 }
 
-            MouseArea {
+            QueueRowMouseArea {
                 id: mouse
                 anchors.fill: parent
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                property real pressY: 0
-                property real dragOffset: 0
-
-                onPressed: (event) => {
-                    pressY = event.y
-                    dragOffset = 0
-                }
-                onPositionChanged: (event) => {
-                    if (!(event.buttons & Qt.LeftButton))
-                        return
-                    if (list.dragFrom < 0 && Math.abs(event.y - pressY) < 6)
-                        return
-                    list.dragFrom = delegate.index
-                    dragOffset = event.y - pressY
-                    const point = mapToItem(list.contentItem, event.x, event.y)
-                    list.dragTo = list.rowAt(point.y)
-                }
-                onReleased: (event) => {
-                    if (event.button !== Qt.LeftButton)
-                        return
-                    const from = list.dragFrom
-                    const to = list.dragTo
-                    list.dragFrom = -1
-                    list.dragTo = -1
-                    dragOffset = 0
-                    if (from < 0) {
-                        if (event.x >= 0 && event.y >= 0 && event.x < width && event.y < height)
-                            view.queue.play(delegate.index)
-                    } else if (to >= 0 && to !== from) {
-                        view.queue.move(from, to)
-                    }
-                }
-                onCanceled: {
-                    list.dragFrom = -1
-                    list.dragTo = -1
-                    dragOffset = 0
-                }
-                onClicked: (event) => {
-                    if (event.button === Qt.RightButton)
-                        rowMenu.openFor(delegate.index)
-                }
+                listView: list
+                row: delegate.index
+                queue: view.queue
+                onMenuRequested: rowMenu.openFor(delegate.index)
             }
         }
 

@@ -12,6 +12,8 @@ AbstractButton {
     property string accessibleName
     property bool active: false
     property real symbolSize: 17
+    // The symbol's colour: the accent when active, else the secondary one.
+    property color tint: active ? Theme.accent : Theme.secondaryText
 
     implicitWidth: Math.max(22, icon.implicitWidth + 6)
     implicitHeight: 26
@@ -35,6 +37,6 @@ AbstractButton {
         id: icon
         name: button.symbol
         size: button.symbolSize
-        color: button.active ? Theme.accent : Theme.secondaryText
+        color: button.tint
     }
 }

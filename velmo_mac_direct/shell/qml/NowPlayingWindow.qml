@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Window
 import Velmo.Shell
+import Velmo.PlayerViews
 
-// The now-playing window, made only when opened; its views fill the vinyl
-// field.
+// The now-playing window, made only when opened; its content once the
+// application hands it its view-model, the vinyl field until then.
 Window {
+    id: window
     objectName: "now-playing"
     width: 1120
     height: 760
@@ -14,7 +16,19 @@ Window {
     color: Theme.dark ? "#0b0f17" : "#e7e9ed"
     palette.highlight: Theme.accent
 
-    VinylBackdrop {
+    property NowPlayingViewModel view: null
+
+    VinylField {
         anchors.fill: parent
+        visible: window.view === null
+    }
+
+    Loader {
+        objectName: "content"
+        anchors.fill: parent
+        active: window.view !== null
+        sourceComponent: MacNowPlayingView {
+            view: window.view
+        }
     }
 }
