@@ -15,6 +15,9 @@
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"
 #include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo_mac_direct/playerviews/mac_player_inspector_panes.h"
+#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
+#include "velmo_mac_direct/playerviews/now_playing_view_model.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
 #include "velmo_mac_direct/shell/mac_navigation_requests.h"
 #include "velmo_mac_direct/sources/mac_watched_folders.h"
@@ -60,6 +63,8 @@ struct MainWindowFixture::Services {
     MainWindowPanels panels;
     ContextMenus menus;
     SharingPickerSlot sharingPickers;
+    MacPlayerInspectorPanes inspectorPanes;
+    MacPlayerWindowState windowState;
 };
 
 MainWindowFixture::MainWindowFixture(
@@ -75,6 +80,8 @@ MainWindowFixture::MainWindowFixture(
     m_menus = &s.menus;
     m_sharingPickers = &s.sharingPickers;
     m_output = &s.output;
+    m_panes = &s.inspectorPanes;
+    m_windowState = options.windowState ? options.windowState : &s.windowState;
     MainWindowModel::Services services;
     services.library = &library;
     services.player = &s.player;
@@ -88,11 +95,20 @@ MainWindowFixture::MainWindowFixture(
     services.panelPresenter = &s.panels;
     services.filePanels = options.filePanels;
     services.removal = &s.menus.removal();
+    services.inspector = m_windowState;
     const auto openWindow = [this](const QString &id) { m_openedWindows.append(id); };
     services.openWindow = openWindow;
     m_model = std::make_unique<MainWindowModel>(std::move(services));
     m_playerBar = std::make_unique<PlayerViewModel>(PlayerViewModel::Services {
         &s.player, &library, &defaults, options.artworkCache, &s.menus.removal(), openWindow});
+    NowPlayingViewModel::Services nowPlaying;
+    nowPlaying.playerModel = m_playerBar.get();
+    nowPlaying.player = &s.player;
+    nowPlaying.library = &library;
+    nowPlaying.windowState = m_windowState;
+    nowPlaying.panes = &s.inspectorPanes;
+    nowPlaying.accent = [] { return QColor(0x3d, 0x7b, 0xf5); };
+    m_nowPlaying = std::make_unique<NowPlayingViewModel>(std::move(nowPlaying));
     m_view = std::make_unique<MainWindowView>(*m_model, &s.watched, &s.panels, options.artworkCache);
     m_view->setMenus(&s.menus);
     m_view->setSharingPickers(&s.sharingPickers);
@@ -105,6 +121,7 @@ MainWindowFixture::~MainWindowFixture()
 {
     // The views go before the model, the model before its services.
     m_view.reset();
+    m_nowPlaying.reset();
     m_playerBar.reset();
     m_model.reset();
 }

@@ -24,6 +24,9 @@ class MixIntentRequestCenter;
 class OfflineAudioOutput;
 class PlayerViewModel;
 class MainWindowView;
+class MacPlayerInspectorPanes;
+class MacPlayerWindowState;
+class NowPlayingViewModel;
 class MusicLibrary;
 class UserDefaults;
 } // namespace velmo
@@ -46,6 +49,8 @@ struct MainWindowFixtureOptions {
     const MacAlbumCompanionRegistry *albumCompanions = nullptr;
     // The album page's artwork chooser; none: not offered.
     AlbumArtworkChooser *artworkChooser = nullptr;
+    // The now-playing inspector's pane (the engine's); none: the fixture's own.
+    MacPlayerWindowState *windowState = nullptr;
 };
 
 class MainWindowFixture : public QObject {
@@ -68,6 +73,10 @@ public:
     SharingPickerSlot &sharingPickers() { return *m_sharingPickers; }
     // What the player bar shows.
     PlayerViewModel &playerBar() { return *m_playerBar; }
+    // What the now-playing window shows, over the player bar's view-model.
+    NowPlayingViewModel &nowPlaying() { return *m_nowPlaying; }
+    MacPlayerInspectorPanes &inspectorPanes() { return *m_panes; }
+    MacPlayerWindowState &windowState() { return *m_windowState; }
     // The player's output, rendered only when asked.
     OfflineAudioOutput &output() { return *m_output; }
     // The windows the views asked to open, in order.
@@ -84,9 +93,12 @@ private:
     SharingPickerSlot *m_sharingPickers = nullptr;
     ContextMenus *m_menus = nullptr;
     OfflineAudioOutput *m_output = nullptr;
+    MacPlayerInspectorPanes *m_panes = nullptr;
+    MacPlayerWindowState *m_windowState = nullptr;
     QStringList m_openedWindows;
     std::unique_ptr<MainWindowModel> m_model;
     std::unique_ptr<PlayerViewModel> m_playerBar;
+    std::unique_ptr<NowPlayingViewModel> m_nowPlaying;
     std::unique_ptr<MainWindowView> m_view;
 };
 

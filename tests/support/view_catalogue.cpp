@@ -23,6 +23,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/playerviews/now_playing_view_model.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
 #include "velmo_mac_direct/playerviews/sharing_picker.h"
 #include "velmo_mac_direct/settings/mac_settings_host.h"
@@ -273,6 +274,27 @@ ViewEntry shareComposer(const char *name, bool album)
             }
             return QVariantMap {{QStringLiteral("pickers"), QVariant::fromValue(new SharingPickerSlot(&owner))},
                 {QStringLiteral("shareCardData"), QVariant::fromValue(card)}};
+        }};
+}
+
+// The now-playing window over the fixture's player; with `playing`, the
+// first album from its second song, paused at 1:05, its song a favourite.
+ViewEntry nowPlaying(const char *name, bool playing)
+{
+    return {QString::fromLatin1(name), moduleFile("Shell", "NowPlayingWindow.qml"), true, {},
+        [playing](ViewServices &services, QObject &owner) {
+            auto *fixture
+                = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
+            if (playing) {
+                playFirstAlbum(*fixture, services.library);
+                DesktopPlayer &player = fixture->player();
+                if (player.isPlaying())
+                    player.togglePlayPause();
+                player.seek(65);
+                if (const std::optional<MacTrack> current = player.currentTrack())
+                    services.library.toggleFavorite(*current);
+            }
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->nowPlaying())}};
         }};
 }
 
@@ -543,6 +565,8 @@ const std::vector<ViewEntry> &viewCatalogue()
             }),
         playerBar("player-bar", false),
         playerBar("up-next", true),
+        nowPlaying("now-playing", true),
+        nowPlaying("now-playing-nothing", false),
         {QStringLiteral("eq-visualizer"), playerViewsSample("EqualizerSample.qml"), false, {420, 260}, {}},
         // The ambience of the now-playing window, its cover that of the
         // song playing.

@@ -67,6 +67,7 @@ Item {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 orientation: Qt.Horizontal
+                Accessible.name: "Player and inspector"
 
                 handle: Rectangle {
                     objectName: "nowPlaying.splitHandle"

@@ -37,7 +37,9 @@ Item {
         interactive: !list.dragging
         Accessible.role: Accessible.List
         Accessible.name: "Up Next"
-        ScrollBar.vertical: ScrollBar { }
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Up Next"
+        }
 
         // The row being dragged and where it would land.
         property int dragFrom: -1
