@@ -32,8 +32,6 @@ Item {
     Row {
         anchors.fill: parent
         spacing: 3
-        // One layer for the bars, composited once.
-        layer.enabled: root.shown && root.barCount > 0
 
         Repeater {
             model: pulse.barCount

@@ -1,0 +1,253 @@
+// velmo_bench_now_playing [--seconds N]
+//
+// Plays a 3-minute FLAC with a 1200 × 1200 cover from a temporary home
+// through the real player (on the sound server when there is one, else on
+// the offline output driven at real-time pace), shows the now-playing window
+// at 1120 × 760, and prints for N seconds each (default 10) the process's
+// processor time and the frames the window swapped:
+//   STATE: cpu P % of one core, F frames/s
+// for "playing, window closed", "playing, window open", "playing, visualiser
+// off" and "paused, window open", then "ambience blurs: K". The goals: paused
+// with the window open, no frame and under 1 % of one core; playing with it
+// open, at most 20 frames/s and within 20 % of one core above the closed
+// window; one blur per track.
+// Needs a display with OpenGL:
+//   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_now_playing
+#include "bench/ambience_blurs.h"
+#include "bench/main_window_screen.h"
+#include "platform/audio/offline_audio_output.h"
+#include "platform/audio/sink_audio_output.h"
+#include "platform/user_defaults.h"
+#include "velmo_mac_direct/browse/artwork_image_provider.h"
+#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
+#include "velmo_mac_direct/library/mac_library.h"
+#include "velmo_mac_direct/playback/audio_engine.h"
+#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/playback/mac_playback_persistence.h"
+#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo_mac_direct/playerviews/mac_player_inspector_panes.h"
+#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
+#include "velmo_mac_direct/playerviews/now_playing_view_model.h"
+#include "velmo_mac_direct/playerviews/player_view_model.h"
+#include "velmo_mac_direct/shell/mac_theme.h"
+#include "velmo_mac_direct/shell/theme.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMediaDevices>
+#include <QPainter>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_PlayerViewsPlugin)
+
+namespace {
+
+using namespace velmo;
+using bench::waitFor;
+
+// Runs the event loop, idle when nothing happens, for `ms` milliseconds.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Processor time of the whole process, every thread [s].
+double processorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The 3-minute FLAC with its 1200 × 1200 cover, made in `folder`; empty,
+// said on stderr, when ffmpeg fails.
+QString makeTrack(const QString &folder)
+{
+    QImage image(1200, 1200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 1200, 1200);
+    sky.setColorAt(0, QColor(0x2b, 0x4c, 0x9a));
+    sky.setColorAt(1, QColor(0xf0, 0x83, 0x76));
+    painter.fillRect(image.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 14; ++i) {
+        painter.setBrush(QColor::fromHsv((i * 47) % 360, 140, 250, 150));
+        painter.drawEllipse(QPointF(100 + (i * 173) % 1000, 100 + (i * 251) % 1000), 50 + i * 10, 50 + i * 10);
+    }
+    painter.end();
+    const QString cover = folder + QStringLiteral("/cover.jpg");
+    const QString track = folder + QStringLiteral("/Tide.flac");
+    image.save(cover, "JPEG", 90);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:duration=180:sample_rate=44100"), QStringLiteral("-i"), cover,
+            QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-map"), QStringLiteral("1:v"),
+            QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-disposition:v"),
+            QStringLiteral("attached_pic"), QStringLiteral("-c:a"), QStringLiteral("flac"), QStringLiteral("-metadata"),
+            QStringLiteral("title=Tide"), QStringLiteral("-metadata"), QStringLiteral("artist=Ava Lune"),
+            QStringLiteral("-metadata"), QStringLiteral("album=Shore"), track});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        QTextStream(stderr) << "ffmpeg could not make the track: " << ffmpeg.readAllStandardError() << Qt::endl;
+        return {};
+    }
+    return track;
+}
+
+// The services the window reads, in a temporary home.
+struct NowPlayingScreen {
+    QTemporaryDir home;
+    UserDefaults defaults {home.filePath(QStringLiteral("defaults.json"))};
+    MacLibrary library {std::make_shared<MacLibraryStore>(home.filePath(QStringLiteral("library")))};
+    MacPlaybackPersistence persistence {defaults};
+    MacPlaybackPreferencesStore preferences {defaults};
+    // The sound server's output when it offers a device.
+    std::unique_ptr<AudioOutput> output = QMediaDevices::audioOutputs().isEmpty()
+        ? std::unique_ptr<AudioOutput>(std::make_unique<OfflineAudioOutput>())
+        : std::unique_ptr<AudioOutput>(std::make_unique<SinkAudioOutput>());
+    DesktopPlayer player {std::make_unique<AudioEngine>(*output), persistence, preferences};
+    MacTheme macTheme {defaults};
+    DesktopAppearance desktop;
+    Theme theme {macTheme, desktop};
+    MacArtworkImageCache artworkCache;
+    QQmlEngine engine;
+    MacPlayerWindowState windowState;
+    MacPlayerInspectorPanes panes;
+    PlayerViewModel playerModel {{&player, &library, &defaults, &artworkCache, nullptr, {}}};
+    std::unique_ptr<NowPlayingViewModel> nowPlaying;
+
+    NowPlayingScreen()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        ArtworkImageProvider::install(engine, artworkCache);
+        Theme::provide(engine, theme);
+        MacPlayerWindowState::provide(engine, windowState);
+        NowPlayingViewModel::Services services;
+        services.playerModel = &playerModel;
+        services.player = &player;
+        services.library = &library;
+        services.windowState = &windowState;
+        services.panes = &panes;
+        services.accent = [this] { return theme.accent(); };
+        nowPlaying = std::make_unique<NowPlayingViewModel>(std::move(services));
+    }
+
+    OfflineAudioOutput *offline() { return dynamic_cast<OfflineAudioOutput *>(output.get()); }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The now-playing window's processor time and frames."));
+    parser.addHelpOption();
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"),
+        QStringLiteral("Seconds measured in each state (default 10)."), QStringLiteral("N"), QStringLiteral("10"));
+    parser.addOption(secondsOption);
+    parser.process(app);
+    bool valid = false;
+    const int seconds = parser.value(secondsOption).toInt(&valid);
+    if (!valid || seconds < 1) {
+        QTextStream(stderr) << "--seconds takes a whole number of at least 1." << Qt::endl;
+        return 1;
+    }
+    if (!bench::hasOpenGLDisplay())
+        return 2;
+
+    NowPlayingScreen s;
+    const QString track = makeTrack(s.home.path());
+    if (track.isEmpty())
+        return 1;
+    bool imported = false;
+    s.library.importFiles({track}, false, [&imported] { imported = true; });
+    if (!waitFor([&imported] { return imported; }, 120000) || s.library.tracks().size() != 1) {
+        QTextStream(stderr) << "The track could not be imported." << Qt::endl;
+        return 1;
+    }
+
+    // Without a sound server the offline output renders as fast as a clock
+    // on the wall runs.
+    QTimer pump;
+    QElapsedTimer wall;
+    qint64 rendered = 0;
+    if (OfflineAudioOutput *offline = s.offline()) {
+        wall.start();
+        pump.setInterval(40);
+        QObject::connect(&pump, &QTimer::timeout, [&wall, &rendered, offline] {
+            const qint64 due = wall.elapsed();
+            if (due > rendered)
+                offline->renderSeconds(double(due - rendered) / 1000.0);
+            rendered = due;
+        });
+        pump.start();
+    }
+    const MacTrack tide = s.library.tracks().first();
+    s.player.play(tide, {tide}, QStringLiteral("Shore"));
+    if (!waitFor([&] { return s.player.isPlaying(); }, 10000)) {
+        QTextStream(stderr) << "The player did not start." << Qt::endl;
+        return 1;
+    }
+
+    int frames = 0;
+    QTextStream out(stdout);
+    const auto measure = [&](const char *state) {
+        const int framesBefore = frames;
+        const double processorBefore = processorSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        runFor(seconds * 1000);
+        const double elapsed = clock.nsecsElapsed() / 1e9;
+        const double cpu = (processorSeconds() - processorBefore) / elapsed * 100;
+        out << state << ": cpu " << QString::number(cpu, 'f', 1) << " % of one core, "
+            << QString::number((frames - framesBefore) / elapsed, 'f', 1) << " frames/s" << Qt::endl;
+    };
+
+    measure("playing, window closed");
+
+    QQmlComponent component(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/NowPlayingWindow.qml")));
+    const std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(s.nowPlaying.get())}}));
+    auto *window = qobject_cast<QQuickWindow *>(object.get());
+    if (!window) {
+        QTextStream(stderr) << "The now-playing window could not be made: " << component.errorString() << Qt::endl;
+        return 1;
+    }
+    window->resize(1120, 760);
+    if (!bench::showAndWaitForFirstFrame(*window, frames))
+        return 1;
+    // The cover decodes and the window settles.
+    runFor(1500);
+
+    measure("playing, window open");
+    s.defaults.set(PlayerViewModel::kEqVisualizerKey, false);
+    measure("playing, visualiser off");
+    s.defaults.set(PlayerViewModel::kEqVisualizerKey, true);
+    s.player.togglePlayPause();
+    runFor(500);
+    measure("paused, window open");
+    out << "ambience blurs: " << bench::ambienceBlurCount() << Qt::endl;
+    return 0;
+}
