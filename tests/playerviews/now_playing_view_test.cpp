@@ -10,6 +10,7 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
+#include "tests/support/wall_paced_output.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
@@ -21,13 +22,11 @@
 #include "velmo_mac_direct/shell/mac_command_actions.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -79,13 +78,11 @@ class NowPlayingViewTest : public test::TempHomeTest {
 protected:
     test::ViewHarness harness;
     std::unique_ptr<test::MainWindowFixture> fixture;
-    QTimer pump;
-    QElapsedTimer wall;
-    qint64 rendered = 0;
+    std::unique_ptr<test::WallPacedOutput> pump;
 
     void TearDown() override
     {
-        pump.stop();
+        pump.reset();
         delete harness.window();
         fixture.reset();
     }
@@ -105,15 +102,8 @@ protected:
         options.artworkCache = &harness.artworkCache();
         options.windowState = &harness.playerWindowState();
         fixture = std::make_unique<test::MainWindowFixture>(harness.library(), harness.defaults(), options);
-        wall.start();
-        pump.setInterval(10);
-        QObject::connect(&pump, &QTimer::timeout, [this] {
-            const qint64 due = wall.elapsed();
-            if (due > rendered)
-                fixture->output().renderSeconds(double(due - rendered) / 1000.0);
-            rendered = due;
-        });
-        pump.start();
+        pump = std::make_unique<test::WallPacedOutput>(fixture->output());
+        pump->start();
     }
 
     QQuickWindow *open()

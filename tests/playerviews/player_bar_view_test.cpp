@@ -9,6 +9,7 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
+#include "tests/support/wall_paced_output.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
@@ -77,13 +78,11 @@ class PlayerBarViewTest : public test::TempHomeTest {
 protected:
     test::ViewHarness harness;
     std::unique_ptr<test::MainWindowFixture> fixture;
-    QTimer pump;
-    QElapsedTimer wall;
-    qint64 rendered = 0;
+    std::unique_ptr<test::WallPacedOutput> pump;
 
     void TearDown() override
     {
-        pump.stop();
+        pump.reset();
         delete harness.window();
         fixture.reset();
     }
@@ -106,15 +105,8 @@ protected:
             return nullptr;
         fixture->model().closeSettings();
         harness.menuCommands().publish(window, fixture->model().commandActions());
-        wall.start();
-        pump.setInterval(10);
-        QObject::connect(&pump, &QTimer::timeout, [this] {
-            const qint64 due = wall.elapsed();
-            if (due > rendered)
-                fixture->output().renderSeconds(double(due - rendered) / 1000.0);
-            rendered = due;
-        });
-        pump.start();
+        pump = std::make_unique<test::WallPacedOutput>(fixture->output());
+        pump->start();
         return window;
     }
 
