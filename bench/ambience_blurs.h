@@ -1,11 +1,13 @@
 #pragma once
 
+#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
+
 namespace velmo::bench {
 
 // The blurred artworks the player ambience made so far.
-inline int ambienceBlurCount()
+inline int ambienceBlurCount(const MacArtworkImageCache &cache)
 {
-    return 0;
+    return cache.blurCount();
 }
 
 } // namespace velmo::bench

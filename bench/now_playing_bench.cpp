@@ -248,6 +248,6 @@ int main(int argc, char **argv)
     s.player.togglePlayPause();
     runFor(500);
     measure("paused, window open");
-    out << "ambience blurs: " << bench::ambienceBlurCount() << Qt::endl;
+    out << "ambience blurs: " << bench::ambienceBlurCount(s.artworkCache) << Qt::endl;
     return 0;
 }
