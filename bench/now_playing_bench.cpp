@@ -149,7 +149,7 @@ struct NowPlayingScreen {
         services.library = &library;
         services.windowState = &windowState;
         services.panes = &panes;
-        services.accent = [this] { return theme.accent(); };
+        services.accent = [this] { return AppearanceColor {theme.accent(), theme.accent()}; };
         nowPlaying = std::make_unique<NowPlayingViewModel>(std::move(services));
     }
 

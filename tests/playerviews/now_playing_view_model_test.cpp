@@ -53,7 +53,7 @@ protected:
         services.library = &library;
         services.windowState = &windowState;
         services.panes = &panes;
-        services.accent = [] { return QColor(0x3d, 0x7b, 0xf5); };
+        services.accent = [] { return AppearanceColor {QColor(0x3d, 0x7b, 0xf5), QColor(0x5a, 0x92, 0xff)}; };
         services.moreItems = moreItems;
         model = std::make_unique<NowPlayingViewModel>(services);
         return *model;
@@ -217,7 +217,7 @@ TEST_F(NowPlayingViewModelTest, TheShareSheetClosesWhenItsTrackIsGone)
     EXPECT_EQ(data->quality, "FLAC");
     EXPECT_EQ(data->elapsed, 42);
     EXPECT_FALSE(data->artwork);
-    EXPECT_EQ(data->accent, QColor(0x3d, 0x7b, 0xf5));
+    EXPECT_EQ(data->accent.dark, QColor(0x5a, 0x92, 0xff));
     EXPECT_EQ(data->kind, MacNowPlayingShareCardData::Kind::nowPlaying);
 
     // Another track of the library keeps the sheet; its own removal closes it.

@@ -281,6 +281,7 @@ TEST_F(NowPlayingViewTest, TheShareSheetClosesOnEscapeOutsideAndWhenItsTrackLeav
         "Item {\n"
         "    objectName: \"composer\"\n"
         "    property QtObject card: null\n"
+        "    property QtObject pickers: null\n"
         "    signal done()\n"
         "    implicitWidth: 460\n"
         "    implicitHeight: 300\n"

@@ -107,7 +107,8 @@ MainWindowFixture::MainWindowFixture(
     nowPlaying.library = &library;
     nowPlaying.windowState = m_windowState;
     nowPlaying.panes = &s.inspectorPanes;
-    nowPlaying.accent = [] { return QColor(0x3d, 0x7b, 0xf5); };
+    nowPlaying.accent = [] { return AppearanceColor {QColor(0x3d, 0x7b, 0xf5), QColor(0x5a, 0x92, 0xff)}; };
+    nowPlaying.sharingPickers = &s.sharingPickers;
     m_nowPlaying = std::make_unique<NowPlayingViewModel>(std::move(nowPlaying));
     m_view = std::make_unique<MainWindowView>(*m_model, &s.watched, &s.panels, options.artworkCache);
     m_view->setMenus(&s.menus);

@@ -3,6 +3,7 @@
 #include "velmo_mac_direct/detail/mac_album_companion_registry.h"
 #include "velmo_mac_direct/detail/mac_album_lyrics_companion_model.h"
 #include "velmo_mac_direct/detail/mac_album_track_details_companion_model.h"
+#include "velmo_mac_direct/playerviews/mac_player_inspector_panes.h"
 
 namespace velmo {
 
@@ -18,6 +19,20 @@ void registerLyricsAndDetailsCompanions(MacAlbumCompanionRegistry &registry, con
         [services](const MacAlbumCompanionSubject &subject) -> std::unique_ptr<QObject> {
             return std::make_unique<MacAlbumTrackDetailsCompanionModel>(subject.track, services);
         });
+}
+
+void registerLyricsAndDetailsPanes(MacPlayerInspectorPanes &panes, const CompanionServices &services)
+{
+    panes.registerPane(MacPlayerInspectorMode::lyrics,
+        {QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Detail/NowPlayingLyricsPane.qml")),
+            [services](const MacTrack &track, QObject *parent) -> QObject * {
+                return new MacAlbumLyricsCompanionModel(track, services, parent);
+            }});
+    panes.registerPane(MacPlayerInspectorMode::details,
+        {QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Detail/NowPlayingDetailsPane.qml")),
+            [services](const MacTrack &track, QObject *parent) -> QObject * {
+                return new MacAlbumTrackDetailsCompanionModel(track, services, parent);
+            }});
 }
 
 } // namespace velmo

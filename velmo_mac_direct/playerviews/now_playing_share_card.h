@@ -1,9 +1,15 @@
 #pragma once
 
-#include <QColor>
+#include "velmo_mac_direct/browse/mac_now_playing_share_card_data.h"
+
+#include <QImage>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
 
 namespace velmo {
 
@@ -18,11 +24,12 @@ class NowPlayingShareCard : public QObject {
     Q_PROPERTY(QString artist READ artist NOTIFY cardChanged)
     Q_PROPERTY(QString quality READ quality NOTIFY cardChanged)
     Q_PROPERTY(QString artworkKey READ artworkKey NOTIFY cardChanged)
-    Q_PROPERTY(QColor accent READ accent NOTIFY cardChanged)
     // "nowPlaying".
     Q_PROPERTY(QString kind READ kind CONSTANT)
     Q_PROPERTY(double elapsed READ elapsed NOTIFY timesChanged)
     Q_PROPERTY(double duration READ duration NOTIFY timesChanged)
+    // The whole card (a MacNowPlayingShareCardData), for the composer.
+    Q_PROPERTY(QVariant data READ data NOTIFY dataChanged)
 
 public:
     struct Texts {
@@ -30,7 +37,7 @@ public:
         QString artist;
         QString quality;
         QString artworkKey;
-        QColor accent;
+        AppearanceColor accent;
         bool operator==(const Texts &) const = default;
     };
 
@@ -40,21 +47,24 @@ public:
     QString artist() const { return m_texts.artist; }
     QString quality() const { return m_texts.quality; }
     QString artworkKey() const { return m_texts.artworkKey; }
-    QColor accent() const { return m_texts.accent; }
     QString kind() const { return QStringLiteral("nowPlaying"); }
     double elapsed() const { return m_elapsed; }
     double duration() const { return m_duration; }
+    QVariant data() const;
 
-    // Each announces only a change.
-    void setTexts(Texts texts);
+    // Each announces only a change. The artwork goes with its key: it is
+    // set again only when the key changes.
+    void setTexts(Texts texts, const std::function<std::optional<QImage>()> &artwork);
     void setTimes(double elapsed, double duration);
 
 Q_SIGNALS:
     void cardChanged();
     void timesChanged();
+    void dataChanged();
 
 private:
     Texts m_texts;
+    std::optional<QImage> m_artwork;
     double m_elapsed = 0;
     double m_duration = 0;
 };

@@ -196,12 +196,8 @@ std::optional<MacNowPlayingShareCardData> NowPlayingViewModel::shareCardData() c
     card.quality = shareQualityText(*m_track);
     card.elapsed = m_player.elapsed();
     card.duration = m_player.duration();
-    if (m_track->artworkData) {
-        const QImage image = QImage::fromData(m_track->artworkData->bytes());
-        if (!image.isNull())
-            card.artwork = image;
-    }
-    card.accent = m_services.accent ? m_services.accent() : QColor();
+    card.artwork = decodedArtwork();
+    card.accent = m_services.accent ? m_services.accent() : AppearanceColor {};
     card.kind = MacNowPlayingShareCardData::Kind::nowPlaying;
     return card;
 }
@@ -334,7 +330,18 @@ void NowPlayingViewModel::refreshShareCard()
         return;
     const VelmoTransferContract::TrackDescriptor shown = m_track->effectiveDescriptor();
     m_shareCard.setTexts({shown.title, shown.artist, shareQualityText(*m_track), m_services.playerModel->artworkKey(),
-        m_services.accent ? m_services.accent() : QColor()});
+                             m_services.accent ? m_services.accent() : AppearanceColor {}},
+        [this] { return decodedArtwork(); });
+}
+
+std::optional<QImage> NowPlayingViewModel::decodedArtwork() const
+{
+    if (!m_track || !m_track->artworkData)
+        return std::nullopt;
+    const QImage image = QImage::fromData(m_track->artworkData->bytes());
+    if (image.isNull())
+        return std::nullopt;
+    return image;
 }
 
 void NowPlayingViewModel::refreshShareTimes()

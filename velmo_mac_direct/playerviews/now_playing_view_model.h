@@ -6,6 +6,7 @@
 #include "velmo_mac_direct/playerviews/mac_player_inspector_mode.h"
 #include "velmo_mac_direct/playerviews/now_playing_share_card.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
+#include "velmo_mac_direct/playerviews/sharing_picker.h"
 
 #include <QColor>
 #include <QObject>
@@ -65,6 +66,7 @@ class NowPlayingViewModel : public QObject {
     Q_PROPERTY(bool showingShareComposer READ showingShareComposer WRITE setShowingShareComposer NOTIFY
             showingShareComposerChanged)
     Q_PROPERTY(NowPlayingShareCard *shareCard READ shareCard CONSTANT)
+    Q_PROPERTY(SharingPickerSlot *sharingPickers READ sharingPickers CONSTANT)
 
     // The "Artwork Animation" alert's message; empty: no alert.
     Q_PROPERTY(QString artworkMotionError READ artworkMotionError NOTIFY artworkMotionErrorChanged)
@@ -81,8 +83,10 @@ public:
         MacLibrary *library = nullptr;
         MacPlayerWindowState *windowState = nullptr;
         MacPlayerInspectorPanes *panes = nullptr;
-        // The theme's accent, for the share card.
-        std::function<QColor()> accent;
+        // The theme's accent in both appearances, for the share card.
+        std::function<AppearanceColor()> accent;
+        // The application's one share menu; none: the composer offers none.
+        SharingPickerSlot *sharingPickers = nullptr;
         // None: the "More" menu is empty.
         MacNowPlayingMoreItems *moreItems = nullptr;
     };
@@ -132,6 +136,7 @@ public:
     bool showingShareComposer() const { return m_showingShareComposer; }
     void setShowingShareComposer(bool showing);
     NowPlayingShareCard *shareCard() { return &m_shareCard; }
+    SharingPickerSlot *sharingPickers() const { return m_services.sharingPickers; }
     // The current track's card, its artwork decoded; none without a track.
     std::optional<MacNowPlayingShareCardData> shareCardData() const;
 
@@ -174,6 +179,7 @@ private:
     void refreshFavorite();
     void refreshPane();
     void refreshShareCard();
+    std::optional<QImage> decodedArtwork() const;
     void refreshShareTimes();
     void refreshMoreItems();
     // Closes the sheet once its track is gone from the player or the library.

@@ -214,10 +214,8 @@ private:
         };
         // The album and track menus, and the confirmation of every removal.
         m_contextMenus = std::make_unique<
-            ContextMenus>(m_services.library(), m_services.intelligenceLibrary(), m_services.player(), [this] {
-            const MacAccent accent = m_services.theme().accentChoice();
-            return AppearanceColor {accentColor(accent, ColorScheme::light), accentColor(accent, ColorScheme::dark)};
-        });
+            ContextMenus>(m_services.library(), m_services.intelligenceLibrary(), m_services.player(),
+            [this] { return accentColors(); });
         services.removal = &m_contextMenus->removal();
         services.inspector = &m_services.playerWindowState();
         // The window's dialogs show the model's file panels.
@@ -232,11 +230,13 @@ private:
             model, &m_services.watchedFolders(), m_mainWindowPanels.get(), &m_artworkCache);
         m_mainWindowView->setMenus(m_contextMenus.get());
         m_mainWindowView->setSharingPickers(&m_sharingPickers);
-        // The album inspector's companions over the container's services.
-        registerLyricsAndDetailsCompanions(m_albumCompanions,
-            CompanionServices {&m_services.library(), &m_services.intelligenceLibrary(), &m_services.player(),
-                &m_services.online(), &m_services.lyrics(), &m_services.sonic(), &m_services.ai(),
-                &m_contextMenus->actions()});
+        // The album inspector's companions over the container's services,
+        // also the now-playing inspector's panes.
+        const CompanionServices companions {&m_services.library(), &m_services.intelligenceLibrary(),
+            &m_services.player(), &m_services.online(), &m_services.lyrics(), &m_services.sonic(), &m_services.ai(),
+            &m_contextMenus->actions()};
+        registerLyricsAndDetailsCompanions(m_albumCompanions, companions);
+        registerLyricsAndDetailsPanes(m_services.playerInspectorPanes(), companions);
         m_mainWindowView->setAlbumCompanions(&m_albumCompanions);
         m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
         m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
@@ -303,6 +303,13 @@ private:
         }
     }
 
+    // The share cards' accent, in both appearances.
+    AppearanceColor accentColors() const
+    {
+        const MacAccent accent = m_services.theme().accentChoice();
+        return AppearanceColor {accentColor(accent, ColorScheme::light), accentColor(accent, ColorScheme::dark)};
+    }
+
     // The player bar's, the now-playing window's and the mini player's.
     PlayerViewModel &playerViewModel()
     {
@@ -323,8 +330,11 @@ private:
             services.library = &m_services.library();
             services.windowState = &m_services.playerWindowState();
             services.panes = &m_services.playerInspectorPanes();
-            services.accent = [this] { return m_theme.accent(); };
+            services.accent = [this] { return accentColors(); };
+            services.sharingPickers = &m_sharingPickers;
             m_nowPlayingViewModel = std::make_unique<NowPlayingViewModel>(std::move(services));
+            m_nowPlayingViewModel->setShareComposer(
+                QUrl(QStringLiteral("qrc:/qt/qml/Velmo/PlayerViews/NowPlayingShareComposer.qml")));
         }
         return *m_nowPlayingViewModel;
     }

@@ -114,7 +114,8 @@ Item {
 
             function load() {
                 if (active)
-                    setSource(root.view.shareComposer, {"card": root.view.shareCard})
+                    setSource(root.view.shareComposer,
+                        {"card": root.view.shareCard, "pickers": root.view.sharingPickers})
             }
 
             Connections {
