@@ -16,6 +16,9 @@ Item {
 
     enabled: false
     Accessible.ignored: true
+    // Still content: drawn into one texture when it changes, so a frame of
+    // the window above it composes one layer instead of four.
+    layer.enabled: true
 
     PlayerAmbienceStyle {
         id: style
