@@ -8,7 +8,9 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo_mac_direct/detail/mac_album_lyrics_companion_model.h"
+#include "velmo_mac_direct/detail/detail_companions.h"
 #include "velmo_mac_direct/detail/mac_album_track_details_companion_model.h"
+#include "velmo_mac_direct/playerviews/mac_player_inspector_panes.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -135,4 +137,34 @@ TEST_F(CompanionsViewTest, DetailsShowTheFilesTexts)
     EXPECT_FALSE(harness.find("detailsCompanion.fullDetails")->isVisible());
     EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
         << harness.controlsWithoutAccessibleName().join(", ").toStdString();
+}
+
+// The same two companions are the now-playing inspector's Lyrics and Details
+// panes, over the pane's own model.
+TEST_F(CompanionsViewTest, TheNowPlayingInspectorShowsBothAsPanes)
+{
+    MacPlayerInspectorPanes panes;
+    registerLyricsAndDetailsPanes(panes, world.services());
+    EXPECT_EQ(panes.modes(),
+        (QList {MacPlayerInspectorMode::lyrics, MacPlayerInspectorMode::queue, MacPlayerInspectorMode::details}));
+    const MacTrack track = importOne(flac("Paned", "[00:05.00]Five\n[00:10.25]Ten"));
+    world.playPausedAt(track, 10.0);
+
+    const auto showPane = [&](MacPlayerInspectorMode mode) {
+        const MacPlayerInspectorPane *pane = panes.pane(mode);
+        EXPECT_TRUE(pane && pane->makeModel);
+        model = std::make_unique<QObject>();
+        QObject *paneModel = pane->makeModel(track, model.get());
+        return harness.loadUrl(pane->component,
+            {{"paneModel", QVariant::fromValue(paneModel)}, {"playerModel", QVariant::fromValue<QObject *>(nullptr)}},
+            false, {390, 620});
+    };
+    ASSERT_TRUE(showPane(MacPlayerInspectorMode::lyrics));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.findIfAny("lyricLine.1") != nullptr; }, 20000));
+    EXPECT_TRUE(harness.find("lyricLine.1")->property("current").toBool());
+
+    delete harness.window();
+    ASSERT_TRUE(showPane(MacPlayerInspectorMode::details));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.findIfAny("detailsCompanion.audioRows.0") != nullptr; }, 20000));
+    EXPECT_EQ(textOf(harness.find("detailsCompanion.trackRows.0.value")), "Ava Lune");
 }
