@@ -3,6 +3,7 @@
 // a library of generated files and the real player on an offline output.
 #include "tests/support/fake_http_server.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo_mac_direct/library/mac_library.h"
@@ -112,17 +113,17 @@ TEST_F(LibraryPagesViewTest, ADoubleClickOnAnAlbumTilePlaysAndOpensItAndTheAlbum
     model().selectSection(MacLibrarySection::albums);
     const MacAlbum album = model().filteredAlbums().first();
     QQuickItem *tile = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((tile = item(QStringLiteral("album.") + album.title)) != nullptr, 3000);
+    VELMO_TRY_VERIFY((tile = item(QStringLiteral("album.") + album.title)) != nullptr, 3000);
     const QPoint at = centre(tile);
 
     // A click selects at once and opens once no second click came.
     QTest::mouseClick(harness.window(), Qt::LeftButton, {}, at);
     EXPECT_EQ(fixture->view().detailPage(), QStringLiteral("albums"));
     EXPECT_EQ(model().selectedTrackIDs().size(), album.tracks.size());
-    QTRY_COMPARE_WITH_TIMEOUT(fixture->view().detailPage(), QStringLiteral("album"), 3000);
+    VELMO_TRY_COMPARE(fixture->view().detailPage(), QStringLiteral("album"), 3000);
     EXPECT_FALSE(fixture->player().currentTrack());
     model().goBackFromAlbum();
-    QTRY_VERIFY_WITH_TIMEOUT((tile = item(QStringLiteral("album.") + album.title)) != nullptr, 3000);
+    VELMO_TRY_VERIFY((tile = item(QStringLiteral("album.") + album.title)) != nullptr, 3000);
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 
     PressRecorder recorder;
@@ -148,10 +149,10 @@ TEST_F(LibraryPagesViewTest, ADoubleClickInFavoritesQueuesOnlyTheFavoritesFromTh
         library().toggleFavorite(tracks[row]);
     model().selectSection(MacLibrarySection::favorites);
     QQuickItem *row = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((row = item(QStringLiteral("songRow.1"))) != nullptr, 3000);
+    VELMO_TRY_VERIFY((row = item(QStringLiteral("songRow.1"))) != nullptr, 3000);
 
     QTest::mouseDClick(harness.window(), Qt::LeftButton, {}, centre(row));
-    QTRY_VERIFY_WITH_TIMEOUT(fixture->player().currentTrack().has_value(), 3000);
+    VELMO_TRY_VERIFY(fixture->player().currentTrack().has_value(), 3000);
     EXPECT_EQ(fixture->player().currentTrack()->libraryID, tracks[4].libraryID);
     EXPECT_EQ(fixture->player().queue(), (QList<MacTrack> {tracks[0], tracks[4], tracks[7]}));
     // The first click of the pair selected the row.
@@ -169,7 +170,7 @@ TEST_F(LibraryPagesViewTest, ADraggedRowDropsItsLibraryIDAsText)
     ASSERT_TRUE(open());
     model().selectSection(MacLibrarySection::songs);
     QQuickItem *row = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((row = item(QStringLiteral("songRow.2"))) != nullptr, 3000);
+    VELMO_TRY_VERIFY((row = item(QStringLiteral("songRow.2"))) != nullptr, 3000);
 
     QQmlComponent component(qmlEngine(harness.window()->contentItem()));
     component.setData("import QtQuick\n"
@@ -196,7 +197,7 @@ TEST_F(LibraryPagesViewTest, ADraggedRowDropsItsLibraryIDAsText)
     QTest::mousePress(window, Qt::LeftButton, {}, from);
     QTest::mouseMove(window, from + QPoint(10, 10));
     QTest::mouseMove(window, from + QPoint(20, 20));
-    QTRY_COMPARE_WITH_TIMEOUT(target->property("dropped").toString(), library().tracks()[2].libraryID, 5000);
+    VELMO_TRY_COMPARE(target->property("dropped").toString(), library().tracks()[2].libraryID, 5000);
     EXPECT_EQ(target->property("formats").toStringList(), QStringList {"text/plain"});
 }
 
@@ -210,7 +211,7 @@ TEST_F(LibraryPagesViewTest, TextFromTagsShowsAsTypedAndLoadsNothing)
 
     model().selectSection(MacLibrarySection::songs);
     QQuickItem *row = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((row = item(QStringLiteral("songRow.0"))) != nullptr, 3000);
+    VELMO_TRY_VERIFY((row = item(QStringLiteral("songRow.0"))) != nullptr, 3000);
     QList<QQuickItem *> texts {row};
     QStringList shown;
     while (!texts.isEmpty()) {
@@ -225,7 +226,7 @@ TEST_F(LibraryPagesViewTest, TextFromTagsShowsAsTypedAndLoadsNothing)
     EXPECT_EQ(shown.size(), 3);
 
     model().selectSection(MacLibrarySection::albums);
-    QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("album.") + title) != nullptr, 3000);
+    VELMO_TRY_VERIFY(item(QStringLiteral("album.") + title) != nullptr, 3000);
     QTest::qWait(300);
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -236,7 +237,7 @@ TEST_F(LibraryPagesViewTest, APlaylistTileTakesDroppedSongsOnceAndRefusesOtherTe
     const Playlist road = fixture->playlists().createPlaylist(QStringLiteral("Road"));
     model().selectSection(MacLibrarySection::playlists);
     QQuickItem *tile = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((tile = item(QStringLiteral("playlistDrop.Road"))) != nullptr, 3000);
+    VELMO_TRY_VERIFY((tile = item(QStringLiteral("playlistDrop.Road"))) != nullptr, 3000);
     const QString song = library().tracks()[5].libraryID;
 
     EXPECT_TRUE(dropText(tile, song));
@@ -250,7 +251,7 @@ TEST_F(LibraryPagesViewTest, APlaylistTileTakesDroppedSongsOnceAndRefusesOtherTe
     };
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(stored().first().stableID, song);
-    QTRY_COMPARE_WITH_TIMEOUT(
+    VELMO_TRY_COMPARE(
         item(QStringLiteral("playlistSubtitle.Road"))->property("text").toString(), QStringLiteral("1 song"), 2000);
 
     QFile file(fixture->playlists().storageDirectory() + QLatin1Char('/') + MusicLibraryStore::kPlaylistsFileName);

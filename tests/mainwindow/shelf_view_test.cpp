@@ -4,6 +4,7 @@
 // keys of the search field.
 #include "tests/support/fixture_library.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo_mac_direct/browse/album_menu_model.h"
@@ -134,7 +135,7 @@ TEST_F(ShelfViewTest, AClickOpensTheCentredCoverAndGlidesToAnother)
     EXPECT_FALSE(shelf().gliding());
 
     model().closeBrowseDestination();
-    QTRY_VERIFY_WITH_TIMEOUT(harness.findIfAny(QStringLiteral("shelf.stage")), 3000);
+    VELMO_TRY_VERIFY(harness.findIfAny(QStringLiteral("shelf.stage")), 3000);
     QTest::mouseClick(harness.window(), Qt::LeftButton, {}, onStage(shelf().firstOffset()));
     EXPECT_FALSE(model().browseDestination());
     ASSERT_TRUE(settled());
@@ -168,7 +169,7 @@ TEST_F(ShelfViewTest, ASearchThatMatchesNothingLeavesTheQuickActions)
     EXPECT_TRUE(harness.find(QStringLiteral("shelf.navigator"))->isVisible());
     EXPECT_TRUE(harness.find(QStringLiteral("shelf.sendAction"))->isVisible());
     fixture->view().setSearchText(QStringLiteral("zzqx"));
-    QTRY_VERIFY_WITH_TIMEOUT(harness.find(QStringLiteral("shelf.empty"))->isVisible(), 3000);
+    VELMO_TRY_VERIFY(harness.find(QStringLiteral("shelf.empty"))->isVisible(), 3000);
     EXPECT_EQ(text("shelf.empty.title"), "No albums found");
     EXPECT_TRUE(harness.find(QStringLiteral("shelf.shuffle"))->isVisible());
     EXPECT_TRUE(harness.find(QStringLiteral("shelf.addMusic"))->isVisible());
@@ -193,15 +194,15 @@ TEST_F(ShelfViewTest, OnlyTheCurrentAlbumsCoverMayMoveAndPlay)
     ASSERT_TRUE(open());
     const MacAlbum third = model().filteredAlbums().at(2);
     fixture->player().play(third.tracks.first(), third.tracks, std::nullopt);
-    QTRY_VERIFY_WITH_TIMEOUT(fixture->player().isPlaying(), 5000);
+    VELMO_TRY_VERIFY(fixture->player().isPlaying(), 5000);
     for (int i = 0; i <= 4; ++i) {
         QQuickItem *artwork = harness.find(QStringLiteral("shelf.artwork.%1").arg(i));
         ASSERT_TRUE(artwork);
-        QTRY_COMPARE_WITH_TIMEOUT(artwork->property("isPlaying").toBool(), i == 2, 3000);
+        VELMO_TRY_COMPARE(artwork->property("isPlaying").toBool(), i == 2, 3000);
         EXPECT_EQ(artwork->property("motionAllowed").toBool(), i == 2) << i;
     }
     fixture->player().togglePlayPause();
-    QTRY_VERIFY_WITH_TIMEOUT(!harness.find(QStringLiteral("shelf.artwork.2"))->property("isPlaying").toBool(), 3000);
+    VELMO_TRY_VERIFY(!harness.find(QStringLiteral("shelf.artwork.2"))->property("isPlaying").toBool(), 3000);
     EXPECT_TRUE(harness.find(QStringLiteral("shelf.artwork.2"))->property("motionAllowed").toBool());
 }
 
@@ -217,7 +218,7 @@ TEST_F(ShelfViewTest, ArrowKeysInTheSearchFieldMoveItsCursorNotTheShelf)
     harness.click(field);
     // Matches every album: the list stays as it was.
     harness.type(QStringLiteral("Album"));
-    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), 3000);
+    VELMO_TRY_VERIFY(field->hasActiveFocus(), 3000);
     harness.press(Qt::Key_Left);
     harness.press(Qt::Key_Left);
     harness.press(Qt::Key_Right);
