@@ -27,10 +27,20 @@ class LibraryServiceTest : public TempHomeTest {
 protected:
     QString folder = home.filePath(QStringLiteral("library"));
     QString music = home.filePath(QStringLiteral("Music"));
-    std::unique_ptr<MacLibrary> library = start();
+    std::unique_ptr<MacLibrary> library = open();
     int newTracksCallbacks = 0;
 
+    // Another library over the folder, as after a restart: it reads what the
+    // running one has written (its favourites are written off the main
+    // thread).
     std::unique_ptr<MacLibrary> start()
+    {
+        if (library)
+            library->waitForFileWrites();
+        return open();
+    }
+
+    std::unique_ptr<MacLibrary> open()
     {
         auto started = std::make_unique<MacLibrary>(std::make_shared<MacLibraryStore>(folder));
         started->setOnNewTracksAdded([this] { ++newTracksCallbacks; });
