@@ -1,13 +1,15 @@
 #include "tests/support/view_catalogue.h"
 
 #include "platform/atomic_file.h"
+#include "platform/network_session.h"
 #include "platform/online_features.h"
+#include "platform/player_clock.h"
 #include "platform/user_defaults.h"
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/settings_fixture.h"
-#include "tests/support/stand_in_companions.h"
 #include "tests/support/test_images.h"
+#include "velmo_mac_direct/ai/ai_service.h"
 #include "velmo_mac_direct/ai/mix_intent_request_center.h"
 #include "velmo_mac_direct/browse/artist_portrait_store.h"
 #include "velmo_mac_direct/browse/artwork_tile_model.h"
@@ -17,8 +19,12 @@
 #include "velmo_mac_direct/browse/mac_artist_crop_analyzer.h"
 #include "velmo_mac_direct/browse/mac_smart_artist_backdrop.h"
 #include "velmo_mac_direct/browse/shelf_page_model.h"
+#include "velmo_mac_direct/detail/detail_companions.h"
+#include "velmo_mac_direct/detail/mac_album_companion_registry.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
+#include "velmo_mac_direct/online/lyrics_service.h"
+#include "velmo_mac_direct/online/online_endpoints.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
@@ -26,6 +32,7 @@
 #include "velmo_mac_direct/playerviews/now_playing_view_model.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
 #include "velmo_mac_direct/playerviews/sharing_picker.h"
+#include "velmo_mac_direct/radio/sonic_service.h"
 #include "velmo_mac_direct/settings/mac_settings_host.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
 #include "velmo_mac_direct/shell/mac_accent.h"
@@ -69,21 +76,42 @@ ViewEntry mainWindow(const char *name, std::function<void(MainWindowFixture &, M
         }};
 }
 
-// The album page of the library's longest album with the stand-in
-// companions: its second track a favourite, its first playing.
+// The album inspector's own companions, offline, so that nothing is sent.
+struct OfflineCompanions : QObject {
+    explicit OfflineCompanions(UserDefaults &defaults, QObject *parent)
+        : QObject(parent), online(defaults), session(online, clock), lyrics(session, OnlineEndpoints::ofBuild())
+    {
+        online.setEnabled(false);
+    }
+
+    void registerOver(MainWindowFixture &fixture, MacLibrary &library)
+    {
+        ai = std::make_unique<AIService>(fixture.playlists());
+        registerLyricsAndDetailsCompanions(registry, {&library, &fixture.playlists(), &fixture.player(), &online,
+                                                         &lyrics, &sonic, ai.get(), &fixture.menus().actions()});
+    }
+
+    OnlineFeatures online;
+    SystemPlayerClock clock;
+    NetworkSession session;
+    LyricsService lyrics;
+    SonicService sonic;
+    std::unique_ptr<AIService> ai;
+    MacAlbumCompanionRegistry registry;
+};
+
+// The album page of the library's longest album with its companions: its
+// second track a favourite, its first playing.
 ViewEntry albumPage(const char *name)
 {
     return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
         [](ViewServices &services, QObject &owner) {
-            struct Companions : QObject {
-                using QObject::QObject;
-                StandInCompanions standIns;
-            };
-            auto *companions = new Companions(&owner);
+            auto *companions = new OfflineCompanions(services.defaults, &owner);
             MainWindowFixtureOptions options;
             options.artworkCache = &services.artworkCache;
-            options.albumCompanions = &companions->standIns.registry;
+            options.albumCompanions = &companions->registry;
             auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
+            companions->registerOver(*fixture, services.library);
             const QList<MacAlbum> &albums = services.library.albums();
             if (!albums.isEmpty()) {
                 const MacAlbum album = *std::max_element(albums.begin(), albums.end(),
