@@ -2,6 +2,7 @@
 // drags of files, the file panels, the sheets and the AI mix request.
 #include "tests/library/import_fixtures.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo_mac_direct/ai/mix_intent_request_center.h"
@@ -76,19 +77,16 @@ protected:
             kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1180, 760});
     }
 
-    // Items by their place in the scene, popups and dialogs by their owner.
-    QObject *object(const QString &name)
+    // A dialog's own accept() takes its selection from the dialog on screen,
+    // which a test cannot fill: report the test's selection as the user's.
+    static void acceptAsChosen(QObject *dialog)
     {
-        QQuickItem *root = harness.window()->contentItem();
-        QList<QQuickItem *> items {root};
-        while (!items.isEmpty()) {
-            QQuickItem *item = items.takeFirst();
-            if (item->objectName() == name)
-                return item;
-            items << item->childItems();
-        }
-        return root->findChild<QObject *>(name);
+        QMetaObject::invokeMethod(dialog, "accepted");
+        QMetaObject::invokeMethod(dialog, "close");
     }
+
+    // Items by their place in the scene, popups and dialogs where they are declared.
+    QObject *object(const QString &name) { return harness.findObjectIfAny(name); }
 
     bool shows(const QString &name)
     {
@@ -199,7 +197,7 @@ TEST_F(MainWindowSheetsTest, ThePanelsOpenTheirDialogsAndImportWhatTheyChose)
 
     // The chooser, then its files dialog with the panel's texts.
     model().importMusic();
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("panels.chooser")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("panels.chooser")), 2000);
     EXPECT_EQ(
         object(QStringLiteral("panels.chooser.title"))->property("text"), QStringLiteral("Import music into Velmo"));
     EXPECT_EQ(object(QStringLiteral("panels.chooser.message"))->property("text"),
@@ -208,43 +206,43 @@ TEST_F(MainWindowSheetsTest, ThePanelsOpenTheirDialogsAndImportWhatTheyChose)
     harness.click(QStringLiteral("panels.chooser.files"));
     QObject *files = object(QStringLiteral("panels.files"));
     ASSERT_TRUE(files);
-    QTRY_VERIFY_WITH_TIMEOUT(files->property("visible").toBool(), 2000);
+    VELMO_TRY_VERIFY(files->property("visible").toBool(), 2000);
     EXPECT_FALSE(shows(QStringLiteral("panels.chooser")));
     EXPECT_EQ(files->property("acceptLabel"), QStringLiteral("Import"));
     EXPECT_EQ(files->property("title"), QStringLiteral("Import music into Velmo"));
     EXPECT_EQ(files->property("fileMode").toInt(), 1); // OpenFiles
     EXPECT_TRUE(files->property("nameFilters").toStringList().first().contains(QStringLiteral("*.flac *.FLAC")));
     files->setProperty("selectedFile", QUrl::fromLocalFile(track));
-    QMetaObject::invokeMethod(files, "accept");
-    QTRY_VERIFY_WITH_TIMEOUT(library().isImporting() || library().tracks().size() == 1, 5000);
+    acceptAsChosen(files);
+    VELMO_TRY_VERIFY(library().isImporting() || library().tracks().size() == 1, 5000);
     ASSERT_TRUE(importEnded());
     EXPECT_EQ(titles(), QStringList {"one"});
     EXPECT_EQ(panels.kind(), QString());
 
     // The folder dialog.
     model().importMusic();
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("panels.chooser")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("panels.chooser")), 2000);
     harness.click(QStringLiteral("panels.chooser.folder"));
     QObject *folderDialog = object(QStringLiteral("panels.folder"));
-    QTRY_VERIFY_WITH_TIMEOUT(folderDialog->property("visible").toBool(), 2000);
+    VELMO_TRY_VERIFY(folderDialog->property("visible").toBool(), 2000);
     EXPECT_EQ(folderDialog->property("acceptLabel"), QStringLiteral("Import"));
     folderDialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
-    QMetaObject::invokeMethod(folderDialog, "accept");
-    QTRY_VERIFY_WITH_TIMEOUT(library().tracks().size() == 3, 10000);
+    acceptAsChosen(folderDialog);
+    VELMO_TRY_VERIFY(library().tracks().size() == 3, 10000);
     ASSERT_TRUE(importEnded());
 
     // Cancelled in the chooser, then in a dialog: nothing.
     const QString status = library().status();
     model().importMusic();
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("panels.chooser")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("panels.chooser")), 2000);
     harness.press(Qt::Key_Escape);
-    QTRY_COMPARE_WITH_TIMEOUT(panels.kind(), QString(), 2000);
+    VELMO_TRY_COMPARE(panels.kind(), QString(), 2000);
     model().importMusic();
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("panels.chooser")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("panels.chooser")), 2000);
     harness.click(QStringLiteral("panels.chooser.files"));
-    QTRY_VERIFY_WITH_TIMEOUT(files->property("visible").toBool(), 2000);
+    VELMO_TRY_VERIFY(files->property("visible").toBool(), 2000);
     QMetaObject::invokeMethod(files, "reject");
-    QTRY_COMPARE_WITH_TIMEOUT(panels.kind(), QString(), 2000);
+    VELMO_TRY_COMPARE(panels.kind(), QString(), 2000);
     QTest::qWait(50);
     EXPECT_FALSE(library().isImporting());
     EXPECT_EQ(library().status(), status);
@@ -255,7 +253,7 @@ TEST_F(MainWindowSheetsTest, ThePanelsOpenTheirDialogsAndImportWhatTheyChose)
     model().openPlaylist(trip);
     model().commandActions().exportPlaylist();
     QObject *save = object(QStringLiteral("panels.save"));
-    QTRY_VERIFY_WITH_TIMEOUT(save->property("visible").toBool(), 2000);
+    VELMO_TRY_VERIFY(save->property("visible").toBool(), 2000);
     EXPECT_EQ(save->property("title"), QStringLiteral("Export Road Trip"));
     EXPECT_EQ(save->property("acceptLabel"), QStringLiteral("Export"));
     EXPECT_EQ(save->property("fileMode").toInt(), 2); // SaveFile
@@ -263,8 +261,8 @@ TEST_F(MainWindowSheetsTest, ThePanelsOpenTheirDialogsAndImportWhatTheyChose)
     EXPECT_EQ(panels.proposedFile().fileName(), QStringLiteral("Road Trip.m3u8"));
     const QString target = home.filePath(QStringLiteral("Road Trip.m3u8"));
     save->setProperty("selectedFile", QUrl::fromLocalFile(target));
-    QMetaObject::invokeMethod(save, "accept");
-    QTRY_COMPARE_WITH_TIMEOUT(library().status(), QStringLiteral("Exported Road Trip."), 5000);
+    acceptAsChosen(save);
+    VELMO_TRY_COMPARE(library().status(), QStringLiteral("Exported Road Trip."), 5000);
     EXPECT_TRUE(QFileInfo::exists(target));
 }
 
@@ -277,19 +275,19 @@ TEST_F(MainWindowSheetsTest, EachSheetShowsWhileItsFlagIsSetAndClosesIt)
     // Two songs selected, in another order: those two in library order.
     model().setSelectedTrackIDs({tracks[5].libraryID, tracks[1].libraryID});
     model().showTransferSheet();
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("transferSheet")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("transferSheet")), 2000);
     EXPECT_EQ(
         object(QStringLiteral("transferSheet.title"))->property("text"), QStringLiteral("Send to Velmo for iPhone"));
     EXPECT_EQ(object(QStringLiteral("transferSheet"))->property("trackIDs").toStringList(),
         (QStringList {tracks[1].libraryID, tracks[5].libraryID}));
     harness.press(Qt::Key_Escape);
     EXPECT_FALSE(model().showingTransfer());
-    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("transferSheet")), 2000);
+    VELMO_TRY_VERIFY(!shows(QStringLiteral("transferSheet")), 2000);
 
     // Nothing selected: every song.
     model().setSelectedTrackIDs({});
     harness.click(QStringLiteral("toolbar.sendToPhone"));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("transferSheet")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("transferSheet")), 2000);
     QStringList all;
     for (const MacTrack &track : tracks)
         all << track.libraryID;
@@ -298,7 +296,7 @@ TEST_F(MainWindowSheetsTest, EachSheetShowsWhileItsFlagIsSetAndClosesIt)
     EXPECT_FALSE(model().showingTransfer());
 
     harness.click(QStringLiteral("device.receive"));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("receiverSheet")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("receiverSheet")), 2000);
     harness.press(Qt::Key_Escape);
     EXPECT_FALSE(model().showingReceiver());
 
@@ -306,11 +304,11 @@ TEST_F(MainWindowSheetsTest, EachSheetShowsWhileItsFlagIsSetAndClosesIt)
     // stored trimmed, and its page in Playlists.
     harness.click(QStringLiteral("sidebar.Albums"));
     model().commandActions().newPlaylist();
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("newPlaylistSheet")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("newPlaylistSheet")), 2000);
     EXPECT_EQ(object(QStringLiteral("newPlaylistSheet.title"))->property("text"), QStringLiteral("New Playlist"));
     QObject *create = object(QStringLiteral("newPlaylistSheet.create"));
     EXPECT_FALSE(create->property("enabled").toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(object(QStringLiteral("newPlaylistSheet.name"))->property("activeFocus").toBool(), 2000);
+    VELMO_TRY_VERIFY(object(QStringLiteral("newPlaylistSheet.name"))->property("activeFocus").toBool(), 2000);
     harness.type(QStringLiteral("  Road  "));
     EXPECT_EQ(model().newPlaylistName(), QStringLiteral("  Road  "));
     EXPECT_TRUE(create->property("enabled").toBool());
@@ -318,7 +316,7 @@ TEST_F(MainWindowSheetsTest, EachSheetShowsWhileItsFlagIsSetAndClosesIt)
     EXPECT_FALSE(model().showingNewPlaylist());
     EXPECT_TRUE(model().newPlaylistName().isEmpty());
     EXPECT_EQ(model().section(), Section::playlists);
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("playlistPage")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("playlistPage")), 2000);
     EXPECT_EQ(fixture->view().pageTitle(), QStringLiteral("Road"));
     EXPECT_EQ(model().selectedPlaylist()->name, QStringLiteral("Road"));
     EXPECT_TRUE(model().selectedPlaylist()->tracks.isEmpty());
@@ -326,9 +324,9 @@ TEST_F(MainWindowSheetsTest, EachSheetShowsWhileItsFlagIsSetAndClosesIt)
     // A blank name: Create stays disabled and Return does nothing.
     const qsizetype playlists = fixture->playlists().userPlaylists().size();
     model().commandActions().newPlaylist();
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("newPlaylistSheet")), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(object(QStringLiteral("newPlaylistSheet.name"))->property("activeFocus").toBool(), 2000);
-    harness.type(QStringLiteral(" \t "));
+    VELMO_TRY_VERIFY(shows(QStringLiteral("newPlaylistSheet")), 2000);
+    VELMO_TRY_VERIFY(object(QStringLiteral("newPlaylistSheet.name"))->property("activeFocus").toBool(), 2000);
+    harness.type(QStringLiteral("   "));
     EXPECT_FALSE(create->property("enabled").toBool());
     harness.press(Qt::Key_Return);
     EXPECT_TRUE(model().showingNewPlaylist());
@@ -343,14 +341,14 @@ TEST_F(MainWindowSheetsTest, TheMixRequestSheetClosesTheRequestItWasShownFor)
     const MixIntentRequestCenter::Request a {QUuid::createUuid(), QStringLiteral("rainy morning")};
     mixCenter.open = a;
     ASSERT_TRUE(open(true));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("mixRequestSheet")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("mixRequestSheet")), 2000);
     EXPECT_EQ(object(QStringLiteral("mixRequestSheet.title"))->property("text"), QStringLiteral("Create AI Mix"));
 
     // Settings over it hides it without closing the request.
     model().showSettingsOverlay();
-    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("mixRequestSheet")), 2000);
+    VELMO_TRY_VERIFY(!shows(QStringLiteral("mixRequestSheet")), 2000);
     model().closeSettings();
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("mixRequestSheet")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("mixRequestSheet")), 2000);
     EXPECT_TRUE(mixCenter.closed.isEmpty());
 
     // The center moved on to B unannounced: closing still names A, so B stays.
@@ -362,10 +360,10 @@ TEST_F(MainWindowSheetsTest, TheMixRequestSheetClosesTheRequestItWasShownFor)
     EXPECT_EQ(model().presentedMixRequestID(), b.id);
 
     // B, now the presented one, closes for good.
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("mixRequestSheet")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("mixRequestSheet")), 2000);
     harness.click(QStringLiteral("mixRequestSheet.done"));
     EXPECT_EQ(mixCenter.closed, (QList<std::optional<QUuid>> {a.id, b.id}));
     EXPECT_FALSE(mixCenter.open);
     EXPECT_FALSE(model().isShowingMixRequest());
-    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("mixRequestSheet")), 2000);
+    VELMO_TRY_VERIFY(!shows(QStringLiteral("mixRequestSheet")), 2000);
 }

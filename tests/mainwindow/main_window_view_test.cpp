@@ -2,6 +2,7 @@
 // library of generated files and the real player on an offline output.
 #include "platform/user_defaults.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo_mac_direct/library/mac_library.h"
@@ -87,10 +88,11 @@ protected:
         return window ? findIn(window->contentItem(), objectName) : nullptr;
     }
 
+    // Popups are no items: the window holds them by name.
     bool shows(const QString &objectName)
     {
-        QQuickItem *found = item(objectName);
-        return found && found->isVisible() && found->opacity() > 0;
+        QObject *found = harness.findObjectIfAny(objectName);
+        return found && found->property("visible").toBool() && found->property("opacity").toDouble() > 0;
     }
 
     // What a layer of the page's backdrop shows: "albumBackdrop",
@@ -267,13 +269,13 @@ TEST_F(MainWindowViewTest, AFreshHomeOpensSettingsOnceOverTheWholeWindow)
     EXPECT_FALSE(model().showingSettings());
     QCoro::Task<> work = model().runStartupWork();
     // The work lets the window's first frame go first; a busy machine takes a while.
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("settingsOverlay")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("settingsOverlay")), 2000);
     ASSERT_TRUE(shows(QStringLiteral("settingsOverlay")));
     QQuickItem *panel = harness.find(QStringLiteral("settings.panel"));
     EXPECT_EQ(QSizeF(panel->width(), panel->height()), QSizeF(920, 672));
     EXPECT_EQ(textOf(harness.find(QStringLiteral("settings.title"))), QStringLiteral("Settings"));
     harness.window()->resize(1200, 900);
-    QTRY_COMPARE_WITH_TIMEOUT(panel->height(), 760.0, 2000);
+    VELMO_TRY_COMPARE(panel->height(), 760.0, 2000);
     EXPECT_DOUBLE_EQ(panel->width(), 920);
 
     harness.press(Qt::Key_Escape);
@@ -305,7 +307,7 @@ TEST_F(MainWindowViewTest, AnEmptyLibraryOffersTheImportInPlaceOfTheShelf)
     EXPECT_EQ(panels.imports, 1);
 
     ASSERT_TRUE(harness.importFixtureLibrary());
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("shelfPage")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("shelfPage")), 2000);
     EXPECT_FALSE(item(QStringLiteral("emptyLibraryPage")));
 }
 
@@ -323,8 +325,8 @@ TEST_F(MainWindowViewTest, AlbumAndPlaylistPagesStandOnTheirArtwork)
     EXPECT_EQ(backdropLayer(QStringLiteral("front")), QStringLiteral("albumBackdrop"));
     const QString cover = frontBackdrop()->property("artworkKey").toString();
     EXPECT_FALSE(cover.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(frontBackdrop()->property("hasArtwork").toBool(), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(backdropLayer(QStringLiteral("behind")), QString(), 2000);
+    VELMO_TRY_VERIFY(frontBackdrop()->property("hasArtwork").toBool(), 3000);
+    VELMO_TRY_COMPARE(backdropLayer(QStringLiteral("behind")), QString(), 2000);
     // In the window's own backdrop, behind all content.
     EXPECT_TRUE(item(QStringLiteral("backdrop"))->isAncestorOf(item(QStringLiteral("detailBackdrop"))));
     EXPECT_FALSE(item(QStringLiteral("detailBackdrop"))->isEnabled());
@@ -346,7 +348,7 @@ TEST_F(MainWindowViewTest, AlbumAndPlaylistPagesStandOnTheirArtwork)
 
     harness.click(QStringLiteral("sidebar.Shelf"));
     EXPECT_EQ(backdropLayer(QStringLiteral("front")), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(backdropLayer(QStringLiteral("behind")), QString(), 2000);
+    VELMO_TRY_COMPARE(backdropLayer(QStringLiteral("behind")), QString(), 2000);
 }
 
 TEST_F(MainWindowViewTest, TheSearchFieldEditsClearsAndKeepsItsFocus)
@@ -368,9 +370,9 @@ TEST_F(MainWindowViewTest, TheSearchFieldEditsClearsAndKeepsItsFocus)
     harness.type(QStringLiteral("zzqx"));
     EXPECT_FALSE(harness.find(QStringLiteral("toolbar.shuffle"))->isEnabled());
     harness.press(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("songsPage")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("songsPage")), 2000);
     field = harness.find(QStringLiteral("toolbar.searchField"));
-    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), 2000);
+    VELMO_TRY_VERIFY(field->hasActiveFocus(), 2000);
     EXPECT_TRUE(model().searchFocused());
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("zzqx"));
 
@@ -378,7 +380,7 @@ TEST_F(MainWindowViewTest, TheSearchFieldEditsClearsAndKeepsItsFocus)
     harness.find(QStringLiteral("sidebar.Albums"))->forceActiveFocus();
     EXPECT_FALSE(model().searchFocused());
     model().openDeepLink(QStringLiteral("velmox://search"));
-    QTRY_VERIFY_WITH_TIMEOUT(harness.find(QStringLiteral("toolbar.searchField"))->hasActiveFocus(), 2000);
+    VELMO_TRY_VERIFY(harness.find(QStringLiteral("toolbar.searchField"))->hasActiveFocus(), 2000);
 }
 
 TEST_F(MainWindowViewTest, TheBannerTheDropHighlightAndSettingsLieOverTheWindow)
@@ -388,7 +390,7 @@ TEST_F(MainWindowViewTest, TheBannerTheDropHighlightAndSettingsLieOverTheWindow)
     EXPECT_FALSE(shows(QStringLiteral("scanBanner")));
     using Phase = ScanBannerProgress::Phase;
     banner.setProgress(true, QStringLiteral("Searching Music (1 of 1)…"), {Phase::listing, 0, 0});
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("scanBanner")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("scanBanner")), 2000);
     EXPECT_EQ(textOf(item(QStringLiteral("scanBanner.title"))), QStringLiteral("Finding your music"));
     EXPECT_FALSE(shows(QStringLiteral("scanBanner.counter")));
     EXPECT_TRUE(shows(QStringLiteral("scanBanner.caption")));
@@ -434,7 +436,7 @@ TEST_F(MainWindowViewTest, TheCoverSizeSliderStoresEveryMove)
     const QString key = MainWindowModel::kShelfArtworkScaleKey;
     harness.click(QStringLiteral("toolbar.coverSize"));
     ASSERT_TRUE(model().showingCoverSizeControl());
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("coverSize.popover")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("coverSize.popover")), 2000);
     QQuickItem *slider = harness.find(QStringLiteral("mac.shelf.coverSizeSlider"));
     QQuickItem *percent = harness.find(QStringLiteral("coverSize.percent"));
     QQuickItem *reset = harness.find(QStringLiteral("coverSize.reset"));
@@ -468,7 +470,7 @@ TEST_F(MainWindowViewTest, TheCoverSizeSliderStoresEveryMove)
 
     // A click outside closes it.
     QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(600, 500));
-    QTRY_VERIFY_WITH_TIMEOUT(!model().showingCoverSizeControl(), 2000);
+    VELMO_TRY_VERIFY(!model().showingCoverSizeControl(), 2000);
 }
 
 TEST_F(MainWindowViewTest, TheAppleMusicArtistPageCoversThePageBelowAndGivesItBack)

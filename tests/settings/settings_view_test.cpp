@@ -1,4 +1,5 @@
 #include "platform/user_defaults.h"
+#include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo_mac_direct/library/mac_library.h"
@@ -46,8 +47,7 @@ protected:
 
     bool shows(const QString &name)
     {
-        QQuickItem *root = harness.window()->contentItem();
-        QObject *found = root->findChild<QObject *>(name);
+        QObject *found = harness.findObjectIfAny(name);
         return found && found->property("visible").toBool();
     }
 
@@ -70,7 +70,7 @@ TEST_F(SettingsWindowTest, TheStoredOrderOpensAndADragOverACardTakesItsPlace)
     EXPECT_EQ(harness.defaults().stringValue(MacSettingsCardOrderModel::kStoredOrderKey),
         QStringLiteral(
             "related,appearance,about,safety,library,appleMusic,playback,intelligence,lastFM,online,addMusic"));
-    QTRY_VERIFY_WITH_TIMEOUT(
+    VELMO_TRY_VERIFY(
         sceneY(QStringLiteral("settings.card.appearance")) < sceneY(QStringLiteral("settings.card.about")), 2000);
     EXPECT_LT(sceneY(QStringLiteral("settings.card.appearance")), sceneY(QStringLiteral("settings.card.about")));
 }
@@ -119,25 +119,27 @@ TEST_F(SettingsWindowTest, EscapeClosesTheAboutSheetAloneThenSettings)
             "about,addMusic,online,lastFM,intelligence,playback,appleMusic,library,safety,appearance,related"));
     ASSERT_TRUE(harness.load(QStringLiteral("main-settings")));
     QQuickItem *overlay = harness.find(QStringLiteral("settingsOverlay"));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        harness.window()->contentItem()->findChild<QQuickItem *>(QStringLiteral("about.open")), 2000);
+    // The stored order moves the card to the top with an animation.
+    VELMO_TRY_VERIFY(harness.findIfAny(QStringLiteral("about.open"))
+            && sceneY(QStringLiteral("about.open")) > 0 && sceneY(QStringLiteral("about.open")) < 600,
+        2000);
     EXPECT_TRUE(text(QStringLiteral("about.versionLine")).startsWith(QStringLiteral("Version ")));
 
     harness.click(QStringLiteral("about.open"));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("aboutSheet")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("settings.aboutSheet")), 2000);
     harness.click(QStringLiteral("notice.Velmo"));
     EXPECT_TRUE(shows(QStringLiteral("notice.Velmo.text")));
 
     harness.press(Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("aboutSheet")), 2000);
+    VELMO_TRY_VERIFY(!shows(QStringLiteral("settings.aboutSheet")), 2000);
     EXPECT_TRUE(overlay->property("shown").toBool());
 
     // Opened again, its rows start closed.
     harness.click(QStringLiteral("about.open"));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("aboutSheet")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("settings.aboutSheet")), 2000);
     EXPECT_FALSE(shows(QStringLiteral("notice.Velmo.text")));
     harness.press(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("aboutSheet")), 2000);
+    VELMO_TRY_VERIFY(!shows(QStringLiteral("settings.aboutSheet")), 2000);
 
     harness.press(Qt::Key_Escape);
     EXPECT_FALSE(overlay->property("shown").toBool());
@@ -153,34 +155,34 @@ TEST_F(SettingsWindowTest, AddMusicRowsOpenTheirPanelsAndSheetsInFront)
             "addMusic,about,online,lastFM,intelligence,playback,appleMusic,library,safety,appearance,related"));
     ASSERT_TRUE(harness.load(QStringLiteral("main-settings")));
     QQuickItem *overlay = harness.find(QStringLiteral("settingsOverlay"));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        harness.window()->contentItem()->findChild<QQuickItem *>(QStringLiteral("addMusic.files")), 2000);
+    VELMO_TRY_VERIFY(
+        harness.findIfAny(QStringLiteral("addMusic.files")), 2000);
 
     harness.click(QStringLiteral("addMusic.files"));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("panels.chooser")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("panels.chooser")), 2000);
     EXPECT_EQ(text(QStringLiteral("panels.chooser.title")), QStringLiteral("Import music into Velmo"));
     harness.click(QStringLiteral("panels.chooser.cancel"));
-    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("panels.chooser")), 2000);
+    VELMO_TRY_VERIFY(!shows(QStringLiteral("panels.chooser")), 2000);
     EXPECT_TRUE(overlay->property("shown").toBool());
 
     harness.click(QStringLiteral("addMusic.watch"));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("watchedFoldersSheet")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("watchedFoldersSheet")), 2000);
     EXPECT_TRUE(shows(QStringLiteral("watched.empty")));
     EXPECT_FALSE(harness.find(QStringLiteral("watched.scan"))->isEnabled());
     harness.press(Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!shows(QStringLiteral("watchedFoldersSheet")), 2000);
+    VELMO_TRY_VERIFY(!shows(QStringLiteral("watchedFoldersSheet")), 2000);
     EXPECT_TRUE(overlay->property("shown").toBool());
 
     harness.library().setIsImporting(true);
     harness.library().setStatus(QStringLiteral("Reading music…"));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("addMusic.progress")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("addMusic.progress")), 2000);
     EXPECT_EQ(text(QStringLiteral("addMusic.remaining")), QStringLiteral("Calculating time remaining…"));
     EXPECT_FALSE(harness.find(QStringLiteral("addMusic.files"))->isEnabled());
     EXPECT_FALSE(harness.find(QStringLiteral("addMusic.audioCD"))->isEnabled());
     EXPECT_TRUE(harness.find(QStringLiteral("addMusic.nas"))->isEnabled());
     harness.library().setIsImporting(false);
     harness.library().setStatus(QStringLiteral("3 added"));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("addMusic.finished")), 2000);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("addMusic.finished")), 2000);
     EXPECT_TRUE(harness.find(QStringLiteral("addMusic.files"))->isEnabled());
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/view_harness.h"
 
 #include <QAccessible>
+#include <QQmlListReference>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,22 @@ QQuickItem *findInItemTree(QQuickItem *item, const QString &objectName)
         return item;
     for (QQuickItem *child : item->childItems()) {
         if (QQuickItem *found = findInItemTree(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// Popups and dialogs are no items: an item holds them among its resources.
+QObject *findInResources(QQuickItem *item, const QString &objectName)
+{
+    const QQmlListReference resources(item, "resources");
+    for (qsizetype i = 0; i < resources.count(); ++i) {
+        QObject *resource = resources.at(i);
+        if (resource && resource->objectName() == objectName)
+            return resource;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QObject *found = findInResources(child, objectName))
             return found;
     }
     return nullptr;
@@ -118,6 +135,17 @@ QQuickItem *ViewHarness::findIfAny(const QString &objectName) const
     if (!item && root)
         item = findInItemTree(root, objectName);
     return item;
+}
+
+QObject *ViewHarness::findObjectIfAny(const QString &objectName) const
+{
+    if (!window())
+        return nullptr;
+    if (QQuickItem *item = findIfAny(objectName))
+        return item;
+    if (QObject *owned = window()->findChild<QObject *>(objectName))
+        return owned;
+    return findInResources(window()->contentItem(), objectName);
 }
 
 QQuickItem *ViewHarness::findUnder(QQuickItem *root, const QString &objectName)

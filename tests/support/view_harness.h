@@ -25,6 +25,9 @@ public:
     QQuickItem *find(const QString &objectName) const;
     // The same without a failure, for items that come and go (a popup's).
     QQuickItem *findIfAny(const QString &objectName) const;
+    // The item, popup or dialog of that objectName, if any: popups are found
+    // where they are declared, open or not.
+    QObject *findObjectIfAny(const QString &objectName) const;
     // The item of that objectName in `root`'s item tree, `root` included.
     static QQuickItem *findUnder(QQuickItem *root, const QString &objectName);
 

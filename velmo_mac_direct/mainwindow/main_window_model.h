@@ -283,7 +283,7 @@ public:
     void openLibrarian();
     void toggleCoverSizeControl();
     void shuffleLibrary();
-    void createPlaylistFromSheet();
+    Q_INVOKABLE void createPlaylistFromSheet();
     // Files dropped on the window: one import; the drop is always accepted.
     bool importDroppedItems(const QStringList &paths);
 
