@@ -7,10 +7,12 @@
 // processor time and the frames the window swapped:
 //   STATE: cpu P % of one core, F frames/s
 // for "playing, window closed", "playing, window open", "playing, visualiser
-// off" and "paused, window open", then "ambience blurs: K". The goals: paused
-// with the window open, no frame and under 1 % of one core; playing with it
-// open, at most 20 frames/s and within 20 % of one core above the closed
-// window; one blur per track.
+// off" and "paused, window open", then, the window closed, for "playing, mini
+// player open" (the 470 × 138 mini-player window), then "ambience blurs: K".
+// The goals: paused with the window open, no frame and under 1 % of one core;
+// playing with it open, at most 20 frames/s and within 20 % of one core above
+// the closed window; playing with the mini player open, at most 4 frames/s;
+// one blur per track and size class.
 // Needs a display with OpenGL:
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_now_playing
 #include "bench/ambience_blurs.h"
@@ -27,9 +29,11 @@
 #include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
 #include "velmo_mac_direct/playerviews/mac_player_inspector_panes.h"
 #include "velmo_mac_direct/playerviews/mac_player_window_state.h"
+#include "velmo_mac_direct/playerviews/mini_player_view_model.h"
 #include "velmo_mac_direct/playerviews/now_playing_view_model.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
 #include "velmo_mac_direct/shell/mac_theme.h"
+#include "velmo_mac_direct/shell/mac_window_registry.h"
 #include "velmo_mac_direct/shell/theme.h"
 
 #include <QCommandLineParser>
@@ -136,6 +140,9 @@ struct NowPlayingScreen {
     MacPlayerInspectorPanes panes;
     PlayerViewModel playerModel {{&player, &library, &defaults, &artworkCache, nullptr, {}}};
     std::unique_ptr<NowPlayingViewModel> nowPlaying;
+    // The mini player's window reads the float setting from the registry.
+    MacWindowRegistry windows {engine, defaults};
+    std::unique_ptr<MiniPlayerViewModel> miniPlayer;
 
     NowPlayingScreen()
     {
@@ -151,6 +158,14 @@ struct NowPlayingScreen {
         services.panes = &panes;
         services.accent = [this] { return AppearanceColor {theme.accent(), theme.accent()}; };
         nowPlaying = std::make_unique<NowPlayingViewModel>(std::move(services));
+        MacWindowRegistry::provide(engine, windows);
+        MiniPlayerViewModel::Services mini;
+        mini.playerModel = &playerModel;
+        mini.player = &player;
+        mini.library = &library;
+        mini.defaults = &defaults;
+        mini.windowState = &windowState;
+        miniPlayer = std::make_unique<MiniPlayerViewModel>(std::move(mini));
     }
 
     OfflineAudioOutput *offline() { return dynamic_cast<OfflineAudioOutput *>(output.get()); }
@@ -248,6 +263,24 @@ int main(int argc, char **argv)
     s.player.togglePlayPause();
     runFor(500);
     measure("paused, window open");
+
+    // The mini player alone, playing.
+    window->close();
+    QQmlComponent miniComponent(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/MiniPlayerWindow.qml")));
+    const std::unique_ptr<QObject> miniObject(
+        miniComponent.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(s.miniPlayer.get())}}));
+    auto *mini = qobject_cast<QQuickWindow *>(miniObject.get());
+    if (!mini) {
+        QTextStream(stderr) << "The mini player could not be made: " << miniComponent.errorString() << Qt::endl;
+        return 1;
+    }
+    int miniFrames = 0;
+    s.player.togglePlayPause();
+    if (!bench::showAndWaitForFirstFrame(*mini, miniFrames))
+        return 1;
+    runFor(1500);
+    QObject::connect(mini, &QQuickWindow::frameSwapped, mini, [&frames] { ++frames; });
+    measure("playing, mini player open");
     out << "ambience blurs: " << bench::ambienceBlurCount(s.artworkCache) << Qt::endl;
     return 0;
 }

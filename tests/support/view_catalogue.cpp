@@ -29,6 +29,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo_mac_direct/playerviews/mini_player_view_model.h"
 #include "velmo_mac_direct/playerviews/now_playing_view_model.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
 #include "velmo_mac_direct/playerviews/sharing_picker.h"
@@ -326,6 +327,50 @@ ViewEntry nowPlaying(const char *name, bool playing)
         }};
 }
 
+// The mini-player window over the fixture's player; with `playing`, the
+// first album from its second song, paused two fifths in, its song a
+// favourite.
+ViewEntry miniPlayer(const char *name, bool playing)
+{
+    return {QString::fromLatin1(name), moduleFile("Shell", "MiniPlayerWindow.qml"), true, {},
+        [playing](ViewServices &services, QObject &owner) {
+            auto *fixture
+                = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
+            if (playing) {
+                playFirstAlbum(*fixture, services.library);
+                DesktopPlayer &player = fixture->player();
+                // The engine starts the song a moment later: paused then,
+                // two fifths in.
+                const auto pauseInside = [&player] {
+                    player.togglePlayPause();
+                    player.seek(player.duration() * 0.4);
+                };
+                if (player.isPlaying()) {
+                    pauseInside();
+                } else {
+                    auto started = std::make_shared<QMetaObject::Connection>();
+                    *started = QObject::connect(
+                        &player, &DesktopPlayer::isPlayingChanged, fixture, [&player, pauseInside, started] {
+                            if (!player.isPlaying())
+                                return;
+                            QObject::disconnect(*started);
+                            pauseInside();
+                        });
+                }
+                if (const std::optional<MacTrack> current = player.currentTrack())
+                    services.library.toggleFavorite(*current);
+            }
+            MiniPlayerViewModel::Services mini;
+            mini.playerModel = &fixture->playerBar();
+            mini.player = &fixture->player();
+            mini.library = &services.library;
+            mini.defaults = &services.defaults;
+            mini.windowState = &fixture->windowState();
+            auto *model = new MiniPlayerViewModel(std::move(mini), &owner);
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(model)}};
+        }};
+}
+
 // The library's albums as tiles, and one album without a cover.
 QVariantMap albumTiles(ViewServices &services, QObject &owner)
 {
@@ -607,6 +652,9 @@ const std::vector<ViewEntry> &viewCatalogue()
             }},
         shareComposer("share-composer", false),
         shareComposer("share-composer-album", true),
+        // The mini player, playing and with nothing to play.
+        miniPlayer("mini-player", true),
+        miniPlayer("mini-player-nothing", false),
     };
     return catalogue;
 }

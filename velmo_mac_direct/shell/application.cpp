@@ -15,6 +15,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playerviews/mac_player_window_state.h"
+#include "velmo_mac_direct/playerviews/mini_player_view_model.h"
 #include "velmo_mac_direct/playerviews/now_playing_view_model.h"
 #include "velmo_mac_direct/playerviews/player_view_model.h"
 #include "velmo_mac_direct/playerviews/sharing_picker.h"
@@ -110,6 +111,8 @@ public:
                 mainWindowMade(window);
             else if (id == MacWindowRegistry::kNowPlaying)
                 window.setProperty("view", QVariant::fromValue(&nowPlayingViewModel()));
+            else if (id == MacWindowRegistry::kMiniPlayer)
+                window.setProperty("view", QVariant::fromValue(&miniPlayerViewModel()));
         };
     }
 
@@ -118,6 +121,10 @@ public:
         // The main window's views end before their model.
         if (QQuickWindow *nowPlaying = m_windows.window(MacWindowRegistry::kNowPlaying))
             nowPlaying->setProperty("view", QVariant::fromValue(static_cast<NowPlayingViewModel *>(nullptr)));
+        for (QQuickWindow *mini : {m_windows.window(MacWindowRegistry::kMiniPlayer), m_windows.panel()}) {
+            if (mini)
+                mini->setProperty("view", QVariant::fromValue(static_cast<MiniPlayerViewModel *>(nullptr)));
+        }
         if (QQuickWindow *main = m_windows.window(MacWindowRegistry::kMain)) {
             main->setProperty("settingsHost", QVariant::fromValue(static_cast<QObject *>(nullptr)));
             main->setProperty("view", QVariant::fromValue(static_cast<MainWindowView *>(nullptr)));
@@ -339,6 +346,23 @@ private:
         return *m_nowPlayingViewModel;
     }
 
+    // The mini-player window's and the tray panel's.
+    MiniPlayerViewModel &miniPlayerViewModel()
+    {
+        if (!m_miniPlayerViewModel) {
+            MiniPlayerViewModel::Services services;
+            services.playerModel = &playerViewModel();
+            services.player = &m_services.player();
+            services.library = &m_services.library();
+            services.defaults = &m_services.defaults();
+            services.windowState = &m_services.playerWindowState();
+            services.openWindow = [this](const QString &id) { m_windows.open(id); };
+            services.dismissWindow = [this](const QString &id) { m_windows.close(id); };
+            m_miniPlayerViewModel = std::make_unique<MiniPlayerViewModel>(std::move(services));
+        }
+        return *m_miniPlayerViewModel;
+    }
+
     MacLibraryCardServices libraryCardServices()
     {
         MacLibraryCardServices cards;
@@ -380,6 +404,7 @@ private:
     std::unique_ptr<MainWindowModel> m_mainWindowModel;
     std::unique_ptr<PlayerViewModel> m_playerViewModel;
     std::unique_ptr<NowPlayingViewModel> m_nowPlayingViewModel;
+    std::unique_ptr<MiniPlayerViewModel> m_miniPlayerViewModel;
     std::unique_ptr<MainWindowView> m_mainWindowView;
     DesktopUrlOpener m_urlOpener;
     // Every settings window's backups, restores and diagnostics, in turn.

@@ -59,6 +59,12 @@ QQuickWindow *MacWindowRegistry::open(const QString &id)
     return window;
 }
 
+void MacWindowRegistry::close(const QString &id)
+{
+    if (QQuickWindow *window = this->window(id))
+        window->close();
+}
+
 QQuickWindow *MacWindowRegistry::window(const QString &id) const
 {
     return m_windows.value(id).data();

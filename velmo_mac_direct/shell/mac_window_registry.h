@@ -37,11 +37,15 @@ public:
     // Shows and raises the window `id`, making it first when needed; null for
     // an unknown id or a window that could not be made.
     Q_INVOKABLE QQuickWindow *open(const QString &id);
+    // Closes (hides) the window `id` when it was made; a tray panel stays.
+    Q_INVOKABLE void close(const QString &id);
     // Shows a frameless mini-player panel with its corner nearest `anchor`
     // (the tray icon or the pointer), inside that screen.
     QQuickWindow *openPanel(QPoint anchor);
     // The window `id` when it was made and still exists.
     QQuickWindow *window(const QString &id) const;
+    // The tray's mini-player panel when it was made.
+    QQuickWindow *panel() const { return m_panel.data(); }
     // Called with every window when it is made.
     std::function<void(const QString &id, QQuickWindow &)> onWindowMade;
 

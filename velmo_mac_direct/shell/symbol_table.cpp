@@ -70,6 +70,7 @@ constexpr SymbolGlyph kSymbols[] = {
     {"macwindow", "web_asset", 0xe069},
     {"magnifyingglass", "search", 0xe8b6},
     {"metronome.fill", "av_timer", 0xe01b},
+    {"minus", "remove", 0xe15b},
     {"minus.circle", "remove_circle_outline", 0xe15d},
     {"moon.fill", "dark_mode", 0xe51c},
     {"moon.zzz", "bedtime", 0xef44},

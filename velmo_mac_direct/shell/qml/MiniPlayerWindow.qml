@@ -1,14 +1,20 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 import Velmo.Shell
+import Velmo.PlayerViews
 
-// The mini player: a fixed 470 × 138 window without a title bar, moved by
-// dragging its background; as a panel by the tray icon it closes when it
-// loses the focus.
+// The mini player: a fixed 470 × 138 window without a title bar and with a
+// clear background, moved by dragging its background, with its own small
+// close and minimise buttons in the top-left corner; on top of other windows
+// while "Float Above Other Windows" holds, whichever mini player set it. As
+// a panel by the tray icon it closes when it loses the focus. Its content
+// once the application hands it its view-model, the vinyl field until then.
 Window {
     id: miniPlayer
     objectName: panel ? "mini-player-panel" : "mini-player"
     property bool panel: false
+    property MiniPlayerViewModel view: null
     width: 470
     height: 138
     minimumWidth: 470
@@ -18,7 +24,7 @@ Window {
     title: "Mini Player"
     flags: (panel ? Qt.Tool : Qt.Window) | Qt.FramelessWindowHint
            | (Windows.miniPlayerOnTop ? Qt.WindowStaysOnTopHint : 0)
-    color: Theme.dark ? "#0b0f17" : "#e7e9ed"
+    color: "transparent"
     palette.highlight: Theme.accent
 
     onActiveChanged: {
@@ -26,13 +32,78 @@ Window {
             close()
     }
 
-    VinylBackdrop {
+    VinylField {
         anchors.fill: parent
+        visible: miniPlayer.view === null
     }
 
+    // Under the content: presses where no control lies move the window.
     MouseArea {
         objectName: "moveArea"
         anchors.fill: parent
         onPressed: miniPlayer.startSystemMove()
+    }
+
+    Loader {
+        objectName: "content"
+        anchors.fill: parent
+        active: miniPlayer.view !== null
+        sourceComponent: MacMiniPlayerView {
+            view: miniPlayer.view
+        }
+    }
+
+    // A round window button; its symbol shows while the pointer is over the
+    // pair.
+    component WindowButton: AbstractButton {
+        id: windowButton
+        property color fill
+        property string symbol
+        property bool showsSymbol: false
+        width: 12
+        height: 12
+        focusPolicy: Qt.NoFocus
+        Accessible.role: Accessible.Button
+
+        background: Rectangle {
+            radius: 6
+            color: windowButton.down ? Qt.darker(windowButton.fill, 1.2) : windowButton.fill
+            border.width: 0.5
+            border.color: Qt.rgba(0, 0, 0, 0.2)
+        }
+        contentItem: Icon {
+            name: windowButton.symbol
+            size: 10
+            color: Qt.rgba(0, 0, 0, 0.6)
+            visible: windowButton.showsSymbol
+        }
+    }
+
+    Row {
+        objectName: "windowButtons"
+        x: 9
+        y: 8
+        spacing: 7
+
+        HoverHandler {
+            id: buttonsHover
+        }
+
+        WindowButton {
+            objectName: "windowButtons.close"
+            fill: "#ff5f57"
+            symbol: "xmark"
+            showsSymbol: buttonsHover.hovered
+            Accessible.name: "Close"
+            onClicked: miniPlayer.close()
+        }
+        WindowButton {
+            objectName: "windowButtons.minimize"
+            fill: "#febc2e"
+            symbol: "minus"
+            showsSymbol: buttonsHover.hovered
+            Accessible.name: "Minimize"
+            onClicked: miniPlayer.showMinimized()
+        }
     }
 }
