@@ -176,7 +176,7 @@ TEST_F(MiniPlayerViewTest, TheControlsDriveThePlayer)
     EXPECT_FALSE(findIn(window, QStringLiteral("miniPlayer.playPause")));
     EXPECT_FALSE(findIn(window, QStringLiteral("miniPlayer.artwork")));
     // Only the window's own buttons are there to press.
-    EXPECT_EQ(harness->tabOrder(), QStringList {});
+    EXPECT_EQ(harness->tabOrder(), (QStringList {"windowButtons.close", "windowButtons.minimize"}));
     EXPECT_TRUE(shownIn(window, QStringLiteral("windowButtons.close")));
 
     ASSERT_NO_FATAL_FAILURE(play());
@@ -187,8 +187,9 @@ TEST_F(MiniPlayerViewTest, TheControlsDriveThePlayer)
     const QStringList unnamed = harness->controlsWithoutAccessibleName();
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u", ").toStdString();
     EXPECT_EQ(harness->tabOrder(),
-        (QStringList {"miniPlayer.artwork", "miniPlayer.favorite", "miniPlayer.menuButton", "miniPlayer.progress",
-            "miniPlayer.previous", "miniPlayer.playPause", "miniPlayer.next", "miniPlayer.upNext"}));
+        (QStringList {"windowButtons.close", "windowButtons.minimize", "miniPlayer.artwork", "miniPlayer.favorite",
+            "miniPlayer.menuButton", "miniPlayer.progress", "miniPlayer.previous", "miniPlayer.playPause",
+            "miniPlayer.next", "miniPlayer.upNext"}));
 
     harness->click(QStringLiteral("miniPlayer.playPause"));
     EXPECT_FALSE(player().isPlaying());

@@ -37,6 +37,36 @@ Window {
         visible: miniPlayer.view === null
     }
 
+    Row {
+        objectName: "windowButtons"
+        // Over the content, first in the Tab order.
+        z: 1
+        x: 9
+        y: 8
+        spacing: 7
+
+        HoverHandler {
+            id: buttonsHover
+        }
+
+        WindowButton {
+            objectName: "windowButtons.close"
+            fill: "#ff5f57"
+            symbol: "xmark"
+            showsSymbol: buttonsHover.hovered
+            Accessible.name: "Close"
+            onClicked: miniPlayer.close()
+        }
+        WindowButton {
+            objectName: "windowButtons.minimize"
+            fill: "#febc2e"
+            symbol: "minus"
+            showsSymbol: buttonsHover.hovered
+            Accessible.name: "Minimize"
+            onClicked: miniPlayer.showMinimized()
+        }
+    }
+
     // Under the content: presses where no control lies move the window.
     MouseArea {
         objectName: "moveArea"
@@ -62,48 +92,20 @@ Window {
         property bool showsSymbol: false
         width: 12
         height: 12
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         Accessible.role: Accessible.Button
 
         background: Rectangle {
             radius: 6
             color: windowButton.down ? Qt.darker(windowButton.fill, 1.2) : windowButton.fill
-            border.width: 0.5
-            border.color: Qt.rgba(0, 0, 0, 0.2)
+            border.width: windowButton.visualFocus ? 2 : 0.5
+            border.color: windowButton.visualFocus ? Theme.accent : Qt.rgba(0, 0, 0, 0.2)
         }
         contentItem: Icon {
             name: windowButton.symbol
             size: 10
             color: Qt.rgba(0, 0, 0, 0.6)
-            visible: windowButton.showsSymbol
-        }
-    }
-
-    Row {
-        objectName: "windowButtons"
-        x: 9
-        y: 8
-        spacing: 7
-
-        HoverHandler {
-            id: buttonsHover
-        }
-
-        WindowButton {
-            objectName: "windowButtons.close"
-            fill: "#ff5f57"
-            symbol: "xmark"
-            showsSymbol: buttonsHover.hovered
-            Accessible.name: "Close"
-            onClicked: miniPlayer.close()
-        }
-        WindowButton {
-            objectName: "windowButtons.minimize"
-            fill: "#febc2e"
-            symbol: "minus"
-            showsSymbol: buttonsHover.hovered
-            Accessible.name: "Minimize"
-            onClicked: miniPlayer.showMinimized()
+            visible: windowButton.showsSymbol || windowButton.visualFocus
         }
     }
 }
