@@ -84,3 +84,31 @@ TEST(SquareArtworkJPEG, NothingForSmallOrUndecodableImages)
     EXPECT_FALSE(squareArtworkJPEG(test::solidImage({200, 200}, Qt::red).left(40), 1600));
     EXPECT_FALSE(squareArtworkJPEG(test::solidImage({200, 200}, Qt::red), 0));
 }
+
+// Transparent pixels with leftover colour under a zero alpha, and a
+// half-transparent white band: the cover is black where nothing was drawn,
+// grey under the band, and byte for byte the same on every run.
+TEST(SquareArtworkJPEG, TransparentPartsTurnBlack)
+{
+    QImage image(300, 200, QImage::Format_ARGB32);
+    image.fill(QColor(255, 40, 200, 0));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 300; ++x)
+            image.setPixelColor(x, 90 + y, QColor(255, 255, 255, 128));
+    const QByteArray png = test::encodedImage(image);
+
+    const std::optional<QByteArray> first = squareArtworkJPEG(png, 1600);
+    const std::optional<QByteArray> second = squareArtworkJPEG(png, 1600);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, second);
+    QByteArray format;
+    const QImage result = decodedJPEG(*first, &format);
+    ASSERT_EQ(result.size(), QSize(200, 200));
+    for (const QPoint at : {QPoint(0, 0), QPoint(199, 0), QPoint(100, 40), QPoint(0, 199), QPoint(199, 199)}) {
+        const QColor colour = result.pixelColor(at);
+        EXPECT_LT(std::max({colour.red(), colour.green(), colour.blue()}), 12) << at.x() << "," << at.y();
+    }
+    const QColor band = result.pixelColor(100, 100);
+    EXPECT_NEAR(band.red(), 128, 12);
+    EXPECT_NEAR(band.blue(), 128, 12);
+}

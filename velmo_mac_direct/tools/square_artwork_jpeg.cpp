@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -43,10 +44,21 @@ std::optional<QByteArray> squareArtworkJPEG(const QByteArray &from, int maxPixel
 
     // Qt's smooth scaling averages the source pixels of each target pixel,
     // so a large cover scaled down a long way keeps its detail.
-    const QImage canvas
+    const QImage scaled
         = target == side ? square : square.scaled(target, target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull())
+        return std::nullopt;
+    // A new canvas holds whatever memory it was given, and transparent
+    // pixels keep their colour under a zero alpha: drawn over opaque black,
+    // they turn black, the same bytes on every run.
+    QImage canvas(target, target, QImage::Format_RGB32);
     if (canvas.isNull())
         return std::nullopt;
+    canvas.fill(Qt::black);
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(0, 0, scaled);
+    }
 
     QByteArray jpeg;
     QBuffer output(&jpeg);
@@ -54,7 +66,7 @@ std::optional<QByteArray> squareArtworkJPEG(const QByteArray &from, int maxPixel
         return std::nullopt;
     QImageWriter writer(&output, "jpeg");
     writer.setQuality(kJPEGQuality);
-    if (!writer.write(canvas.convertToFormat(QImage::Format_RGB32)))
+    if (!writer.write(canvas))
         return std::nullopt;
     return jpeg;
 }
