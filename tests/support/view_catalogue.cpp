@@ -37,6 +37,14 @@
 #include "velmo_mac_direct/settings/mac_settings_host.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
 #include "velmo_mac_direct/shell/mac_accent.h"
+// The artwork search sheet's, over a loopback catalogue.
+#include "tests/support/fake_http_server.h"
+#include "velmo_mac_direct/online/artwork_service.h"
+#include "velmo_mac_direct/online/music_brainz_request_gate.h"
+#include "velmo_mac_direct/tools/artwork_search_sheet_model.h"
+#include "velmo_mac_direct/tools/remote_image_provider.h"
+#include <QJsonObject>
+#include <QTest>
 
 #include <algorithm>
 
@@ -434,6 +442,104 @@ QVariantMap artistPage(ViewServices &services, QObject &owner)
         {QStringLiteral("artwork"), QVariant::fromValue(artwork)}};
 }
 
+
+// The artwork search sheet of "Blue Hour" with eight covers from a loopback
+// catalogue: iTunes answers every album search with them, MusicBrainz finds
+// nothing, and each thumbnail is a gradient drawn here.
+struct ArtworkSearchCatalogue : QObject {
+    explicit ArtworkSearchCatalogue(UserDefaults &defaults, QObject *parent)
+        : QObject(parent),
+          online(defaults),
+          session(online, clock),
+          endpoints({server.baseUrl().toString() + QLatin1Char('/'), server.baseUrl().toString(),
+              server.baseUrl().toString(), server.baseUrl().toString(), server.baseUrl().toString(),
+              server.baseUrl().host(), QStringLiteral("snapshot@velmo.invalid")}),
+          gate(session),
+          client(session, endpoints, gate)
+    {
+        struct Cover {
+            const char *title;
+            const char *artist;
+            QColor from;
+            QColor to;
+        };
+        const QList<Cover> covers {
+            {"Blue Hour", "Night Owls", QColor(0x1b, 0x3a, 0x6b), QColor(0x8e, 0xa4, 0xf0)},
+            {"Blue Hour (Deluxe Edition)", "Night Owls", QColor(0x23, 0x1d, 0x4f), QColor(0xc9, 0x8b, 0xe8)},
+            {"Blue Hour Live at the Roundhouse", "Night Owls", QColor(0x5a, 0x16, 0x2c), QColor(0xf2, 0x9e, 0x4c)},
+            {"Blue Hour Remixes", "Night Owls & Friends", QColor(0x0f, 0x4c, 0x4a), QColor(0x7f, 0xe0, 0xc3)},
+            {"The Blue Hour", "Ada Lane", QColor(0x2e, 0x2e, 0x38), QColor(0xd9, 0xd4, 0xc7)},
+            {"Blue Hours", "The Paper Boats", QColor(0x6a, 0x2c, 0x70), QColor(0xf0, 0x83, 0x76)},
+            {"Night Owls", "Night Owls", QColor(0x14, 0x22, 0x36), QColor(0xe7, 0xb2, 0x4a)},
+            {"Hour of Blue", "Harbour Lights", QColor(0x26, 0x78, 0x5f), QColor(0xe7, 0xe9, 0xed)},
+        };
+        QJsonArray results;
+        QHash<QByteArray, QByteArray> images;
+        for (qsizetype i = 0; i < covers.size(); ++i) {
+            results.append(QJsonObject {{QStringLiteral("wrapperType"), QStringLiteral("collection")},
+                {QStringLiteral("collectionName"), QString::fromUtf8(covers[i].title)},
+                {QStringLiteral("artistName"), QString::fromUtf8(covers[i].artist)},
+                {QStringLiteral("releaseDate"), QStringLiteral("%1-01-01T08:00:00Z").arg(2019 - i)},
+                {QStringLiteral("artworkUrl100"), QStringLiteral("/img/%1/100x100bb.jpg").arg(i)}});
+            QImage thumbnail(200, 200, QImage::Format_RGB32);
+            QPainter painter(&thumbnail);
+            QLinearGradient fill(0, 0, 200, 200);
+            fill.setColorAt(0, covers[i].from);
+            fill.setColorAt(1, covers[i].to);
+            painter.fillRect(thumbnail.rect(), fill);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 255, 255, 70));
+            painter.drawEllipse(QPointF(60 + 12 * i, 130 - 6 * i), 38, 38);
+            painter.end();
+            images.insert(QStringLiteral("/img/%1/200x200bb.jpg").arg(i).toUtf8(), encodedImage(thumbnail));
+        }
+        server.setHandler([results, images](const RecordedRequest &request) {
+            const QString base = QStringLiteral("http://") + QString::fromUtf8(request.headers.value("host"));
+            if (images.contains(request.path))
+                return FakeHttpResponse::image(images.value(request.path));
+            if (request.path == "/search" && !request.target.contains("musicArtist")) {
+                QJsonArray answered;
+                for (const QJsonValue &value : results) {
+                    QJsonObject entry = value.toObject();
+                    entry.insert(QStringLiteral("artworkUrl100"), base + entry.value(QStringLiteral("artworkUrl100")).toString());
+                    answered.append(entry);
+                }
+                return FakeHttpResponse::json(QJsonDocument(QJsonObject {{QStringLiteral("resultCount"),
+                    answered.size()}, {QStringLiteral("results"), answered}}).toJson(QJsonDocument::Compact));
+            }
+            if (request.path == "/ws/2/release-group")
+                return FakeHttpResponse::json(R"({"release-groups":[]})");
+            return FakeHttpResponse::json(R"({"resultCount":0,"results":[]})");
+        });
+    }
+
+    FakeHttpServer server;
+    OnlineFeatures online;
+    SystemPlayerClock clock;
+    NetworkSession session;
+    OnlineEndpoints endpoints;
+    MusicBrainzRequestGate gate;
+    ArtworkService::Client client;
+};
+
+QVariantMap artworkSearch(ViewServices &services, QObject &owner)
+{
+    auto *catalogue = new ArtworkSearchCatalogue(services.defaults, &owner);
+    RemoteImageProvider::install(services.engine, catalogue->session);
+    const QList<MacAlbum> &albums = services.library.albums();
+    MacAlbum album;
+    for (const MacAlbum &each : albums) {
+        if (album.key.isEmpty() || each.title == QLatin1String("Blue Hour"))
+            album = each;
+    }
+    auto *model = new ArtworkSearchSheetModel(
+        album, {&services.library, &catalogue->client, &services.artworkCache}, &owner);
+    model->start();
+    // The grid, not the spinner.
+    QTest::qWaitFor([model] { return !model->searching(); }, 10'000);
+    return {{QStringLiteral("model"), QVariant::fromValue(model)}};
+}
 } // namespace
 
 const std::vector<ViewEntry> &viewCatalogue()
@@ -655,6 +761,9 @@ const std::vector<ViewEntry> &viewCatalogue()
         // The mini player, playing and with nothing to play.
         miniPlayer("mini-player", true),
         miniPlayer("mini-player-nothing", false),
+        // The artwork search sheet with its results.
+        {QStringLiteral("artwork-search"), moduleFile("Tools", "ArtworkSearchSheet.qml"), false, {760, 620},
+            artworkSearch},
     };
     return catalogue;
 }

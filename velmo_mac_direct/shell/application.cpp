@@ -36,6 +36,8 @@
 #include "velmo_mac_direct/shell/theme.h"
 #include "velmo_mac_direct/shell/themed_app_icon.h"
 #include "velmo_mac_direct/sources/mac_watched_folders.h"
+#include "velmo_mac_direct/tools/artwork_search_sheet_presenter.h"
+#include "velmo_mac_direct/tools/remote_image_provider.h"
 
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
@@ -104,6 +106,8 @@ public:
         MacWindowRegistry::provide(m_engine, m_windows);
         MacMenuCommands::provide(m_engine, m_menus);
         MacPlayerWindowState::provide(m_engine, services.playerWindowState());
+        // Web pictures (the artwork search's thumbnails) through the session.
+        RemoteImageProvider::install(m_engine, services.network());
         m_menus.quit = [] { QCoreApplication::quit(); };
         m_menus.checkForUpdates = [this] { checkForUpdatesAndTell(m_services.updater(), &m_menus); };
         m_windows.onWindowMade = [this](const QString &id, QQuickWindow &window) {
@@ -224,6 +228,12 @@ private:
             ContextMenus>(m_services.library(), m_services.intelligenceLibrary(), m_services.player(),
             [this] { return accentColors(); });
         services.removal = &m_contextMenus->removal();
+        // The album menu's and the album page's "Find Album Artwork…", over
+        // the main window.
+        m_artworkSearch = std::make_unique<ArtworkSearchSheetPresenter>(ArtworkSearchSheetPresenter::Services {
+            {&m_services.library(), &m_services.artworkClient(), &m_artworkCache},
+            [this] { return m_windows.window(MacWindowRegistry::kMain); }});
+        m_artworkSearch->fill(m_contextMenus->actions());
         services.inspector = &m_services.playerWindowState();
         // The window's dialogs show the model's file panels.
         m_mainWindowPanels = std::make_unique<MainWindowPanels>();
@@ -394,6 +404,8 @@ private:
     MacFullscreenToolbarController m_fullscreenToolbar;
     std::unique_ptr<MacStatusItem> m_statusItem;
     std::unique_ptr<ContextMenus> m_contextMenus;
+    // The artwork search sheet over the main window.
+    std::unique_ptr<ArtworkSearchSheetPresenter> m_artworkSearch;
     // The one sharing picker of every share sheet.
     SharingPickerSlot m_sharingPickers;
     // The album inspector's companions, registered by the subsystems that

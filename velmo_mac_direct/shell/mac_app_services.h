@@ -170,6 +170,9 @@ public:
     // The one HTTP client of the online services.
     NetworkSession &network() const { return *m_network; }
     const OnlineEndpoints &endpoints() const { return *m_endpoints; }
+    // The cover catalogues' clients over the session, for the searches a
+    // user starts.
+    const ArtworkService::Client &artworkClient() const { return *m_artworkClient; }
     // The session's clock, which the online services' own waits share.
     PlayerClock &clock() const { return *m_networkClock; }
     LyricsService &lyrics() const { return *m_lyrics; }

@@ -1,0 +1,164 @@
+#include "velmo_mac_direct/tools/remote_image_provider.h"
+
+#include "platform/async.h"
+#include "platform/cancellation.h"
+#include "platform/network_session.h"
+#include "velmo_mac_direct/library/artwork_acceptance.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QMutex>
+#include <QQmlEngine>
+
+#include <memory>
+
+namespace velmo {
+
+namespace {
+
+constexpr char kProvider[] = "remote";
+
+class RemoteImageResponse;
+
+// Where the fetch hands its image back: cleared when the response goes, so
+// that a late answer never reaches a deleted response.
+struct ResponseSlot {
+    QMutex mutex;
+    RemoteImageResponse *response = nullptr;
+    // Cancelled when the view no longer wants the image.
+    CancellationSource cancel;
+};
+
+class RemoteImageResponse : public QQuickImageResponse {
+public:
+    RemoteImageResponse() : m_slot(std::make_shared<ResponseSlot>()) { m_slot->response = this; }
+    ~RemoteImageResponse() override
+    {
+        QMutexLocker lock(&m_slot->mutex);
+        m_slot->response = nullptr;
+    }
+
+    std::shared_ptr<ResponseSlot> slot() const { return m_slot; }
+
+    // On the response's own thread.
+    void deliver(const QImage &image)
+    {
+        m_image = image;
+        Q_EMIT finished();
+    }
+
+    QQuickTextureFactory *textureFactory() const override
+    {
+        return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
+    }
+
+    QString errorString() const override
+    {
+        return m_image.isNull() ? QStringLiteral("The image could not be loaded.") : QString();
+    }
+
+    void cancel() override { m_slot->cancel.cancel(); }
+
+private:
+    std::shared_ptr<ResponseSlot> m_slot;
+    QImage m_image;
+};
+
+void deliver(const std::shared_ptr<ResponseSlot> &slot, const QImage &image)
+{
+    QMutexLocker lock(&slot->mutex);
+    if (RemoteImageResponse *alive = slot->response)
+        QMetaObject::invokeMethod(
+            alive, [alive, image] { alive->deliver(image); }, Qt::QueuedConnection);
+}
+
+// On the main thread, the session's.
+QCoro::Task<> fetch(NetworkSession &session, QUrl url, QSize size, std::shared_ptr<ResponseSlot> slot)
+{
+    NetworkRequest request;
+    request.url = url;
+    request.bodyLimit = ArtworkAcceptance::kMaxBytes;
+    request.call = NetworkCall {RequestOrigin::userStarted, slot->cancel.token()};
+    QCoro::Task<NetworkResponse> sending = session.send(request);
+    const NetworkResponse response = co_await sending;
+    if (!response.isSuccess() || response.body.isEmpty() || !response.mimeType().startsWith("image/")) {
+        deliver(slot, QImage());
+        co_return;
+    }
+    const QByteArray bytes = response.body;
+    QCoro::Task<QImage> decoding = runInBackground([bytes, size] { return RemoteImageProvider::decoded(bytes, size); });
+    const QImage image = co_await decoding;
+    deliver(slot, image);
+}
+
+} // namespace
+
+QString RemoteImageProvider::source(const QUrl &address)
+{
+    if (!isWebAddress(address))
+        return {};
+    return QStringLiteral("image://%1/").arg(QLatin1String(kProvider))
+        + QString::fromLatin1(address.toEncoded().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QUrl RemoteImageProvider::address(const QString &id)
+{
+    const QByteArray::FromBase64Result text = QByteArray::fromBase64Encoding(
+        id.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!text)
+        return {};
+    return QUrl::fromEncoded(*text, QUrl::StrictMode);
+}
+
+QImage RemoteImageProvider::decoded(const QByteArray &bytes, QSize size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize natural = reader.size();
+    if (natural.isValid() && (size.width() > 0 || size.height() > 0)) {
+        const QSize bound(size.width() > 0 ? size.width() : natural.width(),
+            size.height() > 0 ? size.height() : natural.height());
+        const QSize covering = natural.scaled(bound, Qt::KeepAspectRatioByExpanding);
+        // Decoded at the size shown: a large picture never lands whole.
+        if (covering.width() < natural.width() && !covering.isEmpty())
+            reader.setScaledSize(covering);
+    }
+    return reader.read();
+}
+
+QQuickImageResponse *RemoteImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
+{
+    auto *response = new RemoteImageResponse;
+    const QUrl url = address(id);
+    QPointer<NetworkSession> session = m_session;
+    if (!session || !isWebAddress(url)) {
+        deliver(response->slot(), QImage());
+        return response;
+    }
+    // Asked on the engine's loader thread; the session lives on the main one.
+    QMetaObject::invokeMethod(
+        session.data(),
+        [session, url, size = requestedSize, slot = response->slot()] {
+            if (!session) {
+                deliver(slot, QImage());
+                return;
+            }
+            // Runs on by itself, answering through the slot.
+            QCoro::Task<> task = fetch(*session, url, size, slot);
+            Q_UNUSED(task);
+        },
+        Qt::QueuedConnection);
+    return response;
+}
+
+void RemoteImageProvider::install(QQmlEngine &engine, NetworkSession &session)
+{
+    engine.removeImageProvider(QLatin1String(kProvider));
+    engine.addImageProvider(QLatin1String(kProvider), new RemoteImageProvider(session));
+}
+
+} // namespace velmo
