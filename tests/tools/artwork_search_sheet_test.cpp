@@ -94,6 +94,8 @@ protected:
             {{QStringLiteral("Mix"), QStringLiteral("Band"), 2020, QString(), {"One", "Two", "Three"}}}));
         ASSERT_EQ(harness.library().albums().size(), 1);
         album = harness.library().albums().first();
+        // Other tests' covers may lie beside the shared media files.
+        initialCover = storedCover();
         const FakeCatalogue::Album mix {QStringLiteral("Mix"), QStringLiteral("Band"), 2020, {}};
         catalogue.albumsByTerm[QStringLiteral("Band Mix")] = {mix};
         catalogue.albumsByArtist[QStringLiteral("Band")] = {mix};
@@ -219,6 +221,7 @@ protected:
     QHash<QByteArray, FakeHttpResponse> overrides;
     QHash<QString, int> delays;
     MacAlbum album;
+    QByteArray initialCover;
     std::unique_ptr<test::MainWindowFixture> fixture;
     std::unique_ptr<ArtworkSearchSheetPresenter> presenter;
 };
@@ -231,7 +234,7 @@ TEST_F(ArtworkSearchSheetTest, AChosenCoverIsSquaredStoredAndClosesTheSheet)
 {
     openMainWindow();
     findFromAlbumMenu();
-    ASSERT_TRUE(presenter->model());
+    VELMO_TRY_VERIFY(presenter->model(), kWait);
     EXPECT_EQ(presenter->model()->query(), QStringLiteral("Band Mix"));
     EXPECT_TRUE(visible(QStringLiteral("artworkSearch.spinner")));
     EXPECT_EQ(harness.find(QStringLiteral("artworkSearch.subtitle"))->property("text"),
@@ -252,6 +255,7 @@ TEST_F(ArtworkSearchSheetTest, AChosenCoverIsSquaredStoredAndClosesTheSheet)
     VELMO_TRY_VERIFY(!presenter->model(), kWait);
     EXPECT_FALSE(asked().join(u'\n').contains(QStringLiteral("musicbrainz")));
     const QByteArray cover = storedCover();
+    EXPECT_NE(cover, initialCover);
     EXPECT_EQ(probed(cover), QStringLiteral("mjpeg,1600,1600"));
     EXPECT_EQ(harness.library().status(),
         QStringLiteral("Saved your chosen artwork in Velmo. The source files were not changed."));
@@ -266,7 +270,7 @@ TEST_F(ArtworkSearchSheetTest, AChosenCoverIsSquaredStoredAndClosesTheSheet)
     const ContextMenuEntry *find = more.entry(QStringLiteral("findArtwork"));
     ASSERT_TRUE(find);
     more.trigger(rowOf(more, QStringLiteral("findArtwork")));
-    ASSERT_TRUE(presenter->model());
+    VELMO_TRY_VERIFY(presenter->model(), kWait);
     EXPECT_EQ(presenter->model()->album().key, album.key);
     VELMO_TRY_VERIFY(visible(QStringLiteral("artworkSearch.cancel")), kWait);
     harness.click(QStringLiteral("artworkSearch.cancel"));
@@ -303,7 +307,7 @@ TEST_F(ArtworkSearchSheetTest, FailedDownloadsAndRefusedSavesShowTheirMessages)
         EXPECT_EQ(sheet->results()->rowCount(), 1);
         EXPECT_EQ(sheet->area(), QStringLiteral("grid"));
         EXPECT_TRUE(closed.isEmpty());
-        EXPECT_TRUE(storedCover().isEmpty());
+        EXPECT_EQ(storedCover(), initialCover);
     }
 
     FakeHttpResponse slow = FakeHttpResponse::image(largeCover());
@@ -318,7 +322,7 @@ TEST_F(ArtworkSearchSheetTest, FailedDownloadsAndRefusedSavesShowTheirMessages)
     first->choose(0);
     VELMO_TRY_COMPARE(closed.size(), 1, kWait);
     EXPECT_EQ(requestsFor(kFullPath) - before, 1);
-    ASSERT_FALSE(storedCover().isEmpty());
+    ASSERT_NE(storedCover(), initialCover);
 
     auto again = model(harness.library().albums().first());
     again->start();
@@ -462,7 +466,7 @@ TEST_F(ArtworkSearchSheetTest, ClosingStopsTheOpeningSearchButNotAnApply)
     EXPECT_TRUE(presenter->model()->applying());
     harness.click(QStringLiteral("artworkSearch.cancel"));
     ASSERT_FALSE(presenter->model());
-    VELMO_TRY_VERIFY(!storedCover().isEmpty(), kWait);
+    VELMO_TRY_VERIFY(storedCover() != initialCover, kWait);
     EXPECT_EQ(harness.library().status(),
         QStringLiteral("Saved your chosen artwork in Velmo. The source files were not changed."));
 }
@@ -479,7 +483,7 @@ TEST_F(ArtworkSearchSheetTest, WithOnlineFeaturesOffOnlyWhatTheUserStartsIsSent)
         = service.bestArtwork(QStringLiteral("Sea"), QStringLiteral("Blue Shore"), 2001, {}, {});
     VELMO_TRY_VERIFY(visible(QStringLiteral("artworkSearch.thumbnail.0")), kWait);
     harness.click(QStringLiteral("artworkSearch.result.0"));
-    VELMO_TRY_VERIFY(!storedCover().isEmpty(), kWait);
+    VELMO_TRY_VERIFY(storedCover() != initialCover, kWait);
     EXPECT_FALSE(QCoro::waitFor(lookup).has_value());
     const QString all = asked().join(u'|');
     EXPECT_FALSE(all.contains(QStringLiteral("Sea"))) << all.toStdString();

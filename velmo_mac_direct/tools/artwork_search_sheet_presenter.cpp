@@ -4,6 +4,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -39,6 +40,7 @@ ArtworkSearchSheetPresenter::ArtworkSearchSheetPresenter(Services services, QObj
 ArtworkSearchSheetPresenter::~ArtworkSearchSheetPresenter()
 {
     delete m_sheet.data();
+    m_component.reset();
 }
 
 void ArtworkSearchSheetPresenter::fill(ContextMenuActions &actions)
@@ -52,22 +54,51 @@ void ArtworkSearchSheetPresenter::fill(ContextMenuActions &actions)
 void ArtworkSearchSheetPresenter::present(const MacAlbum &album)
 {
     dismiss();
+    m_waiting.reset();
     QQuickWindow *window = m_services.window ? m_services.window() : nullptr;
     QQmlEngine *engine = window ? engineOf(*window) : nullptr;
     if (!engine || !window->contentItem())
         return;
+    if (!m_component || m_component->engine() != engine) {
+        m_component = std::make_unique<QQmlComponent>(engine, kSheetFile);
+        connect(m_component.get(), &QQmlComponent::statusChanged, this, [this] {
+            if (m_waiting && !m_component->isLoading())
+                show(*std::exchange(m_waiting, std::nullopt));
+        });
+    }
+    // The engine may be loading the sheet's imports for another view.
+    if (m_component->isLoading())
+        m_waiting = album;
+    else
+        show(album);
+}
+
+void ArtworkSearchSheetPresenter::show(const MacAlbum &album)
+{
+    QQuickWindow *window = m_services.window ? m_services.window() : nullptr;
+    if (!window || !window->contentItem() || !m_component)
+        return;
+    if (!m_component->isReady()) {
+        qWarning().noquote() << "The artwork search sheet could not be made:" << m_component->errorString();
+        return;
+    }
     auto *model = new ArtworkSearchSheetModel(album, m_services.sheet, this);
-    QQmlComponent component(engine, kSheetFile);
-    QObject *sheet = component.createWithInitialProperties(
+    QObject *sheet = m_component->createWithInitialProperties(
         {{QStringLiteral("model"), QVariant::fromValue(model)},
             {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}},
         qmlContext(window->contentItem()));
     if (!sheet) {
-        qWarning().noquote() << "The artwork search sheet could not be made:" << component.errorString();
+        qWarning().noquote() << "The artwork search sheet could not be made:" << m_component->errorString();
         delete model;
         return;
     }
     QQmlEngine::setObjectOwnership(sheet, QQmlEngine::CppOwnership);
+    // The frame's name for a screen reader, which a Popup cannot give its
+    // own item in QML.
+    if (auto *content = sheet->property("contentItem").value<QQuickItem *>(); content && content->parentItem()) {
+        QQmlProperty name(content->parentItem(), QStringLiteral("Accessible.name"), qmlContext(sheet));
+        name.write(ArtworkSearchSheetModel::kTitle);
+    }
     // Goes with the sheet, after the views that read it.
     model->setParent(sheet);
     m_model = model;

@@ -6,7 +6,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <QQmlComponent>
+
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QQuickWindow;
 
@@ -39,11 +43,15 @@ Q_SIGNALS:
     void sheetChanged();
 
 private:
+    void show(const MacAlbum &album);
     void dismiss();
 
     Services m_services;
     QPointer<ArtworkSearchSheetModel> m_model;
     QPointer<QObject> m_sheet;
+    std::unique_ptr<QQmlComponent> m_component;
+    // The album whose sheet waits for its file to load.
+    std::optional<MacAlbum> m_waiting;
 };
 
 } // namespace velmo

@@ -28,7 +28,6 @@ Control {
     palette.button: Theme.controlButton
     palette.window: Theme.controlWindow
     palette.base: Theme.controlBase
-    palette.placeholderText: Theme.tertiaryText
     palette.light: Theme.dark ? Theme.controlBase : "white"
 
     background: Item {
@@ -174,21 +173,19 @@ Control {
                 message: "Try a simpler query—usually the artist and album title work best."
             }
 
-            ScrollView {
+            Flickable {
                 id: scroll
                 objectName: "artworkSearch.grid"
+                readonly property real availableWidth: width
                 anchors.fill: parent
                 visible: sheet.model.area === "grid"
                 clip: true
-                contentWidth: availableWidth
-                Accessible.name: "Covers"
+                contentWidth: width
+                contentHeight: grid.height
+                boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {
-                    policy: ScrollBar.AlwaysOn
+                    policy: scroll.contentHeight > scroll.height + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                     Accessible.name: "Covers scroll bar"
-                }
-                ScrollBar.horizontal: ScrollBar {
-                    policy: ScrollBar.AlwaysOff
-                    Accessible.name: "Covers horizontal scroll bar"
                 }
 
                 Grid {

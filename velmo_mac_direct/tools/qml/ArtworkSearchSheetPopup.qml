@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Velmo.Shell
 import Velmo.Tools
 
 // The artwork search sheet over a window: centred, modal, dimming what lies
 // below; it opens as it is made and closes with its model.
-Dialog {
+Popup {
     id: popup
 
     required property ArtworkSearchSheetModel model
@@ -15,10 +16,6 @@ Dialog {
     modal: true
     focus: true
     closePolicy: Popup.NoAutoClose
-    // Its accessible name; the sheet draws its own header.
-    title: "Find Album Artwork"
-    header: null
-    footer: null
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.3)
     }
@@ -30,9 +27,24 @@ Dialog {
         border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12)
     }
 
-    contentItem: ArtworkSearchSheet {
-        model: popup.model
-        clip: true
+    // The sheet's backdrop rounded like its frame.
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: content.width
+                height: content.height
+                radius: 14
+            }
+        }
+
+        ArtworkSearchSheet {
+            id: content
+            anchors.fill: parent
+            model: popup.model
+        }
     }
 
     Component.onCompleted: open()
