@@ -502,11 +502,13 @@ struct ArtworkSearchCatalogue : QObject {
                 QJsonArray answered;
                 for (const QJsonValue &value : results) {
                     QJsonObject entry = value.toObject();
-                    entry.insert(QStringLiteral("artworkUrl100"), base + entry.value(QStringLiteral("artworkUrl100")).toString());
+                    entry.insert(QStringLiteral("artworkUrl100"),
+                        base + entry.value(QStringLiteral("artworkUrl100")).toString());
                     answered.append(entry);
                 }
-                return FakeHttpResponse::json(QJsonDocument(QJsonObject {{QStringLiteral("resultCount"),
-                    answered.size()}, {QStringLiteral("results"), answered}}).toJson(QJsonDocument::Compact));
+                const QJsonObject answer {
+                    {QStringLiteral("resultCount"), answered.size()}, {QStringLiteral("results"), answered}};
+                return FakeHttpResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
             }
             if (request.path == "/ws/2/release-group")
                 return FakeHttpResponse::json(R"({"release-groups":[]})");
@@ -533,8 +535,8 @@ QVariantMap artworkSearch(ViewServices &services, QObject &owner)
         if (album.key.isEmpty() || each.title == QLatin1String("Blue Hour"))
             album = each;
     }
-    auto *model = new ArtworkSearchSheetModel(
-        album, {&services.library, &catalogue->client, &services.artworkCache}, &owner);
+    auto *model
+        = new ArtworkSearchSheetModel(album, {&services.library, &catalogue->client, &services.artworkCache}, &owner);
     model->start();
     // The grid, not the spinner.
     QTest::qWaitFor([model] { return !model->searching(); }, 10'000);

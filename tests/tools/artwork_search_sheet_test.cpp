@@ -32,8 +32,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <qcoro/qcorotask.h>
@@ -68,8 +68,8 @@ QString probed(const QByteArray &image)
         return {};
     file.close();
     QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_name,width,height", "-of",
-                                                 "csv=p=0", path});
+    ffprobe.start(QStringLiteral("ffprobe"),
+        {"-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", path});
     ffprobe.waitForFinished(30'000);
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
 }
@@ -101,7 +101,8 @@ protected:
         catalogue.albumsByArtist[QStringLiteral("Band")] = {mix};
         catalogue.albumsByTerm[QStringLiteral("Blue Shore")]
             = {{QStringLiteral("Blue Shore"), QStringLiteral("Sea"), 2001, {}}};
-        catalogue.albumsByTerm[QStringLiteral("Red Hill")] = {{QStringLiteral("Red Hill"), QStringLiteral("Rock"), 1990, {}}};
+        catalogue.albumsByTerm[QStringLiteral("Red Hill")]
+            = {{QStringLiteral("Red Hill"), QStringLiteral("Rock"), 1990, {}}};
         catalogue.albumsByTerm[QStringLiteral("Green Vale")]
             = {{QStringLiteral("Green Vale"), QStringLiteral("Folk"), 1975, {}}};
         serve(kThumbPath, FakeHttpResponse::image(test::solidImage({200, 200}, Qt::red)));
@@ -212,8 +213,8 @@ protected:
     NetworkSession session {online, clock};
     test::FakeHttpServer server;
     OnlineEndpoints endpoints {{server.baseUrl().toString() + QLatin1Char('/'), server.baseUrl().toString(),
-        server.baseUrl().toString(), server.baseUrl().toString(), server.baseUrl().toString(),
-        server.baseUrl().host(), QStringLiteral("tests@velmo.invalid")}};
+        server.baseUrl().toString(), server.baseUrl().toString(), server.baseUrl().toString(), server.baseUrl().host(),
+        QStringLiteral("tests@velmo.invalid")}};
     MusicBrainzRequestGate gate {session};
     ArtworkService::Client client {session, endpoints, gate};
     FakeCatalogue catalogue;

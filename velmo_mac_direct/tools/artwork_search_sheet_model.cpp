@@ -165,8 +165,8 @@ void ArtworkSearchSheetModel::startSearch(CancellationToken cancel)
     Q_EMIT stateChanged();
     const bool albumSearch = trimmed == defaultArtworkQuery(m_album);
     // Runs on by itself; the model may go first.
-    QCoro::Task<> task = runSearch(this, *m_services.client, trimmed, queryArtist(m_album), m_album.title,
-        albumSearch, revision, std::move(cancel));
+    QCoro::Task<> task = runSearch(this, *m_services.client, trimmed, queryArtist(m_album), m_album.title, albumSearch,
+        revision, std::move(cancel));
     Q_UNUSED(task);
 }
 

@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QQmlEngine>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace velmo {
@@ -93,12 +95,16 @@ QCoro::Task<> fetch(NetworkSession &session, QUrl url, QSize size, std::shared_p
 
 } // namespace
 
+RemoteImageProvider::RemoteImageProvider(NetworkSession &session) : m_session(&session)
+{ }
+
 QString RemoteImageProvider::source(const QUrl &address)
 {
     if (!isWebAddress(address))
         return {};
     return QStringLiteral("image://%1/").arg(QLatin1String(kProvider))
-        + QString::fromLatin1(address.toEncoded().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        + QString::fromLatin1(
+            address.toEncoded().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QUrl RemoteImageProvider::address(const QString &id)
@@ -119,13 +125,16 @@ QImage RemoteImageProvider::decoded(const QByteArray &bytes, QSize size)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
-    if (natural.isValid() && (size.width() > 0 || size.height() > 0)) {
-        const QSize bound(size.width() > 0 ? size.width() : natural.width(),
-            size.height() > 0 ? size.height() : natural.height());
-        const QSize covering = natural.scaled(bound, Qt::KeepAspectRatioByExpanding);
+    if (!natural.isEmpty() && (size.width() > 0 || size.height() > 0)) {
+        const double across = double(size.width()) / natural.width();
+        const double down = double(size.height()) / natural.height();
+        const double factor = size.width() > 0 && size.height() > 0 ? std::max(across, down)
+            : size.width() > 0                                      ? across
+                                                                    : down;
         // Decoded at the size shown: a large picture never lands whole.
-        if (covering.width() < natural.width() && !covering.isEmpty())
-            reader.setScaledSize(covering);
+        if (factor < 1)
+            reader.setScaledSize(QSize(std::max(1, int(std::lround(natural.width() * factor))),
+                std::max(1, int(std::lround(natural.height() * factor)))));
     }
     return reader.read();
 }

@@ -23,7 +23,7 @@ class NetworkSession;
 class RemoteImageProvider : public QQuickAsyncImageProvider {
 public:
     // The session must outlive the engine, or at least every request.
-    explicit RemoteImageProvider(NetworkSession &session) : m_session(&session) { }
+    explicit RemoteImageProvider(NetworkSession &session);
 
     // The image source of an address; empty for one the session never sends to.
     static QString source(const QUrl &address);
