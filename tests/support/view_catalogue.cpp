@@ -134,6 +134,35 @@ ViewEntry albumPage(const char *name)
         }};
 }
 
+// The playlist page of a mix of the library's songs, one of the third
+// album's first: a song a favourite, another playing.
+ViewEntry playlistPage(const char *name)
+{
+    return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
+        [](ViewServices &services, QObject &owner) {
+            auto *fixture
+                = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
+            fixture->model().closeSettings();
+            QList<MacTrack> records;
+            const QList<MacAlbum> &albums = services.library.albums();
+            for (const MacAlbum &album : albums)
+                records << album.tracks;
+            if (albums.size() > 2)
+                records.move(records.indexOf(albums[2].tracks.first()), 0);
+            QList<Track> tracks;
+            for (const MacTrack &track : records)
+                tracks << Track::fromMacTrack(track);
+            const Playlist playlist
+                = fixture->playlists().createPlaylist(QStringLiteral("Late Night Drive"), tracks);
+            if (records.size() > 2) {
+                services.library.toggleFavorite(records[2]);
+                fixture->player().play(records[1], records, std::nullopt);
+            }
+            fixture->model().openPlaylist(playlist);
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
+        }};
+}
+
 // The settings window over the settings fixture's services.
 MacSettingsView *settingsView(ViewServices &services, QObject &owner)
 {
@@ -657,6 +686,7 @@ const std::vector<ViewEntry> &viewCatalogue()
                     fixture.model().openAlbum(library.albums().first());
             }),
         albumPage("album"),
+        playlistPage("playlist"),
         mainWindow("main-playlist",
             [](MainWindowFixture &fixture, MacLibrary &library) {
                 if (library.albums().isEmpty())

@@ -136,6 +136,7 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
         m_backdropArtwork = std::make_unique<BackdropArtwork>(*artworkCache);
     m_banner.follow(folders);
     refreshAlbumPage();
+    refreshPlaylistPage();
     m_page = readPage();
     refreshToolbar();
     refreshSections();
@@ -144,6 +145,7 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
 
     const auto state = [this] {
         refreshAlbumPage();
+        refreshPlaylistPage();
         refreshPage();
         leaveAlbumPage();
         refreshToolbar();
@@ -159,6 +161,8 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
         refreshCounts();
     });
     connect(&m_model, &MainWindowModel::favoritesChanged, this, &MainWindowView::refreshCounts);
+    // Favorites shown: its songs changed.
+    connect(&m_model, &MainWindowModel::favoritesChanged, this, &MainWindowView::refreshPlaylistPage);
     for (const auto signal : {&MainWindowModel::searchChanged, &MainWindowModel::appleMusicSearchChanged,
              &MainWindowModel::searchScopeChanged, &MainWindowModel::appleMusicSourceChanged}) {
         connect(&m_model, signal, this, [this] {
@@ -208,6 +212,39 @@ void MainWindowView::leaveAlbumPage()
 {
     if (m_albumPage && m_page.kind != QLatin1String("album"))
         m_albumPage->reset();
+}
+
+void MainWindowView::refreshPlaylistPage()
+{
+    const std::optional<Playlist> playlist = m_model.selectedPlaylist();
+    if (!playlist) {
+        if (m_playlistPage)
+            m_playlistPage->reset();
+        return;
+    }
+    if (!m_playlistPage) {
+        MacPlaylistDetailServices services;
+        services.library = &m_model.library();
+        services.playlistLibrary = &m_model.playlistLibrary();
+        services.player = &m_model.player();
+        services.selectedIDs = [this] { return m_model.selectedTrackIDs(); };
+        services.setSelectedIDs = [this](QSet<QString> ids) { m_model.setSelectedTrackIDs(std::move(ids)); };
+        services.back = [this] { m_model.closeBrowseDestination(); };
+        services.deletePlaylist = [this] {
+            if (const std::optional<Playlist> shown = m_model.selectedPlaylist())
+                m_model.deletePlaylist(shown->id);
+        };
+        services.send = [this](const QList<MacTrack> &tracks) { m_model.sendTracksToPhone(tracks); };
+        services.menus = m_menus ? &m_menus->services() : nullptr;
+        services.panels = m_panels;
+        services.artworkCache = m_artworkCache;
+        m_playlistPage = std::make_unique<MacPlaylistDetailModel>(std::move(services));
+        m_playlistPage->setPlaylist(*playlist);
+        Q_EMIT playlistPageChanged();
+        return;
+    }
+    m_playlistPage->setPlaylist(*playlist);
+    m_playlistPage->selectionDidChange();
 }
 
 void MainWindowView::refreshTransferTracks()

@@ -3,6 +3,7 @@
 #include "velmo_mac_direct/browse/backdrop_artwork.h"
 #include "velmo_mac_direct/browse/context_menus.h"
 #include "velmo_mac_direct/detail/mac_album_detail_model.h"
+#include "velmo_mac_direct/detail/mac_playlist_detail_model.h"
 #include "velmo_mac_direct/mainwindow/library_pages.h"
 #include "velmo_mac_direct/mainwindow/mac_watched_folder_scan_banner.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
@@ -48,6 +49,9 @@ class MainWindowView : public QObject {
     // The album page's model, made the first time an album shows and kept;
     // its state starts afresh each time the window leaves the album page.
     Q_PROPERTY(MacAlbumDetailModel *albumPage READ albumPage NOTIFY albumPageChanged)
+    // The playlist page's model, made the first time a playlist shows and
+    // kept; it holds no playlist while the window shows another page.
+    Q_PROPERTY(MacPlaylistDetailModel *playlistPage READ playlistPage NOTIFY playlistPageChanged)
     Q_PROPERTY(ViewRowsModel *sections READ sections CONSTANT)
     Q_PROPERTY(ViewRowsModel *counts READ counts CONSTANT)
     Q_PROPERTY(ViewRowsModel *devices READ devices CONSTANT)
@@ -114,6 +118,7 @@ public:
     // an album shows; without them no companion and no "Choose Image File…".
     void setAlbumCompanions(const MacAlbumCompanionRegistry *companions) { m_albumCompanions = companions; }
     void setArtworkChooser(AlbumArtworkChooser *chooser) { m_artworkChooser = chooser; }
+    MacPlaylistDetailModel *playlistPage() const { return m_playlistPage.get(); }
     LibraryPages *pages() { return &m_pages; }
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }
@@ -193,6 +198,7 @@ Q_SIGNALS:
     void albumShareCardChanged();
     void playerBarChanged();
     void albumPageChanged();
+    void playlistPageChanged();
 
 private:
     void connectAlbumShare();
@@ -222,6 +228,8 @@ private:
     void refreshAlbumPage();
     // After it changed: the album page's state starts afresh off it.
     void leaveAlbumPage();
+    // The playlist shown, as the library serves it now; none off its page.
+    void refreshPlaylistPage();
 
     MainWindowModel &m_model;
     // Before the view's own handlers: a page's list is fresh when it shows.
@@ -245,6 +253,7 @@ private:
     NoAlbumArtworkChooser m_noArtworkChooser;
     AlbumArtworkChooser *m_artworkChooser = nullptr;
     std::unique_ptr<MacAlbumDetailModel> m_albumPage;
+    std::unique_ptr<MacPlaylistDetailModel> m_playlistPage;
 };
 
 } // namespace velmo

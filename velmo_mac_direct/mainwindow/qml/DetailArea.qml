@@ -100,7 +100,14 @@ Item {
         }
     }
     Component { id: artistPage; Page { objectName: "artistPage" } }
-    Component { id: playlistPage; Page { objectName: "playlistPage" } }
+    Component {
+        id: playlistPage
+        MacPlaylistDetailView {
+            objectName: "playlistPage"
+            model: area.view.playlistPage
+            topInset: area.view.windowToolbarHasControls ? area.toolbarHeight : 0
+        }
+    }
     Component {
         id: shelfPage
         ShelfPage {

@@ -1,0 +1,54 @@
+#include "velmo_mac_direct/detail/playlist_artwork_chooser.h"
+
+#include "platform/async.h"
+#include "platform/regular_file.h"
+#include "velmo_mac_direct/detail/file_panel_artwork_chooser.h"
+#include "velmo_mac_direct/library/music_library.h"
+#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "velmo_mac_direct/sources/artwork_normalisation.h"
+
+#include <QFile>
+
+namespace velmo {
+
+PlaylistArtworkChooser::PlaylistArtworkChooser(MusicLibrary &playlists, FilePanelPresenter &panels, QObject *parent)
+    : QObject(parent), m_playlists(playlists), m_panels(panels)
+{ }
+
+void PlaylistArtworkChooser::chooseArtwork(const QUuid &playlistID)
+{
+    QCoro::Task<> flow = run(this, &m_panels, &m_playlists, playlistID);
+    Q_UNUSED(flow);
+}
+
+std::optional<QByteArray> PlaylistArtworkChooser::artworkFromFile(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readRegularFile(QFile::encodeName(path), kMaxFileBytes);
+    return bytes ? normalizedArtworkData(*bytes) : std::nullopt;
+}
+
+QCoro::Task<> PlaylistArtworkChooser::run(QPointer<PlaylistArtworkChooser> self, FilePanelPresenter *panels,
+    QPointer<MusicLibrary> playlists, QUuid playlistID)
+{
+    OpenPanel panel;
+    panel.title = QStringLiteral("Choose Playlist Artwork");
+    panel.prompt = QStringLiteral("Choose");
+    panel.canChooseFiles = true;
+    panel.canChooseDirectories = false;
+    panel.allowsMultipleSelection = false;
+    panel.nameFilters = FilePanelArtworkChooser::imageNameFilters();
+    QCoro::Task<std::optional<QStringList>> asking = panels->runOpenPanel(panel);
+    const std::optional<QStringList> chosen = co_await asking;
+    std::optional<QByteArray> artwork;
+    if (chosen && !chosen->isEmpty()) {
+        QCoro::Task<std::optional<QByteArray>> reading
+            = runInBackground([path = chosen->first()] { return artworkFromFile(path); });
+        artwork = co_await reading;
+    }
+    if (artwork && playlists)
+        playlists->setArtwork(*artwork, playlistID);
+    if (self)
+        Q_EMIT self->choiceFinished(artwork && playlists);
+}
+
+} // namespace velmo

@@ -1,0 +1,239 @@
+import QtQuick
+import QtQuick.Controls
+import Velmo.Shell
+import Velmo.Browse
+import Velmo.Detail
+
+// The playlist page: the back button, the header (artwork with its badge,
+// kind, name, subtitle, summary and actions) and the songs on one glass
+// panel, or the empty state. One list for the whole page, so only the rows
+// in view are made. Every rule, text and edit is the model's.
+Item {
+    id: page
+
+    required property MacPlaylistDetailModel model
+    // Room left at the top for the window toolbar.
+    property real topInset: 0
+    readonly property ListView list: list
+
+    readonly property real margin: 30
+    readonly property real rowHeight: 52
+    readonly property real dividerHeight: 1
+
+    ListView {
+        id: list
+        objectName: "playlistPage.list"
+        anchors.fill: parent
+        anchors.topMargin: page.topInset
+        clip: true
+        leftMargin: page.margin
+        rightMargin: page.margin
+        bottomMargin: page.margin
+        model: page.model.tracks
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        keyNavigationEnabled: false
+        currentIndex: -1
+        Accessible.name: page.model.name
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        readonly property real innerWidth: Math.max(0, width - leftMargin - rightMargin)
+
+        header: Column {
+            width: list.innerWidth
+            topPadding: page.margin
+            spacing: 28
+
+            Button {
+                id: back
+                objectName: "playlistPage.back"
+                flat: true
+                padding: 4
+                leftPadding: 2
+                text: page.model.backLabel
+                Accessible.name: text
+                contentItem: Row {
+                    spacing: 4
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "chevron.left"
+                        size: 15
+                        color: Theme.accent
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: back.text
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.font("body").pixelSize
+                        color: Theme.accent
+                    }
+                }
+                background: Rectangle {
+                    radius: 6
+                    color: "transparent"
+                    border.width: back.visualFocus ? 2 : 0
+                    border.color: Theme.accent
+                }
+                onClicked: page.model.goBack()
+            }
+
+            PlaylistPageHeader {
+                width: parent.width
+                model: page.model
+                onActionsMenuRequested: if (page.model.openActionsMenu()) actionsMenu.popupEntries()
+            }
+
+            GlassPanel {
+                objectName: "playlistPage.emptyPanel"
+                visible: !page.model.hasTracks
+                width: parent.width
+                height: visible ? Math.max(220, empty.implicitHeight) : 0
+                cornerRadius: 18
+                surfaceOpacity: 0.58
+                moreTransparent: true
+                ContentUnavailable {
+                    id: empty
+                    objectName: "playlistPage.empty"
+                    width: parent.width
+                    height: Math.max(220, implicitHeight)
+                    symbol: "music.note"
+                    title: "No songs yet"
+                    message: "Add songs from any track's context menu."
+                }
+            }
+
+            // The songs' panel's top margin, above the first row.
+            Item { visible: page.model.hasTracks; width: 1; height: 8 }
+        }
+
+        footer: Item {
+            width: list.innerWidth
+            height: page.model.hasTracks ? 8 : 0
+        }
+
+        // The songs' glass, behind the rows from the first to the footer.
+        GlassPanel {
+            objectName: "playlistPage.songs"
+            parent: list.contentItem
+            z: -1
+            visible: list.count > 0
+            x: 0
+            y: -8
+            width: list.innerWidth
+            height: list.count * (page.rowHeight + page.dividerHeight) - page.dividerHeight + 16
+            cornerRadius: 16
+            surfaceOpacity: 0.64
+            moreTransparent: true
+        }
+
+        delegate: Item {
+            id: row
+            required property int index
+            required property string libraryID
+            required property string title
+            required property string artist
+            required property string album
+            required property string duration
+            required property string artworkKey
+            required property string seed
+            required property bool current
+            required property bool favorite
+
+            objectName: "playlistRow." + index
+            width: list.innerWidth
+            height: page.rowHeight + page.dividerHeight
+            Accessible.role: Accessible.ListItem
+            Accessible.name: title + ", " + artist
+
+            SongRow {
+                id: song
+                x: 14
+                width: parent.width - 28
+                height: page.rowHeight
+                title: row.title
+                artist: row.artist
+                album: row.album
+                duration: row.duration
+                artworkKey: row.artworkKey
+                seed: row.seed
+                current: row.current
+                favorite: row.favorite
+            }
+
+            Rectangle {
+                visible: row.index < list.count - 1
+                x: 72
+                y: page.rowHeight
+                width: parent.width - 72 - 14
+                height: page.dividerHeight
+                color: Qt.rgba(0.5, 0.5, 0.5, 0.25)
+            }
+
+            // Moved by the mouse until the drag leaves for the platform's,
+            // which carries the row's library id as plain text.
+            Item {
+                id: dragProxy
+                Drag.dragType: Drag.None
+                Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
+                Drag.mimeData: ({ "text/plain": row.libraryID })
+            }
+
+            MouseArea {
+                objectName: "playlistRow.mouse"
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                drag.target: dragProxy
+                drag.threshold: 6
+                drag.onActiveChanged: {
+                    if (!drag.active)
+                        return
+                    dragProxy.Drag.active = true
+                    dragProxy.Drag.startDrag()
+                    dragProxy.Drag.active = false
+                    dragProxy.x = 0
+                    dragProxy.y = 0
+                }
+                onPressed: (event) => {
+                    if (event.button === Qt.RightButton && page.model.openTrackMenu(row.index))
+                        trackMenu.popupEntries()
+                }
+                onClicked: (event) => {
+                    if (event.button === Qt.LeftButton)
+                        page.model.clickRow(row.index)
+                }
+                onDoubleClicked: (event) => {
+                    if (event.button === Qt.LeftButton)
+                        page.model.doubleClickRow(row.index)
+                }
+                onReleased: { dragProxy.x = 0; dragProxy.y = 0 }
+            }
+
+            DropArea {
+                objectName: "playlistRow.drop"
+                anchors.fill: parent
+                onEntered: (drag) => {
+                    if (!drag.hasText || !page.model.isUserPlaylist)
+                        drag.accepted = false
+                }
+                onDropped: (drop) => {
+                    if (drop.hasText && page.model.dropOnRow(row.index, drop.text))
+                        drop.accept(Qt.MoveAction)
+                    else
+                        drop.accepted = false
+                }
+            }
+        }
+    }
+
+    ContextMenu {
+        id: trackMenu
+        objectName: "playlistPage.trackMenu"
+        model: page.model.trackMenu
+    }
+    ContextMenu {
+        id: actionsMenu
+        objectName: "playlistPage.actionsMenu"
+        model: page.model.actionsMenu
+    }
+}
