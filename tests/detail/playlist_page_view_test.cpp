@@ -75,6 +75,8 @@ protected:
         for (const MacTrack &track : records)
             tracks << Track::fromMacTrack(track);
         const Playlist playlist = playlists().createPlaylist(name, tracks);
+        // As from its tile.
+        fixture->model().selectSection(MacLibrarySection::playlists);
         fixture->model().openPlaylist(playlist);
         return playlist;
     }
@@ -130,7 +132,8 @@ protected:
     QByteArray playlistsFile()
     {
         QFile file(playlists().storageDirectory() + QLatin1Char('/') + MusicLibraryStore::kPlaylistsFileName);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        // Ids in either letter case.
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toLower() : QByteArray();
     }
 
     std::optional<Playlist> stored(const QUuid &id)
@@ -191,7 +194,7 @@ TEST_F(PlaylistPageViewTest, EditsFollowTheStoredPlacesPastASongTheLibraryLost)
     const QByteArray file = playlistsFile();
     QList<qsizetype> places;
     for (const QString &id : {x.libraryID, c, b, d, a, e})
-        places << file.indexOf(id.toUtf8());
+        places << file.indexOf(id.toLower().toUtf8());
     EXPECT_NE(places.first(), -1);
     EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << file.toStdString();
 

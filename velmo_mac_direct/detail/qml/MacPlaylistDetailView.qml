@@ -35,7 +35,10 @@ Item {
         keyNavigationEnabled: false
         currentIndex: -1
         Accessible.name: page.model.name
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+            Accessible.name: "Songs"
+        }
 
         readonly property real innerWidth: Math.max(0, width - leftMargin - rightMargin)
 
