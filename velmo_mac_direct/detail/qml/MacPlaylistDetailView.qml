@@ -42,6 +42,17 @@ Item {
 
         readonly property real innerWidth: Math.max(0, width - leftMargin - rightMargin)
 
+        // A header that grows as it lays out keeps a page shown from its top
+        // at its top.
+        property real shownHeaderHeight: 0
+        readonly property real headerHeight: headerItem ? headerItem.height : 0
+        onHeaderHeightChanged: {
+            const atTop = contentY <= -shownHeaderHeight - topMargin + 1
+            shownHeaderHeight = headerHeight
+            if (atTop)
+                positionViewAtBeginning()
+        }
+
         header: Column {
             width: list.innerWidth
             topPadding: page.margin
@@ -115,16 +126,21 @@ Item {
             height: page.model.hasTracks ? 8 : 0
         }
 
-        // The songs' glass, behind the rows from the first to the footer.
+        // The songs' glass behind the rows, as far as they are in view (and
+        // a little beyond, so that only its real ends show rounded): a panel
+        // of ten thousand rows would be a texture no card can hold.
         GlassPanel {
+            readonly property real firstEdge: -8
+            readonly property real lastEdge: list.count * (page.rowHeight + page.dividerHeight) - page.dividerHeight + 8
+            readonly property real reach: 64
             objectName: "playlistPage.songs"
             parent: list.contentItem
             z: -1
-            visible: list.count > 0
+            visible: list.count > 0 && height > 0
             x: 0
-            y: -8
+            y: Math.max(firstEdge, list.contentY - reach)
             width: list.innerWidth
-            height: list.count * (page.rowHeight + page.dividerHeight) - page.dividerHeight + 16
+            height: Math.max(0, Math.min(lastEdge, list.contentY + list.height + reach) - y)
             cornerRadius: 16
             surfaceOpacity: 0.64
             moreTransparent: true
