@@ -43,12 +43,34 @@ void MacPlaylistDetailModel::setPlaylist(const Playlist &playlist)
         return;
     // The songs are looked up over the whole library: only for a new list.
     const bool newTracks = playlist.tracks != m_playlist.tracks || revision != m_tracksRevision;
+    // The same library and the same playlist with its songs moved or
+    // removed: the rows shown already hold every record.
+    std::optional<QList<MacTrack>> reordered;
+    if (newTracks && revision == m_tracksRevision && playlist.id == m_playlist.id)
+        reordered = rowsInOrder(playlist.tracks);
     m_playlist = playlist;
     m_tracksRevision = revision;
     m_userPlaylist = userPlaylist;
     if (newTracks)
-        m_rows.setTracks(m_services.playlistLibrary->macTracks(m_playlist.tracks));
+        m_rows.setTracks(reordered ? std::move(*reordered) : m_services.playlistLibrary->macTracks(m_playlist.tracks));
     refreshDerived();
+}
+
+std::optional<QList<MacTrack>> MacPlaylistDetailModel::rowsInOrder(const QList<Track> &tracks) const
+{
+    QHash<QString, const MacTrack *> shown;
+    shown.reserve(rows().size());
+    for (const MacTrack &track : rows())
+        shown.insert(track.libraryID, &track);
+    QList<MacTrack> ordered;
+    ordered.reserve(tracks.size());
+    for (const Track &track : tracks) {
+        const MacTrack *found = shown.take(track.stableID);
+        if (!found)
+            return std::nullopt;
+        ordered.append(*found);
+    }
+    return ordered;
 }
 
 void MacPlaylistDetailModel::reset()

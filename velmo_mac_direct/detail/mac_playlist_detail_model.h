@@ -132,6 +132,9 @@ Q_SIGNALS:
 
 private:
     void refreshDerived();
+    // The rows shown, in the order of `tracks`; none unless each of them is
+    // shown once.
+    std::optional<QList<MacTrack>> rowsInOrder(const QList<Track> &tracks) const;
     // The stored playlist's tracks, or none when the user owns no playlist
     // of this id.
     std::optional<QList<Track>> storedTracks() const;

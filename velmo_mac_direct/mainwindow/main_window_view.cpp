@@ -351,7 +351,9 @@ MainWindowView::Page MainWindowView::readPage()
         page.backdropID = QStringLiteral("playlist:") + playlist->id.toString(QUuid::WithoutBraces).toUpper();
         page.backdropKind = QStringLiteral("playlist");
         if (m_backdropArtwork) {
-            m_backdropArtwork->setPlaylist(*playlist, m_model.selectedPlaylistTracks());
+            // The playlist page's rows are its songs already.
+            const bool shown = m_playlistPage && m_playlistPage->playlist().id == playlist->id;
+            m_backdropArtwork->setPlaylist(*playlist, shown ? m_playlistPage->rows() : m_model.selectedPlaylistTracks());
             page.backdropArtworkKey = m_backdropArtwork->artworkKey();
         }
     } else {
