@@ -135,11 +135,12 @@ ViewEntry albumPage(const char *name)
 }
 
 // The playlist page of a mix of the library's songs, one of the third
-// album's first: a song a favourite, another playing.
-ViewEntry playlistPage(const char *name)
+// album's first: a song a favourite, another playing. Or, `empty`, of a
+// playlist without songs.
+ViewEntry playlistPage(const char *name, bool empty = false)
 {
     return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
-        [](ViewServices &services, QObject &owner) {
+        [empty](ViewServices &services, QObject &owner) {
             auto *fixture
                 = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
             fixture->model().closeSettings();
@@ -149,6 +150,8 @@ ViewEntry playlistPage(const char *name)
                 records << album.tracks;
             if (albums.size() > 2)
                 records.move(records.indexOf(albums[2].tracks.first()), 0);
+            if (empty)
+                records.clear();
             QList<Track> tracks;
             for (const MacTrack &track : records)
                 tracks << Track::fromMacTrack(track);
@@ -687,6 +690,7 @@ const std::vector<ViewEntry> &viewCatalogue()
             }),
         albumPage("album"),
         playlistPage("playlist"),
+        playlistPage("playlist-empty", true),
         mainWindow("main-playlist",
             [](MainWindowFixture &fixture, MacLibrary &library) {
                 if (library.albums().isEmpty())
