@@ -105,8 +105,8 @@ TEST_F(PlaylistDetailModelTest, EachKindOfPlaylistOffersItsOwnActions)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.playlist.name.toStdString());
-        for (PlaylistCoverGenerator *covers : {static_cast<PlaylistCoverGenerator *>(nullptr),
-                 static_cast<PlaylistCoverGenerator *>(&generator)}) {
+        for (PlaylistCoverGenerator *covers :
+            {static_cast<PlaylistCoverGenerator *>(nullptr), static_cast<PlaylistCoverGenerator *>(&generator)}) {
             auto model = page(covers);
             model->setPlaylist(c.playlist);
             ASSERT_TRUE(model->hasTracks());
@@ -117,8 +117,7 @@ TEST_F(PlaylistDetailModelTest, EachKindOfPlaylistOffersItsOwnActions)
             EXPECT_EQ(model->showsCoverButton(), c.owned && covers);
             EXPECT_EQ(model->openActionsMenu(), c.owned);
             if (c.owned)
-                EXPECT_EQ(entryIDs(*model->actionsMenu()),
-                    QStringList({"chooseArtwork", "|", "deletePlaylist"}));
+                EXPECT_EQ(entryIDs(*model->actionsMenu()), QStringList({"chooseArtwork", "|", "deletePlaylist"}));
             ASSERT_TRUE(model->openTrackMenu(0));
             const QStringList ids = entryIDs(*model->trackMenu());
             EXPECT_EQ(ids.first(), "play");

@@ -16,6 +16,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo_mac_direct/playback/desktop_player.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -277,9 +278,31 @@ TEST_F(PlaylistPageViewTest, ANameThatLooksLikeMarkupShowsAsTypedAndLoadsNothing
     VELMO_TRY_VERIFY((shown = harness.findIfAny(QStringLiteral("playlistPage.name"))), 3000);
     VELMO_TRY_COMPARE(shown->property("text").toString(), name, 3000);
     EXPECT_EQ(shown->property("textFormat").toInt(), int(Qt::PlainText));
-    EXPECT_EQ(harness.find(QStringLiteral("playlistPage.summary"))->property("text").toString(),
-        page().summary());
+    EXPECT_EQ(harness.find(QStringLiteral("playlistPage.summary"))->property("text").toString(), page().summary());
     QTest::qWait(300);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(harness.controlsWithoutAccessibleName(), QStringList());
+}
+
+TEST_F(PlaylistPageViewTest, TabFollowsTheReadingOrderAndKeysMoveThroughTheSongs)
+{
+    ASSERT_TRUE(open());
+    const QList<MacTrack> songs = library().tracks().mid(0, 3);
+    create(QStringLiteral("Keys"), songs);
+    row(0);
+    const QStringList order = harness.tabOrder();
+    const QStringList page {"playlistPage.back", "playlistPage.play", "playlistPage.shuffle", "playlistPage.send",
+        "playlistPage.actions", "playlistPage.songKeys"};
+    const qsizetype first = order.indexOf(page.first());
+    ASSERT_GE(first, 0) << order.join(", ").toStdString();
+    EXPECT_EQ(order.mid(first, page.size()), page) << order.join(", ").toStdString();
+
+    harness.find(QStringLiteral("playlistPage.songKeys"))->forceActiveFocus();
+    harness.press(Qt::Key_Down);
+    harness.press(Qt::Key_Down);
+    EXPECT_EQ(fixture->model().selectedTrackIDs(), QSet<QString> {songs[1].libraryID});
+    VELMO_TRY_VERIFY(test::ViewHarness::findUnder(row(1), QStringLiteral("playlistRow.focusRing"))->isVisible(), 2000);
+    harness.press(Qt::Key_Return);
+    ASSERT_TRUE(fixture->player().currentTrack());
+    EXPECT_EQ(fixture->player().currentTrack()->libraryID, songs[1].libraryID);
 }

@@ -155,8 +155,7 @@ ViewEntry playlistPage(const char *name, bool empty = false)
             QList<Track> tracks;
             for (const MacTrack &track : records)
                 tracks << Track::fromMacTrack(track);
-            const Playlist playlist
-                = fixture->playlists().createPlaylist(QStringLiteral("Late Night Drive"), tracks);
+            const Playlist playlist = fixture->playlists().createPlaylist(QStringLiteral("Late Night Drive"), tracks);
             if (records.size() > 2) {
                 services.library.toggleFavorite(records[2]);
                 fixture->player().play(records[1], records, std::nullopt);

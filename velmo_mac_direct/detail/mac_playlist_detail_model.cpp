@@ -37,8 +37,7 @@ MacPlaylistDetailModel::~MacPlaylistDetailModel() = default;
 void MacPlaylistDetailModel::setPlaylist(const Playlist &playlist)
 {
     const quint64 revision = m_services.library->tracksRevision();
-    const bool userPlaylist
-        = PlaylistPageRules::isUserPlaylist(playlist, m_services.playlistLibrary->userPlaylists());
+    const bool userPlaylist = PlaylistPageRules::isUserPlaylist(playlist, m_services.playlistLibrary->userPlaylists());
     if (playlist == m_playlist && revision == m_tracksRevision && userPlaylist == m_userPlaylist)
         return;
     // The songs are looked up over the whole library: only for a new list.

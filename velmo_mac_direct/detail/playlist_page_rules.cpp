@@ -15,8 +15,8 @@ QString kindLabel(const Playlist &playlist)
 
 bool isUserPlaylist(const Playlist &playlist, const QList<Playlist> &userPlaylists)
 {
-    return std::any_of(userPlaylists.cbegin(), userPlaylists.cend(),
-        [&](const Playlist &stored) { return stored.id == playlist.id; });
+    return std::any_of(
+        userPlaylists.cbegin(), userPlaylists.cend(), [&](const Playlist &stored) { return stored.id == playlist.id; });
 }
 
 QString coverContext(const Playlist &playlist)

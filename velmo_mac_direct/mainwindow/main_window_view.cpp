@@ -353,7 +353,8 @@ MainWindowView::Page MainWindowView::readPage()
         if (m_backdropArtwork) {
             // The playlist page's rows are its songs already.
             const bool shown = m_playlistPage && m_playlistPage->playlist().id == playlist->id;
-            m_backdropArtwork->setPlaylist(*playlist, shown ? m_playlistPage->rows() : m_model.selectedPlaylistTracks());
+            m_backdropArtwork->setPlaylist(
+                *playlist, shown ? m_playlistPage->rows() : m_model.selectedPlaylistTracks());
             page.backdropArtworkKey = m_backdropArtwork->artworkKey();
         }
     } else {

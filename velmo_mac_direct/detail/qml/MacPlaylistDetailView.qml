@@ -17,6 +17,25 @@ Item {
     readonly property ListView list: list
 
     readonly property real margin: 30
+    // The songs have the keyboard: the cursor's row shows a ring.
+    property bool keysFocused: false
+
+    function songKey(event) {
+        const songs = page.model.tracks
+        if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+            songs.moveCursor(event.key === Qt.Key_Up ? -1 : 1, false)
+            if (songs.cursorRow >= 0)
+                list.positionViewAtIndex(songs.cursorRow, ListView.Contain)
+            event.accepted = true
+        } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && songs.cursorRow >= 0) {
+            page.model.doubleClickRow(songs.cursorRow)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Menu && songs.cursorRow >= 0) {
+            if (page.model.openTrackMenu(songs.cursorRow))
+                trackMenu.popupEntries()
+            event.accepted = true
+        }
+    }
     readonly property real rowHeight: 52
     readonly property real dividerHeight: 1
 
@@ -117,8 +136,22 @@ Item {
                 }
             }
 
-            // The songs' panel's top margin, above the first row.
-            Item { visible: page.model.hasTracks; width: 1; height: 8 }
+            // The songs' keyboard place, after the header's controls in
+            // reading order: Up and Down move the selection, Return plays,
+            // Menu opens the row's menu. Also the panel's top margin.
+            Item {
+                id: songKeys
+                objectName: "playlistPage.songKeys"
+                visible: page.model.hasTracks
+                width: parent.width
+                height: 8
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: "Songs"
+                Accessible.focusable: true
+                onActiveFocusChanged: page.keysFocused = activeFocus
+                Keys.onPressed: (event) => page.songKey(event)
+            }
         }
 
         footer: Item {
@@ -178,6 +211,18 @@ Item {
                 seed: row.seed
                 current: row.current
                 favorite: row.favorite
+            }
+
+            Rectangle {
+                objectName: "playlistRow.focusRing"
+                visible: page.keysFocused && row.index === page.model.tracks.cursorRow
+                x: 6
+                width: parent.width - 12
+                height: page.rowHeight
+                radius: 8
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.accent
             }
 
             Rectangle {
