@@ -74,6 +74,8 @@ std::optional<QList<MacTrack>> MacPlaylistDetailModel::rowsInOrder(const QList<T
 
 void MacPlaylistDetailModel::reset()
 {
+    if (m_playlist.id.isNull() && m_rows.count() == 0)
+        return;
     m_playlist = Playlist();
     m_userPlaylist = false;
     m_rows.setTracks({});

@@ -161,22 +161,36 @@ Item {
 
         // The songs' glass behind the rows, as far as they are in view (and
         // a little beyond, so that only its real ends show rounded): a panel
-        // of ten thousand rows would be a texture no card can hold.
-        GlassPanel {
+        // of ten thousand rows would be a texture no card can hold. The list
+        // moves it every frame: its layers are one texture, with room for
+        // its shadow, drawn again only when its size changes.
+        Item {
+            id: songsGlass
             readonly property real firstEdge: -8
             readonly property real lastEdge: list.count * (page.rowHeight + page.dividerHeight) - page.dividerHeight + 8
             readonly property real reach: 64
-            objectName: "playlistPage.songs"
+            readonly property real shade: 24
+            readonly property real panelY: Math.max(firstEdge, list.contentY - reach)
+            readonly property real panelHeight: Math.max(0, Math.min(lastEdge, list.contentY + list.height + reach) - panelY)
             parent: list.contentItem
             z: -1
-            visible: list.count > 0 && height > 0
-            x: 0
-            y: Math.max(firstEdge, list.contentY - reach)
-            width: list.innerWidth
-            height: Math.max(0, Math.min(lastEdge, list.contentY + list.height + reach) - y)
-            cornerRadius: 16
-            surfaceOpacity: 0.64
-            moreTransparent: true
+            visible: list.count > 0 && panelHeight > 0
+            x: -shade
+            y: panelY - shade
+            width: list.innerWidth + 2 * shade
+            height: panelHeight + 2 * shade
+            layer.enabled: visible
+
+            GlassPanel {
+                objectName: "playlistPage.songs"
+                x: songsGlass.shade
+                y: songsGlass.shade
+                width: list.innerWidth
+                height: songsGlass.panelHeight
+                cornerRadius: 16
+                surfaceOpacity: 0.64
+                moreTransparent: true
+            }
         }
 
         delegate: Item {
