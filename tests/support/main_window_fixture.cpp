@@ -2,6 +2,7 @@
 
 #include "platform/audio/offline_audio_output.h"
 #include "platform/dnssd/dns_service_publisher.h"
+#include "platform/online_features.h"
 #include "velmo_mac_direct/applemusic/mac_apple_music_player.h"
 #include "velmo_mac_direct/browse/context_menus.h"
 #include "velmo_mac_direct/library/mac_library.h"
@@ -46,7 +47,8 @@ struct MainWindowFixture::Services {
           receiver(importer, 0, QStringLiteral("Velmo"), 1 << 20, publisher),
           menus(library, playlists, player, [] {
               return AppearanceColor {QColor(0x3d, 0x7b, 0xf5), QColor(0x5a, 0x93, 0xff)};
-          })
+          }),
+          online(defaults)
     { }
 
     MusicLibrary playlists;
@@ -65,6 +67,7 @@ struct MainWindowFixture::Services {
     SharingPickerSlot sharingPickers;
     MacPlayerInspectorPanes inspectorPanes;
     MacPlayerWindowState windowState;
+    OnlineFeatures online;
 };
 
 MainWindowFixture::MainWindowFixture(
@@ -116,6 +119,8 @@ MainWindowFixture::MainWindowFixture(
     m_view->setAlbumCompanions(options.albumCompanions);
     m_view->setArtworkChooser(options.artworkChooser);
     m_view->setPlayerBar(m_playerBar.get());
+    m_online = options.online ? options.online : &s.online;
+    m_view->setArtistPageServices({m_online, &defaults, options.artistNotes});
 }
 
 MainWindowFixture::~MainWindowFixture()

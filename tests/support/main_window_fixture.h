@@ -29,6 +29,8 @@ class MacPlayerWindowState;
 class NowPlayingViewModel;
 class MusicLibrary;
 class UserDefaults;
+class OnlineFeatures;
+class ArtistNotesService;
 } // namespace velmo
 
 namespace velmo::test {
@@ -51,6 +53,10 @@ struct MainWindowFixtureOptions {
     AlbumArtworkChooser *artworkChooser = nullptr;
     // The now-playing inspector's pane (the engine's); none: the fixture's own.
     MacPlayerWindowState *windowState = nullptr;
+    // The artist page's online switch; none: the fixture's own, over the defaults.
+    OnlineFeatures *online = nullptr;
+    // The artist notes; none: no notes.
+    ArtistNotesService *artistNotes = nullptr;
 };
 
 class MainWindowFixture : public QObject {
@@ -77,6 +83,7 @@ public:
     NowPlayingViewModel &nowPlaying() { return *m_nowPlaying; }
     MacPlayerInspectorPanes &inspectorPanes() { return *m_panes; }
     MacPlayerWindowState &windowState() { return *m_windowState; }
+    OnlineFeatures &online() { return *m_online; }
     // The player's output, rendered only when asked.
     OfflineAudioOutput &output() { return *m_output; }
     // The windows the views asked to open, in order.
@@ -95,6 +102,7 @@ private:
     OfflineAudioOutput *m_output = nullptr;
     MacPlayerInspectorPanes *m_panes = nullptr;
     MacPlayerWindowState *m_windowState = nullptr;
+    OnlineFeatures *m_online = nullptr;
     QStringList m_openedWindows;
     std::unique_ptr<MainWindowModel> m_model;
     std::unique_ptr<PlayerViewModel> m_playerBar;

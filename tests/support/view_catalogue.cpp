@@ -19,6 +19,9 @@
 #include "velmo_mac_direct/browse/mac_artist_crop_analyzer.h"
 #include "velmo_mac_direct/browse/mac_smart_artist_backdrop.h"
 #include "velmo_mac_direct/browse/shelf_page_model.h"
+#include "velmo_mac_direct/artists/artist_notes_service.h"
+#include "velmo_mac_direct/detail/about_companion.h"
+#include "velmo_mac_direct/detail/artist_summary_cache.h"
 #include "velmo_mac_direct/detail/detail_companions.h"
 #include "velmo_mac_direct/detail/mac_album_companion_registry.h"
 #include "velmo_mac_direct/library/mac_library.h"
@@ -88,7 +91,8 @@ ViewEntry mainWindow(const char *name, std::function<void(MainWindowFixture &, M
 // The album inspector's own companions, offline, so that nothing is sent.
 struct OfflineCompanions : QObject {
     explicit OfflineCompanions(UserDefaults &defaults, QObject *parent)
-        : QObject(parent), online(defaults), session(online, clock), lyrics(session, OnlineEndpoints::ofBuild())
+        : QObject(parent), online(defaults), session(online, clock), lyrics(session, OnlineEndpoints::ofBuild()),
+          defaults(defaults)
     {
         online.setEnabled(false);
     }
@@ -98,6 +102,16 @@ struct OfflineCompanions : QObject {
         ai = std::make_unique<AIService>(fixture.playlists());
         registerLyricsAndDetailsCompanions(registry, {&library, &fixture.playlists(), &fixture.player(), &online,
                                                          &lyrics, &sonic, ai.get(), &fixture.menus().actions()});
+        // The About companion as the application has it: no notes, no radio.
+        summaries = std::make_unique<ArtistSummaryCache>(library);
+        AboutCompanionServices about;
+        about.summaries = summaries.get();
+        about.online = &online;
+        about.defaults = &defaults;
+        about.artworkCache = artworkCache;
+        about.navigation = &fixture.navigationRequests();
+        about.menus = &fixture.menus().services();
+        registerAboutCompanion(registry, about);
     }
 
     OnlineFeatures online;
@@ -106,6 +120,9 @@ struct OfflineCompanions : QObject {
     LyricsService lyrics;
     SonicService sonic;
     std::unique_ptr<AIService> ai;
+    UserDefaults &defaults;
+    MacArtworkImageCache *artworkCache = nullptr;
+    std::unique_ptr<ArtistSummaryCache> summaries;
     MacAlbumCompanionRegistry registry;
 };
 
@@ -116,6 +133,7 @@ ViewEntry albumPage(const char *name)
     return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
         [](ViewServices &services, QObject &owner) {
             auto *companions = new OfflineCompanions(services.defaults, &owner);
+            companions->artworkCache = &services.artworkCache;
             MainWindowFixtureOptions options;
             options.artworkCache = &services.artworkCache;
             options.albumCompanions = &companions->registry;
@@ -161,6 +179,81 @@ ViewEntry playlistPage(const char *name, bool empty = false)
                 fixture->player().play(records[1], records, std::nullopt);
             }
             fixture->model().openPlaylist(playlist);
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
+        }};
+}
+
+// The album page as albumPage() shows it, its inspector on About.
+ViewEntry albumAboutPage(const char *name)
+{
+    ViewEntry entry = albumPage(name);
+    entry.properties = [make = entry.properties](ViewServices &services, QObject &owner) {
+        QVariantMap properties = make(services, owner);
+        auto *view = properties.value(QStringLiteral("view")).value<MainWindowView *>();
+        if (view && view->albumPage())
+            view->albumPage()->setCompanionMode(MacAlbumCompanionMode::about);
+        return properties;
+    };
+    return entry;
+}
+
+QByteArray samplePhoto();
+
+// Notes the catalogue holds for every artist: a photo and a biography.
+class SampleArtistNotes : public ArtistNotesService {
+public:
+    QCoro::Task<std::optional<QByteArray>> photo(QString, bool, bool) override
+    {
+        std::optional<QByteArray> answer = info.imageData;
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> biography(QString, bool) override
+    {
+        std::optional<QString> answer = info.bio;
+        co_return answer;
+    }
+    QCoro::Task<std::optional<ArtistInfo>> cachedInfo(QString) override
+    {
+        std::optional<ArtistInfo> answer = info;
+        co_return answer;
+    }
+    ArtistInfo info;
+};
+
+// The artist page of the library's artist with the most songs, its second
+// song a favourite and its first playing; with `notes`, a photo and a
+// biography from sample notes.
+ViewEntry artistDetailPage(const char *name, bool notes)
+{
+    return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
+        [notes](ViewServices &services, QObject &owner) {
+            struct Held : QObject {
+                using QObject::QObject;
+                SampleArtistNotes notes;
+                MacArtistCropAnalyzer analyzer;
+            };
+            auto *held = new Held(&owner);
+            held->notes.info.imageData = samplePhoto();
+            held->notes.info.bio = QStringLiteral(
+                "A songwriter and producer whose quiet records grew from home recordings into a body of work "
+                "known for its patient arrangements and close harmonies.");
+            MainWindowFixtureOptions options;
+            options.artworkCache = &services.artworkCache;
+            if (notes)
+                options.artistNotes = &held->notes;
+            auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
+            if (notes)
+                fixture->view().setArtistPageServices(
+                    {&fixture->online(), &services.defaults, &held->notes, &held->analyzer});
+            QList<MacArtistSummary> artists = fixture->model().artistList();
+            if (!artists.isEmpty()) {
+                const MacArtistSummary artist = *std::max_element(artists.begin(), artists.end(),
+                    [](const MacArtistSummary &a, const MacArtistSummary &b) { return a.tracks.size() < b.tracks.size(); });
+                fixture->model().openArtist(artist);
+                if (artist.tracks.size() > 1)
+                    services.library.toggleFavorite(artist.tracks[1]);
+                fixture->player().play(artist.tracks.first(), artist.tracks, std::nullopt);
+            }
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
         }};
 }
@@ -690,6 +783,10 @@ const std::vector<ViewEntry> &viewCatalogue()
         albumPage("album"),
         playlistPage("playlist"),
         playlistPage("playlist-empty", true),
+        // The artist page and the About companion.
+        artistDetailPage("artist", false),
+        artistDetailPage("artist-notes", true),
+        albumAboutPage("album-about"),
         mainWindow("main-playlist",
             [](MainWindowFixture &fixture, MacLibrary &library) {
                 if (library.albums().isEmpty())

@@ -18,6 +18,8 @@ namespace velmo {
 struct MacAlbumCompanionSubject {
     MacAlbum album;
     MacTrack track;
+    // Opens another album's page; none: the companion opens none.
+    std::function<void(const MacAlbum &album)> openAlbum;
 };
 
 // The companions of the album inspector, one per mode, each registered by

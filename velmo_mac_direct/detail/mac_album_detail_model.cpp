@@ -182,7 +182,7 @@ void MacAlbumDetailModel::refreshCompanion()
     m_companionKey = std::move(key);
     m_companionComponent = companion ? companion->component : QUrl();
     if (companion && companion->makeModel) {
-        m_companionModel = companion->makeModel({m_album, *m_inspected});
+        m_companionModel = companion->makeModel({m_album, *m_inspected, m_services.openAlbum});
         if (m_companionModel)
             QQmlEngine::setObjectOwnership(m_companionModel.get(), QQmlEngine::CppOwnership);
     }

@@ -137,6 +137,7 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
     m_banner.follow(folders);
     refreshAlbumPage();
     refreshPlaylistPage();
+    refreshArtistPage();
     m_page = readPage();
     refreshToolbar();
     refreshSections();
@@ -146,8 +147,10 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
     const auto state = [this] {
         refreshAlbumPage();
         refreshPlaylistPage();
+        refreshArtistPage();
         refreshPage();
         leaveAlbumPage();
+        leaveArtistPage();
         refreshToolbar();
         refreshSections();
         refreshDevices();
@@ -245,6 +248,43 @@ void MainWindowView::refreshPlaylistPage()
     }
     m_playlistPage->setPlaylist(*playlist);
     m_playlistPage->selectionDidChange();
+void MainWindowView::refreshArtistPage()
+{
+    if (m_model.detailPage() != DetailPage::artist || !m_artistServices.online || !m_artistServices.defaults)
+        return;
+    std::optional<MacArtistSummary> artist = m_model.selectedArtist();
+    if (!artist)
+        return;
+    if (m_artistPage) {
+        m_artistPage->setArtist(std::move(*artist));
+        m_artistPage->selectionDidChange();
+        return;
+    }
+    MacArtistDetailServices services;
+    services.library = &m_model.library();
+    services.player = &m_model.player();
+    services.online = m_artistServices.online;
+    services.defaults = m_artistServices.defaults;
+    services.selectedIDs = [this] { return m_model.selectedTrackIDs(); };
+    services.setSelectedIDs = [this](QSet<QString> ids) { m_model.setSelectedTrackIDs(std::move(ids)); };
+    services.back = [this] { m_model.closeBrowseDestination(); };
+    services.openAlbum = [this](const MacAlbum &album) {
+        if (m_artistPage)
+            m_model.openAlbumFromArtist(album, m_artistPage->name());
+    };
+    services.send = [this](const QList<MacTrack> &tracks) { m_model.sendTracksToPhone(tracks); };
+    services.menus = m_menus ? &m_menus->services() : nullptr;
+    services.artworkCache = m_artworkCache;
+    services.notes = m_artistServices.notes;
+    services.cropAnalyzer = m_artistServices.cropAnalyzer;
+    m_artistPage = std::make_unique<MacArtistDetailModel>(std::move(services), std::move(*artist));
+    Q_EMIT artistPageChanged();
+}
+
+void MainWindowView::leaveArtistPage()
+{
+    if (m_artistPage && m_page.kind != QLatin1String("artist"))
+        m_artistPage->reset();
 }
 
 void MainWindowView::refreshTransferTracks()

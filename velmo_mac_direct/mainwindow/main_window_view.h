@@ -4,6 +4,7 @@
 #include "velmo_mac_direct/browse/context_menus.h"
 #include "velmo_mac_direct/detail/mac_album_detail_model.h"
 #include "velmo_mac_direct/detail/mac_playlist_detail_model.h"
+#include "velmo_mac_direct/detail/mac_artist_detail_model.h"
 #include "velmo_mac_direct/mainwindow/library_pages.h"
 #include "velmo_mac_direct/mainwindow/mac_watched_folder_scan_banner.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
@@ -52,6 +53,9 @@ class MainWindowView : public QObject {
     // The playlist page's model, made the first time a playlist shows and
     // kept; it holds no playlist while the window shows another page.
     Q_PROPERTY(MacPlaylistDetailModel *playlistPage READ playlistPage NOTIFY playlistPageChanged)
+    // The artist page's model, made the first time an artist shows and kept;
+    // its state starts afresh each time the window leaves the artist page.
+    Q_PROPERTY(MacArtistDetailModel *artistPage READ artistPage NOTIFY artistPageChanged)
     Q_PROPERTY(ViewRowsModel *sections READ sections CONSTANT)
     Q_PROPERTY(ViewRowsModel *counts READ counts CONSTANT)
     Q_PROPERTY(ViewRowsModel *devices READ devices CONSTANT)
@@ -119,6 +123,18 @@ public:
     void setAlbumCompanions(const MacAlbumCompanionRegistry *companions) { m_albumCompanions = companions; }
     void setArtworkChooser(AlbumArtworkChooser *chooser) { m_artworkChooser = chooser; }
     MacPlaylistDetailModel *playlistPage() const { return m_playlistPage.get(); }
+    MacArtistDetailModel *artistPage() const { return m_artistPage.get(); }
+    // What the artist page reads besides the model's services, set before an
+    // artist shows; without them the artist page stays a placeholder.
+    struct ArtistPageServices {
+        OnlineFeatures *online = nullptr;
+        UserDefaults *defaults = nullptr;
+        // None: no artist notes.
+        ArtistNotesService *notes = nullptr;
+        // None: no backdrop from the notes photo.
+        MacArtistCropAnalyzer *cropAnalyzer = nullptr;
+    };
+    void setArtistPageServices(ArtistPageServices services) { m_artistServices = services; }
     LibraryPages *pages() { return &m_pages; }
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }
@@ -199,6 +215,7 @@ Q_SIGNALS:
     void playerBarChanged();
     void albumPageChanged();
     void playlistPageChanged();
+    void artistPageChanged();
 
 private:
     void connectAlbumShare();
@@ -230,6 +247,9 @@ private:
     void leaveAlbumPage();
     // The playlist shown, as the library serves it now; none off its page.
     void refreshPlaylistPage();
+    // The same two for the artist page.
+    void refreshArtistPage();
+    void leaveArtistPage();
 
     MainWindowModel &m_model;
     // Before the view's own handlers: a page's list is fresh when it shows.
@@ -254,6 +274,8 @@ private:
     AlbumArtworkChooser *m_artworkChooser = nullptr;
     std::unique_ptr<MacAlbumDetailModel> m_albumPage;
     std::unique_ptr<MacPlaylistDetailModel> m_playlistPage;
+    ArtistPageServices m_artistServices;
+    std::unique_ptr<MacArtistDetailModel> m_artistPage;
 };
 
 } // namespace velmo

@@ -6,6 +6,8 @@
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/browse/artwork_image_provider.h"
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
+#include "velmo_mac_direct/detail/about_companion.h"
+#include "velmo_mac_direct/detail/artist_summary_cache.h"
 #include "velmo_mac_direct/detail/companion_services.h"
 #include "velmo_mac_direct/detail/detail_companions.h"
 #include "velmo_mac_direct/detail/file_panel_artwork_chooser.h"
@@ -254,6 +256,18 @@ private:
             &m_contextMenus->actions()};
         registerLyricsAndDetailsCompanions(m_albumCompanions, companions);
         registerLyricsAndDetailsPanes(m_services.playerInspectorPanes(), companions);
+        // The About companion and the artist page: no artist notes and no
+        // radio exist yet, so neither shows notes nor a radio button.
+        m_artistSummaries = std::make_unique<ArtistSummaryCache>(m_services.library());
+        AboutCompanionServices about;
+        about.summaries = m_artistSummaries.get();
+        about.online = &m_services.online();
+        about.defaults = &m_services.defaults();
+        about.artworkCache = &m_artworkCache;
+        about.navigation = &m_services.navigationRequests();
+        about.menus = &m_contextMenus->services();
+        registerAboutCompanion(m_albumCompanions, about);
+        m_mainWindowView->setArtistPageServices({&m_services.online(), &m_services.defaults(), nullptr});
         m_mainWindowView->setAlbumCompanions(&m_albumCompanions);
         m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
         m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
@@ -411,6 +425,8 @@ private:
     // The album inspector's companions, registered by the subsystems that
     // bring them before the main window shows an album.
     MacAlbumCompanionRegistry m_albumCompanions;
+    // The About companion's artist summaries, kept across its companions.
+    std::unique_ptr<ArtistSummaryCache> m_artistSummaries;
     std::unique_ptr<MainWindowPanels> m_mainWindowPanels;
     std::unique_ptr<FilePanelArtworkChooser> m_artworkChooser;
     std::unique_ptr<MainWindowModel> m_mainWindowModel;

@@ -99,7 +99,6 @@ Item {
             topInset: area.view.windowToolbarHasControls ? area.toolbarHeight : 0
         }
     }
-    Component { id: artistPage; Page { objectName: "artistPage" } }
     Component {
         id: playlistPage
         MacPlaylistDetailView {
@@ -108,6 +107,22 @@ Item {
             topInset: area.view.windowToolbarHasControls ? area.toolbarHeight : 0
         }
     }
+    // The artist page, or its placeholder while the window has no artist page.
+    Component {
+        id: artistPage
+        Loader {
+            sourceComponent: area.view.artistPage ? artistView : artistPlaceholder
+        }
+    }
+    Component {
+        id: artistView
+        MacArtistDetailView {
+            objectName: "artistPage"
+            model: area.view.artistPage
+            topInset: area.view.windowToolbarHasControls ? area.toolbarHeight : 0
+        }
+    }
+    Component { id: artistPlaceholder; Page { objectName: "artistPage" } }
     Component {
         id: shelfPage
         ShelfPage {
