@@ -148,11 +148,13 @@ TEST_F(ArtistPageViewTest, ThreeAlbumsQueueFromTheThirdSongAndATileOpensItsAlbum
     EXPECT_EQ(queued, expected);
     EXPECT_FALSE(fixture->player().queueTitle().has_value());
 
-    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    // The tiles' row in the middle, clear of the player bar.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 2), Q_ARG(int, 1));
     VELMO_TRY_VERIFY(shown(QStringLiteral("artistPage.album.2")), 5000);
     harness.click(QStringLiteral("artistPage.album.2"));
     VELMO_TRY_COMPARE(fixture->view().detailPage(), QStringLiteral("album"), 5000);
-    EXPECT_EQ(fixture->view().albumPage()->title(), QStringLiteral("Night"));
+    // The albums in album order: Morning, Night, Noon.
+    EXPECT_EQ(fixture->view().albumPage()->title(), QStringLiteral("Noon"));
     EXPECT_EQ(fixture->view().albumPage()->backLabel(), QStringLiteral("Ava Lune"));
 }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt.labs.qmlmodels
 import Velmo.Shell
 import Velmo.Browse
 import Velmo.Detail
@@ -38,43 +37,71 @@ Item {
         header: Item { width: 1; height: page.margin }
         footer: Item { width: 1; height: page.margin }
 
-        delegate: DelegateChooser {
-            role: "kind"
-            DelegateChoice {
-                roleValue: "header"
-                ArtistPageHeader {
-                    x: page.margin
-                    width: page.innerWidth
-                    artistPage: page.model
-                }
+        // One delegate for every kind of row: the kind's view is loaded in it.
+        delegate: Item {
+            id: cell
+            required property string kind
+            required property int song
+            required property bool divider
+            required property int firstAlbum
+            required property int albumCount
+            required property int albumsRevision
+            required property string libraryID
+            required property string title
+            required property string artist
+            required property string album
+            required property string duration
+            required property string artworkKey
+            required property string seed
+            required property bool current
+            required property bool favorite
+            required property bool selected
+
+            width: ListView.view ? ListView.view.width : 0
+            height: content.item ? content.item.implicitHeight : 0
+
+            Loader {
+                id: content
+                x: page.margin
+                width: page.innerWidth
+                sourceComponent: ({
+                    "header": headerRow,
+                    "notes": notesRow,
+                    "albumsHeading": albumsHeading,
+                    "albums": albumsRow,
+                    "songsHeading": songsHeading,
+                    "song": songRow
+                })[cell.kind] ?? null
             }
-            DelegateChoice {
-                roleValue: "notes"
-                ArtistNotesBlock {
-                    x: page.margin
-                    width: page.innerWidth
-                    artistPage: page.model
-                }
+
+            Component {
+                id: headerRow
+                ArtistPageHeader { artistPage: page.model }
             }
-            DelegateChoice {
-                roleValue: "albumsHeading"
+            Component {
+                id: notesRow
+                ArtistNotesBlock { artistPage: page.model }
+            }
+            Component {
+                id: albumsHeading
                 Heading {
                     objectName: "artistPage.albumsHeading"
                     text: "Albums"
                     bottomPadding: 16
                 }
             }
-            DelegateChoice {
-                roleValue: "albums"
+            Component {
+                id: albumsRow
                 ArtistAlbumsRow {
-                    x: page.margin
-                    width: page.innerWidth
                     artistPage: page.model
+                    firstAlbum: cell.firstAlbum
+                    albumCount: cell.albumCount
+                    albumsRevision: cell.albumsRevision
                     onAlbumMenuRequested: (album) => { if (page.model.openAlbumMenu(album)) albumMenu.popupEntries() }
                 }
             }
-            DelegateChoice {
-                roleValue: "songsHeading"
+            Component {
+                id: songsHeading
                 Heading {
                     objectName: "artistPage.songsHeading"
                     text: "Songs"
@@ -83,22 +110,30 @@ Item {
                     bottomPadding: 14
                 }
             }
-            DelegateChoice {
-                roleValue: "song"
+            Component {
+                id: songRow
                 ArtistSongRow {
-                    x: page.margin
-                    width: page.innerWidth
-                    onClicked: page.model.clickSong(song)
-                    onDoubleClicked: page.model.doubleClickSong(song)
-                    onMenuRequested: if (page.model.openTrackMenu(song)) trackMenu.popupEntries()
+                    song: cell.song
+                    divider: cell.divider
+                    libraryID: cell.libraryID
+                    title: cell.title
+                    artist: cell.artist
+                    album: cell.album
+                    duration: cell.duration
+                    artworkKey: cell.artworkKey
+                    seed: cell.seed
+                    current: cell.current
+                    favorite: cell.favorite
+                    selected: cell.selected
+                    onClicked: page.model.clickSong(cell.song)
+                    onDoubleClicked: page.model.doubleClickSong(cell.song)
+                    onMenuRequested: if (page.model.openTrackMenu(cell.song)) trackMenu.popupEntries()
                 }
             }
         }
     }
 
     component Heading: Text {
-        x: page.margin
-        width: page.innerWidth
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: Theme.font("title2").pixelSize
