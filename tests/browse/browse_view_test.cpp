@@ -226,8 +226,8 @@ TEST_F(BrowseViewTest, TheSamplesRenderLightAndDark)
 {
     test::ViewHarness harness;
     ASSERT_TRUE(harness.importFixtureLibrary());
-    for (const char *name :
-        {"page-header", "empty-library", "album-backdrop", "playlist-backdrop", "playlist-backdrop-plain", "artist"}) {
+    for (const char *name : {"page-header", "empty-library", "album-backdrop", "playlist-backdrop",
+             "playlist-backdrop-plain", "artist-artwork"}) {
         for (const MacAppearance appearance : {MacAppearance::light, MacAppearance::dark}) {
             harness.theme().setAppearance(appearance);
             QQuickWindow *window = harness.load(QString::fromLatin1(name));
@@ -247,7 +247,7 @@ TEST_F(BrowseViewTest, TheArtistPhotosAreNamedAndFramedOnTheSubject)
 {
     test::ViewHarness harness;
     ASSERT_TRUE(harness.importFixtureLibrary());
-    QQuickWindow *window = harness.load(QStringLiteral("artist"));
+    QQuickWindow *window = harness.load(QStringLiteral("artist-artwork"));
     ASSERT_TRUE(window);
     QQuickItem *photo = harness.find(QStringLiteral("artistPhoto"));
     EXPECT_EQ(accessibleName(photo), QStringLiteral("Photo for Night Owls"));

@@ -707,7 +707,7 @@ const std::vector<ViewEntry> &viewCatalogue()
             [](ViewServices &services, QObject &owner) {
                 return backdrop(services, owner, BackdropSample::plainPlaylist);
             }},
-        {QStringLiteral("artist"), browseSample("ArtistSample.qml"), false, {900, 420}, artistPage},
+        {QStringLiteral("artist-artwork"), browseSample("ArtistSample.qml"), false, {900, 420}, artistPage},
         {QStringLiteral("audio-cd-import"), moduleFile("Sources", "MacAudioCDImportView.qml"), true, {},
             [](ViewServices &services, QObject &owner) {
                 return audioCDImportProperties(services.library, {}, owner);

@@ -15,6 +15,11 @@ Column {
     spacing: 28
     bottomPadding: 28
 
+    // Over the backdrop's dark gradient the texts turn light, in both appearances.
+    readonly property bool overBackdrop: header.artistPage.backdrop !== null
+    readonly property color nameColor: overBackdrop ? "white" : Theme.primaryText
+    readonly property color countsColor: overBackdrop ? Qt.rgba(1, 1, 1, 0.72) : Theme.secondaryText
+
     Button {
         id: back
         objectName: "artistPage.back"
@@ -120,7 +125,7 @@ Column {
                     font.family: Theme.fontFamily
                     font.pixelSize: 40
                     font.weight: Font.Bold
-                    color: Theme.primaryText
+                    color: header.nameColor
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
@@ -130,7 +135,7 @@ Column {
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.font("title3").pixelSize
-                    color: Theme.secondaryText
+                    color: header.countsColor
                 }
                 Row {
                     spacing: 10
