@@ -72,11 +72,19 @@ int measureArtistPage(QTextStream &out)
     auto *list = findItem(window->contentItem(), QStringLiteral("artistPage.list"));
     waitFor([] { return false; }, 500);
 
-    // Scrolling: from the header through the albums into the songs.
+    // Scrolling: from the header into the albums.
     const QList<double> times = scrollFrameTimes(*list, frames);
     if (times.isEmpty())
         return 1;
-    out << "artist page scroll frames: " << frameTimesText(times) << Qt::endl;
+    out << "artist page scroll frames (header and albums): " << frameTimesText(times) << Qt::endl;
+    // The same through the songs, from the middle of the list.
+    QMetaObject::invokeMethod(
+        list, "positionViewAtIndex", Q_ARG(int, page.rows()->rowOfSong(kArtistTracks / 2)), Q_ARG(int, 1));
+    waitFor([] { return false; }, 300);
+    const QList<double> songTimes = scrollFrameTimes(*list, frames);
+    if (songTimes.isEmpty())
+        return 1;
+    out << "artist page scroll frames (songs): " << frameTimesText(songTimes) << Qt::endl;
 
     // A favourite toggled, to the frame that shows its heart: a song in view.
     const int song = 10000;
