@@ -61,7 +61,8 @@ int measureArtistPage(QTextStream &out)
     clock.start();
     int before = frames;
     model.openArtist(*artist);
-    if (!waitFor([&] { return frames > before && findItem(window->contentItem(), QStringLiteral("artistPage.counts")); },
+    if (!waitFor(
+            [&] { return frames > before && findItem(window->contentItem(), QStringLiteral("artistPage.counts")); },
             10000)) {
         QTextStream(stderr) << "The artist page never showed." << Qt::endl;
         return 1;

@@ -3,12 +3,12 @@
 // counts, the two notes state machines and their texts, the setting followed
 // live, loads overtaken by a new identity, the radio button, and the page's
 // one list with its marks by dataChanged.
+#include "platform/audio/offline_audio_output.h"
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/detail/artist_notes_fakes.h"
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
-#include "platform/audio/offline_audio_output.h"
 #include "velmo_mac_direct/detail/about_artist_companion_model.h"
 #include "velmo_mac_direct/detail/artist_summary_cache.h"
 #include "velmo_mac_direct/detail/mac_artist_detail_model.h"
@@ -484,7 +484,8 @@ TEST_F(ArtistPageTest, TheRadioButtonFollowsTheSwitchAndTheCoordinator)
     button.press();
     ASSERT_EQ(posted.count(), 1);
     ASSERT_TRUE(navigation.pending().has_value());
-    EXPECT_EQ(navigation.pending()->destination, MacNavigationDestination::of(MacNavigationDestination::Kind::settings));
+    EXPECT_EQ(
+        navigation.pending()->destination, MacNavigationDestination::of(MacNavigationDestination::Kind::settings));
     const QUuid first = navigation.pending()->id;
     button.press();
     EXPECT_NE(navigation.pending()->id, first);

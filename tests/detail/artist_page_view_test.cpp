@@ -35,10 +35,10 @@ const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
 QString silentFlac(const QString &artist, const QString &album, int track)
 {
     return test::makeMedia(QStringLiteral("artist-page-%1-%2.flac").arg(album).arg(track),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("anullsrc=r=8000:cl=mono:d=1"),
-            QStringLiteral("-c:a"), QStringLiteral("flac"), QStringLiteral("-metadata"),
-            QStringLiteral("title=%1 %2").arg(album).arg(track), QStringLiteral("-metadata"),
-            QStringLiteral("artist=%1").arg(artist), QStringLiteral("-metadata"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("anullsrc=r=8000:cl=mono:d=1"), QStringLiteral("-c:a"), QStringLiteral("flac"),
+            QStringLiteral("-metadata"), QStringLiteral("title=%1 %2").arg(album).arg(track),
+            QStringLiteral("-metadata"), QStringLiteral("artist=%1").arg(artist), QStringLiteral("-metadata"),
             QStringLiteral("album_artist=%1").arg(artist), QStringLiteral("-metadata"),
             QStringLiteral("album=%1").arg(album), QStringLiteral("-metadata"), QStringLiteral("date=2019"),
             QStringLiteral("-metadata"), QStringLiteral("track=%1").arg(track)});
@@ -172,7 +172,9 @@ TEST_F(ArtistPageViewTest, AboutBesideAnAlbumOpensAnotherWithAboutStillShown)
     VELMO_TRY_VERIFY(shown(QStringLiteral("aboutCompanion.album.1")), 5000);
     auto *companion = static_cast<MacAlbumArtistCompanionModel *>(fixture->view().albumPage()->companionModel());
     const auto titleAt = [companion](int row) {
-        return companion->otherAlbums()->data(companion->otherAlbums()->index(row), AlbumTilesModel::titleRole).toString();
+        return companion->otherAlbums()
+            ->data(companion->otherAlbums()->index(row), AlbumTilesModel::titleRole)
+            .toString();
     };
     // Album order: by title.
     EXPECT_EQ(titleAt(0), QStringLiteral("Morning"));

@@ -145,9 +145,7 @@ QVariant ArtistPageRowsModel::data(const QModelIndex &index, int role) const
     case firstAlbumRole:
         return kind == QLatin1String("albums") ? albumRow * m_columns : 0;
     case albumCountRole:
-        return kind == QLatin1String("albums")
-            ? std::min(m_columns, m_albums.rowCount() - albumRow * m_columns)
-            : 0;
+        return kind == QLatin1String("albums") ? std::min(m_columns, m_albums.rowCount() - albumRow * m_columns) : 0;
     case albumsRevisionRole:
         return m_albumsRevision;
     case songRole:

@@ -39,8 +39,7 @@ ArtistPortraitStore &portraitsOf(const MacArtistDetailServices &services, std::u
 
 } // namespace
 
-MacArtistDetailModel::MacArtistDetailModel(
-    MacArtistDetailServices services, MacArtistSummary artist, QObject *parent)
+MacArtistDetailModel::MacArtistDetailModel(MacArtistDetailServices services, MacArtistSummary artist, QObject *parent)
     : QObject(parent),
       m_services(std::move(services)),
       m_setting(*m_services.defaults),
@@ -190,8 +189,7 @@ int MacArtistDetailModel::albumColumnsFor(double width)
 void MacArtistDetailModel::setContentWidth(double width)
 {
     const int columns = albumColumnsFor(width);
-    const double tile
-        = std::clamp((width - kTileSpacing * (columns - 1)) / columns, kTileMinimum, kTileMaximum);
+    const double tile = std::clamp((width - kTileSpacing * (columns - 1)) / columns, kTileMinimum, kTileMaximum);
     if (columns == m_rows.columns() && tile == m_tileWidth)
         return;
     m_rows.setColumns(columns);
