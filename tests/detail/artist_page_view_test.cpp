@@ -126,6 +126,8 @@ TEST_F(ArtistPageViewTest, ThreeAlbumsQueueFromTheThirdSongAndATileOpensItsAlbum
     EXPECT_EQ(harness.findIfAny(QStringLiteral("artistPage.notes")), nullptr);
     EXPECT_EQ(shown(QStringLiteral("artistPage.more")), nullptr);
     EXPECT_FALSE(harness.find(QStringLiteral("artistPage.backdrop"))->property("active").toBool());
+    EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
+        << harness.controlsWithoutAccessibleName().join(", ").toStdString();
     // Only the rows in view exist.
     EXPECT_EQ(harness.findIfAny(QStringLiteral("artistSong.26")), nullptr);
 
@@ -176,6 +178,13 @@ TEST_F(ArtistPageViewTest, AboutBesideAnAlbumOpensAnotherWithAboutStillShown)
             ->data(companion->otherAlbums()->index(row), AlbumTilesModel::titleRole)
             .toString();
     };
+    // The companion's own controls are named (the album page's list is not this test's).
+    QStringList unnamed;
+    for (const QString &control : harness.controlsWithoutAccessibleName()) {
+        if (control.startsWith("about"))
+            unnamed << control;
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
     // Album order: by title.
     EXPECT_EQ(titleAt(0), QStringLiteral("Morning"));
     EXPECT_EQ(titleAt(1), QStringLiteral("Night"));

@@ -32,7 +32,11 @@ Item {
         keyNavigationEnabled: false
         currentIndex: -1
         Accessible.name: page.model.name
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        ScrollBar.vertical: ScrollBar {
+            objectName: "artistPage.scrollBar"
+            policy: ScrollBar.AlwaysOn
+            Accessible.name: "Artist page scroll bar"
+        }
 
         header: Item { width: 1; height: page.margin }
         footer: Item { width: 1; height: page.margin }
