@@ -248,6 +248,8 @@ void MainWindowView::refreshPlaylistPage()
     }
     m_playlistPage->setPlaylist(*playlist);
     m_playlistPage->selectionDidChange();
+}
+
 void MainWindowView::refreshArtistPage()
 {
     if (m_model.detailPage() != DetailPage::artist || !m_artistServices.online || !m_artistServices.defaults)
