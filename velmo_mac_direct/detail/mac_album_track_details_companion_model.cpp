@@ -13,31 +13,20 @@ namespace velmo {
 
 MacAlbumTrackDetailsCompanionModel::MacAlbumTrackDetailsCompanionModel(
     MacTrack track, CompanionServices services, QObject *parent)
-    : QObject(parent), m_track(std::move(track)), m_sharedTrack(Track::fromMacTrack(m_track)), m_services(services)
+    : QObject(parent), m_track(std::move(track)), m_sharedTrack(Track::fromMacTrack(m_track)), m_services(services),
+      m_credits(m_sharedTrack, {services.intelligenceLibrary, services.online, services.ai}, kNoCreditsFound)
 {
     Q_ASSERT(
         m_services.library && m_services.intelligenceLibrary && m_services.online && m_services.sonic && m_services.ai);
     m_trackRows.setRows(TrackDetailRows::track(m_track));
-    connect(m_services.intelligenceLibrary, &MusicLibrary::detailsChanged, this,
-        &MacAlbumTrackDetailsCompanionModel::refreshCredits);
-    connect(
-        m_services.online, &OnlineFeatures::enabledChanged, this, &MacAlbumTrackDetailsCompanionModel::creditsChanged);
+    connect(&m_credits, &TrackCreditsFlow::changed, this, &MacAlbumTrackDetailsCompanionModel::refreshCredits);
     refreshCredits();
 }
 
 MacAlbumTrackDetailsCompanionModel::CreditsState MacAlbumTrackDetailsCompanionModel::creditsState() const
 {
-    if (storedCredits())
-        return CreditsState::Stored;
-    if (m_enriching)
-        return CreditsState::Enriching;
-    if (m_enrichError)
-        return CreditsState::Failed;
-    if (!m_services.ai->canLookUpCredits())
-        return CreditsState::Hidden;
-    if (!m_services.online->enabled())
-        return CreditsState::Offline;
-    return CreditsState::Offer;
+    // The two enumerations list the same cases in the same order.
+    return CreditsState(int(m_credits.state()));
 }
 
 QString MacAlbumTrackDetailsCompanionModel::fillInCreditsText() const
@@ -62,19 +51,9 @@ bool MacAlbumTrackDetailsCompanionModel::offersLibraryInfo() const
     return m_services.windows && m_services.windows->editLibraryInfo;
 }
 
-bool MacAlbumTrackDetailsCompanionModel::lookupAllowed() const
-{
-    return m_services.ai->canLookUpCredits() && m_services.online->enabled();
-}
-
-std::optional<TrackDetails> MacAlbumTrackDetailsCompanionModel::storedCredits() const
-{
-    return m_services.intelligenceLibrary->details(m_sharedTrack);
-}
-
 void MacAlbumTrackDetailsCompanionModel::refreshCredits()
 {
-    const std::optional<TrackDetails> stored = storedCredits();
+    const std::optional<TrackDetails> stored = m_credits.stored();
     m_creditRows.setRows(stored ? TrackDetailRows::credits(*stored) : QList<DetailRow> {});
     Q_EMIT creditsChanged();
 }
@@ -124,55 +103,12 @@ void MacAlbumTrackDetailsCompanionModel::finishLoading(std::optional<AudioFormat
     m_audioRows.setRows(
         m_format ? TrackDetailRows::audio(*m_format, m_services.sonic->tempo(m_sharedTrack.id)) : QList<DetailRow> {});
     Q_EMIT audioChanged();
-    startAutomaticLookupIfDue();
-}
-
-void MacAlbumTrackDetailsCompanionModel::startAutomaticLookupIfDue()
-{
-    if (storedCredits() || !lookupAllowed())
-        return;
-    const std::optional<Album> album = m_services.intelligenceLibrary->album(m_sharedTrack.id);
-    if (!album || m_services.intelligenceLibrary->enrichedAlbumIDs().contains(album->stableID))
-        return;
-    enrich();
+    m_credits.requestIfDue();
 }
 
 void MacAlbumTrackDetailsCompanionModel::enrich()
 {
-    if (m_enriching || !lookupAllowed())
-        return;
-    const std::optional<Album> album = m_services.intelligenceLibrary->album(m_sharedTrack.id);
-    if (!album)
-        return;
-    m_enriching = true;
-    m_enrichError.reset();
-    Q_EMIT creditsChanged();
-    QCoro::Task<> lookup = lookUpCredits(this, m_services.ai, m_services.intelligenceLibrary, *album, m_sharedTrack);
-    Q_UNUSED(lookup);
-}
-
-QCoro::Task<> MacAlbumTrackDetailsCompanionModel::lookUpCredits(
-    QPointer<MacAlbumTrackDetailsCompanionModel> self, AIService *ai, MusicLibrary *library, Album album, Track track)
-{
-    QCoro::Task<Result<QHash<QUuid, TrackDetails>>> asking = ai->lookUpCredits(album);
-    const Result<QHash<QUuid, TrackDetails>> result = co_await asking;
-    if (!result) {
-        if (self) {
-            self->m_enrichError = result.error().message;
-            self->m_enriching = false;
-            Q_EMIT self->creditsChanged();
-        }
-        co_return;
-    }
-    // The shared model takes the result even when the companion is gone.
-    library->updateDetails(*result);
-    library->markAlbumEnriched(album);
-    if (!self)
-        co_return;
-    if (!library->details(track))
-        self->m_enrichError = kNoCreditsFound;
-    self->m_enriching = false;
-    Q_EMIT self->creditsChanged();
+    m_credits.request();
 }
 
 void MacAlbumTrackDetailsCompanionModel::openFullTrackDetails()

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "velmo_mac_direct/detail/companion_services.h"
-#include "velmo_mac_direct/detail/track_detail_rows.h"
+#include "velmo_mac_direct/tools/track_credits_flow.h"
+#include "velmo_mac_direct/tools/track_detail_rows.h"
 #include "velmo_mac_direct/library/album.h"
 #include "velmo_mac_direct/library/mac_track.h"
 #include "velmo_mac_direct/library/track.h"
@@ -60,13 +61,13 @@ public:
     DetailRowsModel *creditRows() { return &m_creditRows; }
     DetailRowsModel *audioRows() { return &m_audioRows; }
     CreditsState creditsState() const;
-    const std::optional<QString> &enrichError() const { return m_enrichError; }
-    QString enrichErrorText() const { return m_enrichError.value_or(QString()); }
-    bool offersRetry() const { return m_enrichError && lookupAllowed(); }
+    const std::optional<QString> &enrichError() const { return m_credits.error(); }
+    QString enrichErrorText() const { return m_credits.error().value_or(QString()); }
+    bool offersRetry() const { return m_credits.error() && m_credits.lookupAllowed(); }
     QString fillInCreditsText() const;
     AudioState audioState() const;
     const std::optional<AudioFormat> &format() const { return m_format; }
-    bool isEnriching() const { return m_enriching; }
+    bool isEnriching() const { return m_credits.isEnriching(); }
     bool offersFullTrackDetails() const;
     bool offersLibraryInfo() const;
 
@@ -84,12 +85,7 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<> load(QPointer<MacAlbumTrackDetailsCompanionModel> self, MacTrack track);
-    static QCoro::Task<> lookUpCredits(QPointer<MacAlbumTrackDetailsCompanionModel> self, AIService *ai,
-        MusicLibrary *library, Album album, Track track);
     void finishLoading(std::optional<AudioFormat> format);
-    void startAutomaticLookupIfDue();
-    bool lookupAllowed() const;
-    std::optional<TrackDetails> storedCredits() const;
     void refreshCredits();
     // The library's record of the track now, else the one shown.
     MacTrack currentRecord() const;
@@ -99,8 +95,7 @@ private:
     CompanionServices m_services;
     std::optional<AudioFormat> m_format;
     bool m_loadingFormat = true;
-    bool m_enriching = false;
-    std::optional<QString> m_enrichError;
+    TrackCreditsFlow m_credits;
     bool m_started = false;
     DetailRowsModel m_trackRows;
     DetailRowsModel m_creditRows;

@@ -5,6 +5,7 @@
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/browse/artwork_image_provider.h"
+#include "velmo_mac_direct/browse/artwork_keys.h"
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 #include "velmo_mac_direct/detail/about_companion.h"
 #include "velmo_mac_direct/detail/artist_summary_cache.h"
@@ -40,6 +41,10 @@
 #include "velmo_mac_direct/sources/mac_watched_folders.h"
 #include "velmo_mac_direct/tools/artwork_search_sheet_presenter.h"
 #include "velmo_mac_direct/tools/remote_image_provider.h"
+#include "velmo_mac_direct/tools/mac_album_grouping_window_controller.h"
+#include "velmo_mac_direct/tools/mac_track_details_window_controller.h"
+#include "velmo_mac_direct/tools/tool_window_controller.h"
+#include "velmo_mac_direct/tools/tool_window_services.h"
 
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
@@ -112,6 +117,7 @@ public:
         RemoteImageProvider::install(m_engine, services.network());
         m_menus.quit = [] { QCoreApplication::quit(); };
         m_menus.checkForUpdates = [this] { checkForUpdatesAndTell(m_services.updater(), &m_menus); };
+        installToolWindows();
         m_windows.onWindowMade = [this](const QString &id, QQuickWindow &window) {
             if (id == MacWindowRegistry::kMain)
                 mainWindowMade(window);
@@ -124,6 +130,9 @@ public:
 
     ~AppShell() override
     {
+        // The tool windows were made in the engine, which goes with the shell.
+        ToolWindowController::closeAll();
+        ToolWindowServices::install(nullptr);
         // The main window's views end before their model.
         if (QQuickWindow *nowPlaying = m_windows.window(MacWindowRegistry::kNowPlaying))
             nowPlaying->setProperty("view", QVariant::fromValue(static_cast<NowPlayingViewModel *>(nullptr)));
@@ -236,6 +245,14 @@ private:
             {&m_services.library(), &m_services.artworkClient(), &m_artworkCache},
             [this] { return m_windows.window(MacWindowRegistry::kMain); }});
         m_artworkSearch->fill(m_contextMenus->actions());
+        ContextMenuActions &later = m_contextMenus->actions();
+        later.showTrackDetails = [](const MacTrack &track) { MacTrackDetailsWindowController::show(track); };
+        later.openAlbumGrouping = [this](const QList<MacTrack> &tracks) {
+            MacAlbumGroupingWindowController::show(tracks, m_services.library());
+        };
+        // The details window offers the library-info window only when the
+        // menus do.
+        m_toolWindows.editLibraryInfo = later.editLibraryInfo;
         services.inspector = &m_services.playerWindowState();
         // The window's dialogs show the model's file panels.
         m_mainWindowPanels = std::make_unique<MainWindowPanels>();
@@ -334,6 +351,28 @@ private:
         }
     }
 
+    // The track details and album grouping windows' services.
+    void installToolWindows()
+    {
+        m_toolWindows.engine = &m_engine;
+        m_toolWindows.library = &m_services.library();
+        m_toolWindows.intelligenceLibrary = &m_services.intelligenceLibrary();
+        m_toolWindows.online = &m_services.online();
+        m_toolWindows.sonic = &m_services.sonic();
+        m_toolWindows.ai = &m_services.ai();
+        m_toolWindows.appearance = [this] {
+            ToolWindowAppearance appearance {m_theme.accent(), std::nullopt};
+            const MacAppearance chosen = m_services.theme().appearance();
+            if (chosen != MacAppearance::studio)
+                appearance.dark = chosen == MacAppearance::dark;
+            return appearance;
+        };
+        m_toolWindows.artworkKey = [this](const std::optional<ArtworkData> &artwork) {
+            return m_toolArtworkKeys.key(artwork);
+        };
+        ToolWindowServices::install(&m_toolWindows);
+    }
+
     // The share cards' accent, in both appearances.
     AppearanceColor accentColors() const
     {
@@ -413,6 +452,8 @@ private:
     MacArtworkImageCache m_artworkCache;
     QQmlEngine m_engine;
     MacWindowRegistry m_windows;
+    ArtworkKeys m_toolArtworkKeys {m_artworkCache};
+    ToolWindowServices m_toolWindows;
     MacMenuCommands m_menus;
     MacIntents m_intents;
     MacFullscreenToolbarController m_fullscreenToolbar;

@@ -1,6 +1,7 @@
 import QtQuick
 import Velmo.Shell
 import Velmo.Detail
+import Velmo.Tools
 
 // Label and value rows with dividers between them.
 Column {

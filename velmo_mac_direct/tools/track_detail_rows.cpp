@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/detail/track_detail_rows.h"
+#include "velmo_mac_direct/tools/track_detail_rows.h"
 
 #include <cmath>
 

@@ -1,0 +1,151 @@
+// The track details and album grouping windows, made by their controllers in
+// the harness's engine on the private Xvfb over a real library: one window
+// per track, raised when opened again and fresh after a close, its title
+// kept; the seam's "Edit Library Info…"; a second grouping replacing the
+// first; grouping by clicks; every control named.
+#include "tests/support/qt_waits.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/view_harness.h"
+#include "tests/tools/tool_world.h"
+#include "velmo_mac_direct/library/album_derivation.h"
+#include "velmo_mac_direct/tools/album_grouping_model.h"
+#include "velmo_mac_direct/tools/mac_album_grouping_window_controller.h"
+#include "velmo_mac_direct/tools/mac_track_details_window_controller.h"
+#include "velmo_mac_direct/tools/track_details_model.h"
+#include "velmo_mac_direct/tools/track_window_registry.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
+
+using namespace velmo;
+
+namespace {
+
+class ToolWindowsViewTest : public test::TempHomeTest {
+protected:
+    test::ViewHarness harness;
+    test::ToolWorld world {&harness.library()};
+
+    void SetUp() override
+    {
+        world.services.engine = &harness.engine();
+        world.services.appearance = [] { return ToolWindowAppearance {QColor(0x3d, 0x7b, 0xf5), false}; };
+        ToolWindowServices::install(&world.services);
+    }
+    void TearDown() override
+    {
+        ToolWindowController::closeAll();
+        ToolWindowServices::install(nullptr);
+    }
+
+    static QQuickItem *find(QQuickWindow *window, const QString &name)
+    {
+        QQuickItem *item = test::ViewHarness::findUnder(window->contentItem(), name);
+        EXPECT_TRUE(item) << name.toStdString();
+        return item;
+    }
+    static void click(QQuickItem *item)
+    {
+        ASSERT_TRUE(item);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    static bool exposed(QQuickWindow *window)
+    {
+        return window && QTest::qWaitForWindowExposed(window, 10000);
+    }
+};
+
+} // namespace
+
+TEST_F(ToolWindowsViewTest, OneDetailsWindowPerTrack)
+{
+    world.ai.available = false;
+    world.import({test::taggedMp3("Shore", "Ava Lune", "Tides", "Ava Lune"),
+        test::taggedMp3("Reef", "Ava Lune", "Tides", "Ava Lune", 2)});
+    const MacTrack shore = world.titled("Shore");
+    const auto details = TrackWindowRegistry::Kind::details;
+
+    QPointer<MacTrackDetailsWindowController> first = MacTrackDetailsWindowController::show(shore);
+    ASSERT_TRUE(first && exposed(first->window()));
+    EXPECT_EQ(first->window()->title(), "Shore \u2014 Details");
+    EXPECT_EQ(first->window()->size(), QSize(620, 680));
+    EXPECT_EQ(first->window()->minimumSize(), QSize(500, 520));
+    EXPECT_TRUE(first->window()->flags() & Qt::WindowMinimizeButtonHint);
+    VELMO_TRY_COMPARE(first->model()->fileState(), TrackDetailsModel::FileState::Rows, 20000);
+    EXPECT_FALSE(find(first->window(), "trackDetails.editLibraryInfo")->isVisible());
+    EXPECT_FALSE(find(first->window(), "trackDetails.credits")->isVisible());
+    EXPECT_FALSE(find(first->window(), "trackDetails.caption")->isVisible());
+
+    // Again: the same window, shown again; another track gets its own.
+    first->window()->hide();
+    EXPECT_EQ(MacTrackDetailsWindowController::show(shore), first);
+    EXPECT_TRUE(first->window()->isVisible());
+    QPointer<MacTrackDetailsWindowController> reef = MacTrackDetailsWindowController::show(world.titled("Reef"));
+    ASSERT_TRUE(reef && reef != first);
+    EXPECT_EQ(TrackWindowRegistry::shared().count(details), 2);
+
+    // A save elsewhere keeps the title; a close frees the controller later,
+    // and opening again makes a fresh window.
+    ASSERT_TRUE(world.library.applyMetadataOverride(shore.libraryID, "Renamed", "Ava Lune", "Tides", {}, {}));
+    EXPECT_EQ(first->window()->title(), "Shore \u2014 Details");
+    first->window()->close();
+    EXPECT_EQ(TrackWindowRegistry::shared().find(details, shore.libraryID), nullptr);
+    VELMO_TRY_VERIFY(first.isNull(), 5000);
+    QPointer<MacTrackDetailsWindowController> again = MacTrackDetailsWindowController::show(world.titled("Renamed"));
+    ASSERT_TRUE(again && exposed(again->window()));
+    EXPECT_EQ(again->window()->title(), "Renamed \u2014 Details");
+
+    // With the library pages' "Edit Library Info…" set, the button opens
+    // that track's window.
+    QStringList opened;
+    world.services.editLibraryInfo = [&](const MacTrack &track) { opened << track.libraryID; };
+    again->window()->close();
+    again = MacTrackDetailsWindowController::show(world.titled("Renamed"));
+    ASSERT_TRUE(again && exposed(again->window()));
+    QQuickItem *edit = find(again->window(), "trackDetails.editLibraryInfo");
+    ASSERT_TRUE(edit && edit->isVisible());
+    click(edit);
+    EXPECT_EQ(opened, QStringList {shore.libraryID});
+}
+
+TEST_F(ToolWindowsViewTest, GroupingWindowIsReplacedAndGroupsByClicks)
+{
+    world.import({test::taggedMp3("One", "A", "Mix", "A", 1), test::taggedMp3("Two", "B", "Mix", "B", 2),
+        test::taggedMp3("Solo", "S", "Alone", "S", 1)});
+
+    QPointer<MacAlbumGroupingWindowController> alone
+        = MacAlbumGroupingWindowController::show({world.titled("Solo")}, world.library);
+    ASSERT_TRUE(alone && exposed(alone->window()));
+    EXPECT_EQ(alone->window()->title(), "Group Album Tracks");
+    EXPECT_EQ(alone->window()->size(), QSize(640, 650));
+    EXPECT_FALSE(alone->window()->flags() & Qt::WindowMinimizeButtonHint);
+
+    // From a second album: the first window closes, the slot holds the new one.
+    QPointer<MacAlbumGroupingWindowController> mix
+        = MacAlbumGroupingWindowController::show({world.titled("One")}, world.library);
+    ASSERT_TRUE(mix && exposed(mix->window()));
+    EXPECT_EQ(MacAlbumGroupingWindowController::current(), mix);
+    VELMO_TRY_VERIFY(alone.isNull(), 5000);
+    EXPECT_EQ(MacAlbumGroupingWindowController::current(), mix);
+
+    QQuickWindow *window = mix->window();
+    EXPECT_TRUE(find(window, "albumGrouping.fixedAlbumArtist")->isVisible());
+    EXPECT_FALSE(find(window, "albumGrouping.status")->isVisible());
+    click(find(window, "albumGrouping.selectAll"));
+    EXPECT_EQ(mix->model()->countText(), "2 of 2 tracks selected");
+    click(find(window, "albumGrouping.save"));
+    EXPECT_EQ(mix->model()->message(), AlbumGroupingModel::kGrouped);
+    EXPECT_TRUE(find(window, "albumGrouping.status")->isVisible());
+    EXPECT_EQ(AlbumDerivation::effectiveAlbumArtist(world.titled("Two")), "Various Artists");
+    // Unchecking a row by a click.
+    click(find(window, "albumGrouping.track." + world.titled("Two").libraryID));
+    EXPECT_EQ(mix->model()->countText(), "1 of 2 tracks selected");
+
+    mix->window()->close();
+    EXPECT_EQ(MacAlbumGroupingWindowController::current(), nullptr);
+}
