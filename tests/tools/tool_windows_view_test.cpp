@@ -96,7 +96,8 @@ TEST_F(ToolWindowsViewTest, OneDetailsWindowPerTrack)
     first->window()->close();
     EXPECT_EQ(TrackWindowRegistry::shared().find(details, shore.libraryID), nullptr);
     VELMO_TRY_VERIFY(first.isNull(), 5000);
-    QPointer<MacTrackDetailsWindowController> again = MacTrackDetailsWindowController::show(world.titled("Renamed"));
+    const auto record = [&] { return world.titled("Shore"); };
+    QPointer<MacTrackDetailsWindowController> again = MacTrackDetailsWindowController::show(record());
     ASSERT_TRUE(again && exposed(again->window()));
     EXPECT_EQ(again->window()->title(), "Renamed \u2014 Details");
 
@@ -105,7 +106,7 @@ TEST_F(ToolWindowsViewTest, OneDetailsWindowPerTrack)
     QStringList opened;
     world.services.editLibraryInfo = [&](const MacTrack &track) { opened << track.libraryID; };
     again->window()->close();
-    again = MacTrackDetailsWindowController::show(world.titled("Renamed"));
+    again = MacTrackDetailsWindowController::show(record());
     ASSERT_TRUE(again && exposed(again->window()));
     QQuickItem *edit = find(again->window(), "trackDetails.editLibraryInfo");
     ASSERT_TRUE(edit && edit->isVisible());
