@@ -48,6 +48,15 @@
 #include "velmo_mac_direct/tools/remote_image_provider.h"
 #include <QJsonObject>
 #include <QTest>
+// The track details and album grouping windows.
+#include "platform/online_features.h"
+#include "velmo_mac_direct/ai/ai_service.h"
+#include "velmo_mac_direct/browse/artwork_keys.h"
+#include "velmo_mac_direct/tools/album_grouping_model.h"
+#include "velmo_mac_direct/tools/track_details_model.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -668,6 +677,68 @@ QVariantMap artworkSearch(ViewServices &services, QObject &owner)
 }
 } // namespace
 
+// The track details and album grouping windows over the fixture library:
+// their services, kept by the window's owner.
+class ToolWindowSample : public QObject {
+public:
+    // A tempo for every track, as the analysis would have measured it.
+    class MeasuredTempo : public SonicService {
+    public:
+        std::optional<double> tempo(const QUuid &) const override { return 123.6; }
+    };
+
+    ToolWindowSample(ViewServices &services, QObject &owner)
+        : QObject(&owner), online(services.defaults), music(services.library, services.defaults), ai(music),
+          keys(services.artworkCache)
+    {
+        tools.engine = &services.engine;
+        tools.library = &services.library;
+        tools.intelligenceLibrary = &music;
+        tools.online = &online;
+        tools.sonic = &sonic;
+        tools.ai = &ai;
+        tools.artworkKey = [this](const std::optional<ArtworkData> &artwork) { return keys.key(artwork); };
+        tools.editLibraryInfo = [](const MacTrack &) { };
+    }
+
+    OnlineFeatures online;
+    MusicLibrary music;
+    MeasuredTempo sonic;
+    AIService ai;
+    ArtworkKeys keys;
+    ToolWindowServices tools;
+};
+
+// The first album's first track with stored credits and its file read.
+QVariantMap trackDetailsWindow(ViewServices &services, QObject &owner)
+{
+    auto *sample = new ToolWindowSample(services, owner);
+    const MacTrack track = services.library.albums().first().tracks.first();
+    TrackDetails credits;
+    credits.genre = QStringLiteral("Ambient");
+    credits.songwriters = {QStringLiteral("Ava Lune"), QStringLiteral("Noor Sel")};
+    credits.producers = {QStringLiteral("Imre Vass")};
+    credits.releaseDate = QStringLiteral("2019-05-03");
+    sample->music.updateDetails({{Track::fromMacTrack(track).id, credits}});
+    auto *model = new TrackDetailsModel(track, sample->tools, &owner);
+    QEventLoop loop;
+    QObject::connect(model, &TrackDetailsModel::fileChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    model->loadFileFormat();
+    loop.exec();
+    return {{QStringLiteral("model"), QVariant::fromValue(model)}};
+}
+
+// The first album's first track with every album of the same title offered;
+// the compilation switch off, so the album artist field shows.
+QVariantMap albumGroupingWindow(ViewServices &services, QObject &owner)
+{
+    const QList<MacTrack> &tracks = services.library.albums().first().tracks;
+    auto *model = new AlbumGroupingModel(tracks.mid(0, 2), services.library, &owner);
+    model->setCompilationAlbum(false);
+    return {{QStringLiteral("model"), QVariant::fromValue(model)}};
+}
+
 const std::vector<ViewEntry> &viewCatalogue()
 {
     static const std::vector<ViewEntry> catalogue {
@@ -896,6 +967,11 @@ const std::vector<ViewEntry> &viewCatalogue()
         // The artwork search sheet with its results.
         {QStringLiteral("artwork-search"), moduleFile("Tools", "ArtworkSearchSheet.qml"), false, {760, 620},
             artworkSearch},
+        // The track details and album grouping windows.
+        {QStringLiteral("track-details"), moduleFile("Tools", "MacTrackDetailsWindow.qml"), true, {},
+            trackDetailsWindow},
+        {QStringLiteral("album-grouping"), moduleFile("Tools", "MacAlbumGroupingWindow.qml"), true, {},
+            albumGroupingWindow},
     };
     return catalogue;
 }

@@ -26,12 +26,20 @@ AlbumGroupingModel::AlbumGroupingModel(const QList<MacTrack> &tracks, MacLibrary
         m_selectedIDs.insert(track.libraryID);
     }
     const QList<MacTrack> &all = m_library.tracks();
+    QSet<QString> seedsLeft = m_candidateIDs;
     for (qsizetype i = 0; i < all.size(); ++i) {
-        if (seedKeys.contains(m_trackKeys[size_t(i)]))
+        if (seedKeys.contains(m_trackKeys[size_t(i)])) {
             m_candidateIDs.insert(all[i].libraryID);
+            seedsLeft.remove(all[i].libraryID);
+            m_trackOffered[size_t(i)] = true;
+        }
     }
-    for (qsizetype i = 0; i < all.size(); ++i)
-        m_trackOffered[size_t(i)] = m_candidateIDs.contains(all[i].libraryID);
+    // A seed whose library record now has another album title.
+    if (!seedsLeft.isEmpty()) {
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (seedsLeft.contains(all[i].libraryID))
+                m_trackOffered[size_t(i)] = true;
+    }
     if (!tracks.isEmpty()) {
         m_album = AlbumDerivation::effectiveAlbum(tracks.first());
         m_albumArtist = AlbumDerivation::effectiveAlbumArtist(tracks.first());
@@ -71,17 +79,45 @@ void AlbumGroupingModel::indexTracks()
     // The titles of an earlier revision may be gone: fold afresh each revision.
     m_keyOfTitle.clear();
     m_keyNumbers.clear();
+    reuseAlbumKeys();
     const QList<MacTrack> &all = m_library.tracks();
     m_trackKeys.assign(size_t(all.size()), -1);
     m_trackOffered.assign(size_t(all.size()), false);
+    const QString *previousTitle = nullptr;
+    int previousKey = -1;
     for (qsizetype i = 0; i < all.size(); ++i) {
-        m_trackKeys[size_t(i)] = keyOfTitle(AlbumDerivation::effectiveAlbum(all[i]));
+        // The tracks of an album follow each other in library order.
+        const QString &title = AlbumDerivation::effectiveAlbum(all[i]);
+        if (!previousTitle || title != *previousTitle)
+            previousKey = keyOfTitle(title);
+        previousTitle = &title;
+        m_trackKeys[size_t(i)] = previousKey;
         if (!m_candidateIDs.isEmpty())
             m_trackOffered[size_t(i)] = m_candidateIDs.contains(all[i].libraryID);
     }
     m_indexed = true;
     m_indexedRevision = revision;
     m_albumKey = m_keyNumbers.value(albumTitleKey(m_album), -1);
+}
+
+void AlbumGroupingModel::reuseAlbumKeys()
+{
+    // The library's album keys hold every album's title folded the same way,
+    // as the library's pages need them anyway: their album part, trimmed, is
+    // the title's key (folding leaves white space as it is).
+    const QChar separator(0x1F);
+    for (const MacAlbum &album : m_library.albums()) {
+        const qsizetype at = album.key.indexOf(separator);
+        if (at < 0 || album.key.indexOf(separator, at + 1) >= 0)
+            continue; // a separator inside a name: folded on its own below
+        const QString key = album.key.mid(at + 1).trimmed();
+        auto number = m_keyNumbers.constFind(key);
+        if (number == m_keyNumbers.cend())
+            number = m_keyNumbers.insert(key, int(m_keyNumbers.size()));
+        // Its other tracks mostly carry the same title; any other spelling is
+        // folded when the tracks are indexed.
+        m_keyOfTitle.insert(AlbumDerivation::effectiveAlbum(album.tracks.first()), *number);
+    }
 }
 
 void AlbumGroupingModel::relist()

@@ -19,9 +19,10 @@ class MacLibrary;
 // The album grouping window's state: which tracks it offers (fixed at
 // opening), lists and selects, the album title and album artist to apply,
 // and its two actions on the library. A track's album-title key is its
-// effective album title, trimmed and folded in the current locale; each
-// distinct title is folded once, so that a keystroke in the Album field only
-// compares keys. Lives on the main thread.
+// effective album title, trimmed and folded in the current locale as album
+// keys fold; each distinct title is folded at most once per revision of the
+// library's tracks (most come from the library's album keys), so that a
+// keystroke in the Album field only compares keys. Lives on the main thread.
 class AlbumGroupingModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -85,6 +86,7 @@ private:
     int keyOfTitle(const QString &title);
     // Per library track: its key's number and whether it was offered.
     void indexTracks();
+    void reuseAlbumKeys();
     void relist();
     void setMessage(const QString &message);
 

@@ -26,6 +26,10 @@ MacAlbumGroupingWindowController *MacAlbumGroupingWindowController::show(
     if (currentController)
         currentController->close();
     auto *controller = new MacAlbumGroupingWindowController(tracks, library, {});
+    if (!controller->window()) {
+        delete controller;
+        return nullptr;
+    }
     // Empties the slot only while it still holds this controller.
     controller->onClose = [controller] {
         if (currentController == controller)

@@ -12,7 +12,14 @@ MacTrackDetailsWindowController *MacTrackDetailsWindowController::show(const Mac
         return nullptr;
     ToolWindowController *controller = TrackWindowRegistry::shared().show(TrackWindowRegistry::Kind::details,
         track.libraryID, TrackWindowRegistry::Reuse::showAgain,
-        [&track]() -> ToolWindowController * { return new MacTrackDetailsWindowController(track, {}); });
+        [&track]() -> ToolWindowController * {
+            auto *made = new MacTrackDetailsWindowController(track, {});
+            if (made->window())
+                return made;
+            // Nothing to register: a window that never opened never closes.
+            delete made;
+            return nullptr;
+        });
     return qobject_cast<MacTrackDetailsWindowController *>(controller);
 }
 

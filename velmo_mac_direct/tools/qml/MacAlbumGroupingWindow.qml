@@ -56,13 +56,23 @@ Window {
             font: Theme.font("callout")
             color: Theme.secondaryText
         }
-        TextField {
-            objectName: "albumGrouping.album"
+        RowLayout {
             Layout.fillWidth: true
-            placeholderText: "Album"
-            text: window.model.album
-            Accessible.name: "Album"
-            onTextEdited: window.model.album = text
+            spacing: 10
+            Text {
+                Layout.preferredWidth: labels.width
+                text: "Album"
+                font: Theme.font("body")
+                color: Theme.primaryText
+            }
+            TextField {
+                objectName: "albumGrouping.album"
+                Layout.fillWidth: true
+                placeholderText: "Album"
+                text: window.model.album
+                Accessible.name: "Album"
+                onTextEdited: window.model.album = text
+            }
         }
         CheckBox {
             objectName: "albumGrouping.compilation"
@@ -73,28 +83,34 @@ Window {
         }
         RowLayout {
             Layout.fillWidth: true
-            visible: window.model.compilationAlbum
+            spacing: 10
             Text {
+                id: labels
                 text: "Album Artist"
                 font: Theme.font("body")
                 color: Theme.primaryText
             }
-            Item { Layout.fillWidth: true }
             Text {
                 objectName: "albumGrouping.fixedAlbumArtist"
+                Layout.fillWidth: true
+                Layout.preferredHeight: artistField.implicitHeight
+                visible: window.model.compilationAlbum
+                verticalAlignment: Text.AlignVCenter
+                leftPadding: 6
                 text: "Various Artists"
                 font: Theme.font("body")
                 color: Theme.secondaryText
             }
-        }
-        TextField {
-            objectName: "albumGrouping.albumArtist"
-            Layout.fillWidth: true
-            visible: !window.model.compilationAlbum
-            placeholderText: "Album Artist"
-            text: window.model.albumArtist
-            Accessible.name: "Album Artist"
-            onTextEdited: window.model.albumArtist = text
+            TextField {
+                id: artistField
+                objectName: "albumGrouping.albumArtist"
+                Layout.fillWidth: true
+                visible: !window.model.compilationAlbum
+                placeholderText: "Album Artist"
+                text: window.model.albumArtist
+                Accessible.name: "Album Artist"
+                onTextEdited: window.model.albumArtist = text
+            }
         }
         RowLayout {
             Layout.fillWidth: true
@@ -149,11 +165,13 @@ Window {
 
                     objectName: "albumGrouping.track." + libraryID
                     width: list.width
+                    leftPadding: 12
+                    text: numberAndTitle
                     checked: selected
                     Accessible.name: numberAndTitle
                     onToggled: window.model.setSelected(libraryID, checked)
                     contentItem: Column {
-                        leftPadding: row.indicator.width + row.spacing
+                        leftPadding: row.indicator.width + row.spacing + 4
                         spacing: 3
                         Text {
                             text: row.numberAndTitle

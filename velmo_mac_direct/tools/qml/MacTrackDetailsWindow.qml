@@ -183,6 +183,7 @@ Window {
                                 width: 18
                                 height: 18
                                 running: parent.visible
+                                Accessible.name: "Looking up documented credits…"
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -314,6 +315,7 @@ Window {
                                 width: 18
                                 height: 18
                                 running: parent.visible
+                                Accessible.name: "Reading the local file…"
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
