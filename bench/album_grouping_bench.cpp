@@ -42,8 +42,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     MacLibrary library(std::make_shared<MacLibraryStore>(folder.path()));
     library.setTracks(bench::makeLargeLibrary());
-    out << "library: " << library.tracks().size() << " tracks in " << library.albums().size() << " albums"
-        << Qt::endl;
+    out << "library: " << library.tracks().size() << " tracks in " << library.albums().size() << " albums" << Qt::endl;
     // The locale's collator is made once per process, before any window.
     Text::fold(QStringLiteral("warm"), Text::currentLocaleName());
 
@@ -72,8 +71,9 @@ int main(int argc, char **argv)
         model->setAlbum(typed.left(n));
         keys << clock.nsecsElapsed() / 1e6;
     }
-    out << "keystroke: median " << ms(percentile(keys, 0.5)) << ", max " << ms(*std::max_element(keys.begin(), keys.end()))
-        << " (" << model->visibleTracks()->rowCount() << " rows listed; goal < 16 ms)" << Qt::endl;
+    out << "keystroke: median " << ms(percentile(keys, 0.5)) << ", max "
+        << ms(*std::max_element(keys.begin(), keys.end())) << " (" << model->visibleTracks()->rowCount()
+        << " rows listed; goal < 16 ms)" << Qt::endl;
 
     // A library edit: one track's album changed; the library's own work
     // unheard, then the model alone hears it.

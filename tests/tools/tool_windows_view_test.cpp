@@ -54,10 +54,7 @@ protected:
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
     }
-    static bool exposed(QQuickWindow *window)
-    {
-        return window && QTest::qWaitForWindowExposed(window, 10000);
-    }
+    static bool exposed(QQuickWindow *window) { return window && QTest::qWaitForWindowExposed(window, 10000); }
 };
 
 } // namespace

@@ -108,8 +108,8 @@ struct ToolWorld {
 };
 
 // A one-second tagged MP3.
-inline QString taggedMp3(const QString &title, const QString &artist, const QString &album, const QString &albumArtist,
-    int trackNumber = 1)
+inline QString taggedMp3(
+    const QString &title, const QString &artist, const QString &album, const QString &albumArtist, int trackNumber = 1)
 {
     return makeMedia(QStringLiteral("tools-%1-%2-%3.mp3").arg(title, artist, album).replace(' ', '_'),
         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-metadata", "title=" + title,

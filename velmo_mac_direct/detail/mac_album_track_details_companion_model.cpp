@@ -13,7 +13,10 @@ namespace velmo {
 
 MacAlbumTrackDetailsCompanionModel::MacAlbumTrackDetailsCompanionModel(
     MacTrack track, CompanionServices services, QObject *parent)
-    : QObject(parent), m_track(std::move(track)), m_sharedTrack(Track::fromMacTrack(m_track)), m_services(services),
+    : QObject(parent),
+      m_track(std::move(track)),
+      m_sharedTrack(Track::fromMacTrack(m_track)),
+      m_services(services),
       m_credits(m_sharedTrack, {services.intelligenceLibrary, services.online, services.ai}, kNoCreditsFound)
 {
     Q_ASSERT(

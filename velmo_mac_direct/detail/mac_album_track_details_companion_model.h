@@ -1,11 +1,11 @@
 #pragma once
 
 #include "velmo_mac_direct/detail/companion_services.h"
-#include "velmo_mac_direct/tools/track_credits_flow.h"
-#include "velmo_mac_direct/tools/track_detail_rows.h"
 #include "velmo_mac_direct/library/album.h"
 #include "velmo_mac_direct/library/mac_track.h"
 #include "velmo_mac_direct/library/track.h"
+#include "velmo_mac_direct/tools/track_credits_flow.h"
+#include "velmo_mac_direct/tools/track_detail_rows.h"
 
 #include <QObject>
 #include <QPointer>

@@ -11,8 +11,7 @@ MacTrackDetailsWindowController *MacTrackDetailsWindowController::show(const Mac
     if (!ToolWindowServices::shared())
         return nullptr;
     ToolWindowController *controller = TrackWindowRegistry::shared().show(TrackWindowRegistry::Kind::details,
-        track.libraryID, TrackWindowRegistry::Reuse::showAgain,
-        [&track]() -> ToolWindowController * {
+        track.libraryID, TrackWindowRegistry::Reuse::showAgain, [&track]() -> ToolWindowController * {
             auto *made = new MacTrackDetailsWindowController(track, {});
             if (made->window())
                 return made;

@@ -59,7 +59,8 @@ void TrackCreditsFlow::request()
     m_enriching = true;
     m_error.reset();
     Q_EMIT changed();
-    QCoro::Task<> lookup = lookUp(this, m_services.ai, m_services.intelligenceLibrary, *album, m_track, m_noCreditsText);
+    QCoro::Task<> lookup
+        = lookUp(this, m_services.ai, m_services.intelligenceLibrary, *album, m_track, m_noCreditsText);
     Q_UNUSED(lookup);
 }
 

@@ -9,8 +9,12 @@
 namespace velmo {
 
 TrackDetailsModel::TrackDetailsModel(MacTrack track, const ToolWindowServices &services, QObject *parent)
-    : QObject(parent), m_track(std::move(track)), m_sharedTrack(Track::fromMacTrack(m_track)),
-      m_library(services.library), m_sonic(services.sonic), m_editLibraryInfo(services.editLibraryInfo),
+    : QObject(parent),
+      m_track(std::move(track)),
+      m_sharedTrack(Track::fromMacTrack(m_track)),
+      m_library(services.library),
+      m_sonic(services.sonic),
+      m_editLibraryInfo(services.editLibraryInfo),
       m_credits(m_sharedTrack, {services.intelligenceLibrary, services.online, services.ai}, kNoCreditsReturned)
 {
     Q_ASSERT(m_library && m_sonic);
