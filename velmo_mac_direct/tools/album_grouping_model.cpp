@@ -81,8 +81,30 @@ void AlbumGroupingModel::indexTracks()
     m_keyNumbers.clear();
     reuseAlbumKeys();
     const QList<MacTrack> &all = m_library.tracks();
+    // An edit mostly keeps the tracks where they were: the offered ones are
+    // then found at their old places without a look-up per track.
+    QList<qsizetype> offeredBefore;
+    for (size_t i = 0; i < m_trackOffered.size(); ++i)
+        if (m_trackOffered[i])
+            offeredBefore.append(qsizetype(i));
+    bool offeredInPlace = !m_candidateIDs.isEmpty();
+    qsizetype stillOffered = 0;
+    for (qsizetype i : std::as_const(offeredBefore)) {
+        if (i >= all.size() || !m_candidateIDs.contains(all[i].libraryID)) {
+            offeredInPlace = false;
+            break;
+        }
+        ++stillOffered;
+    }
+    // Every candidate still in the library must be among them.
+    if (offeredInPlace && stillOffered != m_candidateIDs.size())
+        offeredInPlace = false;
     m_trackKeys.assign(size_t(all.size()), -1);
     m_trackOffered.assign(size_t(all.size()), false);
+    if (offeredInPlace) {
+        for (qsizetype i : std::as_const(offeredBefore))
+            m_trackOffered[size_t(i)] = true;
+    }
     const QString *previousTitle = nullptr;
     int previousKey = -1;
     for (qsizetype i = 0; i < all.size(); ++i) {
@@ -92,7 +114,7 @@ void AlbumGroupingModel::indexTracks()
             previousKey = keyOfTitle(title);
         previousTitle = &title;
         m_trackKeys[size_t(i)] = previousKey;
-        if (!m_candidateIDs.isEmpty())
+        if (!offeredInPlace && !m_candidateIDs.isEmpty())
             m_trackOffered[size_t(i)] = m_candidateIDs.contains(all[i].libraryID);
     }
     m_indexed = true;
