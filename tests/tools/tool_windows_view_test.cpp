@@ -2,11 +2,14 @@
 // the harness's engine on the private Xvfb over a real library: one window
 // per track, raised when opened again and fresh after a close, its title
 // kept; the seam's "Edit Library Info…"; a second grouping replacing the
-// first; grouping by clicks; every control named.
+// first; grouping by clicks; both opened from the track menu as the
+// application wires it.
+#include "tests/browse/menu_world.h"
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "tests/tools/tool_world.h"
+#include "velmo_mac_direct/browse/track_menu_model.h"
 #include "velmo_mac_direct/library/album_derivation.h"
 #include "velmo_mac_direct/tools/album_grouping_model.h"
 #include "velmo_mac_direct/tools/mac_album_grouping_window_controller.h"
@@ -146,4 +149,54 @@ TEST_F(ToolWindowsViewTest, GroupingWindowIsReplacedAndGroupsByClicks)
 
     mix->window()->close();
     EXPECT_EQ(MacAlbumGroupingWindowController::current(), nullptr);
+}
+
+// The track menu's items, wired as the application wires them: "Track
+// Details…" twice gives one window, a fresh one after a close; "Group Album
+// Tracks…" takes the selection.
+TEST_F(ToolWindowsViewTest, FromTheTrackMenu)
+{
+    test::MenuWorld menus(home.filePath("menus"));
+    test::ToolWorld tools(&menus.library);
+    tools.services.engine = &harness.engine();
+    ToolWindowServices::install(&tools.services);
+    ContextMenuActions &later = menus.services.actions;
+    later.showTrackDetails = [](const MacTrack &track) { MacTrackDetailsWindowController::show(track); };
+    later.openAlbumGrouping
+        = [&menus](const QList<MacTrack> &tracks) { MacAlbumGroupingWindowController::show(tracks, menus.library); };
+    ASSERT_TRUE(menus.import({test::taggedMp3("One", "A", "Mix", "A", 1), test::taggedMp3("Two", "B", "Mix", "B", 2),
+        test::taggedMp3("Solo", "S", "Alone", "S", 1)}));
+    const MacTrack one = tools.titled("One");
+    TrackMenuModel menu(menus.services);
+    const auto choose = [&menu](const MacTrack &track, const QSet<QString> &selected, const QString &id) {
+        menu.open(track, selected);
+        const auto &entries = menu.entries();
+        for (int row = 0; row < entries.size(); ++row) {
+            if (entries[row].id == id) {
+                menu.trigger(row);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no entry " << id.toStdString();
+    };
+
+    choose(one, {}, "trackDetails");
+    auto *first = TrackWindowRegistry::shared().find(TrackWindowRegistry::Kind::details, one.libraryID);
+    ASSERT_TRUE(first && exposed(first->window()));
+    choose(one, {}, "trackDetails");
+    EXPECT_EQ(TrackWindowRegistry::shared().find(TrackWindowRegistry::Kind::details, one.libraryID), first);
+    EXPECT_EQ(TrackWindowRegistry::shared().count(TrackWindowRegistry::Kind::details), 1);
+    QPointer<ToolWindowController> closing = first;
+    first->window()->close();
+    VELMO_TRY_VERIFY(closing.isNull(), 5000);
+    choose(one, {}, "trackDetails");
+    auto *fresh = TrackWindowRegistry::shared().find(TrackWindowRegistry::Kind::details, one.libraryID);
+    ASSERT_TRUE(fresh && exposed(fresh->window()));
+
+    choose(one, {one.libraryID, tools.titled("Solo").libraryID}, "groupAlbumTracks");
+    MacAlbumGroupingWindowController *grouping = MacAlbumGroupingWindowController::current();
+    ASSERT_TRUE(grouping && exposed(grouping->window()));
+    EXPECT_EQ(grouping->model()->countText(), "2 of 3 tracks selected");
+    // Before the menus' library goes.
+    ToolWindowController::closeAll();
 }

@@ -16,7 +16,7 @@ Window {
     // Read once, when the window is made; no scheme: the system's.
     property color tint: Theme.accent
     property var darkScheme: null
-    readonly property bool dark: darkScheme === null ? Theme.dark : darkScheme
+    readonly property bool dark: typeof darkScheme === "boolean" ? darkScheme : Theme.dark
 
     width: 620
     height: 680
