@@ -200,3 +200,26 @@ TEST_F(ToolWindowsViewTest, FromTheTrackMenu)
     // Before the menus' library goes.
     ToolWindowController::closeAll();
 }
+
+// Every control of both windows has an accessible name.
+TEST_F(ToolWindowsViewTest, EveryControlIsNamed)
+{
+    world.services.editLibraryInfo = [](const MacTrack &) {};
+    world.import({test::taggedMp3("One", "A", "Mix", "A", 1), test::taggedMp3("Two", "B", "Mix", "B", 2)});
+    QObject owner;
+    auto *grouping = new AlbumGroupingModel({world.titled("One")}, world.library, &owner);
+    grouping->setCompilationAlbum(false);
+    ASSERT_TRUE(harness.loadUrl(
+        QUrl("qrc:/qt/qml/Velmo/Tools/MacAlbumGroupingWindow.qml"), {{"model", QVariant::fromValue(grouping)}}, true));
+    EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
+        << harness.controlsWithoutAccessibleName().join(", ").toStdString();
+    delete harness.window();
+
+    auto *details = new TrackDetailsModel(world.titled("Two"), world.services, &owner);
+    ASSERT_TRUE(harness.loadUrl(
+        QUrl("qrc:/qt/qml/Velmo/Tools/MacTrackDetailsWindow.qml"), {{"model", QVariant::fromValue(details)}}, true));
+    VELMO_TRY_COMPARE(details->fileState(), TrackDetailsModel::FileState::Rows, 20000);
+    EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
+        << harness.controlsWithoutAccessibleName().join(", ").toStdString();
+    delete harness.window();
+}
