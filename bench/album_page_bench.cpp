@@ -4,7 +4,10 @@
 // frame times while its list scrolls (goal: p95 within 16.7 ms), a click on
 // row 150 to the frame that shows its companion (within 33 ms) and a
 // favourite toggled to its frame (within 16.7 ms, without a reset of the
-// list). Needs a display with OpenGL:
+// list). Each figure runs from the change to the swap of the first frame
+// whose scene was taken after it, timed on the render thread. Beside them,
+// the renderer's floor: a frame of the same window where one pixel changed,
+// with the page shown and with it hidden. Needs a display with OpenGL:
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_album_page
 #include "bench/large_library.h"
 #include "bench/main_window_screen.h"
@@ -16,6 +19,8 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QQmlComponent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -25,6 +30,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
@@ -98,6 +104,110 @@ public:
     QString key;
 };
 
+// The window's frames as the render thread makes them: when each one's
+// scene was taken from the items and when it was swapped. A change made on
+// the GUI thread before a synchronization is in that frame; the GUI thread
+// may notice the swap much later.
+class FrameClock {
+public:
+    explicit FrameClock(QQuickWindow &window)
+    {
+        m_clock.start();
+        QObject::connect(
+            &window, &QQuickWindow::afterSynchronizing, &window,
+            [this] {
+                const QMutexLocker lock(&m_mutex);
+                m_synced = m_clock.nsecsElapsed();
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [this] {
+                const QMutexLocker lock(&m_mutex);
+                m_frames.append({m_synced, m_clock.nsecsElapsed()});
+            },
+            Qt::DirectConnection);
+    }
+
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+
+    // Milliseconds from `start` to the swap of the first frame synchronized
+    // after it; none before that frame.
+    std::optional<double> frameAfter(qint64 start) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (const Frame &frame : m_frames) {
+            if (frame.synced > start)
+                return double(frame.swapped - start) / 1e6;
+        }
+        return std::nullopt;
+    }
+
+    // Runs the event loop until that frame, and `also`; its time, or none
+    // after `timeoutMs`.
+    template<typename Also> std::optional<double> waitForFrameAfter(qint64 start, Also also, int timeoutMs = 5000) const
+    {
+        if (!waitFor([&] { return frameAfter(start).has_value() && also(); }, timeoutMs))
+            return std::nullopt;
+        return frameAfter(start);
+    }
+    std::optional<double> waitForFrameAfter(qint64 start) const
+    {
+        return waitForFrameAfter(start, [] { return true; });
+    }
+
+private:
+    struct Frame {
+        qint64 synced;
+        qint64 swapped;
+    };
+    QElapsedTimer m_clock;
+    mutable QMutex m_mutex;
+    qint64 m_synced = -1;
+    QList<Frame> m_frames;
+};
+
+// Frames of the same window where one pixel in its corner changes: what the
+// renderer spends on a frame whatever changed in it.
+QList<double> floorFrameTimes(QQmlEngine &engine, QQuickWindow &window, const FrameClock &frames, int count = 60)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nRectangle { width: 1; height: 1; color: \"#02000000\" }", QUrl());
+    std::unique_ptr<QQuickItem> pixel(qobject_cast<QQuickItem *>(component.create()));
+    if (!pixel)
+        return {};
+    pixel->setParentItem(window.contentItem());
+    waitFor([] { return false; }, 200);
+    QList<double> times;
+    for (int i = 0; i < count; ++i) {
+        const qint64 start = frames.now();
+        pixel->setOpacity(i % 2 ? 1.0 : 0.5);
+        const std::optional<double> time = frames.waitForFrameAfter(start);
+        if (!time)
+            return {};
+        times << *time;
+    }
+    return times;
+}
+
+// Scrolls `list` by `step` points `count` times (back to the top at its
+// end), each step to the frame that shows it.
+QList<double> scrollFrameTimes(QQuickItem &list, const FrameClock &frames, double step = 156, int count = 300)
+{
+    QList<double> times;
+    const double end = list.property("contentHeight").toDouble() - list.height();
+    for (int i = 0; i < count; ++i) {
+        const qint64 start = frames.now();
+        const double next = list.property("contentY").toDouble() + step;
+        list.setProperty("contentY", next > end ? 0.0 : next);
+        const std::optional<double> time = frames.waitForFrameAfter(start);
+        if (!time)
+            return {};
+        times << *time;
+    }
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -137,28 +247,30 @@ int main(int argc, char **argv)
     window->resize(1280, 800);
     if (!bench::showAndWaitForFirstFrame(*window, frames))
         return 1;
+    const FrameClock clock(*window);
     waitFor([] { return false; }, 1000);
 
     // The page's first frame, from the album opened.
-    QElapsedTimer clock;
-    clock.start();
-    int before = frames;
+    qint64 start = clock.now();
     model.openAlbum(album);
-    if (!waitFor([&] { return frames > before && findItem(window->contentItem(), QStringLiteral("albumTrack.0")); },
-            10000)) {
+    const std::optional<double> firstFrame = clock.waitForFrameAfter(
+        start, [&] { return findItem(window->contentItem(), QStringLiteral("albumTrack.0")) != nullptr; }, 10000);
+    if (!firstFrame) {
         QTextStream(stderr) << "The album page never showed a row." << Qt::endl;
         return 1;
     }
-    out << "album page first frame: " << ms(clock.nsecsElapsed() / 1e6) << Qt::endl;
+    out << "album page first frame: " << ms(*firstFrame) << Qt::endl;
     MacAlbumDetailModel &page = *view.albumPage();
     out << "rows: " << page.tracks()->count() << Qt::endl;
     auto *list = findItem(window->contentItem(), QStringLiteral("albumPage.list"));
     waitFor([] { return false; }, 500);
 
     // Scrolling: three rows a frame, each step to the frame that shows it.
-    const QList<double> times = bench::scrollFrameTimes(*list, frames);
-    if (times.isEmpty())
+    const QList<double> times = scrollFrameTimes(*list, clock);
+    if (times.isEmpty()) {
+        QTextStream(stderr) << "No frame followed the scroll." << Qt::endl;
         return 1;
+    }
     out << "scroll frames: " << bench::frameTimesText(times) << Qt::endl;
 
     // A click on row 150 to the frame that shows its companion.
@@ -169,15 +281,15 @@ int main(int argc, char **argv)
         QQuickItem *shown = findItem(window->contentItem(), QStringLiteral("benchCompanion"));
         return shown && shown->property("key").toString() == wanted;
     };
-    clock.restart();
-    before = frames;
+    start = clock.now();
     page.clickRow(150);
-    const double clickOwn = clock.nsecsElapsed() / 1e6;
-    if (!waitFor([&] { return companionShows() && frames > before; }, 5000)) {
+    const double clickOwn = double(clock.now() - start) / 1e6;
+    const std::optional<double> click = clock.waitForFrameAfter(start, companionShows);
+    if (!click) {
         QTextStream(stderr) << "The companion of row 150 never showed." << Qt::endl;
         return 1;
     }
-    out << "click on row 150 to its companion's frame: " << ms(clock.nsecsElapsed() / 1e6) << Qt::endl;
+    out << "click on row 150 to its companion's frame: " << ms(*click) << Qt::endl;
     out << "  the window's and page's own part: " << ms(clickOwn) << Qt::endl;
     waitFor([] { return false; }, 300);
 
@@ -187,13 +299,13 @@ int main(int argc, char **argv)
     QList<double> toggles;
     QList<double> own;
     for (int i = 0; i < 10; ++i) {
-        clock.restart();
-        before = frames;
+        start = clock.now();
         s.library.toggleFavorite(album.tracks[150 + i % 3]);
-        own << clock.nsecsElapsed() / 1e6;
-        if (!waitFor([&] { return frames > before; }, 5000))
+        own << double(clock.now() - start) / 1e6;
+        const std::optional<double> toggle = clock.waitForFrameAfter(start);
+        if (!toggle)
             break;
-        toggles << clock.nsecsElapsed() / 1e6;
+        toggles << *toggle;
         waitFor([] { return false; }, 50);
     }
     if (toggles.isEmpty())
@@ -202,6 +314,20 @@ int main(int argc, char **argv)
         << ms(*std::max_element(toggles.begin(), toggles.end())) << Qt::endl;
     out << "  the library's, window's and page's own part: median " << ms(percentile(own, 0.5)) << Qt::endl;
     out << "model resets: " << resets << Qt::endl;
+
+    // The renderer's floor: every frame draws the whole window again.
+    waitFor([] { return false; }, 300);
+    const QList<double> floorShown = floorFrameTimes(s.engine, *window, clock);
+    QQuickItem *pageItem = findItem(window->contentItem(), QStringLiteral("albumPage"));
+    if (floorShown.isEmpty() || !pageItem)
+        return 1;
+    pageItem->setVisible(false);
+    const QList<double> floorHidden = floorFrameTimes(s.engine, *window, clock);
+    pageItem->setVisible(true);
+    if (floorHidden.isEmpty())
+        return 1;
+    out << "floor, one pixel changed, page shown: " << bench::frameTimesText(floorShown) << Qt::endl;
+    out << "floor, one pixel changed, page hidden: " << bench::frameTimesText(floorHidden) << Qt::endl;
     return 0;
 }
 
