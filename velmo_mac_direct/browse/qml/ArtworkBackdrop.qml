@@ -16,6 +16,9 @@ Item {
 
     enabled: false
     Accessible.ignored: true
+    // Drawn once into one texture: the blur's six-level pass and the washes
+    // would otherwise be shaded over the whole window on every frame.
+    layer.enabled: true
 
     BackdropStyle {
         id: style
