@@ -48,6 +48,8 @@ private:
 class RecordingSpotlight : public MacSpotlightIndexer {
 public:
     int schedules = 0;
+    bool keeps = true;
+    bool keepsIndex() const override { return keeps; }
     void schedule(const QList<MacAlbum> &, const QList<MacArtistSummary> &, const QList<Playlist> &,
         const QHash<QUuid, QList<MacTrack>> &) override
     {
@@ -224,6 +226,23 @@ TEST_F(MainWindowModelTest, EditingATitleSyncsThePlayerAndTheAnalysisOnce)
     EXPECT_EQ(synced.count(), 1);
     EXPECT_EQ(analyses, 1);
     EXPECT_EQ(m.trackSignatures().size(), 9);
+}
+
+// A search index that does not exist is handed nothing: gathering the
+// albums, artists and playlists for it would walk the whole library on the
+// main thread at every change.
+TEST_F(MainWindowModelTest, AnIndexThatIsNotKeptIsHandedNothing)
+{
+    importFixtures();
+    spotlight.keeps = false;
+    makeModel();
+    const MacTrack &kites = trackTitled(QStringLiteral("Kites"));
+    ASSERT_TRUE(library().applyMetadataOverride(
+        kites.libraryID, QStringLiteral("Paper Kites"), kites.descriptor.artist, kites.descriptor.album));
+    library().toggleFavorite(library().tracks().first());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(analyses, 1);
+    EXPECT_EQ(spotlight.schedules, 0);
 }
 
 // The model holds the library as it found it and compares the first change

@@ -16,6 +16,10 @@ class MacSpotlightIndexer {
 public:
     virtual ~MacSpotlightIndexer() = default;
 
+    // Whether there is an index to keep: gathering what `schedule` takes
+    // walks the whole library, wasted on an index that does not exist.
+    virtual bool keepsIndex() const { return false; }
+
     virtual void schedule(const QList<MacAlbum> &albums, const QList<MacArtistSummary> &artists,
         const QList<Playlist> &playlists, const QHash<QUuid, QList<MacTrack>> &playlistTracks)
     {

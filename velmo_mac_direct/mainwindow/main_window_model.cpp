@@ -127,6 +127,8 @@ struct MainWindowModel::Derived {
     // The artist summaries' names, composed; made when the Artists page is
     // first searched.
     std::optional<std::vector<QString>> summaryNames;
+    // Every track's library ID: a click checks its selection against them.
+    QSet<QString> libraryIDs;
     QString needle;
     std::vector<qsizetype> trackRows;
 
@@ -140,6 +142,9 @@ struct MainWindowModel::Derived {
         made->index = TrackSearchIndex(tracks, albums, previous ? &previous->index : nullptr);
         made->ordering = AlbumOrdering(albums, previous ? &previous->ordering : nullptr, localeName);
         made->trackRows = made->index.matchingTracks({});
+        made->libraryIDs.reserve(tracks.size());
+        for (const MacTrack &track : tracks)
+            made->libraryIDs.insert(track.libraryID);
         return made;
     }
 };
@@ -448,6 +453,9 @@ void MainWindowModel::compareLibrarySignaturesSoon()
 
 void MainWindowModel::compareLibrarySignatures()
 {
+    // Only the search index follows them.
+    if (!m_services.spotlight->keepsIndex())
+        return;
     takeBaselineSignatures();
     if (store(m_librarySignatures, m_trackSignatures + playlistSignatures()))
         scheduleSpotlightIndexing();
@@ -505,6 +513,8 @@ void MainWindowModel::presentImportOnboardingIfNeeded()
 
 void MainWindowModel::scheduleSpotlightIndexing()
 {
+    if (!m_services.spotlight->keepsIndex())
+        return;
     MacLibrary &library = *m_services.library;
     const MusicLibrary &playlists = *m_services.playlistLibrary;
     const QList<Playlist> all = playlists.playlists();
@@ -577,9 +587,11 @@ bool MainWindowModel::hasSelectedTrack() const
 {
     if (m_selectedTrackIDs.isEmpty())
         return false;
-    const QList<MacTrack> &tracks = m_services.library->tracks();
-    return std::any_of(tracks.cbegin(), tracks.cend(),
-        [this](const MacTrack &track) { return m_selectedTrackIDs.contains(track.libraryID); });
+    // Asked twice for every click: a walk over a large library each time
+    // would keep the click from its frame.
+    const QSet<QString> &ids = derived().libraryIDs;
+    return std::any_of(m_selectedTrackIDs.cbegin(), m_selectedTrackIDs.cend(),
+        [&ids](const QString &id) { return ids.contains(id); });
 }
 
 QList<MacTrack> MainWindowModel::selectedTracks() const
