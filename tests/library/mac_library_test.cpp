@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace velmo;
 using test::folderDigests;
@@ -252,6 +253,26 @@ TEST_F(MacLibraryTest, AnAlbumIsFavouriteOnlyWhenAllItsTracksAre)
     EXPECT_TRUE(library->favoriteIDs().isEmpty());
     library->waitForFileWrites();
     EXPECT_EQ(test::readFile(file(MacLibrary::kFavoritesFileName)), "[]");
+}
+
+// The favourites' lookup is made on the thread pool a moment after the
+// tracks change; one made for older tracks is never used for newer ones.
+TEST_F(MacLibraryTest, FavouriteTracksFollowEveryChangeOfTheTracks)
+{
+    auto library = start();
+    const QList<MacTrack> three {makeTrack(1), makeTrack(2), makeTrack(3)};
+    library->setTracks(three);
+    library->toggleFavorite(three[1]);
+    EXPECT_EQ(library->favoriteTracks(), QList<MacTrack> {three[1]});
+
+    library->setTracks({three[2], three[1]});
+    QTest::qWait(500);
+    EXPECT_EQ(library->favoriteTracks(), QList<MacTrack> {three[1]});
+
+    library->setTracks({three[0], three[1], three[2], makeTrack(4)});
+    QTest::qWait(500);
+    library->setTracks({three[1]});
+    EXPECT_EQ(library->favoriteTracks(), QList<MacTrack> {three[1]});
 }
 
 TEST_F(MacLibraryTest, PinsPutTheLatestFirstAndOutliveTheirAlbums)

@@ -6,6 +6,7 @@
 #include "velmo_mac_direct/library/parallel_track_reader.h"
 
 #include <QDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -47,6 +48,15 @@ MacLibrary::MacLibrary(std::shared_ptr<MacLibraryStore> store, QObject *parent)
       m_store(std::move(store))
 {
     m_importPool->setMaxThreadCount(ParallelTrackReader::defaultWorkerCount());
+    // A run of changes (an import) prepares the lookup once, after the last.
+    m_rowsByIDDelay.setSingleShot(true);
+    m_rowsByIDDelay.setInterval(300);
+    connect(&m_rowsByIDDelay, &QTimer::timeout, this, [this] {
+        if (m_tracks.isEmpty() || (m_rowsByID && m_rowsByID->tracksRevision == m_tracksRevision))
+            return;
+        m_preparedRowsRevision = m_tracksRevision;
+        m_preparedRowsByID = QtConcurrent::run(&RowsByID::make, m_tracksRevision, m_tracks);
+    });
     load();
 }
 
@@ -115,6 +125,7 @@ void MacLibrary::setTracks(QList<MacTrack> tracks)
     if (changed) {
         m_tracks = std::move(tracks);
         ++m_tracksRevision;
+        m_rowsByIDDelay.start();
     }
     // Forgotten even when the list is the same, and before the change is
     // announced: a listener reading the albums must not get the old ones.
@@ -157,6 +168,15 @@ QStringList MacLibrary::artistNames() const
     return AlbumDerivation::artistNames(m_tracks);
 }
 
+MacLibrary::RowsByID MacLibrary::RowsByID::make(quint64 tracksRevision, const QList<MacTrack> &tracks)
+{
+    RowsByID made {tracksRevision, {}};
+    made.rows.reserve(tracks.size());
+    for (qsizetype row = 0; row < tracks.size(); ++row)
+        made.rows.insert(Text::nfc(tracks[row].libraryID), row);
+    return made;
+}
+
 QList<MacTrack> MacLibrary::favoriteTracks() const
 {
     // As AlbumDerivation::favoriteTracks, without a walk over the library
@@ -164,11 +184,13 @@ QList<MacTrack> MacLibrary::favoriteTracks() const
     if (m_favoriteIDs.isEmpty())
         return {};
     if (!m_rowsByID || m_rowsByID->tracksRevision != m_tracksRevision) {
-        RowsByID made {m_tracksRevision, {}};
-        made.rows.reserve(m_tracks.size());
-        for (qsizetype row = 0; row < m_tracks.size(); ++row)
-            made.rows.insert(Text::nfc(m_tracks[row].libraryID), row);
-        m_rowsByID = std::move(made);
+        // The prepared one when it is of these tracks (waiting for it, if
+        // need be); one of older tracks is let go.
+        if (m_preparedRowsByID.isValid() && m_preparedRowsRevision == m_tracksRevision)
+            m_rowsByID = m_preparedRowsByID.result();
+        else
+            m_rowsByID = RowsByID::make(m_tracksRevision, m_tracks);
+        m_preparedRowsByID = {};
     }
     QList<qsizetype> rows;
     for (const QString &id : m_favoriteIDs) {

@@ -10,6 +10,7 @@
 #include "velmo_mac_direct/library/string_list_file.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -324,8 +326,17 @@ private:
     struct RowsByID {
         quint64 tracksRevision = 0;
         QMultiHash<QString, qsizetype> rows;
+
+        // Touches nothing but its arguments: runs on any thread.
+        static RowsByID make(quint64 tracksRevision, const QList<MacTrack> &tracks);
     };
     mutable std::optional<RowsByID> m_rowsByID;
+    // Made on the thread pool once the tracks have been still for a moment:
+    // on a large library the first toggled favourite would otherwise wait
+    // for it.
+    mutable QFuture<RowsByID> m_preparedRowsByID;
+    mutable quint64 m_preparedRowsRevision = 0;
+    QTimer m_rowsByIDDelay;
     // Most recently pinned first.
     QStringList m_pinnedAlbumKeys;
     bool m_isImporting = false;
