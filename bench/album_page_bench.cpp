@@ -253,6 +253,7 @@ int main(int argc, char **argv)
     // The page's first frame, from the album opened.
     qint64 start = clock.now();
     model.openAlbum(album);
+    const double openOwn = double(clock.now() - start) / 1e6;
     const std::optional<double> firstFrame = clock.waitForFrameAfter(
         start, [&] { return findItem(window->contentItem(), QStringLiteral("albumTrack.0")) != nullptr; }, 10000);
     if (!firstFrame) {
@@ -260,6 +261,7 @@ int main(int argc, char **argv)
         return 1;
     }
     out << "album page first frame: " << ms(*firstFrame) << Qt::endl;
+    out << "  the window's and page's own part: " << ms(openOwn) << Qt::endl;
     MacAlbumDetailModel &page = *view.albumPage();
     out << "rows: " << page.tracks()->count() << Qt::endl;
     auto *list = findItem(window->contentItem(), QStringLiteral("albumPage.list"));
