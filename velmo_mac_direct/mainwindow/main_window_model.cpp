@@ -127,8 +127,9 @@ struct MainWindowModel::Derived {
     // The artist summaries' names, composed; made when the Artists page is
     // first searched.
     std::optional<std::vector<QString>> summaryNames;
-    // Every track's library ID: a click checks its selection against them.
-    QSet<QString> libraryIDs;
+    // Every track's library ID, which a click checks its selection against:
+    // made with the revision on the thread pool, else on first use.
+    std::optional<QSet<QString>> libraryIDs;
     QString needle;
     std::vector<qsizetype> trackRows;
 
@@ -142,10 +143,24 @@ struct MainWindowModel::Derived {
         made->index = TrackSearchIndex(tracks, albums, previous ? &previous->index : nullptr);
         made->ordering = AlbumOrdering(albums, previous ? &previous->ordering : nullptr, localeName);
         made->trackRows = made->index.matchingTracks({});
-        made->libraryIDs.reserve(tracks.size());
-        for (const MacTrack &track : tracks)
-            made->libraryIDs.insert(track.libraryID);
         return made;
+    }
+
+    static std::shared_ptr<Derived> prepare(quint64 tracksRevision, const QList<MacTrack> &tracks,
+        const QList<MacAlbum> &albums, const QString &localeName)
+    {
+        std::shared_ptr<Derived> made = make(tracksRevision, tracks, albums, nullptr, localeName);
+        made->libraryIDs = libraryIDsOf(tracks);
+        return made;
+    }
+
+    static QSet<QString> libraryIDsOf(const QList<MacTrack> &tracks)
+    {
+        QSet<QString> ids;
+        ids.reserve(tracks.size());
+        for (const MacTrack &track : tracks)
+            ids.insert(track.libraryID);
+        return ids;
     }
 };
 
@@ -186,8 +201,8 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
     }
 
     MacLibrary &library = *m_services.library;
-    m_preparedDerived = QtConcurrent::run(&Derived::make, library.tracksRevision(), library.tracks(), library.albums(),
-        nullptr, Text::currentLocaleName());
+    m_preparedDerived = QtConcurrent::run(
+        &Derived::prepare, library.tracksRevision(), library.tracks(), library.albums(), Text::currentLocaleName());
     m_baselineSignatures = QtConcurrent::run(
         [](const QList<MacTrack> &tracks, const QList<Playlist> &playlists) {
             Signatures made;
@@ -589,7 +604,10 @@ bool MainWindowModel::hasSelectedTrack() const
         return false;
     // Asked twice for every click: a walk over a large library each time
     // would keep the click from its frame.
-    const QSet<QString> &ids = derived().libraryIDs;
+    Derived &cache = derived();
+    if (!cache.libraryIDs)
+        cache.libraryIDs = Derived::libraryIDsOf(m_services.library->tracks());
+    const QSet<QString> &ids = *cache.libraryIDs;
     return std::any_of(m_selectedTrackIDs.cbegin(), m_selectedTrackIDs.cend(),
         [&ids](const QString &id) { return ids.contains(id); });
 }
