@@ -137,6 +137,9 @@ TEST_F(MainWindowRemovalTest, DeleteAsksAndRemovesOnlyTheSelectedRecords)
     EXPECT_EQ(model().selectedTrackIDs(), selection);
     EXPECT_EQ(library().tracks(), tracks);
 
+    // Without a window manager the window takes the keys back only when asked.
+    harness.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(harness.window()));
     harness.press(Qt::Key_Delete);
     ASSERT_TRUE(QTest::qWaitFor([] { return dialogWindow() != nullptr; }, 5000));
     clickInDialog("confirmationDialog.confirm");
