@@ -54,12 +54,14 @@ int measurePlaylistPage(QTextStream &out)
     clock.start();
     int before = frames;
     model.openPlaylist(playlist);
+    const double openOwn = clock.nsecsElapsed() / 1e6;
     if (!waitFor([&] { return frames > before && findItem(window->contentItem(), QStringLiteral("playlistRow.0")); },
             10000)) {
         QTextStream(stderr) << "The playlist page never showed a row." << Qt::endl;
         return 1;
     }
     out << "playlist page first frame: " << ms(clock.nsecsElapsed() / 1e6) << Qt::endl;
+    out << "  the window's and page's own part of the opening: " << ms(openOwn) << Qt::endl;
     MacPlaylistDetailModel &page = *view.playlistPage();
     out << "rows: " << page.tracks()->count() << Qt::endl;
     auto *list = findItem(window->contentItem(), QStringLiteral("playlistPage.list"));
