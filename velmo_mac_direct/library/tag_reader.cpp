@@ -82,7 +82,11 @@ std::optional<QString> TagReader::embeddedLyrics(const QByteArray &path)
 
 QCoro::Task<bool> TagReader::writeTitleAndArtist(QString title, QString artist, QUrl file)
 {
-    return runInBackground([title = std::move(title), artist = std::move(artist), file = std::move(file)] {
+    // One write at a time: two in-place saves of one file at once can corrupt
+    // it, and in order, so the file ends with the last save's values.
+    // Kept to the process's end, so no write is cut short by static teardown.
+    static SerialExecutor *const writer = new SerialExecutor();
+    return writer->run([title = std::move(title), artist = std::move(artist), file = std::move(file)] {
         if (!file.isLocalFile())
             return false;
         const QByteArray path = QFile::encodeName(file.toLocalFile());

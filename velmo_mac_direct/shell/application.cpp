@@ -43,6 +43,7 @@
 #include "velmo_mac_direct/tools/remote_image_provider.h"
 #include "velmo_mac_direct/tools/mac_album_grouping_window_controller.h"
 #include "velmo_mac_direct/tools/mac_track_details_window_controller.h"
+#include "velmo_mac_direct/tools/mac_track_library_tools_window_controller.h"
 #include "velmo_mac_direct/tools/tool_window_controller.h"
 #include "velmo_mac_direct/tools/tool_window_services.h"
 
@@ -250,13 +251,14 @@ private:
         later.openAlbumGrouping = [this](const QList<MacTrack> &tracks) {
             MacAlbumGroupingWindowController::show(tracks, m_services.library());
         };
-        // The details window offers the library-info window only when the
-        // menus do.
+        later.editLibraryInfo = [](const MacTrack &track) { MacTrackLibraryToolsWindowController::show(track); };
+        // The details window offers the library-info window as the menus do.
         m_toolWindows.editLibraryInfo = later.editLibraryInfo;
         services.inspector = &m_services.playerWindowState();
         // The window's dialogs show the model's file panels.
         m_mainWindowPanels = std::make_unique<MainWindowPanels>();
         services.panelPresenter = m_mainWindowPanels.get();
+        m_toolWindows.panels = m_mainWindowPanels.get();
         // Lives as long as the window, which closing only hides; a request
         // waiting from before is carried out now.
         m_mainWindowModel = std::make_unique<MainWindowModel>(std::move(services));
@@ -351,7 +353,7 @@ private:
         }
     }
 
-    // The track details and album grouping windows' services.
+    // The track details, library info and album grouping windows' services.
     void installToolWindows()
     {
         m_toolWindows.engine = &m_engine;
@@ -360,6 +362,9 @@ private:
         m_toolWindows.online = &m_services.online();
         m_toolWindows.sonic = &m_services.sonic();
         m_toolWindows.ai = &m_services.ai();
+        m_toolWindows.acoustID = &m_services.acoustID();
+        m_toolWindows.artworkClient = &m_services.artworkClient();
+        m_toolWindows.lyrics = &m_services.lyrics();
         m_toolWindows.appearance = [this] {
             ToolWindowAppearance appearance {m_theme.accent(), std::nullopt};
             const MacAppearance chosen = m_services.theme().appearance();

@@ -176,6 +176,7 @@ public:
     // The session's clock, which the online services' own waits share.
     PlayerClock &clock() const { return *m_networkClock; }
     LyricsService &lyrics() const { return *m_lyrics; }
+    const AcoustID &acoustID() const { return *m_acoustID; }
     AIConfig &aiConfig() const { return *m_aiConfig; }
     AIService &ai() const { return *m_ai; }
     MusicGraphService &graph() const { return *m_graph; }

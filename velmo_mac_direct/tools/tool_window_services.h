@@ -13,11 +13,17 @@ class QQmlEngine;
 
 namespace velmo {
 
+class AcoustID;
 class AIService;
+class FilePanelPresenter;
+class LyricsService;
 class MacLibrary;
 class MusicLibrary;
 class OnlineFeatures;
 class SonicService;
+namespace ArtworkService {
+class Client;
+}
 
 // What the tool windows' root takes from the theme, once, as the window is
 // made: the accent as tint, and the colour scheme (nothing: the system's).
@@ -36,6 +42,12 @@ struct ToolWindowServices {
     OnlineFeatures *online = nullptr;
     SonicService *sonic = nullptr;
     AIService *ai = nullptr;
+    // The library-info window's outside knowledge and its file panel; a
+    // missing one leaves its action doing nothing.
+    const AcoustID *acoustID = nullptr;
+    const ArtworkService::Client *artworkClient = nullptr;
+    LyricsService *lyrics = nullptr;
+    FilePanelPresenter *panels = nullptr;
     std::function<ToolWindowAppearance()> appearance;
     // The cover's key for the engine's artwork images; empty: the placeholder.
     std::function<QString(const std::optional<ArtworkData> &artwork)> artworkKey;

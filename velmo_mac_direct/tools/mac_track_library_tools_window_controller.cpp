@@ -1,0 +1,36 @@
+#include "velmo_mac_direct/tools/mac_track_library_tools_window_controller.h"
+
+#include "velmo_mac_direct/tools/tool_window_services.h"
+#include "velmo_mac_direct/tools/track_library_tools_model.h"
+#include "velmo_mac_direct/tools/track_window_registry.h"
+
+namespace velmo {
+
+MacTrackLibraryToolsWindowController *MacTrackLibraryToolsWindowController::show(const MacTrack &track)
+{
+    if (!ToolWindowServices::shared())
+        return nullptr;
+    ToolWindowController *controller = TrackWindowRegistry::shared().show(TrackWindowRegistry::Kind::libraryInfo,
+        track.libraryID, TrackWindowRegistry::Reuse::raiseOnly, [&track]() -> ToolWindowController * {
+            auto *made = new MacTrackLibraryToolsWindowController(track, {});
+            if (made->window())
+                return made;
+            // Nothing to register: a window that never opened never closes.
+            delete made;
+            return nullptr;
+        });
+    return qobject_cast<MacTrackLibraryToolsWindowController *>(controller);
+}
+
+MacTrackLibraryToolsWindowController::MacTrackLibraryToolsWindowController(
+    const MacTrack &track, std::function<void()> onClose)
+{
+    this->onClose = std::move(onClose);
+    const ToolWindowServices &services = *ToolWindowServices::shared();
+    m_model = new TrackLibraryToolsModel(track, services, this);
+    const ToolWindowAppearance appearance = services.appearance ? services.appearance() : ToolWindowAppearance {};
+    makeWindow(*services.engine, QStringLiteral("MacTrackLibraryToolsWindow.qml"), m_model,
+        {m_model->windowTitle(), {720, 760}, {560, 560}, true}, appearance);
+}
+
+} // namespace velmo
