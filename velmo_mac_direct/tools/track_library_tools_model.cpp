@@ -214,10 +214,9 @@ bool TrackLibraryToolsModel::onlineEnabled() const
     return m_services.online && m_services.online->enabled();
 }
 
+// Each outcome is announced, also one that repeats the last.
 void TrackLibraryToolsModel::setMessage(const QString &message)
 {
-    if (m_message == message)
-        return;
     m_message = message;
     Q_EMIT messageChanged();
 }
