@@ -15,6 +15,8 @@
 #include "velmo_mac_direct/tools/mac_album_grouping_window_controller.h"
 #include "velmo_mac_direct/tools/mac_track_details_window_controller.h"
 #include "velmo_mac_direct/tools/track_details_model.h"
+#include "velmo_mac_direct/tools/mac_track_library_tools_window_controller.h"
+#include "velmo_mac_direct/tools/track_library_tools_model.h"
 #include "velmo_mac_direct/tools/track_window_registry.h"
 
 #include <QQmlEngine>
@@ -219,6 +221,51 @@ TEST_F(ToolWindowsViewTest, EveryControlIsNamed)
     ASSERT_TRUE(harness.loadUrl(
         QUrl("qrc:/qt/qml/Velmo/Tools/MacTrackDetailsWindow.qml"), {{"model", QVariant::fromValue(details)}}, true));
     VELMO_TRY_COMPARE(details->fileState(), TrackDetailsModel::FileState::Rows, 20000);
+    EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
+        << harness.controlsWithoutAccessibleName().join(", ").toStdString();
+    delete harness.window();
+}
+
+// One library info window per track: opening it again only raises it; the
+// title stays after a save; its "Group Album Tracks…" opens the grouping
+// window for that track; a close gives a fresh window; every control named.
+TEST_F(ToolWindowsViewTest, OneLibraryInfoWindowPerTrack)
+{
+    world.import({test::taggedMp3("Shore", "Ava Lune", "Tides", "Ava Lune")});
+    const MacTrack shore = world.titled("Shore");
+    const auto kind = TrackWindowRegistry::Kind::libraryInfo;
+
+    QPointer<MacTrackLibraryToolsWindowController> first = MacTrackLibraryToolsWindowController::show(shore);
+    ASSERT_TRUE(first && exposed(first->window()));
+    EXPECT_EQ(first->window()->title(), "Shore \u2014 Library Info");
+    EXPECT_EQ(first->window()->size(), QSize(720, 760));
+    EXPECT_EQ(first->window()->minimumSize(), QSize(560, 560));
+    first->model()->setTitle("Renamed");
+    EXPECT_EQ(MacTrackLibraryToolsWindowController::show(shore), first);
+    EXPECT_EQ(first->model()->title(), "Renamed") << "raised with its content unchanged";
+    EXPECT_EQ(TrackWindowRegistry::shared().count(kind), 1);
+
+    first->model()->save();
+    EXPECT_EQ(first->model()->message(), TrackLibraryToolsModel::kSaved);
+    EXPECT_EQ(first->window()->title(), "Shore \u2014 Library Info");
+    EXPECT_TRUE(find(first->window(), "libraryInfo.restore")->isVisible());
+
+    click(find(first->window(), "libraryInfo.group"));
+    MacAlbumGroupingWindowController *grouping = MacAlbumGroupingWindowController::current();
+    ASSERT_TRUE(grouping && exposed(grouping->window()));
+    EXPECT_TRUE(first->window()->isVisible());
+
+    first->window()->close();
+    VELMO_TRY_VERIFY(first.isNull(), 5000);
+    QPointer<MacTrackLibraryToolsWindowController> again = MacTrackLibraryToolsWindowController::show(shore);
+    ASSERT_TRUE(again && exposed(again->window()));
+    EXPECT_EQ(again->model()->message(), QString()) << "fresh state";
+    ToolWindowController::closeAll();
+
+    QObject owner;
+    auto *info = new TrackLibraryToolsModel(shore, world.services, &owner);
+    ASSERT_TRUE(harness.loadUrl(QUrl("qrc:/qt/qml/Velmo/Tools/MacTrackLibraryToolsWindow.qml"),
+        {{"model", QVariant::fromValue(info)}}, true));
     EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
         << harness.controlsWithoutAccessibleName().join(", ").toStdString();
     delete harness.window();
