@@ -54,6 +54,7 @@
 #include "velmo_mac_direct/browse/artwork_keys.h"
 #include "velmo_mac_direct/tools/album_grouping_model.h"
 #include "velmo_mac_direct/tools/track_details_model.h"
+#include "velmo_mac_direct/tools/track_library_tools_model.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -739,6 +740,17 @@ QVariantMap albumGroupingWindow(ViewServices &services, QObject &owner)
     return {{QStringLiteral("model"), QVariant::fromValue(model)}};
 }
 
+// The first album's first track after a save: the restore button and the
+// message line show.
+QVariantMap libraryInfoWindow(ViewServices &services, QObject &owner)
+{
+    auto *sample = new ToolWindowSample(services, owner);
+    const MacTrack track = services.library.albums().first().tracks.first();
+    auto *model = new TrackLibraryToolsModel(track, sample->tools, &owner);
+    model->save();
+    return {{QStringLiteral("model"), QVariant::fromValue(model)}};
+}
+
 const std::vector<ViewEntry> &viewCatalogue()
 {
     static const std::vector<ViewEntry> catalogue {
@@ -972,6 +984,8 @@ const std::vector<ViewEntry> &viewCatalogue()
             trackDetailsWindow},
         {QStringLiteral("album-grouping"), moduleFile("Tools", "MacAlbumGroupingWindow.qml"), true, {},
             albumGroupingWindow},
+        {QStringLiteral("library-info"), moduleFile("Tools", "MacTrackLibraryToolsWindow.qml"), true, {},
+            libraryInfoWindow},
     };
     return catalogue;
 }
