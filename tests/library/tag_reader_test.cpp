@@ -130,4 +130,23 @@ TEST(TagReaderTest, WritesTitleAndArtistInTheBackground)
         QStringLiteral("T"), QStringLiteral("A"), QUrl::fromLocalFile(test::fixtureFolder() + "/missing.flac"))));
 }
 
+// Saves in a row to one file, of titles that grow and shrink the tag, run
+// one at a time: the file stays readable and ends with the last values.
+TEST(TagReaderTest, WritesInARowEndWithTheLastValues)
+{
+    const QString path = test::fixtureCopy(plainFlac(), QStringLiteral("reader-writes.flac"));
+    std::vector<QCoro::Task<bool>> writes;
+    for (int save = 0; save < 16; ++save) {
+        const QString title = QString(save % 2 ? 200 : 4, QLatin1Char('a' + save));
+        writes.push_back(TagReader::writeTitleAndArtist(title, QStringLiteral("Artist %1").arg(save),
+            QUrl::fromLocalFile(path)));
+    }
+    for (QCoro::Task<bool> &write : writes)
+        EXPECT_TRUE(QCoro::waitFor(std::move(write)));
+    const auto tags = TagReader::read(QFile::encodeName(path));
+    ASSERT_TRUE(tags);
+    EXPECT_EQ(tags->title, QString(200, QLatin1Char('a' + 15)));
+    EXPECT_EQ(tags->artist, QStringLiteral("Artist 15"));
+}
+
 } // namespace
