@@ -164,6 +164,7 @@ TEST_F(ToolWindowsViewTest, FromTheTrackMenu)
     ToolWindowServices::install(&tools.services);
     ContextMenuActions &later = menus.services.actions;
     later.showTrackDetails = [](const MacTrack &track) { MacTrackDetailsWindowController::show(track); };
+    later.editLibraryInfo = [](const MacTrack &track) { MacTrackLibraryToolsWindowController::show(track); };
     later.openAlbumGrouping
         = [&menus](const QList<MacTrack> &tracks) { MacAlbumGroupingWindowController::show(tracks, menus.library); };
     ASSERT_TRUE(menus.import({test::taggedMp3("One", "A", "Mix", "A", 1), test::taggedMp3("Two", "B", "Mix", "B", 2),
@@ -194,6 +195,15 @@ TEST_F(ToolWindowsViewTest, FromTheTrackMenu)
     choose(one, {}, "trackDetails");
     auto *fresh = TrackWindowRegistry::shared().find(TrackWindowRegistry::Kind::details, one.libraryID);
     ASSERT_TRUE(fresh && exposed(fresh->window()));
+
+    // "Edit Library Info…" twice: one window, raised.
+    choose(one, {}, "editLibraryInfo");
+    auto *info = TrackWindowRegistry::shared().find(TrackWindowRegistry::Kind::libraryInfo, one.libraryID);
+    ASSERT_TRUE(info && exposed(info->window()));
+    EXPECT_EQ(info->window()->title(), "One \u2014 Library Info");
+    choose(one, {}, "editLibraryInfo");
+    EXPECT_EQ(TrackWindowRegistry::shared().find(TrackWindowRegistry::Kind::libraryInfo, one.libraryID), info);
+    EXPECT_EQ(TrackWindowRegistry::shared().count(TrackWindowRegistry::Kind::libraryInfo), 1);
 
     choose(one, {one.libraryID, tools.titled("Solo").libraryID}, "groupAlbumTracks");
     MacAlbumGroupingWindowController *grouping = MacAlbumGroupingWindowController::current();
