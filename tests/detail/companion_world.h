@@ -13,7 +13,7 @@
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
 #include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/online/lyrics_service.h"
 #include "velmo_mac_direct/playback/audio_engine.h"
 #include "velmo_mac_direct/playback/desktop_player.h"

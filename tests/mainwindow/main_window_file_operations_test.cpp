@@ -5,7 +5,7 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unwritable_folder.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/mainwindow/main_window_file_operations.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/sources/mac_playlist_file_service.h"

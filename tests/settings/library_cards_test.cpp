@@ -7,7 +7,7 @@
 #include "tests/sources/backup_fixture.h"
 #include "tests/support/settings_fixture.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/settings/library_safety_queue.h"
 #include "velmo_mac_direct/settings/mac_settings_view.h"
 #include "velmo_mac_direct/settings/settings_texts.h"

@@ -10,7 +10,7 @@
 #include "velmo_mac_direct/ai/ai_config.h"
 #include "velmo_mac_direct/applemusic/mac_apple_music_player.h"
 #include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/online/last_fm_scrobbler.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playback/mac_playback_persistence.h"

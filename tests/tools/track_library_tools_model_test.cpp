@@ -11,7 +11,7 @@
 #include "tests/support/test_images.h"
 #include "tests/tools/tool_world.h"
 #include "velmo_mac_direct/library/album_derivation.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/online/artwork_service.h"
 #include "velmo_mac_direct/online/music_brainz_request_gate.h"
 #include "velmo_mac_direct/online/online_endpoints.h"

@@ -3,7 +3,7 @@
 #include "platform/async.h"
 #include "platform/regular_file.h"
 #include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/tools/square_artwork_jpeg.h"
 
 #include <QFile>

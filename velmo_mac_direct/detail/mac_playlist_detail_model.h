@@ -6,7 +6,7 @@
 #include "velmo_mac_direct/detail/playlist_page_rules.h"
 #include "velmo_mac_direct/detail/playlist_track_menu_model.h"
 #include "velmo_mac_direct/library/playlist.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 
 #include <QObject>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "platform/regular_file.h"
 #include "velmo_mac_direct/detail/file_panel_artwork_chooser.h"
 #include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/sources/artwork_normalisation.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "velmo_mac_direct/library/playlist.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/mainwindow/main_window_file_panels.h"
 #include "velmo_mac_direct/sources/mac_playlist_file_service.h"
 

@@ -9,7 +9,7 @@
 #include "velmo_mac_direct/integration/mac_spotlight_indexer.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/mainwindow/main_window_file_operations.h"
 #include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
 #include "velmo_mac_direct/playback/desktop_player.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 
 #include <QObject>
 #include <QStringList>

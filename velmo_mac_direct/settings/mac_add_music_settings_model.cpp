@@ -2,7 +2,7 @@
 
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/transfer_contract.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/settings/settings_texts.h"
 #include "velmo_mac_direct/sources/mac_watched_folders.h"
 

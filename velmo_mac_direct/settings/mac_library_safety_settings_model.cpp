@@ -3,7 +3,7 @@
 #include "platform/next_emission.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/settings/library_safety_queue.h"
 #include "velmo_mac_direct/sources/mac_library_package_service.h"
 #include "velmo_mac_direct/sources/running_library_restore.h"

@@ -1,7 +1,7 @@
 #include "velmo_mac_direct/tools/mac_watched_folders_view.h"
 
 #include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/sources/mac_watched_folders.h"
 
 #include <QPointer>

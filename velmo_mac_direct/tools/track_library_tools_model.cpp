@@ -9,7 +9,7 @@
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/tag_reader.h"
 #include "velmo_mac_direct/library/track.h"
-#include "velmo_mac_direct/mainwindow/file_panel_presenter.h"
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/online/artwork_service.h"
 #include "velmo_mac_direct/online/lyrics_service.h"
 #include "velmo_mac_direct/sources/acoustid.h"
