@@ -6,6 +6,7 @@
 // anew per mode, every control named and Tab in reading order.
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/qt_waits.h"
 #include "tests/support/stand_in_companions.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
@@ -175,8 +176,9 @@ TEST_F(AlbumPageViewTest, TheAlbumPlaysAndTheInspectorFollowsClicksNotThePlayer)
 
     // Lyrics → Details → Lyrics: a fresh lyrics companion each time.
     harness.click(QStringLiteral("albumInspector.mode.details"));
+    VELMO_TRY_VERIFY(companionText().startsWith("Details #"), 3000);
     harness.click(QStringLiteral("albumInspector.mode.lyrics"));
-    EXPECT_EQ(companionText(), QStringLiteral("Lyrics #%1").arg(before + 3));
+    VELMO_TRY_COMPARE(companionText(), QStringLiteral("Lyrics #%1").arg(before + 3), 3000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return companions.made[before].isNull(); }, 3000));
     EXPECT_EQ(companions.made.size(), before + 3);
 }

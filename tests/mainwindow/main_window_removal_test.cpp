@@ -61,8 +61,11 @@ void clickInDialog(const QString &name)
 {
     QQuickWindow *window = dialogWindow();
     ASSERT_TRUE(window);
+    // A dialog is laid out after it shows: click where the button ends up.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QQuickItem *item = findIn(window->contentItem(), name);
     ASSERT_TRUE(item) << name.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([item] { return item->isVisible() && item->width() > 0; }, 5000));
     QTest::mouseClick(
         window, Qt::LeftButton, Qt::NoModifier, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
 }
@@ -139,7 +142,7 @@ TEST_F(MainWindowRemovalTest, DeleteAsksAndRemovesOnlyTheSelectedRecords)
 
     // Without a window manager the window takes the keys back only when asked.
     harness.window()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(harness.window()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == harness.window(); }, 5000));
     harness.press(Qt::Key_Delete);
     ASSERT_TRUE(QTest::qWaitFor([] { return dialogWindow() != nullptr; }, 5000));
     clickInDialog("confirmationDialog.confirm");

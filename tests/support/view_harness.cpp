@@ -1,6 +1,7 @@
 #include "tests/support/view_harness.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QQmlListReference>
 #include <QTest>
 
@@ -184,11 +185,13 @@ void ViewHarness::type(const QString &text)
 
 void ViewHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    // Window shortcuts only fire in the active window; a busy machine can
-    // leave it inactive for a moment after a resize.
-    if (!window()->isActive()) {
+    // Window shortcuts only fire in the focus window; a busy machine can
+    // leave it inactive for a moment after a resize, and a closed dialog can
+    // keep the focus while the window still counts as active through it.
+    if (QGuiApplication::focusWindow() != window()) {
         window()->requestActivate();
-        (void)QTest::qWaitForWindowActive(window()); // a missed press fails the caller
+        // A missed press fails the caller.
+        (void)QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == window(); }, 5000);
     }
     QTest::keyClick(window(), key, modifiers);
 }
