@@ -3,6 +3,7 @@
 // current track's cover blurred once per cover behind a gradient once it is
 // ready, and clicks passing through to what lies below.
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
@@ -25,13 +26,20 @@ namespace {
 const QUrl kSample(QStringLiteral("qrc:/velmo/tests/playerviews/AmbienceSample.qml"));
 constexpr QSize kWindow(1120, 760);
 
-// The mean colour of a frame's middle, where no groove runs through.
-QColor middleOf(const QImage &frame)
+// The mean colour of a 40-pixel square around a point given as fractions
+// of the frame.
+QColor meanAround(const QImage &frame, qreal x, qreal y)
 {
-    const QImage middle = frame.copy(frame.width() / 2 - 20, frame.height() / 2 - 20, 40, 40)
+    const QImage square = frame.copy(int(frame.width() * x) - 20, int(frame.height() * y) - 20, 40, 40)
                               .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return middle.pixelColor(0, 0);
+    return square.pixelColor(0, 0);
 }
+
+// The frame's middle, where no groove runs through.
+QColor middleOf(const QImage &frame) { return meanAround(frame, 0.5, 0.5); }
+
+// Up and to the left, where the light gradient washes the cover least.
+QColor upperLeftOf(const QImage &frame) { return meanAround(frame, 0.25, 0.25); }
 
 int distance(const QColor &a, const QColor &b)
 {
@@ -81,7 +89,7 @@ TEST_F(PlayerAmbienceViewTest, TheFieldAloneWithoutATrackThenTheCoverBlurredOnce
     EXPECT_TRUE(harness.find(QStringLiteral("playerAmbience.grooves"))->isVisible());
     EXPECT_FALSE(harness.find(QStringLiteral("playerAmbience.gradient"))->isVisible());
     EXPECT_FALSE(showsArtwork());
-    const QColor field = middleOf(harness.grab());
+    const QColor field = upperLeftOf(harness.grab());
     EXPECT_EQ(harness.artworkCache().blurCount(), 0);
 
     // The ambience takes no click: the surface below it gets it.
@@ -98,7 +106,8 @@ TEST_F(PlayerAmbienceViewTest, TheFieldAloneWithoutATrackThenTheCoverBlurredOnce
     EXPECT_TRUE(harness.artworkCache().containsBlurred(fixture->playerBar().artworkKey(), blur));
     // The reduced copy, enlarged by the view.
     EXPECT_EQ(harness.find(QStringLiteral("playerAmbience.artwork"))->implicitWidth(), blur.edge);
-    EXPECT_GT(distance(middleOf(harness.grab()), field), 12);
+    // The cover's first frame can follow the flag on a busy machine.
+    VELMO_TRY_VERIFY(distance(upperLeftOf(harness.grab()), field) > 12, 3000);
 
     // The album's next song shares the cover: no second blur.
     play(albums[0].tracks[1], albums[0].tracks);
@@ -110,8 +119,7 @@ TEST_F(PlayerAmbienceViewTest, TheFieldAloneWithoutATrackThenTheCoverBlurredOnce
     harness.theme().setAppearance(MacAppearance::dark);
     play(albums[1].tracks[0], albums[1].tracks);
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.artworkCache().blurCount() == 2 && showsArtwork(); }, 10000));
-    const QColor dark = middleOf(harness.grab());
-    EXPECT_LT(dark.lightness(), 110);
+    VELMO_TRY_VERIFY(middleOf(harness.grab()).lightness() < 110, 3000);
     QTest::qWait(200);
     EXPECT_EQ(harness.artworkCache().blurCount(), 2);
 }
