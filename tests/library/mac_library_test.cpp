@@ -275,6 +275,26 @@ TEST_F(MacLibraryTest, FavouriteTracksFollowEveryChangeOfTheTracks)
     EXPECT_EQ(library->favoriteTracks(), QList<MacTrack> {three[1]});
 }
 
+// A record is looked up by its exact identifier: another composition of the
+// same text is another record; a repeated identifier gives every row.
+TEST_F(MacLibraryTest, RowsOfATrackAreThoseOfItsExactIdentifier)
+{
+    auto library = start();
+    QList<MacTrack> tracks {makeTrack(1), makeTrack(2), makeTrack(3), makeTrack(4)};
+    tracks[0].libraryID = QStringLiteral("Caf\u00e9");
+    tracks[1].libraryID = QStringLiteral("Cafe\u0301");
+    tracks[3].libraryID = tracks[0].libraryID;
+    library->setTracks(tracks);
+    EXPECT_EQ(library->rowsOfTrack(tracks[0].libraryID), (QList<qsizetype> {0, 3}));
+    EXPECT_EQ(library->rowsOfTrack(tracks[1].libraryID), QList<qsizetype> {1});
+    EXPECT_EQ(library->rowsOfTrack(tracks[2].libraryID), QList<qsizetype> {2});
+    EXPECT_TRUE(library->rowsOfTrack(QStringLiteral("missing")).isEmpty());
+
+    library->setTracks({tracks[2]});
+    EXPECT_EQ(library->rowsOfTrack(tracks[2].libraryID), QList<qsizetype> {0});
+    EXPECT_TRUE(library->rowsOfTrack(tracks[0].libraryID).isEmpty());
+}
+
 TEST_F(MacLibraryTest, PinsPutTheLatestFirstAndOutliveTheirAlbums)
 {
     auto library = start();

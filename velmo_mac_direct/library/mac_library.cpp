@@ -177,12 +177,8 @@ MacLibrary::RowsByID MacLibrary::RowsByID::make(quint64 tracksRevision, const QL
     return made;
 }
 
-QList<MacTrack> MacLibrary::favoriteTracks() const
+const MacLibrary::RowsByID &MacLibrary::rowsByID() const
 {
-    // As AlbumDerivation::favoriteTracks, without a walk over the library
-    // for each change of the favourites.
-    if (m_favoriteIDs.isEmpty())
-        return {};
     if (!m_rowsByID || m_rowsByID->tracksRevision != m_tracksRevision) {
         // The prepared one when it is of these tracks (waiting for it, if
         // need be); one of older tracks is let go.
@@ -192,9 +188,31 @@ QList<MacTrack> MacLibrary::favoriteTracks() const
             m_rowsByID = RowsByID::make(m_tracksRevision, m_tracks);
         m_preparedRowsByID = {};
     }
+    return *m_rowsByID;
+}
+
+QList<qsizetype> MacLibrary::rowsOfTrack(const QString &libraryID) const
+{
+    // The lookup is by composed form; the caller asked for this exact one.
+    const auto [first, last] = rowsByID().rows.equal_range(Text::nfc(libraryID));
+    QList<qsizetype> rows;
+    for (auto it = first; it != last; ++it)
+        if (m_tracks[*it].libraryID == libraryID)
+            rows.append(*it);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<MacTrack> MacLibrary::favoriteTracks() const
+{
+    // As AlbumDerivation::favoriteTracks, without a walk over the library
+    // for each change of the favourites.
+    if (m_favoriteIDs.isEmpty())
+        return {};
+    const RowsByID &byID = rowsByID();
     QList<qsizetype> rows;
     for (const QString &id : m_favoriteIDs) {
-        const auto [first, last] = m_rowsByID->rows.equal_range(Text::nfc(id));
+        const auto [first, last] = byID.rows.equal_range(Text::nfc(id));
         for (auto it = first; it != last; ++it)
             rows.append(*it);
     }

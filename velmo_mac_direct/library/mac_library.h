@@ -91,6 +91,9 @@ public:
     MacLibraryStore &store() const { return *m_store; }
 
     const QList<MacTrack> &tracks() const { return m_tracks; }
+    // The rows of `tracks` whose libraryID is exactly this one, in order,
+    // looked up instead of searched for.
+    QList<qsizetype> rowsOfTrack(const QString &libraryID) const;
     // Announces only a real change, but always forgets the derived albums and
     // artists.
     void setTracks(QList<MacTrack> tracks);
@@ -330,6 +333,7 @@ private:
         // Touches nothing but its arguments: runs on any thread.
         static RowsByID make(quint64 tracksRevision, const QList<MacTrack> &tracks);
     };
+    const RowsByID &rowsByID() const;
     mutable std::optional<RowsByID> m_rowsByID;
     // Made on the thread pool once the tracks have been still for a moment:
     // on a large library the first toggled favourite would otherwise wait

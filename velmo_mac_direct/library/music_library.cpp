@@ -190,38 +190,21 @@ QList<QList<MacTrack>> MusicLibrary::macTracks(const QList<Playlist> &playlists)
 
 QList<QList<MacTrack>> MusicLibrary::recordsNamed(const QList<const QList<Track> *> &lists) const
 {
-    // Each identity's place in each list naming it: where the list first
-    // names it. One walk over the library serves every list.
-    struct Place {
-        qsizetype list;
-        qsizetype position;
-    };
-    QHash<QString, QList<Place>> places;
-    for (qsizetype list = 0; list < lists.size(); ++list) {
-        qsizetype position = 0;
-        for (const Track &track : *lists[list]) {
-            QList<Place> &named = places[track.stableID];
-            if (named.isEmpty() || named.last().list != list)
-                named.append({list, position++});
-        }
-    }
-    QList<QList<std::pair<qsizetype, const MacTrack *>>> found(lists.size());
-    if (!places.isEmpty()) {
-        for (const MacTrack &record : m_source.tracks()) {
-            const auto named = places.constFind(record.libraryID);
-            if (named == places.cend())
-                continue;
-            for (const Place &place : *named)
-                found[place.list].append({place.position, &record});
-        }
-    }
+    // Each list's records in the order it first names them; a list naming
+    // an identity twice holds its record once. Looked up, not searched for:
+    // a playlist of thousands in a library of a hundred thousand opens at once.
+    const QList<MacTrack> &library = m_source.tracks();
     QList<QList<MacTrack>> records(lists.size());
     for (qsizetype list = 0; list < lists.size(); ++list) {
-        auto &held = found[list];
-        std::stable_sort(held.begin(), held.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        records[list].reserve(held.size());
-        for (const auto &[position, record] : held)
-            records[list].append(*record);
+        QSet<QString> named;
+        named.reserve(lists[list]->size());
+        for (const Track &track : *lists[list]) {
+            if (named.contains(track.stableID))
+                continue;
+            named.insert(track.stableID);
+            for (const qsizetype row : m_source.rowsOfTrack(track.stableID))
+                records[list].append(library[row]);
+        }
     }
     return records;
 }
