@@ -4,6 +4,7 @@
 #include "tagbridge/tag_bridge.h"
 #include "velmo_mac_direct/library/track_descriptor.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstring>
@@ -84,8 +85,14 @@ QCoro::Task<bool> TagReader::writeTitleAndArtist(QString title, QString artist, 
 {
     // One write at a time: two in-place saves of one file at once can corrupt
     // it, and in order, so the file ends with the last save's values.
-    // Kept to the process's end, so no write is cut short by static teardown.
-    static SerialExecutor *const writer = new SerialExecutor();
+    // Kept to the process's end, so no write is cut short by static teardown;
+    // the application's end waits for a save under way, as it does for the
+    // shared pool's work, so quitting never leaves a half-written file.
+    static SerialExecutor *const writer = [] {
+        auto *made = new SerialExecutor();
+        qAddPostRoutine([] { writer->waitForDone(); });
+        return made;
+    }();
     return writer->run([title = std::move(title), artist = std::move(artist), file = std::move(file)] {
         if (!file.isLocalFile())
             return false;
