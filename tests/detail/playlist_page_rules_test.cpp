@@ -5,7 +5,7 @@
 #include "tests/support/test_images.h"
 #include "velmo_mac_direct/detail/playlist_artwork_chooser.h"
 #include "velmo_mac_direct/detail/playlist_page_rules.h"
-#include "velmo_mac_direct/detail/song_list_summary.h"
+#include "velmo_mac_direct/library/mac_album.h"
 
 #include <QFile>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmo_mac_direct/library/name_keys.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -33,11 +35,7 @@ public:
 
     // False for names that stand for no one: empty, "unknown artist",
     // "various artists" (after trimming and lower-casing). Pure.
-    static bool canLookUp(const QString &artist)
-    {
-        const QString key = cacheKey(artist);
-        return !key.isEmpty() && key != QLatin1String("unknown artist") && key != QLatin1String("various artists");
-    }
+    static bool canLookUp(const QString &artist) { return canLookUpArtist(artist); }
 
     // The artist's photo: cached, else downloaded when the network is
     // allowed; nothing unless `lookUpAllowed` and canLookUp hold.

@@ -3,6 +3,7 @@
 #include "platform/online_features.h"
 #include "velmo_mac_direct/artists/artist_notes_service.h"
 #include "velmo_mac_direct/browse/context_menu_actions.h"
+#include "velmo_mac_direct/browse/library_page_rules.h"
 #include "velmo_mac_direct/detail/artist_summary_cache.h"
 #include "velmo_mac_direct/detail/mac_artist_notes_state.h"
 
@@ -56,9 +57,7 @@ MacAlbumArtistCompanionModel::~MacAlbumArtistCompanionModel() = default;
 
 QString MacAlbumArtistCompanionModel::countsText() const
 {
-    const qsizetype albums = m_summary.albums.size();
-    return QStringLiteral("%1 album%2 · %3")
-        .arg(QString::number(albums), albums == 1 ? QString() : QStringLiteral("s"), songCountText(m_summary.tracks));
+    return LibraryPageRules::artistCountsText(m_summary);
 }
 
 NotesTaskID MacAlbumArtistCompanionModel::notesTaskID() const

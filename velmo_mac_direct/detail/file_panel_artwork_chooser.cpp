@@ -1,28 +1,19 @@
 #include "velmo_mac_direct/detail/file_panel_artwork_chooser.h"
 
 #include "platform/async.h"
+#include "platform/file_panel_presenter.h"
 #include "platform/regular_file.h"
 #include "velmo_mac_direct/library/mac_library.h"
-#include "platform/file_panel_presenter.h"
+#include "velmo_mac_direct/tools/image_file_panel.h"
 #include "velmo_mac_direct/tools/square_artwork_jpeg.h"
 
 #include <QFile>
-#include <QImageReader>
 
 namespace velmo {
 
 FilePanelArtworkChooser::FilePanelArtworkChooser(MacLibrary &library, FilePanelPresenter &panels, QObject *parent)
     : AlbumArtworkChooser(parent), m_library(library), m_panels(panels)
 { }
-
-QStringList FilePanelArtworkChooser::imageNameFilters()
-{
-    QStringList extensions;
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        extensions.append(QString::fromLatin1(format).toLower());
-    extensions.removeDuplicates();
-    return {panelNameFilter(QStringLiteral("Images"), extensions)};
-}
 
 void FilePanelArtworkChooser::chooseArtworkFile(const MacAlbum &album)
 {
@@ -39,14 +30,8 @@ void FilePanelArtworkChooser::applyChosenArtwork(const QByteArray &image, const 
 QCoro::Task<> FilePanelArtworkChooser::runChooseArtworkFile(
     QPointer<FilePanelArtworkChooser> self, FilePanelPresenter *panels, QPointer<MacLibrary> library, QString key)
 {
-    OpenPanel panel;
-    panel.title = QStringLiteral("Choose Album Artwork");
-    panel.prompt = QStringLiteral("Choose");
-    panel.canChooseFiles = true;
-    panel.canChooseDirectories = false;
-    panel.allowsMultipleSelection = false;
-    panel.nameFilters = imageNameFilters();
-    QCoro::Task<std::optional<QStringList>> asking = panels->runOpenPanel(panel);
+    QCoro::Task<std::optional<QStringList>> asking
+        = panels->runOpenPanel(imageFilePanel(QStringLiteral("Choose Album Artwork")));
     const std::optional<QStringList> chosen = co_await asking;
     if (!chosen || chosen->isEmpty()) {
         if (self)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velmo_mac_direct/detail/album_artwork_chooser.h"
+#include "velmo_mac_direct/library/artwork_acceptance.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -28,7 +29,7 @@ public:
     // The largest side of a stored cover, and the largest file read (the
     // library's own limit for artwork).
     static constexpr int kMaxPixelSize = 1600;
-    static constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = ArtworkAcceptance::kMaxBytes;
 
     static inline const QString kUnusableImage
         = QStringLiteral("Choose a readable image at least 64 pixels wide and high.");
@@ -41,10 +42,6 @@ public:
     bool canChooseFile() const override { return true; }
     void chooseArtworkFile(const MacAlbum &album) override;
     void applyChosenArtwork(const QByteArray &image, const MacAlbum &album) override;
-
-    // The open panel's filter: every image type the decoder reads, each
-    // pattern in both letter cases.
-    static QStringList imageNameFilters();
 
 Q_SIGNALS:
     // A choice ended: stored, refused with the alert, or cancelled.

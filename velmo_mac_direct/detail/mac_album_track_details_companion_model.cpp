@@ -1,7 +1,6 @@
 #include "velmo_mac_direct/detail/mac_album_track_details_companion_model.h"
 
 #include "platform/async.h"
-#include "platform/bookmark.h"
 #include "platform/online_features.h"
 #include "velmo_mac_direct/ai/ai_service.h"
 #include "velmo_mac_direct/browse/context_menu_actions.h"
@@ -63,10 +62,7 @@ void MacAlbumTrackDetailsCompanionModel::refreshCredits()
 
 MacTrack MacAlbumTrackDetailsCompanionModel::currentRecord() const
 {
-    for (const MacTrack &record : m_services.library->tracks())
-        if (record.libraryID == m_track.libraryID)
-            return record;
-    return m_track;
+    return m_services.library->track(m_track.libraryID).value_or(m_track);
 }
 
 void MacAlbumTrackDetailsCompanionModel::start()
@@ -84,16 +80,7 @@ QCoro::Task<> MacAlbumTrackDetailsCompanionModel::load(
     // Resolving reads the mount table and probing opens the file: both off
     // the main thread.
     QCoro::Task<std::optional<AudioFormat>> reading
-        = runInBackground([bookmark = track.bookmark]() -> std::optional<AudioFormat> {
-              const Result<QString> path = Bookmark::resolve(bookmark);
-              if (!path)
-                  return std::nullopt;
-              const bool access = Bookmark::startAccessing(*path);
-              std::optional<AudioFormat> format = AudioFormat::probe(*path);
-              if (access)
-                  Bookmark::stopAccessing(*path);
-              return format;
-          });
+        = runInBackground([bookmark = track.bookmark] { return AudioFormat::probeBookmarked(bookmark); });
     std::optional<AudioFormat> format = co_await reading;
     if (self)
         self->finishLoading(std::move(format));

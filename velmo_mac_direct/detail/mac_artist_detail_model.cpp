@@ -3,6 +3,7 @@
 #include "platform/online_features.h"
 #include "velmo_mac_direct/artists/artist_notes_service.h"
 #include "velmo_mac_direct/browse/artist_portrait_store.h"
+#include "velmo_mac_direct/browse/library_page_rules.h"
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
@@ -78,11 +79,9 @@ MacArtistDetailModel::MacArtistDetailModel(MacArtistDetailServices services, Mac
 
 MacArtistDetailModel::~MacArtistDetailModel() = default;
 
-QString MacArtistDetailModel::countsLine(const MacArtistSummary &artist)
+QString MacArtistDetailModel::countsLine() const
 {
-    const qsizetype albums = artist.albums.size();
-    return QStringLiteral("%1 album%2 · %3")
-        .arg(QString::number(albums), albums == 1 ? QString() : QStringLiteral("s"), songCountText(artist.tracks));
+    return LibraryPageRules::artistCountsText(m_artist);
 }
 
 void MacArtistDetailModel::setArtist(MacArtistSummary artist)

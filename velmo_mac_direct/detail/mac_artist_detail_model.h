@@ -106,8 +106,7 @@ public:
 
     QString name() const { return m_artist.name; }
     // "3 albums · 27 songs".
-    QString countsLine() const { return countsLine(m_artist); }
-    static QString countsLine(const MacArtistSummary &artist);
+    QString countsLine() const;
     QString backLabel() const { return QStringLiteral("Artists"); }
     ArtistPageRowsModel *rows() { return &m_rows; }
     SongListModel *songs() { return &m_songs; }

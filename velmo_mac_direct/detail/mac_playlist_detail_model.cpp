@@ -3,7 +3,7 @@
 #include "velmo_mac_direct/browse/backdrop_style.h"
 #include "velmo_mac_direct/browse/library_page_rules.h"
 #include "velmo_mac_direct/detail/playlist_cover_generator.h"
-#include "velmo_mac_direct/detail/song_list_summary.h"
+#include "velmo_mac_direct/library/mac_album.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
 #include "velmo_mac_direct/playback/desktop_player.h"

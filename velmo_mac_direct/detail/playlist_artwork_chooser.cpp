@@ -1,11 +1,12 @@
 #include "velmo_mac_direct/detail/playlist_artwork_chooser.h"
 
 #include "platform/async.h"
+#include "platform/file_panel_presenter.h"
 #include "platform/regular_file.h"
 #include "velmo_mac_direct/detail/file_panel_artwork_chooser.h"
 #include "velmo_mac_direct/library/music_library.h"
-#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/sources/artwork_normalisation.h"
+#include "velmo_mac_direct/tools/image_file_panel.h"
 
 #include <QFile>
 
@@ -30,14 +31,8 @@ std::optional<QByteArray> PlaylistArtworkChooser::artworkFromFile(const QString 
 QCoro::Task<> PlaylistArtworkChooser::run(QPointer<PlaylistArtworkChooser> self, FilePanelPresenter *panels,
     QPointer<MusicLibrary> playlists, QUuid playlistID)
 {
-    OpenPanel panel;
-    panel.title = QStringLiteral("Choose Playlist Artwork");
-    panel.prompt = QStringLiteral("Choose");
-    panel.canChooseFiles = true;
-    panel.canChooseDirectories = false;
-    panel.allowsMultipleSelection = false;
-    panel.nameFilters = FilePanelArtworkChooser::imageNameFilters();
-    QCoro::Task<std::optional<QStringList>> asking = panels->runOpenPanel(panel);
+    QCoro::Task<std::optional<QStringList>> asking
+        = panels->runOpenPanel(imageFilePanel(QStringLiteral("Choose Playlist Artwork")));
     const std::optional<QStringList> chosen = co_await asking;
     std::optional<QByteArray> artwork;
     if (chosen && !chosen->isEmpty()) {

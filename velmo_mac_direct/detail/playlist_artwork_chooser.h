@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmo_mac_direct/library/artwork_acceptance.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -27,7 +29,7 @@ class PlaylistArtworkChooser : public QObject {
 
 public:
     // The largest file read: the normaliser's own input limit.
-    static constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = ArtworkAcceptance::kMaxBytes;
 
     // Both outlive the chooser.
     PlaylistArtworkChooser(MusicLibrary &playlists, FilePanelPresenter &panels, QObject *parent = nullptr);

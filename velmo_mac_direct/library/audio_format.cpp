@@ -1,6 +1,7 @@
 #include "velmo_mac_direct/library/audio_format.h"
 
 #include "platform/async.h"
+#include "platform/bookmark.h"
 #include "platform/media/audio_file.h"
 #include "platform/media/media_metadata.h"
 
@@ -102,6 +103,20 @@ std::optional<AudioFormat> AudioFormat::probe(const QString &path)
 QCoro::Task<std::optional<AudioFormat>> AudioFormat::load(QString path)
 {
     return runInBackground([path = std::move(path)] { return probe(path); });
+}
+
+std::optional<AudioFormat> AudioFormat::probeBookmarked(const QByteArray &bookmark, const CancellationToken &cancel)
+{
+    if (cancel.isCancelled())
+        return std::nullopt;
+    const Result<QString> path = Bookmark::resolve(bookmark);
+    if (!path || cancel.isCancelled())
+        return std::nullopt;
+    const bool access = Bookmark::startAccessing(*path);
+    std::optional<AudioFormat> format = probe(*path);
+    if (access)
+        Bookmark::stopAccessing(*path);
+    return format;
 }
 
 } // namespace velmo

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/cancellation.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -23,6 +26,10 @@ struct AudioFormat {
     static QCoro::Task<std::optional<AudioFormat>> load(QString path);
     // The same probe, blocking the calling thread.
     static std::optional<AudioFormat> probe(const QString &path);
+    // The probe of the file a bookmark leads to, blocking the calling thread:
+    // resolving reads the mount table. Nothing when it does not resolve or
+    // once `cancel` is cancelled.
+    static std::optional<AudioFormat> probeBookmarked(const QByteArray &bookmark, const CancellationToken &cancel = {});
 };
 
 struct CodecLabel {

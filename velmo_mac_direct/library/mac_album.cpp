@@ -34,11 +34,15 @@ std::optional<ArtworkData> MacAlbum::artworkData() const
 
 QString MacAlbum::summaryText() const
 {
+    return songListSummaryText(tracks);
+}
+
+QString songListSummaryText(const QList<MacTrack> &tracks)
+{
     qint64 seconds = 0;
     for (const MacTrack &track : tracks)
         seconds += track.descriptor.durationSeconds;
-    return songCountText(tracks.size()) + QStringLiteral(" \u00b7 ") + QString::number(seconds / 60)
-        + QStringLiteral(" min");
+    return songCountText(tracks) + QStringLiteral(" \u00b7 ") + QString::number(seconds / 60) + QStringLiteral(" min");
 }
 
 size_t qHash(const MacAlbum &album, size_t seed)

@@ -51,6 +51,10 @@ QString songCountText(const List &list)
     return songCountText(qsizetype(list.size()));
 }
 
+// "12 songs · 48 min" of a list of songs: the count and the whole minutes of
+// their playing time (the rest dropped).
+QString songListSummaryText(const QList<MacTrack> &tracks);
+
 // The cover that stands for a list of albums: the first album's that has one.
 std::optional<ArtworkData> albumArtworks(const QList<MacAlbum> &albums);
 

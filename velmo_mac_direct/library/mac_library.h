@@ -94,6 +94,8 @@ public:
     // The rows of `tracks` whose libraryID is exactly this one, in order,
     // looked up instead of searched for.
     QList<qsizetype> rowsOfTrack(const QString &libraryID) const;
+    // The first record with exactly this libraryID, as it is now.
+    std::optional<MacTrack> track(const QString &libraryID) const;
     // Announces only a real change, but always forgets the derived albums and
     // artists.
     void setTracks(QList<MacTrack> tracks);

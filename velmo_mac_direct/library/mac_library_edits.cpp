@@ -53,6 +53,12 @@ qsizetype MacLibrary::indexOfTrack(const QString &libraryID) const
     return found == m_tracks.cend() ? -1 : found - m_tracks.cbegin();
 }
 
+std::optional<MacTrack> MacLibrary::track(const QString &libraryID) const
+{
+    const qsizetype at = indexOfTrack(libraryID);
+    return at < 0 ? std::nullopt : std::optional<MacTrack>(m_tracks[at]);
+}
+
 bool MacLibrary::commitTracks(QList<MacTrack> tracks)
 {
     QList<MacTrack> previous = m_tracks;

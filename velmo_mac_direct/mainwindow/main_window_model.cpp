@@ -1,6 +1,7 @@
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 
 #include "platform/audio/audio_output.h"
+#include "platform/file_panel_presenter.h"
 #include "platform/text_folding.h"
 #include "platform/user_defaults.h"
 #include "velmo_mac_direct/ai/mix_intent_request_center.h"
@@ -9,7 +10,6 @@
 #include "velmo_mac_direct/integration/mac_spotlight_indexer.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
-#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/mainwindow/main_window_file_operations.h"
 #include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
@@ -127,9 +127,6 @@ struct MainWindowModel::Derived {
     // The artist summaries' names, composed; made when the Artists page is
     // first searched.
     std::optional<std::vector<QString>> summaryNames;
-    // Every track's library ID, which a click checks its selection against:
-    // made with the revision on the thread pool, else on first use.
-    std::optional<QSet<QString>> libraryIDs;
     QString needle;
     std::vector<qsizetype> trackRows;
 
@@ -144,23 +141,6 @@ struct MainWindowModel::Derived {
         made->ordering = AlbumOrdering(albums, previous ? &previous->ordering : nullptr, localeName);
         made->trackRows = made->index.matchingTracks({});
         return made;
-    }
-
-    static std::shared_ptr<Derived> prepare(quint64 tracksRevision, const QList<MacTrack> &tracks,
-        const QList<MacAlbum> &albums, const QString &localeName)
-    {
-        std::shared_ptr<Derived> made = make(tracksRevision, tracks, albums, nullptr, localeName);
-        made->libraryIDs = libraryIDsOf(tracks);
-        return made;
-    }
-
-    static QSet<QString> libraryIDsOf(const QList<MacTrack> &tracks)
-    {
-        QSet<QString> ids;
-        ids.reserve(tracks.size());
-        for (const MacTrack &track : tracks)
-            ids.insert(track.libraryID);
-        return ids;
     }
 };
 
@@ -201,8 +181,8 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
     }
 
     MacLibrary &library = *m_services.library;
-    m_preparedDerived = QtConcurrent::run(
-        &Derived::prepare, library.tracksRevision(), library.tracks(), library.albums(), Text::currentLocaleName());
+    m_preparedDerived = QtConcurrent::run(&Derived::make, library.tracksRevision(), library.tracks(), library.albums(),
+        nullptr, Text::currentLocaleName());
     m_baselineSignatures = QtConcurrent::run(
         [](const QList<MacTrack> &tracks, const QList<Playlist> &playlists) {
             Signatures made;
@@ -602,14 +582,11 @@ bool MainWindowModel::hasSelectedTrack() const
 {
     if (m_selectedTrackIDs.isEmpty())
         return false;
-    // Asked twice for every click: a walk over a large library each time
-    // would keep the click from its frame.
-    Derived &cache = derived();
-    if (!cache.libraryIDs)
-        cache.libraryIDs = Derived::libraryIDsOf(m_services.library->tracks());
-    const QSet<QString> &ids = *cache.libraryIDs;
+    // Asked twice for every click: looked up in the library's index, since a
+    // walk over a large library each time would keep the click from its frame.
+    const MacLibrary &library = *m_services.library;
     return std::any_of(m_selectedTrackIDs.cbegin(), m_selectedTrackIDs.cend(),
-        [&ids](const QString &id) { return ids.contains(id); });
+        [&library](const QString &id) { return !library.rowsOfTrack(id).isEmpty(); });
 }
 
 QList<MacTrack> MainWindowModel::selectedTracks() const

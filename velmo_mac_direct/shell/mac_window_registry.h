@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmo_mac_direct/playerviews/mini_player_view_model.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -28,7 +30,7 @@ public:
     static inline const QString kMain = QStringLiteral("main");
     static inline const QString kNowPlaying = QStringLiteral("now-playing");
     static inline const QString kMiniPlayer = QStringLiteral("mini-player");
-    static inline const QString kMiniPlayerFloatsKey = QStringLiteral("mac.miniPlayer.floats");
+    static inline const QString &kMiniPlayerFloatsKey = MiniPlayerViewModel::kFloatsAboveWindowsKey;
 
     MacWindowRegistry(QQmlEngine &engine, UserDefaults &defaults, QObject *parent = nullptr);
     // Closes and deletes the windows it made.

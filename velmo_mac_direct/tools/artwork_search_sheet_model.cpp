@@ -2,6 +2,7 @@
 
 #include "platform/async.h"
 #include "velmo_mac_direct/browse/backdrop_artwork.h"
+#include "velmo_mac_direct/browse/library_page_rules.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/online/artwork_service.h"
 #include "velmo_mac_direct/online/title_keys.h"
@@ -128,13 +129,12 @@ QString ArtworkSearchSheetModel::subtitle() const
 
 int ArtworkSearchSheetModel::columnCount(double width) const
 {
-    return std::max(1, int(std::floor((width + kColumnSpacing) / (kMinCellWidth + kColumnSpacing))));
+    return LibraryPageRules::adaptiveColumns(width, kMinCellWidth, kMaxCellWidth, kColumnSpacing).count;
 }
 
 double ArtworkSearchSheetModel::cellWidth(double width) const
 {
-    const int columns = columnCount(width);
-    return std::max(0.0, std::min(kMaxCellWidth, (width - kColumnSpacing * (columns - 1)) / columns));
+    return LibraryPageRules::adaptiveColumns(width, kMinCellWidth, kMaxCellWidth, kColumnSpacing).cellWidth;
 }
 
 void ArtworkSearchSheetModel::start()

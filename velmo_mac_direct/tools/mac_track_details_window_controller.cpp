@@ -10,15 +10,9 @@ MacTrackDetailsWindowController *MacTrackDetailsWindowController::show(const Mac
 {
     if (!ToolWindowServices::shared())
         return nullptr;
-    ToolWindowController *controller = TrackWindowRegistry::shared().show(TrackWindowRegistry::Kind::details,
-        track.libraryID, TrackWindowRegistry::Reuse::showAgain, [&track]() -> ToolWindowController * {
-            auto *made = new MacTrackDetailsWindowController(track, {});
-            if (made->window())
-                return made;
-            // Nothing to register: a window that never opened never closes.
-            delete made;
-            return nullptr;
-        });
+    ToolWindowController *controller
+        = TrackWindowRegistry::shared().show(TrackWindowRegistry::Kind::details, track.libraryID,
+            TrackWindowRegistry::Reuse::showAgain, [&track] { return new MacTrackDetailsWindowController(track, {}); });
     return qobject_cast<MacTrackDetailsWindowController *>(controller);
 }
 

@@ -11,14 +11,8 @@ MacTrackLibraryToolsWindowController *MacTrackLibraryToolsWindowController::show
     if (!ToolWindowServices::shared())
         return nullptr;
     ToolWindowController *controller = TrackWindowRegistry::shared().show(TrackWindowRegistry::Kind::libraryInfo,
-        track.libraryID, TrackWindowRegistry::Reuse::raiseOnly, [&track]() -> ToolWindowController * {
-            auto *made = new MacTrackLibraryToolsWindowController(track, {});
-            if (made->window())
-                return made;
-            // Nothing to register: a window that never opened never closes.
-            delete made;
-            return nullptr;
-        });
+        track.libraryID, TrackWindowRegistry::Reuse::raiseOnly,
+        [&track] { return new MacTrackLibraryToolsWindowController(track, {}); });
     return qobject_cast<MacTrackLibraryToolsWindowController *>(controller);
 }
 

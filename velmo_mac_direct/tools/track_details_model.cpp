@@ -1,7 +1,6 @@
 #include "velmo_mac_direct/tools/track_details_model.h"
 
 #include "platform/async.h"
-#include "platform/bookmark.h"
 #include "velmo_mac_direct/ai/ai_service.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/radio/sonic_service.h"
@@ -109,19 +108,8 @@ QCoro::Task<> TrackDetailsModel::load(QPointer<TrackDetailsModel> self, QByteArr
 {
     // Resolving reads the mount table and probing opens the file: both off
     // the main thread, and skipped once the window is gone.
-    QCoro::Task<std::optional<AudioFormat>> reading
-        = runInBackground([bookmark = std::move(bookmark), token]() -> std::optional<AudioFormat> {
-              if (token.isCancelled())
-                  return std::nullopt;
-              const Result<QString> path = Bookmark::resolve(bookmark);
-              if (!path || token.isCancelled())
-                  return std::nullopt;
-              const bool access = Bookmark::startAccessing(*path);
-              std::optional<AudioFormat> format = AudioFormat::probe(*path);
-              if (access)
-                  Bookmark::stopAccessing(*path);
-              return format;
-          });
+    QCoro::Task<std::optional<AudioFormat>> reading = runInBackground(
+        [bookmark = std::move(bookmark), token] { return AudioFormat::probeBookmarked(bookmark, token); });
     std::optional<AudioFormat> format = co_await reading;
     if (self && !token.isCancelled())
         self->finishLoading(std::move(format));
@@ -145,13 +133,7 @@ void TrackDetailsModel::editLibraryInfo()
 {
     if (!m_editLibraryInfo)
         return;
-    for (const MacTrack &record : m_library->tracks()) {
-        if (record.libraryID == m_track.libraryID) {
-            m_editLibraryInfo(record);
-            return;
-        }
-    }
-    m_editLibraryInfo(m_track);
+    m_editLibraryInfo(m_library->track(m_track.libraryID).value_or(m_track));
 }
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "platform/async.h"
 #include "platform/bookmark.h"
+#include "platform/file_panel_presenter.h"
 #include "platform/network_session.h"
 #include "platform/online_features.h"
 #include "platform/regular_file.h"
@@ -9,15 +10,14 @@
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/tag_reader.h"
 #include "velmo_mac_direct/library/track.h"
-#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/online/artwork_service.h"
 #include "velmo_mac_direct/online/lyrics_service.h"
 #include "velmo_mac_direct/sources/acoustid.h"
+#include "velmo_mac_direct/tools/image_file_panel.h"
 #include "velmo_mac_direct/tools/mac_album_grouping_window_controller.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <cmath>
 
@@ -33,16 +33,6 @@ QString effectiveAlbumArtist(const MacTrack &track)
 bool isVariousArtists(const QString &albumArtist)
 {
     return albumArtist.compare(TrackLibraryToolsModel::kVariousArtists, Qt::CaseInsensitive) == 0;
-}
-
-// Every image type the decoder reads.
-QStringList imageNameFilters()
-{
-    QStringList extensions;
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        extensions.append(QString::fromLatin1(format).toLower());
-    extensions.removeDuplicates();
-    return {panelNameFilter(QStringLiteral("Images"), extensions)};
 }
 
 NetworkCall userStarted()
@@ -74,12 +64,7 @@ TrackLibraryToolsModel::~TrackLibraryToolsModel() = default;
 
 std::optional<MacTrack> TrackLibraryToolsModel::currentTrack() const
 {
-    if (!m_services.library)
-        return std::nullopt;
-    for (const MacTrack &candidate : m_services.library->tracks())
-        if (candidate.libraryID == m_track.libraryID)
-            return candidate;
-    return std::nullopt;
+    return m_services.library ? m_services.library->track(m_track.libraryID) : std::nullopt;
 }
 
 MacTrack TrackLibraryToolsModel::actingTrack() const
@@ -181,10 +166,7 @@ void TrackLibraryToolsModel::setCompilationAlbum(bool value)
 {
     VELMO_SETTER(compilationAlbum, m_compilationAlbum)
 }
-void TrackLibraryToolsModel::setWriteToSource(bool value)
-{
-    VELMO_SETTER(writeToSource, m_writeToSource)
-}
+void TrackLibraryToolsModel::setWriteToSource(bool value) {VELMO_SETTER(writeToSource, m_writeToSource)}
 
 #undef VELMO_SETTER
 
@@ -193,7 +175,7 @@ QString TrackLibraryToolsModel::writeCaption() const
     return m_writeToSource
         ? QStringLiteral("This explicit save modifies source tags. Album grouping and all artwork remain Velmo-only.")
         : QStringLiteral(
-              "The default is a non-destructive Velmo override keyed to this item's permanent library identity.");
+            "The default is a non-destructive Velmo override keyed to this item's permanent library identity.");
 }
 
 bool TrackLibraryToolsModel::canSave() const
@@ -391,8 +373,8 @@ void TrackLibraryToolsModel::applyCandidate(int row)
     const QList<ArtworkCandidate> &candidates = m_artworkResults.candidates();
     if (row < 0 || row >= candidates.size() || !m_services.artworkClient)
         return;
-    QCoro::Task<> downloading = runDownload(this, m_services.artworkClient, m_services.library,
-        candidates.at(row).fullURL, albumKeyOfActingTrack());
+    QCoro::Task<> downloading = runDownload(
+        this, m_services.artworkClient, m_services.library, candidates.at(row).fullURL, albumKeyOfActingTrack());
     Q_UNUSED(downloading);
 }
 
@@ -422,14 +404,8 @@ void TrackLibraryToolsModel::chooseArtworkFile()
 QCoro::Task<> TrackLibraryToolsModel::runChooseFile(
     QPointer<TrackLibraryToolsModel> self, FilePanelPresenter *panels, QPointer<MacLibrary> library, QString albumKey)
 {
-    OpenPanel panel;
-    panel.title = QStringLiteral("Choose Album Artwork");
-    panel.prompt = QStringLiteral("Choose");
-    panel.canChooseFiles = true;
-    panel.canChooseDirectories = false;
-    panel.allowsMultipleSelection = false;
-    panel.nameFilters = imageNameFilters();
-    QCoro::Task<std::optional<QStringList>> asking = panels->runOpenPanel(panel);
+    QCoro::Task<std::optional<QStringList>> asking
+        = panels->runOpenPanel(imageFilePanel(QStringLiteral("Choose Album Artwork")));
     const std::optional<QStringList> chosen = co_await asking;
     if (!chosen || chosen->isEmpty())
         co_return;
@@ -446,8 +422,7 @@ QCoro::Task<> TrackLibraryToolsModel::runChooseFile(
     const Read read = co_await reading;
     if (read.first == ChosenFile::unread)
         co_return;
-    const bool saved
-        = read.first == ChosenFile::read && library && library->saveChosenArtwork(read.second, albumKey);
+    const bool saved = read.first == ChosenFile::read && library && library->saveChosenArtwork(read.second, albumKey);
     if (self)
         self->setMessage(saved ? kArtworkSaved : kUnusableCover);
 }

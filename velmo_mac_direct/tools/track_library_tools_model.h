@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmo_mac_direct/library/artwork_acceptance.h"
 #include "velmo_mac_direct/library/mac_track.h"
 #include "velmo_mac_direct/library/track.h"
 #include "velmo_mac_direct/online/lyrics.h"
@@ -83,7 +84,7 @@ public:
     // Candidates asked of each search.
     static constexpr int kArtworkLimit = 24;
     // The largest chosen image file read: the library's own artwork limit.
-    static constexpr qint64 kMaxArtworkFileBytes = 32 * 1024 * 1024;
+    static constexpr qint64 kMaxArtworkFileBytes = ArtworkAcceptance::kMaxBytes;
 
     // `services` needs the library and the online switch; a missing outside
     // service leaves its action doing nothing.

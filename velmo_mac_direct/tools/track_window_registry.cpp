@@ -26,6 +26,11 @@ ToolWindowController *TrackWindowRegistry::show(
         return open;
     }
     ToolWindowController *made = make();
+    if (made && !made->window()) {
+        // Nothing to register: a window that never opened never closes.
+        delete made;
+        return nullptr;
+    }
     if (!made)
         return nullptr;
     const Key key {int(kind), libraryID};

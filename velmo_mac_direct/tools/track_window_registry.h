@@ -28,7 +28,8 @@ public:
     // The open controller, else nullptr.
     ToolWindowController *find(Kind kind, const QString &libraryID) const;
     // The open window of that track and kind brought back, else a new one
-    // made by `make`, registered and shown. Nothing when `make` makes none.
+    // made by `make`, registered and shown. Nothing when `make` makes none
+    // or its window did not open.
     ToolWindowController *show(
         Kind kind, const QString &libraryID, Reuse reuse, const std::function<ToolWindowController *()> &make);
     int count(Kind kind) const;

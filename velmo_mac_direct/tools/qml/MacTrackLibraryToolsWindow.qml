@@ -369,7 +369,7 @@ Window {
                         objectName: "libraryInfo.candidates"
                         Layout.fillWidth: true
                         visible: candidates.count > 0
-                        columns: Math.max(1, Math.floor((width + 12) / (110 + 12)))
+                        columns: BrowseStyle.gridColumnCount(width, 110, 110, 12)
                         columnSpacing: 12
                         rowSpacing: 12
                         Repeater {
