@@ -139,8 +139,8 @@ double ArtworkSearchSheetModel::cellWidth(double width) const
 
 void ArtworkSearchSheetModel::start()
 {
-    if (m_query.trimmed().isEmpty()) {
-        // Nothing to search for: the spinner would otherwise stay.
+    if (m_query.trimmed().isEmpty() || !m_services.client) {
+        // Nothing to search for or with: the spinner would otherwise stay.
         m_searching = false;
         Q_EMIT stateChanged();
         return;
