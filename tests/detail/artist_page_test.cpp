@@ -10,7 +10,6 @@
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "velmo_mac_direct/detail/about_artist_companion_model.h"
-#include "velmo_mac_direct/detail/artist_summary_cache.h"
 #include "velmo_mac_direct/detail/mac_artist_detail_model.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
@@ -126,11 +125,11 @@ protected:
             pageServices(service), summary.value_or(MacArtistSummary {name, {}, {}}));
     }
 
-    AboutCompanionServices aboutServices(ArtistSummaryCache &summaries, ArtistNotesService *service,
-        MacRadioCoordinator *radio = nullptr, MacNavigationRequests *navigation = nullptr)
+    AboutCompanionServices aboutServices(
+        ArtistNotesService *service, MacRadioCoordinator *radio = nullptr, MacNavigationRequests *navigation = nullptr)
     {
         AboutCompanionServices services;
-        services.summaries = &summaries;
+        services.library = library.get();
         services.online = online.get();
         services.defaults = defaults.get();
         services.notes = service;
@@ -169,8 +168,7 @@ TEST_F(ArtistPageTest, CountsLinesAndTheOneAlbumSummaryOfAnAlbumWhoseArtistNoTra
     MacAlbum stray = albumTitled("First");
     stray.artist = QStringLiteral("Nobody Here");
     stray.tracks = stray.tracks.mid(0, 3);
-    ArtistSummaryCache summaries(*library);
-    MacAlbumArtistCompanionModel about(stray, aboutServices(summaries, nullptr), {});
+    MacAlbumArtistCompanionModel about(stray, aboutServices(nullptr), {});
     EXPECT_EQ(about.countsText(), QStringLiteral("1 album · 3 songs"));
     EXPECT_EQ(about.otherAlbums()->count(), 0);
     EXPECT_EQ(about.noOtherAlbumsText(), QStringLiteral("No other albums by this artist are in your library."));
@@ -370,10 +368,9 @@ TEST_F(ArtistPageTest, TheListMarksAFavouriteByDataChangedAndSelectsAndOpensByIt
 TEST_F(ArtistPageTest, AboutShowsTheOtherAlbumsInOrderAndOpensOneAfterTheClick)
 {
     library->setTracks(albumOf("Trio", "First", 2) + albumOf("Trio", "Second", 2) + albumOf("Trio", "Third", 2));
-    ArtistSummaryCache summaries(*library);
     QList<MacAlbum> openedHere;
-    MacAlbumArtistCompanionModel about(albumTitled("Second"), aboutServices(summaries, nullptr),
-        [&openedHere](const MacAlbum &album) { openedHere << album; });
+    MacAlbumArtistCompanionModel about(
+        albumTitled("Second"), aboutServices(nullptr), [&openedHere](const MacAlbum &album) { openedHere << album; });
     EXPECT_EQ(about.countsText(), QStringLiteral("3 albums · 6 songs"));
     EXPECT_EQ(about.moreByHeading(), QStringLiteral("More by Trio"));
     ASSERT_EQ(about.otherAlbums()->count(), 2);
@@ -392,18 +389,17 @@ TEST_F(ArtistPageTest, AboutShowsTheOtherAlbumsInOrderAndOpensOneAfterTheClick)
 
     // The summary is worked out again only after the library changed.
     library->setTracks(library->tracks() + albumOf("Trio", "Fourth", 1));
-    MacAlbumArtistCompanionModel later(albumTitled("Second"), aboutServices(summaries, nullptr), {});
+    MacAlbumArtistCompanionModel later(albumTitled("Second"), aboutServices(nullptr), {});
     EXPECT_EQ(later.otherAlbums()->count(), 3);
 }
 
 TEST_F(ArtistPageTest, AboutNotesFollowTheirTaskIdentity)
 {
     library->setTracks(albumOf("Ava Lune", "First", 2) + albumOf("Rio", "Second", 2));
-    ArtistSummaryCache summaries(*library);
     notes.remote[QStringLiteral("ava lune")] = {std::nullopt, QStringLiteral("About Ava.")};
 
     defaults->set(kArtistNotesEnabledKey, false);
-    MacAlbumArtistCompanionModel about(albumTitled("First"), aboutServices(summaries, &notes), {});
+    MacAlbumArtistCompanionModel about(albumTitled("First"), aboutServices(&notes), {});
     EXPECT_EQ(about.notesTaskID(), (NotesTaskID {QStringLiteral("Ava Lune"), true, false}));
     EXPECT_EQ(about.notesKind(), QStringLiteral("disabled"));
     EXPECT_EQ(about.notesText(), QStringLiteral("Artist Notes are turned off in Settings."));
@@ -427,7 +423,7 @@ TEST_F(ArtistPageTest, AboutNotesFollowTheirTaskIdentity)
     // Offline with nothing cached.
     online->setEnabled(false);
     notes.cache.clear();
-    MacAlbumArtistCompanionModel offline(albumTitled("First"), aboutServices(summaries, &notes), {});
+    MacAlbumArtistCompanionModel offline(albumTitled("First"), aboutServices(&notes), {});
     VELMO_TRY_VERIFY(!offline.loadingNotes(), 5000);
     EXPECT_EQ(offline.notesText(), QStringLiteral("Online Features are off and no cached artist note is available."));
     online->setEnabled(true);
@@ -435,7 +431,7 @@ TEST_F(ArtistPageTest, AboutNotesFollowTheirTaskIdentity)
     // A photo fills the header; nothing found reads by the switch.
     notes.cache[QStringLiteral("rio")] = {pngPhoto(), std::nullopt};
     MacArtworkImageCache cache;
-    AboutCompanionServices services = aboutServices(summaries, &notes);
+    AboutCompanionServices services = aboutServices(&notes);
     services.artworkCache = &cache;
     notes.held << QStringLiteral("rio");
     MacAlbumArtistCompanionModel rio(albumTitled("Second"), services, {});
@@ -450,11 +446,9 @@ TEST_F(ArtistPageTest, AboutNotesFollowTheirTaskIdentity)
 TEST_F(ArtistPageTest, TheRadioButtonFollowsTheSwitchAndTheCoordinator)
 {
     library->setTracks(albumOf("Ava Lune", "First", 2));
-    ArtistSummaryCache summaries(*library);
     FakeRadioCoordinator radio;
     MacNavigationRequests navigation;
-    MacAlbumArtistCompanionModel about(
-        albumTitled("First"), aboutServices(summaries, nullptr, &radio, &navigation), {});
+    MacAlbumArtistCompanionModel about(albumTitled("First"), aboutServices(nullptr, &radio, &navigation), {});
     ArtistRadioButton &button = *about.radio();
     EXPECT_EQ(button.text(), QStringLiteral("Start Ava Lune Radio"));
     const struct {

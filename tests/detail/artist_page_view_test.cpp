@@ -11,7 +11,6 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo_mac_direct/detail/about_companion.h"
-#include "velmo_mac_direct/detail/artist_summary_cache.h"
 #include "velmo_mac_direct/detail/mac_album_companion_registry.h"
 #include "velmo_mac_direct/detail/mac_album_detail_model.h"
 #include "velmo_mac_direct/detail/mac_artist_detail_model.h"
@@ -56,7 +55,6 @@ protected:
     test::ViewHarness harness;
     test::FakeArtistNotes notes;
     MacAlbumCompanionRegistry companions;
-    std::unique_ptr<ArtistSummaryCache> summaries;
     std::unique_ptr<test::MainWindowFixture> fixture;
 
     void TearDown() override
@@ -81,9 +79,8 @@ protected:
         options.albumCompanions = &companions;
         options.artistNotes = withNotes ? &notes : nullptr;
         fixture = std::make_unique<test::MainWindowFixture>(harness.library(), harness.defaults(), options);
-        summaries = std::make_unique<ArtistSummaryCache>(harness.library());
         AboutCompanionServices about;
-        about.summaries = summaries.get();
+        about.library = &harness.library();
         about.online = &fixture->online();
         about.defaults = &harness.defaults();
         about.navigation = &fixture->navigationRequests();

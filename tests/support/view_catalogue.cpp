@@ -11,6 +11,7 @@
 #include "tests/support/test_images.h"
 #include "velmo_mac_direct/ai/ai_service.h"
 #include "velmo_mac_direct/ai/mix_intent_request_center.h"
+#include "velmo_mac_direct/artists/artist_notes_service.h"
 #include "velmo_mac_direct/browse/artist_portrait_store.h"
 #include "velmo_mac_direct/browse/artwork_tile_model.h"
 #include "velmo_mac_direct/browse/backdrop_artwork.h"
@@ -19,18 +20,16 @@
 #include "velmo_mac_direct/browse/mac_artist_crop_analyzer.h"
 #include "velmo_mac_direct/browse/mac_smart_artist_backdrop.h"
 #include "velmo_mac_direct/browse/shelf_page_model.h"
-#include "velmo_mac_direct/artists/artist_notes_service.h"
 #include "velmo_mac_direct/detail/about_companion.h"
-#include "velmo_mac_direct/detail/artist_summary_cache.h"
 #include "velmo_mac_direct/detail/detail_companions.h"
 #include "velmo_mac_direct/detail/mac_album_companion_registry.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/online/lyrics_service.h"
-#include "velmo_mac_direct/online/online_endpoints.h"
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo_mac_direct/online/lyrics_service.h"
+#include "velmo_mac_direct/online/online_endpoints.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playerviews/mini_player_view_model.h"
 #include "velmo_mac_direct/playerviews/now_playing_view_model.h"
@@ -101,7 +100,10 @@ ViewEntry mainWindow(const char *name, std::function<void(MainWindowFixture &, M
 // The album inspector's own companions, offline, so that nothing is sent.
 struct OfflineCompanions : QObject {
     explicit OfflineCompanions(UserDefaults &defaults, QObject *parent)
-        : QObject(parent), online(defaults), session(online, clock), lyrics(session, OnlineEndpoints::ofBuild()),
+        : QObject(parent),
+          online(defaults),
+          session(online, clock),
+          lyrics(session, OnlineEndpoints::ofBuild()),
           defaults(defaults)
     {
         online.setEnabled(false);
@@ -110,12 +112,12 @@ struct OfflineCompanions : QObject {
     void registerOver(MainWindowFixture &fixture, MacLibrary &library)
     {
         ai = std::make_unique<AIService>(fixture.playlists());
-        registerLyricsAndDetailsCompanions(registry, {&library, &fixture.playlists(), &fixture.player(), &online,
-                                                         &lyrics, &sonic, ai.get(), &fixture.menus().actions()});
+        registerLyricsAndDetailsCompanions(registry,
+            {&library, &fixture.playlists(), &fixture.player(), &online, &lyrics, &sonic, ai.get(),
+                &fixture.menus().actions()});
         // The About companion as the application has it: no notes, no radio.
-        summaries = std::make_unique<ArtistSummaryCache>(library);
         AboutCompanionServices about;
-        about.summaries = summaries.get();
+        about.library = &library;
         about.online = &online;
         about.defaults = &defaults;
         about.artworkCache = artworkCache;
@@ -132,7 +134,6 @@ struct OfflineCompanions : QObject {
     std::unique_ptr<AIService> ai;
     UserDefaults &defaults;
     MacArtworkImageCache *artworkCache = nullptr;
-    std::unique_ptr<ArtistSummaryCache> summaries;
     MacAlbumCompanionRegistry registry;
 };
 
@@ -257,8 +258,10 @@ ViewEntry artistDetailPage(const char *name, bool notes)
                     {&fixture->online(), &services.defaults, &held->notes, &held->analyzer});
             QList<MacArtistSummary> artists = fixture->model().artistList();
             if (!artists.isEmpty()) {
-                const MacArtistSummary artist = *std::max_element(artists.begin(), artists.end(),
-                    [](const MacArtistSummary &a, const MacArtistSummary &b) { return a.tracks.size() < b.tracks.size(); });
+                const MacArtistSummary artist = *std::max_element(
+                    artists.begin(), artists.end(), [](const MacArtistSummary &a, const MacArtistSummary &b) {
+                        return a.tracks.size() < b.tracks.size();
+                    });
                 fixture->model().openArtist(artist);
                 if (artist.tracks.size() > 1)
                     services.library.toggleFavorite(artist.tracks[1]);
@@ -576,7 +579,6 @@ QVariantMap artistPage(ViewServices &services, QObject &owner)
         {QStringLiteral("artwork"), QVariant::fromValue(artwork)}};
 }
 
-
 // The artwork search sheet of "Blue Hour" with eight covers from a loopback
 // catalogue: iTunes answers every album search with them, MusicBrainz finds
 // nothing, and each thumbnail is a gradient drawn here.
@@ -689,7 +691,10 @@ public:
     };
 
     ToolWindowSample(ViewServices &services, QObject &owner)
-        : QObject(&owner), online(services.defaults), music(services.library, services.defaults), ai(music),
+        : QObject(&owner),
+          online(services.defaults),
+          music(services.library, services.defaults),
+          ai(music),
           keys(services.artworkCache)
     {
         tools.engine = &services.engine;
@@ -699,7 +704,7 @@ public:
         tools.sonic = &sonic;
         tools.ai = &ai;
         tools.artworkKey = [this](const std::optional<ArtworkData> &artwork) { return keys.key(artwork); };
-        tools.editLibraryInfo = [](const MacTrack &) { };
+        tools.editLibraryInfo = [](const MacTrack &) {};
     }
 
     OnlineFeatures online;

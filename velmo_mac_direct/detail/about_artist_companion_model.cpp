@@ -4,8 +4,8 @@
 #include "velmo_mac_direct/artists/artist_notes_service.h"
 #include "velmo_mac_direct/browse/context_menu_actions.h"
 #include "velmo_mac_direct/browse/library_page_rules.h"
-#include "velmo_mac_direct/detail/artist_summary_cache.h"
 #include "velmo_mac_direct/detail/mac_artist_notes_state.h"
+#include "velmo_mac_direct/library/mac_library.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -23,7 +23,7 @@ MacAlbumArtistCompanionModel::MacAlbumArtistCompanionModel(
       m_keys(services.artworkCache ? std::make_unique<ArtworkKeys>(*services.artworkCache) : nullptr)
 {
     std::optional<MacArtistSummary> summary
-        = m_services.summaries ? m_services.summaries->summary(m_album.artist) : std::nullopt;
+        = m_services.library ? m_services.library->artistSummary(m_album.artist) : std::nullopt;
     m_summary = summary ? std::move(*summary) : MacArtistSummary {m_album.artist, m_album.tracks, {m_album}};
     QList<MacAlbum> others;
     for (const MacAlbum &each : std::as_const(m_summary.albums)) {

@@ -21,8 +21,8 @@
 namespace velmo {
 
 class ArtistNotesService;
-class ArtistSummaryCache;
 class MacArtworkImageCache;
+class MacLibrary;
 class MacNavigationRequests;
 class MacRadioCoordinator;
 class OnlineFeatures;
@@ -31,7 +31,7 @@ struct ContextMenuServices;
 
 // What the About companion reads and calls; all outlive it.
 struct AboutCompanionServices {
-    ArtistSummaryCache *summaries = nullptr;
+    MacLibrary *library = nullptr;
     OnlineFeatures *online = nullptr;
     // "artist.notesEnabled".
     UserDefaults *defaults = nullptr;

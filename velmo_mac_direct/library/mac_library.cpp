@@ -132,6 +132,7 @@ void MacLibrary::setTracks(QList<MacTrack> tracks)
     assign(this, m_cachedAlbums, std::optional<QList<MacAlbum>>(), &MacLibrary::cachedAlbumsChanged);
     assign(this, m_cachedArtistSummaries, std::optional<QList<MacArtistSummary>>(),
         &MacLibrary::cachedArtistSummariesChanged);
+    m_artistSummaryByName.clear();
     if (changed)
         Q_EMIT tracksChanged();
 }
@@ -155,7 +156,9 @@ const QList<MacArtistSummary> &MacLibrary::artistSummaries()
 
 std::optional<MacArtistSummary> MacLibrary::artistSummary(const QString &name)
 {
-    return AlbumDerivation::artistSummary(m_tracks, name, albums());
+    if (const auto known = m_artistSummaryByName.constFind(name); known != m_artistSummaryByName.cend())
+        return *known;
+    return *m_artistSummaryByName.insert(name, AlbumDerivation::artistSummary(m_tracks, name, albums()));
 }
 
 QList<MacTrack> MacLibrary::tracksForAlbumArtist(const QString &name) const

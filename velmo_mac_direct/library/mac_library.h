@@ -274,7 +274,9 @@ public:
     // One per effective album artist, in artist order.
     const QList<MacArtistSummary> &artistSummaries();
     // The summary of exactly that album artist, with every album holding one
-    // of its tracks; nothing when no track has that name. Not kept.
+    // of its tracks; nothing when no track has that name. Worked out once per
+    // name until the tracks change: pages ask on every change they hear, and
+    // an artist of many songs takes long to gather.
     std::optional<MacArtistSummary> artistSummary(const QString &name);
     // In library track order.
     QList<MacTrack> tracksForAlbumArtist(const QString &name) const;
@@ -322,6 +324,7 @@ private:
     StringListFile pinnedAlbumsFile() const;
 
     QList<MacTrack> m_tracks;
+    QHash<QString, std::optional<MacArtistSummary>> m_artistSummaryByName;
     quint64 m_tracksRevision = 0;
     QSet<QString> m_favoriteIDs;
     quint64 m_favoritesRevision = 0;

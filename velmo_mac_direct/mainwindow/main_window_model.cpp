@@ -616,12 +616,7 @@ std::optional<MacArtistSummary> MainWindowModel::selectedArtist() const
 {
     if (!m_browseDestination || m_browseDestination->kind != MacBrowseDestination::Kind::artist)
         return std::nullopt;
-    MacLibrary &library = *m_services.library;
-    const QString &name = m_browseDestination->id;
-    if (!m_selectedArtist || m_selectedArtist->name != name
-        || m_selectedArtist->tracksRevision != library.tracksRevision())
-        m_selectedArtist = SelectedArtist {name, library.tracksRevision(), library.artistSummary(name)};
-    return m_selectedArtist->summary;
+    return m_services.library->artistSummary(m_browseDestination->id);
 }
 
 std::optional<Playlist> MainWindowModel::selectedPlaylist() const

@@ -356,15 +356,6 @@ private:
     std::optional<MacLibrarySection> m_section = MacLibrarySection::shelf;
     bool m_hasAppliedStartupDestination = false;
     QSet<QString> m_selectedTrackIDs;
-    // The artist page's summary, worked out once per artist and revision of
-    // the library's tracks: the page is chosen on every change the window
-    // hears, and an artist of many songs takes long to gather.
-    struct SelectedArtist {
-        QString name;
-        quint64 tracksRevision = 0;
-        std::optional<MacArtistSummary> summary;
-    };
-    mutable std::optional<SelectedArtist> m_selectedArtist;
     std::optional<MacBrowseDestination> m_browseDestination;
     int m_hubRootRequest = 0;
     QString m_search;

@@ -8,7 +8,6 @@
 #include "velmo_mac_direct/browse/artwork_keys.h"
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 #include "velmo_mac_direct/detail/about_companion.h"
-#include "velmo_mac_direct/detail/artist_summary_cache.h"
 #include "velmo_mac_direct/detail/companion_services.h"
 #include "velmo_mac_direct/detail/detail_companions.h"
 #include "velmo_mac_direct/detail/file_panel_artwork_chooser.h"
@@ -40,10 +39,10 @@
 #include "velmo_mac_direct/shell/themed_app_icon.h"
 #include "velmo_mac_direct/sources/mac_watched_folders.h"
 #include "velmo_mac_direct/tools/artwork_search_sheet_presenter.h"
-#include "velmo_mac_direct/tools/remote_image_provider.h"
 #include "velmo_mac_direct/tools/mac_album_grouping_window_controller.h"
 #include "velmo_mac_direct/tools/mac_track_details_window_controller.h"
 #include "velmo_mac_direct/tools/mac_track_library_tools_window_controller.h"
+#include "velmo_mac_direct/tools/remote_image_provider.h"
 #include "velmo_mac_direct/tools/tool_window_controller.h"
 #include "velmo_mac_direct/tools/tool_window_services.h"
 
@@ -236,9 +235,8 @@ private:
             return scanWatchedFolders(m_services.watchedFolders(), m_services.library(), now, minimumInterval);
         };
         // The album and track menus, and the confirmation of every removal.
-        m_contextMenus = std::make_unique<
-            ContextMenus>(m_services.library(), m_services.intelligenceLibrary(), m_services.player(),
-            [this] { return accentColors(); });
+        m_contextMenus = std::make_unique<ContextMenus>(m_services.library(), m_services.intelligenceLibrary(),
+            m_services.player(), [this] { return accentColors(); });
         services.removal = &m_contextMenus->removal();
         // The album menu's and the album page's "Find Album Artwork…", over
         // the main window.
@@ -277,9 +275,8 @@ private:
         registerLyricsAndDetailsPanes(m_services.playerInspectorPanes(), companions);
         // The About companion and the artist page: no artist notes and no
         // radio exist yet, so neither shows notes nor a radio button.
-        m_artistSummaries = std::make_unique<ArtistSummaryCache>(m_services.library());
         AboutCompanionServices about;
-        about.summaries = m_artistSummaries.get();
+        about.library = &m_services.library();
         about.online = &m_services.online();
         about.defaults = &m_services.defaults();
         about.artworkCache = &m_artworkCache;
@@ -372,9 +369,8 @@ private:
                 appearance.dark = chosen == MacAppearance::dark;
             return appearance;
         };
-        m_toolWindows.artworkKey = [this](const std::optional<ArtworkData> &artwork) {
-            return m_toolArtworkKeys.key(artwork);
-        };
+        m_toolWindows.artworkKey
+            = [this](const std::optional<ArtworkData> &artwork) { return m_toolArtworkKeys.key(artwork); };
         ToolWindowServices::install(&m_toolWindows);
     }
 
@@ -471,8 +467,6 @@ private:
     // The album inspector's companions, registered by the subsystems that
     // bring them before the main window shows an album.
     MacAlbumCompanionRegistry m_albumCompanions;
-    // The About companion's artist summaries, kept across its companions.
-    std::unique_ptr<ArtistSummaryCache> m_artistSummaries;
     std::unique_ptr<MainWindowPanels> m_mainWindowPanels;
     std::unique_ptr<FilePanelArtworkChooser> m_artworkChooser;
     std::unique_ptr<MainWindowModel> m_mainWindowModel;
