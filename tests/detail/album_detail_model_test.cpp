@@ -276,7 +276,7 @@ TEST_F(AlbumDetailModelTest, TheMoreActionsMenuShowsWhatCanRun)
         {"no send, no removal", none, {{}, noop, {}}, {"chooseImageFile"}},
     };
     for (const Case &c : cases) {
-        AlbumActionsMenuModel menu;
+        PageActionsMenuModel menu;
         menu.show(MacAlbumDetailModel::moreActionEntries(five, c.later, c.page));
         EXPECT_EQ(entryIDs(menu), c.ids) << c.name;
     }
@@ -286,7 +286,7 @@ TEST_F(AlbumDetailModelTest, TheMoreActionsMenuShowsWhatCanRun)
     world->services.actions = all;
     auto model = page();
     ASSERT_TRUE(model->openMoreActions());
-    AlbumActionsMenuModel &menu = *model->moreActions();
+    PageActionsMenuModel &menu = *model->moreActions();
     menu.trigger(int(entryIDs(menu).indexOf("groupAlbumTracks")));
     menu.trigger(int(entryIDs(menu).indexOf("findArtwork")));
     menu.trigger(int(entryIDs(menu).indexOf("chooseImageFile")));

@@ -6,6 +6,7 @@
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
 #include "tests/support/audio_cd_fixtures.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/test_images.h"
@@ -13,6 +14,7 @@
 #include "velmo_mac_direct/ai/mix_intent_request_center.h"
 #include "velmo_mac_direct/artists/artist_notes_service.h"
 #include "velmo_mac_direct/browse/artist_portrait_store.h"
+#include "velmo_mac_direct/browse/artwork_keys.h"
 #include "velmo_mac_direct/browse/artwork_tile_model.h"
 #include "velmo_mac_direct/browse/backdrop_artwork.h"
 #include "velmo_mac_direct/browse/context_menus.h"
@@ -28,7 +30,9 @@
 #include "velmo_mac_direct/mainwindow/main_window_model.h"
 #include "velmo_mac_direct/mainwindow/main_window_panels.h"
 #include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo_mac_direct/online/artwork_service.h"
 #include "velmo_mac_direct/online/lyrics_service.h"
+#include "velmo_mac_direct/online/music_brainz_request_gate.h"
 #include "velmo_mac_direct/online/online_endpoints.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
 #include "velmo_mac_direct/playerviews/mini_player_view_model.h"
@@ -39,32 +43,23 @@
 #include "velmo_mac_direct/settings/mac_settings_host.h"
 #include "velmo_mac_direct/shell/gallery_model.h"
 #include "velmo_mac_direct/shell/mac_accent.h"
-// The artwork search sheet's, over a loopback catalogue.
-#include "tests/support/fake_http_server.h"
-#include "velmo_mac_direct/online/artwork_service.h"
-#include "velmo_mac_direct/online/music_brainz_request_gate.h"
+#include "velmo_mac_direct/tools/album_grouping_model.h"
 #include "velmo_mac_direct/tools/artwork_search_sheet_model.h"
 #include "velmo_mac_direct/tools/remote_image_provider.h"
-#include <QJsonObject>
-#include <QTest>
-// The track details and album grouping windows.
-#include "platform/online_features.h"
-#include "velmo_mac_direct/ai/ai_service.h"
-#include "velmo_mac_direct/browse/artwork_keys.h"
-#include "velmo_mac_direct/tools/album_grouping_model.h"
 #include "velmo_mac_direct/tools/track_details_model.h"
 #include "velmo_mac_direct/tools/track_library_tools_model.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
-#include <algorithm>
-
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
+#include <QTest>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
 
 // The views' modules, kept by the static linker.
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
@@ -678,7 +673,6 @@ QVariantMap artworkSearch(ViewServices &services, QObject &owner)
     QTest::qWaitFor([model] { return !model->searching(); }, 10'000);
     return {{QStringLiteral("model"), QVariant::fromValue(model)}};
 }
-} // namespace
 
 // The track details and album grouping windows over the fixture library:
 // their services, kept by the window's owner.
@@ -755,6 +749,8 @@ QVariantMap libraryInfoWindow(ViewServices &services, QObject &owner)
     model->save();
     return {{QStringLiteral("model"), QVariant::fromValue(model)}};
 }
+
+} // namespace
 
 const std::vector<ViewEntry> &viewCatalogue()
 {

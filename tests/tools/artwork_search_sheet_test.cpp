@@ -267,7 +267,7 @@ TEST_F(ArtworkSearchSheetTest, AChosenCoverIsSquaredStoredAndClosesTheSheet)
     MacAlbumDetailModel *page = fixture->view().albumPage();
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->openMoreActions());
-    AlbumActionsMenuModel &more = *page->moreActions();
+    PageActionsMenuModel &more = *page->moreActions();
     const ContextMenuEntry *find = more.entry(QStringLiteral("findArtwork"));
     ASSERT_TRUE(find);
     more.trigger(rowOf(more, QStringLiteral("findArtwork")));

@@ -11,6 +11,9 @@
 
 namespace velmo {
 
+// The setting that switches artist notes on and off (true when unset).
+inline const QString kArtistNotesEnabledKey = QStringLiteral("artist.notesEnabled");
+
 // What is known of an artist: a photo and a biography, either may be missing.
 struct ArtistInfo {
     std::optional<QByteArray> imageData;

@@ -13,10 +13,7 @@ ArtistPageRowsModel::ArtistPageRowsModel(SongListModel &songs, AlbumTilesModel &
     connect(&songs, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(&songs, &QAbstractItemModel::modelReset, this, [this] {
         endResetModel();
-        if (m_lastCount != rowCount()) {
-            m_lastCount = rowCount();
-            Q_EMIT countChanged();
-        }
+        announceCount();
     });
     connect(&songs, &QAbstractItemModel::dataChanged, this,
         [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
@@ -29,10 +26,7 @@ ArtistPageRowsModel::ArtistPageRowsModel(SongListModel &songs, AlbumTilesModel &
     const auto end = [this] {
         ++m_albumsRevision;
         endResetModel();
-        if (m_lastCount != rowCount()) {
-            m_lastCount = rowCount();
-            Q_EMIT countChanged();
-        }
+        announceCount();
     };
     connect(&albums, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
     connect(&albums, &QAbstractItemModel::rowsInserted, this, end);
@@ -44,9 +38,8 @@ ArtistPageRowsModel::ArtistPageRowsModel(SongListModel &songs, AlbumTilesModel &
     connect(&albums, &QAbstractItemModel::layoutChanged, this, &ArtistPageRowsModel::restructure);
     connect(&albums, &QAbstractItemModel::dataChanged, this, [this] {
         ++m_albumsRevision;
-        const int first = m_notesShown ? 3 : 2;
         if (albumRows() > 0)
-            Q_EMIT dataChanged(index(first), index(first + albumRows() - 1), {albumsRevisionRole});
+            Q_EMIT dataChanged(index(firstAlbumRow()), index(firstAlbumRow() + albumRows() - 1), {albumsRevisionRole});
     });
     m_lastCount = rowCount();
 }
@@ -56,10 +49,7 @@ void ArtistPageRowsModel::restructure()
     beginResetModel();
     ++m_albumsRevision;
     endResetModel();
-    if (m_lastCount != rowCount()) {
-        m_lastCount = rowCount();
-        Q_EMIT countChanged();
-    }
+    announceCount();
 }
 
 void ArtistPageRowsModel::setNotesShown(bool shown)
@@ -69,8 +59,7 @@ void ArtistPageRowsModel::setNotesShown(bool shown)
     beginResetModel();
     m_notesShown = shown;
     endResetModel();
-    m_lastCount = rowCount();
-    Q_EMIT countChanged();
+    announceCount();
 }
 
 void ArtistPageRowsModel::setColumns(int columns)
@@ -81,10 +70,7 @@ void ArtistPageRowsModel::setColumns(int columns)
     beginResetModel();
     m_columns = columns;
     endResetModel();
-    if (m_lastCount != rowCount()) {
-        m_lastCount = rowCount();
-        Q_EMIT countChanged();
-    }
+    announceCount();
 }
 
 int ArtistPageRowsModel::albumRows() const
@@ -92,10 +78,24 @@ int ArtistPageRowsModel::albumRows() const
     return (m_albums.rowCount() + m_columns - 1) / m_columns;
 }
 
+int ArtistPageRowsModel::firstAlbumRow() const
+{
+    // Header, notes, "Albums".
+    return m_notesShown ? 3 : 2;
+}
+
 int ArtistPageRowsModel::songsStart() const
 {
-    // Header, notes, "Albums", the album rows, "Songs".
-    return 1 + (m_notesShown ? 1 : 0) + 1 + albumRows() + 1;
+    // The album rows, then "Songs".
+    return firstAlbumRow() + albumRows() + 1;
+}
+
+void ArtistPageRowsModel::announceCount()
+{
+    if (m_lastCount == rowCount())
+        return;
+    m_lastCount = rowCount();
+    Q_EMIT countChanged();
 }
 
 int ArtistPageRowsModel::rowCount(const QModelIndex &parent) const
@@ -138,7 +138,7 @@ QVariant ArtistPageRowsModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     const QString kind = kindOf(row);
     const int song = songOfRow(row);
-    const int albumRow = row - (m_notesShown ? 3 : 2);
+    const int albumRow = row - firstAlbumRow();
     switch (role) {
     case kindRole:
         return kind;

@@ -53,7 +53,10 @@ Q_SIGNALS:
 
 private:
     int albumRows() const;
+    int firstAlbumRow() const;
     int songsStart() const;
+    // countChanged, when the number of rows is another.
+    void announceCount();
     QString kindOf(int row) const;
     void restructure();
 

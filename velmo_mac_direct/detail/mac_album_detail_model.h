@@ -7,6 +7,7 @@
 #include "velmo_mac_direct/detail/album_artwork_chooser.h"
 #include "velmo_mac_direct/detail/album_track_list_model.h"
 #include "velmo_mac_direct/detail/mac_album_companion_registry.h"
+#include "velmo_mac_direct/detail/page_actions_menu_model.h"
 
 #include <QObject>
 #include <QSet>
@@ -46,17 +47,6 @@ struct MacAlbumDetailServices {
     MacArtworkImageCache *artworkCache = nullptr;
 };
 
-// The album page's more-actions menu; its entries come from the page.
-class AlbumActionsMenuModel : public ContextMenuModel {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The album page makes its menu.")
-
-public:
-    using ContextMenuModel::ContextMenuModel;
-    void show(QList<ContextMenuEntry> entries) { setEntries(tidied(std::move(entries))); }
-};
-
 // The album page: the album's header and list, the companion panel beside
 // it and their state, which lives as long as the window shows an album
 // page. A new album value updates it in place; the companion is made anew,
@@ -93,7 +83,7 @@ class MacAlbumDetailModel : public QObject {
     Q_PROPERTY(QUrl companionComponent READ companionComponent NOTIFY companionChanged)
     Q_PROPERTY(QObject *companionModel READ companionModel NOTIFY companionChanged)
 
-    Q_PROPERTY(AlbumActionsMenuModel *moreActions READ moreActions CONSTANT)
+    Q_PROPERTY(PageActionsMenuModel *moreActions READ moreActions CONSTANT)
     Q_PROPERTY(AlbumMenuModel *albumMenu READ albumMenu CONSTANT)
     Q_PROPERTY(TrackMenuModel *trackMenu READ trackMenu CONSTANT)
     Q_PROPERTY(AlbumArtworkChooser *artworkChooser READ artworkChooser CONSTANT)
@@ -141,7 +131,7 @@ public:
     QUrl companionComponent() const { return m_companionComponent; }
     QObject *companionModel() const { return m_companionModel.get(); }
 
-    AlbumActionsMenuModel *moreActions() { return &m_moreActions; }
+    PageActionsMenuModel *moreActions() { return &m_moreActions; }
     AlbumMenuModel *albumMenu() { return m_albumMenu.get(); }
     TrackMenuModel *trackMenu() { return m_trackMenu.get(); }
     AlbumArtworkChooser *artworkChooser() const { return m_services.artworkChooser; }
@@ -191,7 +181,7 @@ private:
     QString m_artworkKey;
     std::unique_ptr<ArtworkKeys> m_keys;
     AlbumTrackListModel m_rows;
-    AlbumActionsMenuModel m_moreActions;
+    PageActionsMenuModel m_moreActions;
     std::unique_ptr<AlbumMenuModel> m_albumMenu;
     std::unique_ptr<TrackMenuModel> m_trackMenu;
 

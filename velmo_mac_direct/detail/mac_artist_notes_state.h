@@ -52,7 +52,6 @@ struct ArtistNotesPanel {
     static ArtistNotesPanel of(const MacArtistNotesState &state);
 };
 
-inline const QString kArtistNotesEnabledKey = QStringLiteral("artist.notesEnabled");
 inline const QString kFromWikipediaText = QStringLiteral("From Wikipedia");
 
 // The notes of an artist as the views load them: the photo and the

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/browse/artwork_keys.h"
 #include "velmo_mac_direct/browse/song_list_model.h"
+#include "velmo_mac_direct/detail/page_actions_menu_model.h"
 #include "velmo_mac_direct/detail/playlist_artwork_chooser.h"
 #include "velmo_mac_direct/detail/playlist_page_rules.h"
 #include "velmo_mac_direct/detail/playlist_track_menu_model.h"
 #include "velmo_mac_direct/library/playlist.h"
-#include "platform/file_panel_presenter.h"
 
 #include <QObject>
 #include <QSet>
@@ -73,7 +74,7 @@ class MacPlaylistDetailModel : public QObject {
     Q_PROPERTY(QString backLabel READ backLabel CONSTANT)
     Q_PROPERTY(SongListModel *tracks READ tracks CONSTANT)
     Q_PROPERTY(PlaylistTrackMenuModel *trackMenu READ trackMenu CONSTANT)
-    Q_PROPERTY(PlaylistActionsMenuModel *actionsMenu READ actionsMenu CONSTANT)
+    Q_PROPERTY(PageActionsMenuModel *actionsMenu READ actionsMenu CONSTANT)
 
 public:
     MacPlaylistDetailModel(MacPlaylistDetailServices services, QObject *parent = nullptr);
@@ -105,7 +106,7 @@ public:
     QString backLabel() const { return QStringLiteral("Playlists"); }
     SongListModel *tracks() { return &m_rows; }
     PlaylistTrackMenuModel *trackMenu() { return m_trackMenu.get(); }
-    PlaylistActionsMenuModel *actionsMenu() { return &m_actionsMenu; }
+    PageActionsMenuModel *actionsMenu() { return &m_actionsMenu; }
     PlaylistArtworkChooser &artworkChooser() { return m_artworkChooser; }
 
     Q_INVOKABLE void goBack();
@@ -150,7 +151,7 @@ private:
     std::unique_ptr<ArtworkKeys> m_keys;
     SongListModel m_rows;
     std::unique_ptr<PlaylistTrackMenuModel> m_trackMenu;
-    PlaylistActionsMenuModel m_actionsMenu;
+    PageActionsMenuModel m_actionsMenu;
     PlaylistArtworkChooser m_artworkChooser;
 };
 

@@ -28,15 +28,4 @@ private:
     TrackMenuModel m_shared;
 };
 
-// The playlist page's ellipsis menu; its entries come from the page.
-class PlaylistActionsMenuModel : public ContextMenuModel {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The playlist page makes its menus.")
-
-public:
-    using ContextMenuModel::ContextMenuModel;
-    void show(QList<ContextMenuEntry> entries) { setEntries(tidied(std::move(entries))); }
-};
-
 } // namespace velmo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmo_mac_direct/artists/artist_notes_service.h"
 #include "velmo_mac_direct/settings/apple_music_card_model.h"
 #include "velmo_mac_direct/settings/direct_gemini_settings_model.h"
 #include "velmo_mac_direct/settings/intelligence_card_model.h"
@@ -113,7 +114,7 @@ class MacSettingsView : public QObject {
             libraryToolsMessageChanged)
 
 public:
-    static inline const QString kArtistNotesKey = QStringLiteral("artist.notesEnabled");
+    static inline const QString &kArtistNotesKey = kArtistNotesEnabledKey;
     static inline const QString kEqVisualizerKey = QStringLiteral("nowplaying.eqVisualizer");
     static inline const QString kAppleMusicAnalyticsKey = QStringLiteral("appleMusic.analyticsEnabled");
     static inline const QString kArtworkLookupKey = QStringLiteral("artwork.lookupEnabled");
