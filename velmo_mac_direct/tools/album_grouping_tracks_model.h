@@ -1,48 +1,52 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "velmo_mac_direct/browse/keyed_rows_model.h"
+
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace velmo {
 
+// One track the album grouping window lists: its three lines and whether it
+// is selected.
+struct AlbumGroupingRow {
+    QString libraryID;
+    QString numberAndTitle; // "3. Title"
+    QString artist;
+    QString albumArtistLine; // "Album Artist: …"
+    bool selected = false;
+
+    friend bool operator==(const AlbumGroupingRow &, const AlbumGroupingRow &) = default;
+};
+
 // The tracks the album grouping window lists, keyed by libraryID, in library
-// order: each row's three lines and whether it is selected.
-class AlbumGroupingTracksModel : public QAbstractListModel {
+// order.
+class AlbumGroupingTracksModel : public KeyedRowsModel<AlbumGroupingRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The album grouping window makes its list.")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    struct Row {
-        QString libraryID;
-        QString numberAndTitle; // "3. Title"
-        QString artist;
-        QString albumArtistLine; // "Album Artist: …"
-        bool selected = false;
-
-        friend bool operator==(const Row &, const Row &) = default;
-    };
+    using Row = AlbumGroupingRow;
     enum Role { LibraryIDRole = Qt::UserRole + 1, NumberAndTitleRole, ArtistRole, AlbumArtistLineRole, SelectedRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedRowsModel::KeyedRowsModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const QList<Row> &rows() const { return m_rows; }
-    // The same tracks in the same order change in place; else the list is
-    // replaced. Nothing happens when nothing changed.
-    void setRows(QList<Row> rows);
+    // Kept rows change in place, so that a check box keeps its place and
+    // focus; nothing happens when nothing changed.
+    void setRows(QList<Row> rows) { replaceRows(std::move(rows)); }
 
 Q_SIGNALS:
     void countChanged();
 
-private:
-    QList<Row> m_rows;
+protected:
+    QString keyOf(const Row &row) const override { return row.libraryID; }
+    void countDidChange() override { Q_EMIT countChanged(); }
 };
 
 } // namespace velmo
