@@ -1,9 +1,9 @@
 #include "velmo_mac_direct/browse/artwork_image_provider.h"
 
 #include "velmo_mac_direct/browse/artwork_blur.h"
+#include "velmo_mac_direct/browse/deferred_image_response.h"
 #include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
 
-#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
@@ -17,54 +17,11 @@ namespace velmo {
 
 namespace {
 
-class ArtworkImageResponse;
-
-// Where a decode hands its image back: cleared when the response goes, so
-// that a late decode never reaches a deleted response.
-struct ResponseSlot {
-    QMutex mutex;
-    ArtworkImageResponse *response = nullptr;
-};
-
-class ArtworkImageResponse : public QQuickImageResponse {
-public:
-    ArtworkImageResponse() : m_slot(std::make_shared<ResponseSlot>()) { m_slot->response = this; }
-    ~ArtworkImageResponse() override
-    {
-        QMutexLocker lock(&m_slot->mutex);
-        m_slot->response = nullptr;
-    }
-
-    std::shared_ptr<ResponseSlot> slot() const { return m_slot; }
-
-    // On the response's own thread, after the engine has connected to it.
-    void deliver(const QImage &image)
-    {
-        m_image = image;
-        Q_EMIT finished();
-    }
-
-    QQuickTextureFactory *textureFactory() const override
-    {
-        return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
-    }
-
-private:
-    std::shared_ptr<ResponseSlot> m_slot;
-    QImage m_image;
-};
-
 // A response that `ask` answers through the cache's callback.
-ArtworkImageResponse *respond(const std::function<void(MacArtworkImageCache::Done)> &ask)
+QQuickImageResponse *respond(const std::function<void(MacArtworkImageCache::Done)> &ask)
 {
-    auto *response = new ArtworkImageResponse;
-    ask([slot = response->slot()](const QImage &image) {
-        QMutexLocker lock(&slot->mutex);
-        if (ArtworkImageResponse *alive = slot->response) {
-            QMetaObject::invokeMethod(
-                alive, [alive, image] { alive->deliver(image); }, Qt::QueuedConnection);
-        }
-    });
+    auto *response = new DeferredImageResponse;
+    ask([slot = response->slot()](const QImage &image) { DeferredImageResponse::deliver(slot, image); });
     return response;
 }
 

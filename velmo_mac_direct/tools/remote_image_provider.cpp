@@ -3,11 +3,11 @@
 #include "platform/async.h"
 #include "platform/cancellation.h"
 #include "platform/network_session.h"
+#include "velmo_mac_direct/browse/deferred_image_response.h"
 #include "velmo_mac_direct/library/artwork_acceptance.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QMutex>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -20,62 +20,16 @@ namespace {
 
 constexpr char kProvider[] = "remote";
 
-class RemoteImageResponse;
-
-// Where the fetch hands its image back: cleared when the response goes, so
-// that a late answer never reaches a deleted response.
-struct ResponseSlot {
-    QMutex mutex;
-    RemoteImageResponse *response = nullptr;
-    // Cancelled when the view no longer wants the image.
-    CancellationSource cancel;
-};
-
-class RemoteImageResponse : public QQuickImageResponse {
+class RemoteImageResponse : public DeferredImageResponse {
 public:
-    RemoteImageResponse() : m_slot(std::make_shared<ResponseSlot>()) { m_slot->response = this; }
-    ~RemoteImageResponse() override
-    {
-        QMutexLocker lock(&m_slot->mutex);
-        m_slot->response = nullptr;
-    }
-
-    std::shared_ptr<ResponseSlot> slot() const { return m_slot; }
-
-    // On the response's own thread.
-    void deliver(const QImage &image)
-    {
-        m_image = image;
-        Q_EMIT finished();
-    }
-
-    QQuickTextureFactory *textureFactory() const override
-    {
-        return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
-    }
-
     QString errorString() const override
     {
-        return m_image.isNull() ? QStringLiteral("The image could not be loaded.") : QString();
+        return image().isNull() ? QStringLiteral("The image could not be loaded.") : QString();
     }
-
-    void cancel() override { m_slot->cancel.cancel(); }
-
-private:
-    std::shared_ptr<ResponseSlot> m_slot;
-    QImage m_image;
 };
 
-void deliver(const std::shared_ptr<ResponseSlot> &slot, const QImage &image)
-{
-    QMutexLocker lock(&slot->mutex);
-    if (RemoteImageResponse *alive = slot->response)
-        QMetaObject::invokeMethod(
-            alive, [alive, image] { alive->deliver(image); }, Qt::QueuedConnection);
-}
-
 // On the main thread, the session's.
-QCoro::Task<> fetch(NetworkSession &session, QUrl url, QSize size, std::shared_ptr<ResponseSlot> slot)
+QCoro::Task<> fetch(NetworkSession &session, QUrl url, QSize size, std::shared_ptr<DeferredImageResponse::Slot> slot)
 {
     NetworkRequest request;
     request.url = url;
@@ -84,13 +38,13 @@ QCoro::Task<> fetch(NetworkSession &session, QUrl url, QSize size, std::shared_p
     QCoro::Task<NetworkResponse> sending = session.send(request);
     const NetworkResponse response = co_await sending;
     if (!response.isSuccess() || response.body.isEmpty() || !response.mimeType().startsWith("image/")) {
-        deliver(slot, QImage());
+        DeferredImageResponse::deliver(slot, QImage());
         co_return;
     }
     const QByteArray bytes = response.body;
     QCoro::Task<QImage> decoding = runInBackground([bytes, size] { return RemoteImageProvider::decoded(bytes, size); });
     const QImage image = co_await decoding;
-    deliver(slot, image);
+    DeferredImageResponse::deliver(slot, image);
 }
 
 } // namespace
@@ -145,7 +99,7 @@ QQuickImageResponse *RemoteImageProvider::requestImageResponse(const QString &id
     const QUrl url = address(id);
     QPointer<NetworkSession> session = m_session;
     if (!session || !isWebAddress(url)) {
-        deliver(response->slot(), QImage());
+        DeferredImageResponse::deliver(response->slot(), QImage());
         return response;
     }
     // Asked on the engine's loader thread; the session lives on the main one.
@@ -153,7 +107,7 @@ QQuickImageResponse *RemoteImageProvider::requestImageResponse(const QString &id
         session.data(),
         [session, url, size = requestedSize, slot = response->slot()] {
             if (!session) {
-                deliver(slot, QImage());
+                DeferredImageResponse::deliver(slot, QImage());
                 return;
             }
             // Runs on by itself, answering through the slot.
