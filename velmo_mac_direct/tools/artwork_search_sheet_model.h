@@ -67,6 +67,9 @@ class ArtworkSearchSheetModel : public QObject {
     // "spinner", "empty" (no covers found) or "grid".
     Q_PROPERTY(QString area READ area NOTIFY stateChanged)
     Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
+    Q_PROPERTY(QString searchingText READ searchingText CONSTANT)
+    Q_PROPERTY(QString noCoversTitle READ noCoversTitle CONSTANT)
+    Q_PROPERTY(QString noCoversDescription READ noCoversDescription CONSTANT)
     // The cover key of the album's backdrop; empty without artwork.
     Q_PROPERTY(QString artworkKey READ artworkKey NOTIFY artworkKeyChanged)
 
@@ -114,6 +117,9 @@ public:
     bool searchEnabled() const;
     bool showsClear() const { return !m_query.isEmpty(); }
     QString area() const;
+    QString searchingText() const { return kSearchingText; }
+    QString noCoversTitle() const { return kNoCoversTitle; }
+    QString noCoversDescription() const { return kNoCoversDescription; }
     QString subtitle() const;
     QString artworkKey() const;
 

@@ -27,6 +27,7 @@ class TrackDetailsModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The track details window makes its model.")
     Q_PROPERTY(QString windowTitle READ windowTitle CONSTANT)
+    Q_PROPERTY(QString fileUnavailableText READ fileUnavailableText CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString artist READ artist CONSTANT)
     Q_PROPERTY(QString albumLine READ albumLine CONSTANT)
@@ -63,6 +64,7 @@ public:
 
     const MacTrack &track() const { return m_track; }
     QString windowTitle() const;
+    QString fileUnavailableText() const { return kFileUnavailable; }
     QString title() const;
     QString artist() const;
     QString albumLine() const;

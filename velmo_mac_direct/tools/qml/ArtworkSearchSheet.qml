@@ -158,7 +158,7 @@ Control {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Searching public music catalogues…"
+                    text: sheet.model.searchingText
                     font: Theme.font("body")
                     color: Theme.secondaryText
                 }
@@ -169,8 +169,8 @@ Control {
                 anchors.fill: parent
                 visible: sheet.model.area === "empty"
                 symbol: "photo.badge.magnifyingglass"
-                title: "No covers found"
-                message: "Try a simpler query—usually the artist and album title work best."
+                title: sheet.model.noCoversTitle
+                message: sheet.model.noCoversDescription
             }
 
             Flickable {

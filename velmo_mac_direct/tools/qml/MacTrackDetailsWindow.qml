@@ -300,7 +300,7 @@ Window {
                             width: parent.width
                             visible: window.model.fileState === TrackDetailsModel.Unavailable
                             padding: 16
-                            text: "File details are unavailable. The source may be offline or its bookmark may need repair."
+                            text: window.model.fileUnavailableText
                             wrapMode: Text.Wrap
                             font: Theme.font("body")
                             color: Theme.secondaryText
