@@ -1,19 +1,21 @@
 #pragma once
 
 #include "platform/audio/offline_audio_output.h"
+#include "platform/file_panel_presenter.h"
 #include "platform/network_session.h"
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/online/online_fixture.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/manual_player_clock.h"
+#include "tests/support/scripted_credit_lookup.h"
+#include "tests/support/scripted_file_panels.h"
 #include "velmo_mac_direct/ai/ai_service.h"
 #include "velmo_mac_direct/browse/context_menu_actions.h"
 #include "velmo_mac_direct/detail/companion_services.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
 #include "velmo_mac_direct/library/music_library.h"
-#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/online/lyrics_service.h"
 #include "velmo_mac_direct/playback/audio_engine.h"
 #include "velmo_mac_direct/playback/desktop_player.h"
@@ -29,30 +31,6 @@
 #include <memory>
 
 namespace velmo::test {
-
-// A credit lookup the test drives: its answer, whether it holds until
-// released, and how often it was asked.
-class ScriptedCreditLookup : public AIService {
-public:
-    using AIService::AIService;
-
-    bool canLookUpCredits() const override { return available; }
-    QCoro::Task<Result<QHash<QUuid, TrackDetails>>> lookUpCredits(Album album) override
-    {
-        ++calls;
-        albums.append(album.stableID);
-        while (holding)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        Result<QHash<QUuid, TrackDetails>> result = answer;
-        co_return result;
-    }
-
-    bool available = true;
-    bool holding = false;
-    Result<QHash<QUuid, TrackDetails>> answer = QHash<QUuid, TrackDetails> {};
-    int calls = 0;
-    QStringList albums;
-};
 
 // Lyrics answered by the test, each lookup when the test releases it.
 class HeldLyricsService : public LyricsService {
@@ -77,23 +55,6 @@ public:
     }
 
     QList<std::shared_ptr<Call>> calls;
-};
-
-// The open panel answers with the paths the test gives, in turn; nothing
-// (cancelled) once they run out.
-class ScriptedFilePanels : public FilePanelPresenter {
-public:
-    QCoro::Task<std::optional<QStringList>> runOpenPanel(OpenPanel panel) override
-    {
-        panels.append(panel);
-        std::optional<QStringList> answer;
-        if (!answers.isEmpty())
-            answer = answers.takeFirst();
-        co_return answer;
-    }
-
-    QList<std::optional<QStringList>> answers;
-    QList<OpenPanel> panels;
 };
 
 // The services of the companions over a fresh home: a real library and

@@ -3,6 +3,7 @@
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/support/audio_fixtures.h"
+#include "tests/support/scripted_credit_lookup.h"
 #include "velmo_mac_direct/ai/ai_service.h"
 #include "velmo_mac_direct/library/mac_library.h"
 #include "velmo_mac_direct/library/mac_library_store.h"
@@ -20,28 +21,6 @@
 #include <chrono>
 
 namespace velmo::test {
-
-// A credit lookup the test drives: available or not, held until released,
-// its answer, and the albums it was asked for.
-class TestCreditLookup : public AIService {
-public:
-    using AIService::AIService;
-
-    bool canLookUpCredits() const override { return available; }
-    QCoro::Task<Result<QHash<QUuid, TrackDetails>>> lookUpCredits(Album album) override
-    {
-        albums.append(album.stableID);
-        while (holding)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        Result<QHash<QUuid, TrackDetails>> result = answer;
-        co_return result;
-    }
-
-    bool available = true;
-    bool holding = false;
-    Result<QHash<QUuid, TrackDetails>> answer = QHash<QUuid, TrackDetails> {};
-    QStringList albums;
-};
 
 // A measured tempo per track, as the analysis would store it.
 class FakeTempo : public SonicService {
@@ -68,7 +47,7 @@ struct ToolWorld {
     MacLibrary &library;
     MusicLibrary music {library, defaults};
     FakeTempo sonic;
-    TestCreditLookup ai {music};
+    ScriptedCreditLookup ai {music};
     ToolWindowServices services;
 
     explicit ToolWorld(MacLibrary *shared = nullptr) : library(shared ? *shared : ownLibrary)

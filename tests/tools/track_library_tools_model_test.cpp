@@ -3,19 +3,20 @@
 // edit (and writing the file), restoring, identification, chosen and found
 // artwork, lyrics, and the online switch.
 #include "platform/bookmark.h"
+#include "platform/file_panel_presenter.h"
 #include "platform/network_session.h"
 #include "platform/player_clock.h"
 #include "tests/online/fake_catalogue.h"
 #include "tests/support/qt_waits.h"
+#include "tests/support/scripted_file_panels.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_images.h"
 #include "tests/tools/tool_world.h"
 #include "velmo_mac_direct/library/album_derivation.h"
-#include "platform/file_panel_presenter.h"
 #include "velmo_mac_direct/online/artwork_service.h"
+#include "velmo_mac_direct/online/lyrics_service.h"
 #include "velmo_mac_direct/online/music_brainz_request_gate.h"
 #include "velmo_mac_direct/online/online_endpoints.h"
-#include "velmo_mac_direct/online/lyrics_service.h"
 #include "velmo_mac_direct/sources/acoustid.h"
 #include "velmo_mac_direct/tools/track_library_tools_model.h"
 
@@ -35,8 +36,8 @@ namespace {
 OnlineEndpoints endpointsAt(const QUrl &base)
 {
     const QString text = base.toString(QUrl::StripTrailingSlash);
-    return OnlineEndpoints({text + QLatin1Char('/'), text, text, text, text, base.host(),
-        QStringLiteral("tests@velmo.invalid")});
+    return OnlineEndpoints(
+        {text + QLatin1Char('/'), text, text, text, text, base.host(), QStringLiteral("tests@velmo.invalid")});
 }
 
 constexpr int kWait = 20000;
@@ -57,19 +58,6 @@ QString probedTitle(const QString &path)
     ffprobe.waitForFinished(30000);
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
 }
-
-// The open panel answering the test's paths, in turn.
-class AnsweringPanels : public FilePanelPresenter {
-public:
-    QCoro::Task<std::optional<QStringList>> runOpenPanel(OpenPanel panel) override
-    {
-        panels.append(panel);
-        std::optional<QStringList> answer = answers.isEmpty() ? std::nullopt : answers.takeFirst();
-        co_return answer;
-    }
-    QList<std::optional<QStringList>> answers;
-    QList<OpenPanel> panels;
-};
 
 class TrackLibraryToolsModelTest : public test::TempHomeTest {
 protected:
@@ -114,7 +102,7 @@ protected:
     ArtworkService::Client client {session, endpoints, gate};
     AcoustID acoustID {session, {server.baseUrl(), QStringLiteral("T3stK3y000"), std::chrono::seconds(20)}};
     LyricsService lyrics {session, endpoints};
-    AnsweringPanels panels;
+    test::ScriptedFilePanels panels;
 };
 
 } // namespace
@@ -306,8 +294,8 @@ TEST_F(TrackLibraryToolsModelTest, FoundAndChosenArtwork)
     EXPECT_FALSE(panels.panels.last().canChooseDirectories);
     EXPECT_TRUE(panels.panels.last().nameFilters.join(' ').contains("*.png"));
 
-    for (const std::optional<QStringList> &answer : {std::optional<QStringList>(QStringList {fifo}),
-             std::optional<QStringList>()}) {
+    for (const std::optional<QStringList> &answer :
+        {std::optional<QStringList>(QStringList {fifo}), std::optional<QStringList>()}) {
         const int asked = panels.panels.size();
         QSignalSpy messages(model.get(), &Model::messageChanged);
         panels.answers = {answer};
@@ -325,8 +313,8 @@ TEST_F(TrackLibraryToolsModelTest, SwitchedOff)
 {
     world.online.setEnabled(false);
     const QString withLyrics = test::makeMedia(QStringLiteral("tools-info-lyrics.flac"),
-        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-metadata", "title=Sung",
-            "-metadata", "LYRICS=[00:01.00]One\n[00:05.00]Two", "-c:a", "flac"});
+        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-metadata", "title=Sung", "-metadata",
+            "LYRICS=[00:01.00]One\n[00:05.00]Two", "-c:a", "flac"});
     world.import({withLyrics, mp3("Quiet", "Ava Lune")});
 
     auto sung = open(world.titled("Sung"));
