@@ -60,31 +60,11 @@ Item {
                                         : "transparent"
             }
 
-            // Moved by the mouse until the drag leaves for the platform's,
-            // which carries the row's library id as plain text.
-            Item {
-                id: dragProxy
-                Drag.dragType: Drag.None
-                Drag.supportedActions: Qt.CopyAction
-                Drag.mimeData: ({ "text/plain": songRow.libraryID })
-            }
-
-            MouseArea {
+            LibraryIDDragArea {
                 id: mouse
                 objectName: "songRow.mouse"
                 anchors.fill: parent
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                drag.target: dragProxy
-                drag.threshold: 6
-                drag.onActiveChanged: {
-                    if (!drag.active)
-                        return
-                    dragProxy.Drag.active = true
-                    dragProxy.Drag.startDrag()
-                    dragProxy.Drag.active = false
-                    dragProxy.x = 0
-                    dragProxy.y = 0
-                }
+                libraryID: songRow.libraryID
                 onPressed: (event) => {
                     list.forceActiveFocus()
                     if (event.button === Qt.RightButton)
@@ -98,7 +78,6 @@ Item {
                     if (event.button === Qt.LeftButton)
                         page.model.play(songRow.index)
                 }
-                onReleased: { dragProxy.x = 0; dragProxy.y = 0 }
             }
         }
 

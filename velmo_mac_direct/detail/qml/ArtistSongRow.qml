@@ -76,31 +76,10 @@ Item {
         color: Qt.rgba(0.5, 0.5, 0.5, 0.2)
     }
 
-    // Moved by the mouse until the drag leaves for the platform's, which
-    // carries the row's library id as plain text.
-    Item {
-        id: dragProxy
-        Drag.dragType: Drag.None
-        Drag.supportedActions: Qt.CopyAction
-        Drag.mimeData: ({ "text/plain": row.libraryID })
-    }
-
-    MouseArea {
+    LibraryIDDragArea {
         objectName: "artistSong.mouse"
         anchors.fill: parent
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
-        drag.target: dragProxy
-        drag.threshold: 6
-        drag.onActiveChanged: {
-            if (!drag.active)
-                return
-            dragProxy.Drag.active = true
-            dragProxy.Drag.startDrag()
-            dragProxy.Drag.active = false
-            dragProxy.x = 0
-            dragProxy.y = 0
-        }
-        onReleased: { dragProxy.x = 0; dragProxy.y = 0 }
+        libraryID: row.libraryID
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton)
                 row.menuRequested()

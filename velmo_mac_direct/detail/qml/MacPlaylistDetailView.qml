@@ -248,30 +248,11 @@ Item {
                 color: Qt.rgba(0.5, 0.5, 0.5, 0.25)
             }
 
-            // Moved by the mouse until the drag leaves for the platform's,
-            // which carries the row's library id as plain text.
-            Item {
-                id: dragProxy
-                Drag.dragType: Drag.None
-                Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
-                Drag.mimeData: ({ "text/plain": row.libraryID })
-            }
-
-            MouseArea {
+            LibraryIDDragArea {
                 objectName: "playlistRow.mouse"
                 anchors.fill: parent
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                drag.target: dragProxy
-                drag.threshold: 6
-                drag.onActiveChanged: {
-                    if (!drag.active)
-                        return
-                    dragProxy.Drag.active = true
-                    dragProxy.Drag.startDrag()
-                    dragProxy.Drag.active = false
-                    dragProxy.x = 0
-                    dragProxy.y = 0
-                }
+                libraryID: row.libraryID
+                dragActions: Qt.MoveAction | Qt.CopyAction
                 onPressed: (event) => {
                     if (event.button === Qt.RightButton && page.model.openTrackMenu(row.index))
                         trackMenu.popupEntries()
@@ -284,7 +265,6 @@ Item {
                     if (event.button === Qt.LeftButton)
                         page.model.doubleClickRow(row.index)
                 }
-                onReleased: { dragProxy.x = 0; dragProxy.y = 0 }
             }
 
             DropArea {
