@@ -670,7 +670,7 @@ QVariantMap artworkSearch(ViewServices &services, QObject &owner)
         = new ArtworkSearchSheetModel(album, {&services.library, &catalogue->client, &services.artworkCache}, &owner);
     model->start();
     // The grid, not the spinner.
-    QTest::qWaitFor([model] { return !model->searching(); }, 10'000);
+    (void)QTest::qWaitFor([model] { return !model->searching(); }, 10'000);
     return {{QStringLiteral("model"), QVariant::fromValue(model)}};
 }
 

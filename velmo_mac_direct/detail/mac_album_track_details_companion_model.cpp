@@ -27,8 +27,7 @@ MacAlbumTrackDetailsCompanionModel::MacAlbumTrackDetailsCompanionModel(
 
 MacAlbumTrackDetailsCompanionModel::CreditsState MacAlbumTrackDetailsCompanionModel::creditsState() const
 {
-    // The two enumerations list the same cases in the same order.
-    return CreditsState(int(m_credits.state()));
+    return TrackCreditsFlow::mirrored<CreditsState>(m_credits.state());
 }
 
 QString MacAlbumTrackDetailsCompanionModel::fillInCreditsText() const

@@ -43,18 +43,17 @@ ArtistPortraitStore &portraitsOf(const MacArtistDetailServices &services, std::u
 MacArtistDetailModel::MacArtistDetailModel(MacArtistDetailServices services, MacArtistSummary artist, QObject *parent)
     : QObject(parent),
       m_services(std::move(services)),
+      m_cache(cacheOf(m_services, m_ownCache)),
       m_setting(*m_services.defaults),
-      m_songs(*m_services.library, *m_services.player, &cacheOf(m_services, m_ownCache)),
-      m_albums(m_ownCache ? m_ownCache.get() : m_services.artworkCache),
+      m_songs(*m_services.library, *m_services.player, &m_cache),
+      m_albums(&m_cache),
       m_rows(m_songs, m_albums),
-      m_artwork(m_ownCache ? *m_ownCache : *m_services.artworkCache, portraitsOf(m_services, m_ownPortraits),
-          *m_services.online)
+      m_artwork(m_cache, portraitsOf(m_services, m_ownPortraits), *m_services.online)
 {
     m_rows.setNotesShown(notesShown());
     m_songs.setSelection({m_services.selectedIDs, m_services.setSelectedIDs});
     if (m_services.cropAnalyzer)
-        m_backdrop = std::make_unique<MacSmartArtistBackdrop>(
-            m_ownCache ? *m_ownCache : *m_services.artworkCache, *m_services.cropAnalyzer);
+        m_backdrop = std::make_unique<MacSmartArtistBackdrop>(m_cache, *m_services.cropAnalyzer);
     if (m_services.menus) {
         m_albumMenu = std::make_unique<AlbumMenuModel>(*m_services.menus);
         m_albumMenu->setOpenAlbum([this](const MacAlbum &album) {

@@ -174,6 +174,8 @@ private:
     MacArtistDetailServices m_services;
     std::unique_ptr<MacArtworkImageCache> m_ownCache;
     std::unique_ptr<ArtistPortraitStore> m_ownPortraits;
+    // The services' cache, else our own.
+    MacArtworkImageCache &m_cache;
     MacArtistSummary m_artist;
     ArtistNotesSetting m_setting;
     SongListModel m_songs;

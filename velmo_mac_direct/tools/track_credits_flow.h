@@ -31,6 +31,15 @@ public:
     // no lookup while offline, a lookup offered; `Hidden` when nothing is
     // stored and nothing can look credits up.
     enum class State { Stored, Enriching, Failed, Offline, Offer, Hidden };
+    // The views' own copy of `State` as their models publish it: the same
+    // cases in the same order, so one converts to the other by number.
+    template<typename Mirror> static constexpr Mirror mirrored(State state)
+    {
+        static_assert(int(Mirror::Stored) == int(State::Stored) && int(Mirror::Enriching) == int(State::Enriching)
+            && int(Mirror::Failed) == int(State::Failed) && int(Mirror::Offline) == int(State::Offline)
+            && int(Mirror::Offer) == int(State::Offer) && int(Mirror::Hidden) == int(State::Hidden));
+        return Mirror(int(state));
+    }
 
     struct Services {
         MusicLibrary *intelligenceLibrary = nullptr;

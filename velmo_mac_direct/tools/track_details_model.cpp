@@ -60,8 +60,7 @@ QString TrackDetailsModel::albumLine() const
 
 TrackDetailsModel::CreditsState TrackDetailsModel::creditsState() const
 {
-    // The two enumerations list the same cases in the same order.
-    return CreditsState(int(m_credits.state()));
+    return TrackCreditsFlow::mirrored<CreditsState>(m_credits.state());
 }
 
 TrackDetailsModel::FileState TrackDetailsModel::fileState() const
