@@ -75,6 +75,21 @@ namespace velmo::test {
 
 namespace {
 
+// Of `groups` (albums or artists), the one with the most songs: opened with
+// `open`, its second song a favourite, its first playing.
+template<typename Group, typename Open>
+void openLargest(const QList<Group> &groups, MainWindowFixture &fixture, MacLibrary &library, Open open)
+{
+    if (groups.isEmpty())
+        return;
+    const Group largest = *std::max_element(
+        groups.begin(), groups.end(), [](const Group &a, const Group &b) { return a.tracks.size() < b.tracks.size(); });
+    open(largest);
+    if (largest.tracks.size() > 1)
+        library.toggleFavorite(largest.tracks[1]);
+    fixture.player().play(largest.tracks.first(), largest.tracks, std::nullopt);
+}
+
 QUrl moduleFile(const char *module, const char *file)
 {
     return QUrl(QStringLiteral("qrc:/qt/qml/Velmo/%1/%2").arg(QLatin1String(module), QLatin1String(file)));
@@ -145,15 +160,8 @@ ViewEntry albumPage(const char *name)
             options.albumCompanions = &companions->registry;
             auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
             companions->registerOver(*fixture, services.library);
-            const QList<MacAlbum> &albums = services.library.albums();
-            if (!albums.isEmpty()) {
-                const MacAlbum album = *std::max_element(albums.begin(), albums.end(),
-                    [](const MacAlbum &a, const MacAlbum &b) { return a.tracks.size() < b.tracks.size(); });
-                fixture->model().openAlbum(album);
-                if (album.tracks.size() > 1)
-                    services.library.toggleFavorite(album.tracks[1]);
-                fixture->player().play(album.tracks.first(), album.tracks, std::nullopt);
-            }
+            openLargest(services.library.albums(), *fixture, services.library,
+                [fixture](const MacAlbum &album) { fixture->model().openAlbum(album); });
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
         }};
 }
@@ -251,17 +259,8 @@ ViewEntry artistDetailPage(const char *name, bool notes)
             if (notes)
                 fixture->view().setArtistPageServices(
                     {&fixture->online(), &services.defaults, &held->notes, &held->analyzer});
-            QList<MacArtistSummary> artists = fixture->model().artistList();
-            if (!artists.isEmpty()) {
-                const MacArtistSummary artist = *std::max_element(
-                    artists.begin(), artists.end(), [](const MacArtistSummary &a, const MacArtistSummary &b) {
-                        return a.tracks.size() < b.tracks.size();
-                    });
-                fixture->model().openArtist(artist);
-                if (artist.tracks.size() > 1)
-                    services.library.toggleFavorite(artist.tracks[1]);
-                fixture->player().play(artist.tracks.first(), artist.tracks, std::nullopt);
-            }
+            openLargest(fixture->model().artistList(), *fixture, services.library,
+                [fixture](const MacArtistSummary &artist) { fixture->model().openArtist(artist); });
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
         }};
 }
