@@ -227,7 +227,8 @@ TEST_F(PlayerBarViewTest, UpNextPlaysMovesAndClosesAsExpected)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             list = shown(QStringLiteral("queueView.list"));
-            return list && list->property("count").toInt() == 5;
+            // The rows are made after the count changes, when the list lays out.
+            return list && list->property("count").toInt() == 5 && shown(QStringLiteral("queueRow.4"));
         },
         5000));
     EXPECT_EQ(textOf(harness.find(QStringLiteral("queueView.source"))), "Playing from Five");
