@@ -9,7 +9,7 @@
 // which cost tens of microseconds each on some virtual machines ("faults"
 // counts them). VELMO_BENCH_COLD_HEAP=1 runs with glibc's defaults instead.
 #include "platform/heap_tuning.h"
-#include "velmo_mac_direct/library/album_derivation.h"
+#include "velmo/library/album_derivation.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

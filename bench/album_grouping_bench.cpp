@@ -5,9 +5,9 @@
 // library's own album derivation that its pages need anyway).
 #include "bench/large_library.h"
 #include "platform/text_folding.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/tools/album_grouping_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/tools/album_grouping_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

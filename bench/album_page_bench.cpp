@@ -12,18 +12,18 @@
 #include "bench/large_library.h"
 #include "bench/main_window_screen.h"
 #include "platform/bookmark.h"
-#include "velmo_mac_direct/detail/mac_album_companion_registry.h"
-#include "velmo_mac_direct/detail/mac_album_detail_model.h"
-#include "velmo_mac_direct/library/content_hash.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo/detail/mac_album_companion_registry.h"
+#include "velmo/detail/mac_album_detail_model.h"
+#include "velmo/library/content_hash.h"
+#include "velmo/mainwindow/main_window_view.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QQmlComponent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextStream>
@@ -32,7 +32,8 @@
 #include <algorithm>
 #include <optional>
 
-Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_DetailPlugin)

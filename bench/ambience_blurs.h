@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
+#include "velmo/browse/mac_artwork_image_cache.h"
 
 namespace velmo::bench {
 

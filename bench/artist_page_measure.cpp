@@ -6,8 +6,8 @@
 #include "bench/large_library.h"
 #include "bench/main_window_screen.h"
 #include "platform/online_features.h"
-#include "velmo_mac_direct/detail/mac_artist_detail_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo/detail/mac_artist_detail_model.h"
+#include "velmo/mainwindow/main_window_view.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>

@@ -7,11 +7,11 @@
 // thread, and the cache's peak bytes against its budget.
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/user_defaults.h"
-#include "velmo_mac_direct/browse/artwork_image_provider.h"
-#include "velmo_mac_direct/browse/artwork_tile_model.h"
-#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
-#include "velmo_mac_direct/shell/mac_theme.h"
-#include "velmo_mac_direct/shell/theme.h"
+#include "velmo/browse/artwork_image_provider.h"
+#include "velmo/browse/artwork_tile_model.h"
+#include "velmo/browse/mac_artwork_image_cache.h"
+#include "velmo/design/mac_theme.h"
+#include "velmo/design/theme.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -29,7 +29,8 @@
 #include <algorithm>
 #include <cstdio>
 
-Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 
 using namespace velmo;

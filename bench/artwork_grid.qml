@@ -1,5 +1,5 @@
 import QtQuick
-import Velmo.Shell
+import Velmo.Design
 import Velmo.Browse
 
 // The benchmark's page: album covers in a grid under the persistent header.

@@ -6,10 +6,10 @@
 // back byte for byte, and prints the package's size and the export and
 // restore times.
 #include "bench/large_library.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/sources/mac_library_package_service.h"
-#include "velmo_mac_direct/sources/mac_watched_folders.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/sources/mac_library_package_service.h"
+#include "velmo/sources/mac_watched_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,7 +9,8 @@
 #include <QGuiApplication>
 #include <QtQml/QQmlExtensionPlugin>
 
-Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_DetailPlugin)

@@ -14,11 +14,11 @@
 #include "platform/online_features.h"
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
-#include "velmo_mac_direct/library/album_derivation.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/online/artwork_service.h"
-#include "velmo_mac_direct/online/mac_auto_enrich_service.h"
+#include "velmo/library/album_derivation.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/online/artwork_service.h"
+#include "velmo/online/mac_auto_enrich_service.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 // service exactly as the application does, into a library kept in
 // LIBRARY_DIR, and reports the pace. bench/make_import_corpus.sh makes a
 // corpus of tagged MP3s with covers to import.
-#include "velmo_mac_direct/library/import_file_collector.h"
-#include "velmo_mac_direct/library/mac_library.h"
+#include "velmo/library/import_file_collector.h"
+#include "velmo/library/mac_library.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "bench/large_library.h"
 
 #include "platform/bookmark.h"
-#include "velmo_mac_direct/library/content_hash.h"
+#include "velmo/library/content_hash.h"
 
 #include <QRandomGenerator>
 

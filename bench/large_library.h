@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmo_mac_direct/library/mac_track.h"
+#include "velmo/library/mac_track.h"
 
 #include <QList>
 

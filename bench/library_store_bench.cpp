@@ -1,7 +1,7 @@
 // Loading and saving a large library index: 100,000 tracks in 10,000 albums,
 // each album with its own cover (10,000 distinct side files of 48 KiB).
 #include "bench/large_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo/library/mac_library_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

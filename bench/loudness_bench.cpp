@@ -8,7 +8,7 @@
 // no result); then one line with the seconds of audio measured, the wall time
 // and the real-time multiple.
 #include "platform/media/audio_file.h"
-#include "velmo_mac_direct/sources/loudness_analyzer.h"
+#include "velmo/sources/loudness_analyzer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_main_window_frames
 #include "bench/large_library.h"
 #include "bench/main_window_screen.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo/mainwindow/main_window_view.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -18,7 +18,8 @@
 
 #include <algorithm>
 
-Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include "bench/main_window_services.h"
 #include "platform/desktop/desktop_appearance.h"
-#include "velmo_mac_direct/browse/artwork_image_provider.h"
-#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/shell/mac_menu_commands.h"
-#include "velmo_mac_direct/shell/mac_theme.h"
-#include "velmo_mac_direct/shell/mac_window_registry.h"
-#include "velmo_mac_direct/shell/theme.h"
+#include "velmo/app/mac_menu_commands.h"
+#include "velmo/app/mac_window_registry.h"
+#include "velmo/browse/artwork_image_provider.h"
+#include "velmo/browse/mac_artwork_image_cache.h"
+#include "velmo/design/mac_theme.h"
+#include "velmo/design/theme.h"
+#include "velmo/mainwindow/main_window_view.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,7 +62,7 @@ struct MainWindowScreen : MainWindowServices {
     // it cannot be made. It must go before the view.
     std::unique_ptr<QQuickWindow> loadMainWindow(MainWindowView &view)
     {
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml")));
         std::unique_ptr<QObject> object(
             component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view)}}));
         if (!qobject_cast<QQuickWindow *>(object.get())) {

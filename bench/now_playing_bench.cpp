@@ -20,21 +20,21 @@
 #include "platform/audio/offline_audio_output.h"
 #include "platform/audio/sink_audio_output.h"
 #include "platform/user_defaults.h"
-#include "velmo_mac_direct/browse/artwork_image_provider.h"
-#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/playback/audio_engine.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playback/mac_playback_persistence.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
-#include "velmo_mac_direct/playerviews/mac_player_inspector_panes.h"
-#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
-#include "velmo_mac_direct/playerviews/mini_player_view_model.h"
-#include "velmo_mac_direct/playerviews/now_playing_view_model.h"
-#include "velmo_mac_direct/playerviews/player_view_model.h"
-#include "velmo_mac_direct/shell/mac_theme.h"
-#include "velmo_mac_direct/shell/mac_window_registry.h"
-#include "velmo_mac_direct/shell/theme.h"
+#include "velmo/app/mac_window_registry.h"
+#include "velmo/browse/artwork_image_provider.h"
+#include "velmo/browse/mac_artwork_image_cache.h"
+#include "velmo/design/mac_theme.h"
+#include "velmo/design/theme.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/playback/audio_engine.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playback/mac_playback_persistence.h"
+#include "velmo/playback/mac_playback_preferences_store.h"
+#include "velmo/playerviews/mac_player_inspector_panes.h"
+#include "velmo/playerviews/mac_player_window_state.h"
+#include "velmo/playerviews/mini_player_view_model.h"
+#include "velmo/playerviews/now_playing_view_model.h"
+#include "velmo/playerviews/player_view_model.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -56,7 +56,8 @@
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PlayerViewsPlugin)
 
@@ -242,7 +243,7 @@ int main(int argc, char **argv)
 
     measure("playing, window closed");
 
-    QQmlComponent component(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/NowPlayingWindow.qml")));
+    QQmlComponent component(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/NowPlayingWindow.qml")));
     const std::unique_ptr<QObject> object(
         component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(s.nowPlaying.get())}}));
     auto *window = qobject_cast<QQuickWindow *>(object.get());
@@ -266,7 +267,7 @@ int main(int argc, char **argv)
 
     // The mini player alone, playing.
     window->close();
-    QQmlComponent miniComponent(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/MiniPlayerWindow.qml")));
+    QQmlComponent miniComponent(&s.engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/MiniPlayerWindow.qml")));
     const std::unique_ptr<QObject> miniObject(
         miniComponent.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(s.miniPlayer.get())}}));
     auto *mini = qobject_cast<QQuickWindow *>(miniObject.get());

@@ -10,11 +10,11 @@
 #include "platform/audio/offline_audio_output.h"
 #include "platform/dnssd/dns_service_publisher.h"
 #include "platform/user_defaults.h"
-#include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
-#include "velmo_mac_direct/playback/audio_engine.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playback/mac_playback_persistence.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo/phonelink/mac_remote_control_server.h"
+#include "velmo/playback/audio_engine.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playback/mac_playback_persistence.h"
+#include "velmo/playback/mac_playback_preferences_store.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "bench/detail_pages_measure.h"
 #include "bench/large_library.h"
 #include "bench/main_window_screen.h"
-#include "velmo_mac_direct/detail/mac_playlist_detail_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo/detail/mac_playlist_detail_model.h"
+#include "velmo/mainwindow/main_window_view.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>

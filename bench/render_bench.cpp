@@ -13,11 +13,11 @@
 #include "platform/audio/offline_audio_output.h"
 #include "platform/json_coding.h"
 #include "platform/user_defaults.h"
-#include "velmo_mac_direct/library/track_reader.h"
-#include "velmo_mac_direct/playback/audio_engine.h"
-#include "velmo_mac_direct/playback/audio_player_clock.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/sources/loudness_service.h"
+#include "velmo/library/track_reader.h"
+#include "velmo/playback/audio_engine.h"
+#include "velmo/playback/audio_player_clock.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/sources/loudness_service.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -8,11 +8,11 @@
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_shelf
 #include "bench/main_window_screen.h"
 #include "platform/bookmark.h"
-#include "velmo_mac_direct/browse/artwork_image_provider.h"
-#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
-#include "velmo_mac_direct/browse/shelf_page_model.h"
-#include "velmo_mac_direct/library/content_hash.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
+#include "velmo/browse/artwork_image_provider.h"
+#include "velmo/browse/mac_artwork_image_cache.h"
+#include "velmo/browse/shelf_page_model.h"
+#include "velmo/library/content_hash.h"
+#include "velmo/mainwindow/main_window_view.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -29,7 +29,8 @@
 #include <algorithm>
 #include <optional>
 
-Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 

@@ -5,7 +5,7 @@
 #include "platform/app_paths.h"
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo/library/mac_library_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -126,9 +126,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Starts velmo_mac_direct over a library of 100,000 tracks kept in WORK_DIR and reports its first frame and "
-        "resident memory."));
+    parser.setApplicationDescription(
+        QStringLiteral("Starts velmo over a library of 100,000 tracks kept in WORK_DIR and reports its first frame and "
+                       "resident memory."));
     parser.addHelpOption();
     const QCommandLineOption runsOption(
         QStringLiteral("runs"), QStringLiteral("How many launches (5)."), QStringLiteral("N"), QStringLiteral("5"));

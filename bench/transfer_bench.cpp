@@ -11,11 +11,11 @@
 #include "platform/bookmark.h"
 #include "platform/dnssd/dns_service_publisher.h"
 #include "platform/sha256.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/phonelink/discovery_serving.h"
-#include "velmo_mac_direct/phonelink/mac_transfer_library_importer.h"
-#include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
-#include "velmo_mac_direct/phonelink/transfer_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/phonelink/discovery_serving.h"
+#include "velmo/phonelink/mac_transfer_library_importer.h"
+#include "velmo/phonelink/mac_transfer_receiver.h"
+#include "velmo/phonelink/transfer_model.h"
 
 #include <QCoreApplication>
 #include <QDir>

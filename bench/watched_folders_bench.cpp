@@ -5,8 +5,8 @@
 // rescans the unchanged folder five times and reports the median, with the
 // time of listing, comparing, applying and saving the ledger apart.
 // bench/make_import_corpus.sh makes a folder to watch.
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/sources/mac_watched_folders.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/sources/mac_watched_folders.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMO_BUILD_DIR:-$root/build}
+"$root/scripts/check-include-order.sh"
 "$root/scripts/build.sh"
 jobs=$(nproc)
 # Tests that need the sound server fail instead of skipping without it.

@@ -3,9 +3,9 @@
 // covers made once each; and the blur itself.
 #include "tests/support/temp_home.h"
 #include "tests/support/test_images.h"
-#include "velmo_mac_direct/browse/artwork_blur.h"
-#include "velmo_mac_direct/browse/artwork_keys.h"
-#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
+#include "velmo/browse/artwork_blur.h"
+#include "velmo/browse/artwork_keys.h"
+#include "velmo/browse/mac_artwork_image_cache.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -3,12 +3,12 @@
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/browse/artist_portrait_store.h"
-#include "velmo_mac_direct/browse/artwork_placeholder.h"
-#include "velmo_mac_direct/browse/backdrop_style.h"
-#include "velmo_mac_direct/browse/mac_artist_artwork.h"
-#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
-#include "velmo_mac_direct/browse/subject_layout.h"
+#include "velmo/browse/artist_portrait_store.h"
+#include "velmo/browse/artwork_placeholder.h"
+#include "velmo/browse/backdrop_style.h"
+#include "velmo/browse/mac_artist_artwork.h"
+#include "velmo/browse/mac_artwork_image_cache.h"
+#include "velmo/browse/subject_layout.h"
 
 #include <QTest>
 

@@ -4,12 +4,12 @@
 #include "tests/support/fixture_library.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/browse/artwork_tile_model.h"
-#include "velmo_mac_direct/browse/browse_style.h"
-#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/shell/mac_accent.h"
-#include "velmo_mac_direct/shell/mac_theme.h"
+#include "velmo/browse/artwork_tile_model.h"
+#include "velmo/browse/browse_style.h"
+#include "velmo/browse/mac_artwork_image_cache.h"
+#include "velmo/design/mac_accent.h"
+#include "velmo/design/mac_theme.h"
+#include "velmo/library/mac_library.h"
 
 #include <QAccessible>
 #include <QBuffer>

@@ -3,11 +3,11 @@
 // playlists, the player and the file manager.
 #include "platform/bookmark.h"
 #include "tests/browse/menu_world.h"
-#include "tests/shell/fake_settings_portal.h"
+#include "tests/support/fake_settings_portal.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/browse/album_menu_model.h"
-#include "velmo_mac_direct/browse/track_menu_model.h"
-#include "velmo_mac_direct/library/album_derivation.h"
+#include "velmo/browse/album_menu_model.h"
+#include "velmo/browse/track_menu_model.h"
+#include "velmo/library/album_derivation.h"
 
 #include <QDBusConnection>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 // Artist photos framed on their subject: the detection order, the cache of
 // answers, the photo's orientation, and OpenCV's real detectors.
 #include "tests/support/test_images.h"
-#include "velmo_mac_direct/browse/mac_artist_crop_analyzer.h"
-#include "velmo_mac_direct/browse/subject_layout.h"
+#include "velmo/browse/mac_artist_crop_analyzer.h"
+#include "velmo/browse/subject_layout.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

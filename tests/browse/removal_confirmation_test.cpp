@@ -4,8 +4,8 @@
 #include "tests/browse/menu_world.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
-#include "velmo_mac_direct/browse/album_menu_model.h"
-#include "velmo_mac_direct/browse/confirmation_dialogs.h"
+#include "velmo/browse/album_menu_model.h"
+#include "velmo/browse/confirmation_dialogs.h"
 
 #include <QFile>
 #include <QSignalSpy>

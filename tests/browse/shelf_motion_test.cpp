@@ -1,7 +1,7 @@
 // The cover shelf's motion and stage geometry, driven with frame times given
 // by the test.
-#include "velmo_mac_direct/browse/shelf_geometry.h"
-#include "velmo_mac_direct/browse/shelf_motion.h"
+#include "velmo/browse/shelf_geometry.h"
+#include "velmo/browse/shelf_motion.h"
 
 #include <QVector3D>
 #include <QVector4D>

@@ -9,7 +9,7 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_images.h"
-#include "velmo_mac_direct/detail/file_panel_artwork_chooser.h"
+#include "velmo/detail/file_panel_artwork_chooser.h"
 
 #include <QDir>
 #include <QFile>

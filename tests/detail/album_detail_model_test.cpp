@@ -4,8 +4,8 @@
 // the registry, the menus and their seams.
 #include "tests/browse/menu_world.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/detail/album_track_list_model.h"
-#include "velmo_mac_direct/detail/mac_album_detail_model.h"
+#include "velmo/detail/album_track_list_model.h"
+#include "velmo/detail/mac_album_detail_model.h"
 
 #include <QPointer>
 #include <QSignalSpy>

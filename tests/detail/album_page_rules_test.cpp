@@ -1,7 +1,7 @@
 // The album page's texts, numbers, tooltips and its choice of the track the
 // inspector shows, over album values made in code.
-#include "velmo_mac_direct/detail/album_page_rules.h"
-#include "velmo_mac_direct/detail/mac_album_companion_mode.h"
+#include "velmo/detail/album_page_rules.h"
+#include "velmo/detail/mac_album_companion_mode.h"
 
 #include <gtest/gtest.h>
 

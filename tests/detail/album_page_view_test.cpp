@@ -10,12 +10,12 @@
 #include "tests/support/stand_in_companions.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/detail/album_artwork_chooser.h"
-#include "velmo_mac_direct/detail/mac_album_detail_model.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo/detail/album_artwork_chooser.h"
+#include "velmo/detail/mac_album_detail_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/playback/desktop_player.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -27,7 +27,7 @@ using namespace velmo;
 
 namespace {
 
-const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
 
 QString silentFlac(const QString &title, int disc, int track, int seconds)
 {

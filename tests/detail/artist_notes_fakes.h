@@ -1,7 +1,7 @@
 #pragma once
 
-#include "velmo_mac_direct/artists/artist_notes_service.h"
-#include "velmo_mac_direct/radio/mac_radio_coordinator.h"
+#include "velmo/artists/artist_notes_service.h"
+#include "velmo/radio/mac_radio_coordinator.h"
 
 #include <qcoro/qcorotimer.h>
 

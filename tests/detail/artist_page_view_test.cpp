@@ -10,14 +10,14 @@
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/detail/about_companion.h"
-#include "velmo_mac_direct/detail/mac_album_companion_registry.h"
-#include "velmo_mac_direct/detail/mac_album_detail_model.h"
-#include "velmo_mac_direct/detail/mac_artist_detail_model.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo/detail/about_companion.h"
+#include "velmo/detail/mac_album_companion_registry.h"
+#include "velmo/detail/mac_album_detail_model.h"
+#include "velmo/detail/mac_artist_detail_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/playback/desktop_player.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -29,7 +29,7 @@ using namespace velmo;
 
 namespace {
 
-const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
 
 QString silentFlac(const QString &artist, const QString &album, int track)
 {

@@ -7,10 +7,10 @@
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/detail/mac_album_lyrics_companion_model.h"
-#include "velmo_mac_direct/detail/detail_companions.h"
-#include "velmo_mac_direct/detail/mac_album_track_details_companion_model.h"
-#include "velmo_mac_direct/playerviews/mac_player_inspector_panes.h"
+#include "velmo/detail/detail_companions.h"
+#include "velmo/detail/mac_album_lyrics_companion_model.h"
+#include "velmo/detail/mac_album_track_details_companion_model.h"
+#include "velmo/playerviews/mac_player_inspector_panes.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

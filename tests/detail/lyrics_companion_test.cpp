@@ -5,7 +5,7 @@
 #include "tests/detail/companion_world.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/detail/mac_album_lyrics_companion_model.h"
+#include "velmo/detail/mac_album_lyrics_companion_model.h"
 
 #include <QSignalSpy>
 

@@ -4,8 +4,8 @@
 // the cover button's seam.
 #include "tests/browse/menu_world.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/detail/mac_playlist_detail_model.h"
-#include "velmo_mac_direct/detail/playlist_cover_generator.h"
+#include "velmo/detail/mac_playlist_detail_model.h"
+#include "velmo/detail/playlist_cover_generator.h"
 
 #include <QSignalSpy>
 

@@ -3,9 +3,9 @@
 // still names a track the library lost; and what "Choose Artwork…" reads.
 #include "tests/support/temp_home.h"
 #include "tests/support/test_images.h"
-#include "velmo_mac_direct/detail/playlist_artwork_chooser.h"
-#include "velmo_mac_direct/detail/playlist_page_rules.h"
-#include "velmo_mac_direct/library/mac_album.h"
+#include "velmo/detail/playlist_artwork_chooser.h"
+#include "velmo/detail/playlist_page_rules.h"
+#include "velmo/library/mac_album.h"
 
 #include <QFile>
 

@@ -9,14 +9,14 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_images.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/detail/mac_playlist_detail_model.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/library/music_library_store.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_panels.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo/detail/mac_playlist_detail_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/music_library.h"
+#include "velmo/library/music_library_store.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_panels.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/playback/desktop_player.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,7 +34,7 @@ using namespace velmo;
 
 namespace {
 
-const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
 
 QPoint centre(QQuickItem *item)
 {

@@ -1,7 +1,7 @@
 // The details companion's rows and the lyrics companion's current line, as
 // tables of values.
-#include "velmo_mac_direct/detail/mac_album_lyrics_companion_model.h"
-#include "velmo_mac_direct/tools/track_detail_rows.h"
+#include "velmo/detail/mac_album_lyrics_companion_model.h"
+#include "velmo/tools/track_detail_rows.h"
 
 #include <gtest/gtest.h>
 

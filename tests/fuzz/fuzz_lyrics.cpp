@@ -1,6 +1,6 @@
 // libFuzzer target: the lyrics parser on any text, and the cache record
 // reader on any bytes.
-#include "velmo_mac_direct/online/lyrics.h"
+#include "velmo/online/lyrics.h"
 
 #include <QByteArray>
 #include <QString>

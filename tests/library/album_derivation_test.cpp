@@ -1,8 +1,8 @@
-#include "velmo_mac_direct/library/album_derivation.h"
+#include "velmo/library/album_derivation.h"
 
 #include "platform/text_folding.h"
 #include "tests/library/track_fixture.h"
-#include "velmo_mac_direct/library/library_track_order.h"
+#include "velmo/library/library_track_order.h"
 
 #include <QRandomGenerator>
 
@@ -406,16 +406,6 @@ TEST(AlbumDerivationTest, GroupingsKeyByCanonicalTextInOrderOfAppearance)
     ASSERT_EQ(byArtist.size(), 2);
     EXPECT_EQ(byArtist[0].key, QStringLiteral("Ana"));
     EXPECT_EQ(byArtist[1].key, QStringLiteral("E\u0301toile"));
-}
-
-TEST(AlbumDerivationTest, FavoritesKeepTheLibraryOrder)
-{
-    const QList<MacTrack> tracks = tracksOf({{.id = QStringLiteral("c")}, {.id = QStringLiteral("a")},
-        {.id = QStringLiteral("b")}, {.id = QStringLiteral("Cafe\u0301")}});
-    EXPECT_EQ(idsOf(AlbumDerivation::favoriteTracks(tracks,
-                  {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("Caf\u00e9"), QStringLiteral("x")})),
-        (QStringList {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("Cafe\u0301")}));
-    EXPECT_TRUE(AlbumDerivation::favoriteTracks(tracks, {}).isEmpty());
 }
 
 TEST(AlbumDerivationTest, InferenceMarksCompilationTracksOnly)

@@ -1,6 +1,6 @@
-#include "velmo_mac_direct/library/album_grouping_policy.h"
+#include "velmo/library/album_grouping_policy.h"
 
-#include "velmo_mac_direct/library/content_hash.h"
+#include "velmo/library/content_hash.h"
 
 #include <QRegularExpression>
 

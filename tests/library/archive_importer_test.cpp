@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/library/archive_importer.h"
+#include "velmo/library/archive_importer.h"
 
 #include "tests/library/import_fixtures.h"
 #include "tests/support/test_files.h"

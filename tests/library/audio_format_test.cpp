@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/library/audio_format.h"
+#include "velmo/library/audio_format.h"
 
 #include "platform/media/audio_file.h"
 

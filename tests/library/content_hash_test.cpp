@@ -1,7 +1,7 @@
 #include "platform/sha256.h"
 #include "platform/user_defaults.h"
-#include "velmo_mac_direct/library/artwork_lookup_setting.h"
-#include "velmo_mac_direct/library/content_hash.h"
+#include "velmo/library/artwork_lookup_setting.h"
+#include "velmo/library/content_hash.h"
 
 #include "tests/support/permission_override.h"
 #include "tests/support/temp_home.h"

@@ -1,6 +1,6 @@
 #include "platform/json_coding.h"
-#include "velmo_mac_direct/library/identity_digest.h"
-#include "velmo_mac_direct/library/track_descriptor.h"
+#include "velmo/library/identity_digest.h"
+#include "velmo/library/track_descriptor.h"
 
 #include <gtest/gtest.h>
 

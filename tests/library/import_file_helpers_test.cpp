@@ -1,8 +1,8 @@
-#include "velmo_mac_direct/library/artwork_acceptance.h"
-#include "velmo_mac_direct/library/folder_artwork.h"
-#include "velmo_mac_direct/library/import_file_collector.h"
-#include "velmo_mac_direct/library/import_file_lister.h"
-#include "velmo_mac_direct/library/track_file_name.h"
+#include "velmo/library/artwork_acceptance.h"
+#include "velmo/library/folder_artwork.h"
+#include "velmo/library/import_file_collector.h"
+#include "velmo/library/import_file_lister.h"
+#include "velmo/library/track_file_name.h"
 
 #include "tests/library/import_fixtures.h"
 #include "tests/support/test_files.h"

@@ -2,8 +2,8 @@
 #include "tests/library/track_fixture.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
-#include "velmo_mac_direct/library/album_derivation.h"
-#include "velmo_mac_direct/library/import_merge.h"
+#include "velmo/library/album_derivation.h"
+#include "velmo/library/import_merge.h"
 
 #include <QRandomGenerator>
 

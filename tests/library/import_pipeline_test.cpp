@@ -1,7 +1,7 @@
-#include "velmo_mac_direct/library/album_derivation.h"
-#include "velmo_mac_direct/library/archive_importer.h"
-#include "velmo_mac_direct/library/import_summary.h"
-#include "velmo_mac_direct/library/mac_library.h"
+#include "velmo/library/album_derivation.h"
+#include "velmo/library/archive_importer.h"
+#include "velmo/library/import_summary.h"
+#include "velmo/library/mac_library.h"
 
 #include "tests/library/import_fixtures.h"
 #include "tests/support/audio_fixtures.h"

@@ -1,6 +1,6 @@
 #include "tests/library/import_fixtures.h"
 #include "tests/library/library_service_fixture.h"
-#include "velmo_mac_direct/library/library_overlay.h"
+#include "velmo/library/library_overlay.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 #include "tests/library/library_fixtures.h"
 #include "tests/library/library_service_fixture.h"
 #include "tests/support/unwritable_folder.h"
-#include "velmo_mac_direct/library/library_overlay.h"
+#include "velmo/library/library_overlay.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 // Small, real library folders for the store, service and start-up tests.
 #include "platform/sha256.h"
-#include "velmo_mac_direct/library/mac_track.h"
+#include "velmo/library/mac_track.h"
 
 #include <QCryptographicHash>
 #include <QDir>

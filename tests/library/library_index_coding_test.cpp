@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/library/library_index_coding.h"
+#include "velmo/library/library_index_coding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/library/mac_album.h"
+#include "velmo/library/mac_album.h"
 
 #include "tests/library/track_fixture.h"
 

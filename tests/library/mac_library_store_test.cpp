@@ -2,8 +2,8 @@
 #include "tests/library/library_fixtures.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
-#include "velmo_mac_direct/library/content_hash.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo/library/content_hash.h"
+#include "velmo/library/mac_library_store.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "tests/library/library_fixtures.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
-#include "velmo_mac_direct/library/mac_library.h"
+#include "velmo/library/mac_library.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -253,6 +253,25 @@ TEST_F(MacLibraryTest, AnAlbumIsFavouriteOnlyWhenAllItsTracksAre)
     EXPECT_TRUE(library->favoriteIDs().isEmpty());
     library->waitForFileWrites();
     EXPECT_EQ(test::readFile(file(MacLibrary::kFavoritesFileName)), "[]");
+}
+
+// Favourites come in library order, matched in any Unicode composition;
+// unknown identifiers add nothing.
+TEST_F(MacLibraryTest, FavouriteTracksKeepTheLibraryOrder)
+{
+    auto library = start();
+    QList<MacTrack> tracks;
+    for (const QString &id :
+        {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Cafe\u0301")}) {
+        MacTrack track = makeTrack(int(tracks.size()) + 1);
+        track.libraryID = id;
+        tracks.append(track);
+    }
+    library->setTracks(tracks);
+    EXPECT_TRUE(library->favoriteTracks().isEmpty());
+    library->setFavoriteIDs(
+        {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("Caf\u00e9"), QStringLiteral("x")});
+    EXPECT_EQ(library->favoriteTracks(), (QList<MacTrack> {tracks[0], tracks[2], tracks[3]}));
 }
 
 // The favourites' lookup is made on the thread pool a moment after the

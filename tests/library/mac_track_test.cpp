@@ -1,5 +1,5 @@
 #include "platform/json_coding.h"
-#include "velmo_mac_direct/library/mac_track.h"
+#include "velmo/library/mac_track.h"
 
 #include <gtest/gtest.h>
 

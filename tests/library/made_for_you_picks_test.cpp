@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/library/made_for_you_picks.h"
+#include "velmo/library/made_for_you_picks.h"
 
 #include <QDateTime>
 #include <QTimeZone>

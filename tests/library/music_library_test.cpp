@@ -4,8 +4,8 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_images.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/music_library.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/music_library.h"
 
 #include <QDir>
 #include <QFileInfo>

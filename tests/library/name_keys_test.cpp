@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/library/name_keys.h"
+#include "velmo/library/name_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/library/parallel_track_reader.h"
+#include "velmo/library/parallel_track_reader.h"
 
 #include <QTest>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/library/playlist.h"
+#include "velmo/library/playlist.h"
 
 #include <gtest/gtest.h>
 

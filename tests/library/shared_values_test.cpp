@@ -1,9 +1,9 @@
 #include "platform/json_coding.h"
 #include "tests/library/track_fixture.h"
-#include "velmo_mac_direct/library/album.h"
-#include "velmo_mac_direct/library/artist_group.h"
-#include "velmo_mac_direct/library/mac_album.h"
-#include "velmo_mac_direct/library/track.h"
+#include "velmo/library/album.h"
+#include "velmo/library/artist_group.h"
+#include "velmo/library/mac_album.h"
+#include "velmo/library/track.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/library/tag_reader.h"
+#include "velmo/library/tag_reader.h"
 
 #include "platform/text_folding.h"
 
@@ -138,8 +138,8 @@ TEST(TagReaderTest, WritesInARowEndWithTheLastValues)
     std::vector<QCoro::Task<bool>> writes;
     for (int save = 0; save < 16; ++save) {
         const QString title = QString(save % 2 ? 200 : 4, QLatin1Char('a' + save));
-        writes.push_back(TagReader::writeTitleAndArtist(title, QStringLiteral("Artist %1").arg(save),
-            QUrl::fromLocalFile(path)));
+        writes.push_back(
+            TagReader::writeTitleAndArtist(title, QStringLiteral("Artist %1").arg(save), QUrl::fromLocalFile(path)));
     }
     for (QCoro::Task<bool> &write : writes)
         EXPECT_TRUE(QCoro::waitFor(std::move(write)));

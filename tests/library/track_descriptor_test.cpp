@@ -1,5 +1,5 @@
 #include "platform/json_coding.h"
-#include "velmo_mac_direct/library/track_descriptor.h"
+#include "velmo/library/track_descriptor.h"
 
 #include <gtest/gtest.h>
 

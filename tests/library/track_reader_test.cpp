@@ -1,7 +1,7 @@
-#include "velmo_mac_direct/library/track_reader.h"
+#include "velmo/library/track_reader.h"
 
 #include "platform/bookmark.h"
-#include "velmo_mac_direct/library/album_derivation.h"
+#include "velmo/library/album_derivation.h"
 
 #include "tests/library/import_fixtures.h"
 #include "tests/support/audio_fixtures.h"

@@ -1,6 +1,6 @@
-#include "velmo_mac_direct/library/capabilities.h"
-#include "velmo_mac_direct/library/library_overlay.h"
-#include "velmo_mac_direct/library/receipt.h"
+#include "velmo/library/capabilities.h"
+#include "velmo/library/library_overlay.h"
+#include "velmo/library/receipt.h"
 
 #include <gtest/gtest.h>
 

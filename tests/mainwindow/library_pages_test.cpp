@@ -2,16 +2,16 @@
 // strip, the songs list's order, marks, selection and covers, and the
 // playlists' text drops, over a real library in a temporary home.
 #include "tests/mainwindow/model_services.h"
-#include "tests/shell/recording_services.h"
 #include "tests/support/fixture_library.h"
+#include "tests/support/recording_services.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/browse/library_page_rules.h"
-#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
-#include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/library/music_library_store.h"
-#include "velmo_mac_direct/mainwindow/library_pages.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo/browse/library_page_rules.h"
+#include "velmo/browse/mac_artwork_image_cache.h"
+#include "velmo/library/music_library.h"
+#include "velmo/library/music_library_store.h"
+#include "velmo/mainwindow/library_pages.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/playback/desktop_player.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,14 +1,14 @@
+#include "platform/file_panel_presenter.h"
 #include "tests/library/import_fixtures.h"
 #include "tests/mainwindow/model_services.h"
-#include "tests/shell/recording_services.h"
 #include "tests/support/audio_fixtures.h"
+#include "tests/support/recording_services.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unwritable_folder.h"
-#include "platform/file_panel_presenter.h"
-#include "velmo_mac_direct/mainwindow/main_window_file_operations.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/sources/mac_playlist_file_service.h"
+#include "velmo/mainwindow/main_window_file_operations.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/sources/mac_playlist_file_service.h"
 
 #include <QDateTime>
 #include <QDirIterator>

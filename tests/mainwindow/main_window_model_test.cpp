@@ -1,14 +1,14 @@
 #include "tests/mainwindow/model_services.h"
-#include "tests/shell/recording_services.h"
 #include "tests/support/fixture_library.h"
+#include "tests/support/recording_services.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/browse/removal_confirmation.h"
-#include "velmo_mac_direct/integration/mac_spotlight_indexer.h"
-#include "velmo_mac_direct/mainwindow/main_window_file_panels.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/playerviews/mac_player_inspector.h"
-#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
-#include "velmo_mac_direct/shell/mac_app_services.h"
+#include "velmo/app/mac_app_services.h"
+#include "velmo/browse/removal_confirmation.h"
+#include "velmo/integration/mac_spotlight_indexer.h"
+#include "velmo/mainwindow/main_window_file_panels.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/playerviews/mac_player_inspector.h"
+#include "velmo/playerviews/mac_player_window_state.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -9,11 +9,11 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/browse/context_menus.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo/browse/context_menus.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/playback/desktop_player.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -27,7 +27,7 @@ using namespace velmo;
 
 namespace {
 
-const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
 
 QQuickItem *findIn(QQuickItem *root, const QString &name)
 {

@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/mainwindow/main_window_rules.h"
+#include "velmo/mainwindow/main_window_rules.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/mainwindow/main_window_view_rules.h"
+#include "velmo/mainwindow/main_window_view_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_file_panels.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/music_library.h"
+#include "velmo/mainwindow/main_window_file_panels.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/playback/desktop_player.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -22,7 +22,7 @@ using Section = MacLibrarySection;
 
 namespace {
 
-const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
 
 QQuickItem *findIn(QQuickItem *item, const QString &objectName)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/shell/mac_app_services.h"
+#include "velmo/app/mac_app_services.h"
+#include "velmo/mainwindow/main_window_model.h"
 
 namespace velmo::test {
 

@@ -1,8 +1,8 @@
 #include "tests/library/track_fixture.h"
-#include "velmo_mac_direct/mainwindow/mac_album_sort.h"
-#include "velmo_mac_direct/mainwindow/mac_browse_destination.h"
-#include "velmo_mac_direct/mainwindow/mac_library_section.h"
-#include "velmo_mac_direct/mainwindow/mac_search_scope.h"
+#include "velmo/mainwindow/mac_album_sort.h"
+#include "velmo/mainwindow/mac_browse_destination.h"
+#include "velmo/mainwindow/mac_search_scope.h"
+#include "velmo/navigation/mac_library_section.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/browse/album_menu_model.h"
-#include "velmo_mac_direct/browse/context_menus.h"
-#include "velmo_mac_direct/browse/shelf_page_model.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
+#include "velmo/browse/album_menu_model.h"
+#include "velmo/browse/context_menus.h"
+#include "velmo/browse/shelf_page_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/playback/desktop_player.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -26,7 +26,7 @@ using namespace velmo;
 
 namespace {
 
-const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
 
 // "Album 01" … "Album 20" by "Artist 01" …, one song each; the first has no
 // year, the second 1999; every other one has a cover.

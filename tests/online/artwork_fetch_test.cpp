@@ -1,7 +1,7 @@
 // Image download and data fetch against the fake, waits on the manual clock.
 #include "tests/online/online_fixture.h"
 
-#include "velmo_mac_direct/library/artwork_acceptance.h"
+#include "velmo/library/artwork_acceptance.h"
 
 #include <QTemporaryFile>
 

@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/online/candidate_matching.h"
+#include "velmo/online/candidate_matching.h"
 
 #include <QSet>
 

@@ -8,8 +8,8 @@
 #include "tests/support/fake_http_server.h"
 #include "tests/support/run_on_clock.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/library/track.h"
-#include "velmo_mac_direct/online/last_fm_scrobbler.h"
+#include "velmo/library/track.h"
+#include "velmo/online/last_fm_scrobbler.h"
 
 #include <QDirIterator>
 #include <QFile>

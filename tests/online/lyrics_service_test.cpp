@@ -6,10 +6,10 @@
 #include "platform/bookmark.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/test_files.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/library/name_keys.h"
-#include "velmo_mac_direct/online/lyrics_service.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/library/name_keys.h"
+#include "velmo/online/lyrics_service.h"
 
 #include <QDir>
 

@@ -1,5 +1,5 @@
 // The lyrics parser and the cache record form.
-#include "velmo_mac_direct/online/lyrics.h"
+#include "velmo/online/lyrics.h"
 
 #include <QJsonDocument>
 

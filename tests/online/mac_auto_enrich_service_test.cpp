@@ -9,11 +9,11 @@
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_images.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/online/artwork_service.h"
-#include "velmo_mac_direct/online/mac_auto_enrich_service.h"
-#include "velmo_mac_direct/sources/acoustid.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/online/artwork_service.h"
+#include "velmo/online/mac_auto_enrich_service.h"
+#include "velmo/sources/acoustid.h"
 
 #include <QTest>
 

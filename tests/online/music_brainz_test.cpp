@@ -2,7 +2,7 @@
 // recorded answers; the request gate on the manual clock and in real time.
 #include "tests/online/online_fixture.h"
 
-#include "velmo_mac_direct/online/candidate_matching.h"
+#include "velmo/online/candidate_matching.h"
 
 using namespace velmo;
 using test::FakeHttpResponse;

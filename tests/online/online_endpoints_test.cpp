@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/online/online_endpoints.h"
+#include "velmo/online/online_endpoints.h"
 
 using namespace velmo;
 
@@ -16,12 +16,13 @@ TEST(OnlineEndpointsTest, OnlySecureOrLoopbackAddresses)
             Case {"HTTP://musicbrainz.org", false}, Case {"ftp://127.0.0.1", false}, Case {"file:///etc/passwd", false},
             Case {"https://", false}, Case {"https://user:secret@musicbrainz.org", false}, Case {"", false}}) {
         SCOPED_TRACE(c.text);
-        const OnlineEndpoints endpoints({{}, QString::fromUtf8(c.text), {}, {}, {}, {}, {}});
+        const OnlineEndpoints endpoints({{}, QString::fromUtf8(c.text), {}, {}, {}, {}, {}, {}});
         EXPECT_EQ(!endpoints.musicBrainz().isEmpty(), c.kept);
     }
 
     const OnlineEndpoints build = OnlineEndpoints::ofBuild();
-    for (const QUrl &url : {build.iTunesSearch(), build.musicBrainz(), build.coverArtArchive(), build.lrclib()}) {
+    for (const QUrl &url :
+        {build.iTunesSearch(), build.musicBrainz(), build.coverArtArchive(), build.lrclib(), build.acoustID()}) {
         SCOPED_TRACE(url.toString().toStdString());
         EXPECT_EQ(url.scheme(), QStringLiteral("https"));
     }
@@ -29,7 +30,7 @@ TEST(OnlineEndpointsTest, OnlySecureOrLoopbackAddresses)
     EXPECT_FALSE(build.contact().isEmpty());
 
     const OnlineEndpoints plain({QStringLiteral("https://itunes.example.invalid"),
-        QStringLiteral("http://musicbrainz.org"), {}, {}, {}, QStringLiteral("www.last.fm"), QStringLiteral("me")});
+        QStringLiteral("http://musicbrainz.org"), {}, {}, {}, QStringLiteral("www.last.fm"), QStringLiteral("me"), {}});
     EXPECT_EQ(plain.iTunesSearch(), QUrl(QStringLiteral("https://itunes.example.invalid/")));
     EXPECT_TRUE(plain.musicBrainz().isEmpty());
     EXPECT_EQ(serviceURL(plain.iTunesSearch(), QStringLiteral("search?term=a")),

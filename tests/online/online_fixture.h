@@ -6,9 +6,9 @@
 #include "tests/support/fake_http_server.h"
 #include "tests/support/run_on_clock.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/online/artwork_service.h"
-#include "velmo_mac_direct/online/music_brainz_request_gate.h"
-#include "velmo_mac_direct/online/online_endpoints.h"
+#include "velmo/online/artwork_service.h"
+#include "velmo/online/music_brainz_request_gate.h"
+#include "velmo/online/online_endpoints.h"
 
 #include <QFile>
 
@@ -18,7 +18,7 @@ namespace velmo::test {
 inline OnlineEndpoints endpointsAt(const QUrl &base, const QString &contact = QStringLiteral("tests@velmo.invalid"))
 {
     const QString text = base.toString(QUrl::StripTrailingSlash);
-    return OnlineEndpoints({text + QLatin1Char('/'), text, text, text, text, base.host(), contact});
+    return OnlineEndpoints({text + QLatin1Char('/'), text, text, text, text, base.host(), contact, text});
 }
 
 // The cover clients against one loopback fake for every service, on a clock

@@ -1,6 +1,6 @@
-#include "velmo_mac_direct/online/title_keys.h"
+#include "velmo/online/title_keys.h"
 
-#include "velmo_mac_direct/online/title_patterns.h"
+#include "velmo/online/title_patterns.h"
 
 using namespace velmo;
 using namespace velmo::ArtworkService;

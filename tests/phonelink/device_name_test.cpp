@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/phonelink/device_name.h"
+#include "velmo/phonelink/device_name.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>

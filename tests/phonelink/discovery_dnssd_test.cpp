@@ -2,7 +2,7 @@
 #include "platform/dnssd/avahi_service_publisher.h"
 #include "tests/phonelink/dnssd_browse.h"
 #include "tests/phonelink/transfer_fixture.h"
-#include "velmo_mac_direct/phonelink/discovery.h"
+#include "velmo/phonelink/discovery.h"
 
 #include <QHostInfo>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "platform/dnssd/avahi_service_browser.h"
 #include "tests/phonelink/fake_dns_service_browser.h"
-#include "velmo_mac_direct/phonelink/discovery.h"
+#include "velmo/phonelink/discovery.h"
 
 #include <QTest>
 

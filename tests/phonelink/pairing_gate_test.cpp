@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/phonelink/pairing_gate.h"
+#include "velmo/phonelink/pairing_gate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/phonelink/velmo_remote_control_contract.h"
+#include "velmo/phonelink/velmo_remote_control_contract.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -8,11 +8,11 @@
 #include "tests/support/http_clients.h"
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
-#include "velmo_mac_direct/playback/audio_engine.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playback/mac_playback_persistence.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo/phonelink/mac_remote_control_server.h"
+#include "velmo/playback/audio_engine.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playback/mac_playback_persistence.h"
+#include "velmo/playback/mac_playback_preferences_store.h"
 
 #include <QCoreApplication>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/phonelink/transfer_endpoint.h"
+#include "velmo/phonelink/transfer_endpoint.h"
 
 #include <gtest/gtest.h>
 

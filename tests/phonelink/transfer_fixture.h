@@ -2,9 +2,9 @@
 
 #include "tests/phonelink/recording_service_publisher.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/phonelink/mac_transfer_library_importer.h"
-#include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/phonelink/mac_transfer_library_importer.h"
+#include "velmo/phonelink/mac_transfer_receiver.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,5 +1,5 @@
 #include "tests/phonelink/transfer_state_printer.h"
-#include "velmo_mac_direct/phonelink/transfer_model.h"
+#include "velmo/phonelink/transfer_model.h"
 
 #include <QSignalSpy>
 #include <QTest>

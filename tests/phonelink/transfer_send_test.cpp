@@ -7,10 +7,10 @@
 #include "tests/support/fake_http_server.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_images.h"
-#include "velmo_mac_direct/library/album_derivation.h"
-#include "velmo_mac_direct/library/capabilities.h"
-#include "velmo_mac_direct/phonelink/discovery.h"
-#include "velmo_mac_direct/phonelink/transfer_model.h"
+#include "velmo/library/album_derivation.h"
+#include "velmo/library/capabilities.h"
+#include "velmo/phonelink/discovery.h"
+#include "velmo/phonelink/transfer_model.h"
 
 #include <QDir>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmo_mac_direct/phonelink/transfer_model.h"
+#include "velmo/phonelink/transfer_model.h"
 
 #include <ostream>
 

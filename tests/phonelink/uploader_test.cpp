@@ -2,9 +2,9 @@
 #include "tests/support/fake_http_server.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
-#include "velmo_mac_direct/library/capabilities.h"
-#include "velmo_mac_direct/library/library_overlay.h"
-#include "velmo_mac_direct/phonelink/uploader.h"
+#include "velmo/library/capabilities.h"
+#include "velmo/library/library_overlay.h"
+#include "velmo/phonelink/uploader.h"
 
 #include <QBuffer>
 #include <QFileInfo>

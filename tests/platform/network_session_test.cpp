@@ -57,7 +57,7 @@ TEST_F(NetworkSessionTest, OnlyWebAddressesGoOutEachWithAUserAgent)
 {
     server.route("GET", "/page", test::FakeHttpResponse::text("hello"));
     for (const QString &address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("data:text/plain,secret"),
-             QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"),
+             QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"),
              QStringLiteral("ftp://127.0.0.1:%1/page").arg(server.port()), QStringLiteral("http:///page"),
              QStringLiteral("page"), QString()}) {
         SCOPED_TRACE(address.toStdString());

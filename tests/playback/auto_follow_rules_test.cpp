@@ -1,5 +1,5 @@
 // How auto-follow ranks the library against the track that just ended.
-#include "velmo_mac_direct/playback/auto_follow_rules.h"
+#include "velmo/playback/auto_follow_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // answers given by the test.
 #include "tests/playback/player_fixture.h"
 
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
 
 using namespace velmo;
 

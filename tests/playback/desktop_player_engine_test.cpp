@@ -11,12 +11,12 @@
 #include "platform/bookmark.h"
 #include "platform/json_coding.h"
 #include "platform/user_defaults.h"
-#include "velmo_mac_direct/playback/audio_engine.h"
-#include "velmo_mac_direct/playback/audio_player_clock.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playback/mac_playback_persistence.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
-#include "velmo_mac_direct/sources/loudness_service.h"
+#include "velmo/playback/audio_engine.h"
+#include "velmo/playback/audio_player_clock.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playback/mac_playback_persistence.h"
+#include "velmo/playback/mac_playback_preferences_store.h"
+#include "velmo/sources/loudness_service.h"
 
 #include <QCoreApplication>
 #include <QDir>

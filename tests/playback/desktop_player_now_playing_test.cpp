@@ -2,7 +2,7 @@
 // fake engine.
 #include "tests/playback/player_fixture.h"
 #include "tests/support/test_images.h"
-#include "velmo_mac_direct/playback/desktop_player_now_playing.h"
+#include "velmo/playback/desktop_player_now_playing.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 // The system's remote commands as the player takes them, over the fake
 // engine.
 #include "tests/playback/player_fixture.h"
-#include "velmo_mac_direct/playback/desktop_player_remote_commands.h"
+#include "velmo/playback/desktop_player_remote_commands.h"
 
 using namespace velmo;
 

@@ -2,7 +2,7 @@
 #include "tests/playback/player_fixture.h"
 
 #include "platform/json_coding.h"
-#include "velmo_mac_direct/playback/mac_eq_preset.h"
+#include "velmo/playback/mac_eq_preset.h"
 
 #include <cmath>
 

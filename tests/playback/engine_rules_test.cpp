@@ -1,6 +1,6 @@
-#include "velmo_mac_direct/playback/engine_rules.h"
-#include "velmo_mac_direct/playback/equalizer.h"
-#include "velmo_mac_direct/playback/platform_exception_catcher.h"
+#include "velmo/playback/engine_rules.h"
+#include "velmo/playback/equalizer.h"
+#include "velmo/playback/platform_exception_catcher.h"
 
 #include <gtest/gtest.h>
 

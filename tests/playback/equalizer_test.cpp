@@ -1,5 +1,5 @@
-#include "velmo_mac_direct/playback/equalizer.h"
-#include "velmo_mac_direct/playback/mac_eq_preset.h"
+#include "velmo/playback/equalizer.h"
+#include "velmo/playback/mac_eq_preset.h"
 
 #include <gtest/gtest.h>
 

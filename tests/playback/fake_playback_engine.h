@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmo_mac_direct/playback/playback_engine.h"
+#include "velmo/playback/playback_engine.h"
 
 #include <QFileInfo>
 #include <QSet>

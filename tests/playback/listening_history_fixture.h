@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmo_mac_direct/playback/mac_playback_persistence.h"
+#include "velmo/playback/mac_playback_persistence.h"
 
 #include <QUuid>
 

@@ -4,8 +4,8 @@
 #include "platform/mpris/mpris_service.h"
 #include "tests/playback/player_fixture.h"
 #include "tests/support/mpris_client.h"
-#include "velmo_mac_direct/playback/desktop_player_now_playing.h"
-#include "velmo_mac_direct/playback/desktop_player_remote_commands.h"
+#include "velmo/playback/desktop_player_now_playing.h"
+#include "velmo/playback/desktop_player_remote_commands.h"
 
 #include <QTest>
 

@@ -4,10 +4,10 @@
 #include "tests/playback/listening_history_fixture.h"
 #include "tests/support/io_counters.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/playback/mac_playback_persistence.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/music_library.h"
+#include "velmo/playback/mac_playback_persistence.h"
+#include "velmo/playback/mac_playback_preferences_store.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -5,9 +5,9 @@
 #include "tests/playback/fake_playback_engine.h"
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playback/mac_playback_persistence.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playback/mac_playback_persistence.h"
+#include "velmo/playback/mac_playback_preferences_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

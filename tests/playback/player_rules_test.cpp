@@ -1,7 +1,7 @@
 // The player's pure decisions, the built-in presets and the shuffle.
-#include "velmo_mac_direct/playback/mac_eq_preset.h"
-#include "velmo_mac_direct/playback/player_rules.h"
-#include "velmo_mac_direct/playback/uniform_shuffle.h"
+#include "velmo/playback/mac_eq_preset.h"
+#include "velmo/playback/player_rules.h"
+#include "velmo/playback/uniform_shuffle.h"
 
 #include <gtest/gtest.h>
 

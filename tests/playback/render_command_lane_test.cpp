@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/playback/render_command_lane.h"
+#include "velmo/playback/render_command_lane.h"
 
 #include <QStringList>
 

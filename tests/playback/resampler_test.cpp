@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/playback/resampler.h"
+#include "velmo/playback/resampler.h"
 
 #include <gtest/gtest.h>
 

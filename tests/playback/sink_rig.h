@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/audio/sink_audio_output.h"
-#include "velmo_mac_direct/playback/audio_engine.h"
+#include "velmo/playback/audio_engine.h"
 
 #include <memory>
 

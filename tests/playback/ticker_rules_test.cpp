@@ -1,6 +1,6 @@
 // When a play counts, when the ticker saves the session, and which hand-over
 // to the next track starts when.
-#include "velmo_mac_direct/playback/ticker_rules.h"
+#include "velmo/playback/ticker_rules.h"
 
 #include <gtest/gtest.h>
 

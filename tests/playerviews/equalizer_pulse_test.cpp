@@ -1,8 +1,8 @@
 // The equalizer pulse's bars and timer, and reduced motion as the desktop's
 // settings portal tells it, on a session bus of the test's own.
 #include "platform/desktop/desktop_appearance.h"
-#include "tests/shell/fake_settings_portal.h"
-#include "velmo_mac_direct/playerviews/equalizer_pulse.h"
+#include "tests/support/fake_settings_portal.h"
+#include "velmo/playerviews/equalizer_pulse.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,11 +4,11 @@
 // across a restart, and the window calls with Up Next.
 #include "platform/user_defaults.h"
 #include "tests/playback/player_fixture.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
-#include "velmo_mac_direct/playerviews/mini_player_view_model.h"
-#include "velmo_mac_direct/playerviews/player_view_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/playerviews/mac_player_window_state.h"
+#include "velmo/playerviews/mini_player_view_model.h"
+#include "velmo/playerviews/player_view_model.h"
 
 #include <QDir>
 #include <QFile>

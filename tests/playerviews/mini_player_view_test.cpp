@@ -11,13 +11,13 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "tests/support/wall_paced_output.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
-#include "velmo_mac_direct/playerviews/mini_player_view_model.h"
-#include "velmo_mac_direct/playerviews/player_view_model.h"
-#include "velmo_mac_direct/shell/mac_window_registry.h"
+#include "velmo/app/mac_window_registry.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playerviews/mac_player_window_state.h"
+#include "velmo/playerviews/mini_player_view_model.h"
+#include "velmo/playerviews/player_view_model.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +32,7 @@ using namespace velmo;
 
 namespace {
 
-const QUrl kWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/MiniPlayerWindow.qml"));
+const QUrl kWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/MiniPlayerWindow.qml"));
 
 QStringList makeLibraryFiles()
 {

@@ -3,12 +3,12 @@
 // their identity, the share sheet and its card, the favourite, auto-follow
 // and the artwork-animation states.
 #include "tests/playback/player_fixture.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/playerviews/mac_player_inspector_panes.h"
-#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
-#include "velmo_mac_direct/playerviews/now_playing_view_model.h"
-#include "velmo_mac_direct/playerviews/player_view_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/playerviews/mac_player_inspector_panes.h"
+#include "velmo/playerviews/mac_player_window_state.h"
+#include "velmo/playerviews/now_playing_view_model.h"
+#include "velmo/playerviews/player_view_model.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -11,15 +11,15 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "tests/support/wall_paced_output.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
-#include "velmo_mac_direct/playerviews/mac_player_inspector_panes.h"
-#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
-#include "velmo_mac_direct/playerviews/now_playing_view_model.h"
-#include "velmo_mac_direct/shell/mac_command_actions.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/navigation/mac_command_actions.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playback/mac_playback_preferences_store.h"
+#include "velmo/playerviews/mac_player_inspector_panes.h"
+#include "velmo/playerviews/mac_player_window_state.h"
+#include "velmo/playerviews/now_playing_view_model.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +34,7 @@ using namespace velmo;
 
 namespace {
 
-const QUrl kWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/NowPlayingWindow.qml"));
+const QUrl kWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/NowPlayingWindow.qml"));
 
 QStringList makeLibraryFiles()
 {

@@ -1,6 +1,6 @@
 // The player ambience as tables: its grooves' radii and centre, its values
 // in either colour scheme, and the size classes of its blurred cover.
-#include "velmo_mac_direct/playerviews/player_ambience_style.h"
+#include "velmo/playerviews/player_ambience_style.h"
 
 #include <QSignalSpy>
 

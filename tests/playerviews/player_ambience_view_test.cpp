@@ -6,12 +6,12 @@
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/browse/mac_artwork_image_cache.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playerviews/player_ambience_style.h"
-#include "velmo_mac_direct/playerviews/player_view_model.h"
-#include "velmo_mac_direct/shell/mac_theme.h"
+#include "velmo/browse/mac_artwork_image_cache.h"
+#include "velmo/design/mac_theme.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playerviews/player_ambience_style.h"
+#include "velmo/playerviews/player_view_model.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -36,10 +36,16 @@ QColor meanAround(const QImage &frame, qreal x, qreal y)
 }
 
 // The frame's middle, where no groove runs through.
-QColor middleOf(const QImage &frame) { return meanAround(frame, 0.5, 0.5); }
+QColor middleOf(const QImage &frame)
+{
+    return meanAround(frame, 0.5, 0.5);
+}
 
 // Up and to the left, where the light gradient washes the cover least.
-QColor upperLeftOf(const QImage &frame) { return meanAround(frame, 0.25, 0.25); }
+QColor upperLeftOf(const QImage &frame)
+{
+    return meanAround(frame, 0.25, 0.25);
+}
 
 int distance(const QColor &a, const QColor &b)
 {

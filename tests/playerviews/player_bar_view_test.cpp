@@ -10,14 +10,14 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "tests/support/wall_paced_output.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playback/mac_playback_persistence.h"
-#include "velmo_mac_direct/playerviews/player_view_model.h"
-#include "velmo_mac_direct/playerviews/queue_list_model.h"
-#include "velmo_mac_direct/shell/mac_menu_commands.h"
+#include "velmo/app/mac_menu_commands.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playback/mac_playback_persistence.h"
+#include "velmo/playerviews/player_view_model.h"
+#include "velmo/playerviews/queue_list_model.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -34,7 +34,7 @@ using namespace velmo;
 
 namespace {
 
-const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
 
 // Five FLACs of a 75-s tone, numbered 1 … 5, of one album.
 QStringList makeAlbumOfFive()

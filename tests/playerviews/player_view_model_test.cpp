@@ -2,11 +2,11 @@
 // bar shows and when it is announced, what its controls call, the current
 // track's menu, the visualizer setting, and the window state's pane.
 #include "tests/playback/player_fixture.h"
-#include "velmo_mac_direct/browse/removal_confirmation.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
-#include "velmo_mac_direct/playerviews/player_view_model.h"
+#include "velmo/browse/removal_confirmation.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/playerviews/mac_player_window_state.h"
+#include "velmo/playerviews/player_view_model.h"
 
 #include <QSignalSpy>
 

@@ -2,8 +2,8 @@
 // the status line, the transport's looks, the volume symbol, Up Next's row
 // numbers and menu, the drag's destination, the equalizer pulse and the
 // inspector's raw values.
-#include "velmo_mac_direct/playerviews/mac_player_inspector_mode.h"
-#include "velmo_mac_direct/playerviews/player_view_rules.h"
+#include "velmo/playerviews/mac_player_inspector_mode.h"
+#include "velmo/playerviews/player_view_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // menu, and queue edits that reach a view as moves, removals and insertions
 // (never a reset), also over a queue of 100,000 entries.
 #include "tests/playback/player_fixture.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/playerviews/queue_list_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/playerviews/queue_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 // The share card: its time texts, its layout as a pure function of the
 // texts' sizes, the fitting of title and artist, the badge's case mapping,
 // and the rendered 1080 × 1920 picture.
-#include "velmo_mac_direct/playerviews/mac_now_playing_share_card.h"
-#include "velmo_mac_direct/playerviews/mac_now_playing_share_composer.h"
-#include "velmo_mac_direct/playerviews/share_card_layout.h"
+#include "velmo/playerviews/mac_now_playing_share_card.h"
+#include "velmo/playerviews/mac_now_playing_share_composer.h"
+#include "velmo/playerviews/share_card_layout.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 // one picker held, and the two targets: the clipboard and an image file
 // written whole or not at all.
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/playerviews/mac_now_playing_share_composer.h"
+#include "velmo/playerviews/mac_now_playing_share_composer.h"
 
 #include <QBuffer>
 #include <QClipboard>

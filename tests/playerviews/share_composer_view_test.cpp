@@ -6,12 +6,12 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/browse/album_menu_model.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/playerviews/mac_now_playing_share_card.h"
-#include "velmo_mac_direct/playerviews/mac_now_playing_share_composer.h"
+#include "velmo/browse/album_menu_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/playerviews/mac_now_playing_share_card.h"
+#include "velmo/playerviews/mac_now_playing_share_composer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -26,7 +26,7 @@ using namespace velmo;
 
 namespace {
 
-const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
 const QUrl kSample(QStringLiteral("qrc:/velmo/tests/playerviews/ShareComposerSample.qml"));
 
 QStringList makeAlbumOfTwo()

@@ -1,10 +1,10 @@
 #include "platform/user_defaults.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
-#include "velmo_mac_direct/settings/mac_settings_view.h"
-#include "velmo_mac_direct/shell/mac_theme.h"
-#include "velmo_mac_direct/shell/themed_app_icon.h"
+#include "velmo/design/mac_theme.h"
+#include "velmo/design/themed_app_icon.h"
+#include "velmo/phonelink/mac_remote_control_server.h"
+#include "velmo/settings/mac_settings_view.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>

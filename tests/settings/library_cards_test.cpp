@@ -2,18 +2,18 @@
 // its progress, watched folders through the NAS row and the sheet, and the
 // library-safety flows with their shared queue.
 #include "platform/async.h"
+#include "platform/file_panel_presenter.h"
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/sources/backup_fixture.h"
 #include "tests/support/settings_fixture.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "platform/file_panel_presenter.h"
-#include "velmo_mac_direct/settings/library_safety_queue.h"
-#include "velmo_mac_direct/settings/mac_settings_view.h"
-#include "velmo_mac_direct/settings/settings_texts.h"
-#include "velmo_mac_direct/shell/mac_theme.h"
-#include "velmo_mac_direct/sources/mac_diagnostics_report.h"
-#include "velmo_mac_direct/tools/mac_watched_folders_view.h"
+#include "velmo/design/mac_theme.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/settings/library_safety_queue.h"
+#include "velmo/settings/mac_settings_view.h"
+#include "velmo/settings/settings_texts.h"
+#include "velmo/sources/mac_diagnostics_report.h"
+#include "velmo/tools/mac_watched_folders_view.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "tests/support/settings_fixture.h"
-#include "velmo_mac_direct/settings/build_notices.h"
-#include "velmo_mac_direct/settings/debian_copyright.h"
-#include "velmo_mac_direct/settings/mac_about_view.h"
+#include "velmo/settings/build_notices.h"
+#include "velmo/settings/debian_copyright.h"
+#include "velmo/settings/mac_about_view.h"
 
 #include <QFile>
 #include <QFileInfo>

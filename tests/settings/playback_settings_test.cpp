@@ -3,9 +3,9 @@
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
-#include "velmo_mac_direct/settings/mac_playback_settings_model.h"
-#include "velmo_mac_direct/shell/mac_theme.h"
+#include "velmo/design/mac_theme.h"
+#include "velmo/playback/mac_playback_preferences_store.h"
+#include "velmo/settings/mac_playback_settings_model.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "platform/user_defaults.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/settings/mac_settings_card.h"
-#include "velmo_mac_direct/settings/mac_settings_card_order_model.h"
+#include "velmo/settings/mac_settings_card.h"
+#include "velmo/settings/mac_settings_card_order_model.h"
 
 #include <QSignalSpy>
 

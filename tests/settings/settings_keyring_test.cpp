@@ -10,10 +10,10 @@
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/ai/ai_config.h"
-#include "velmo_mac_direct/online/last_fm_scrobbler.h"
-#include "velmo_mac_direct/settings/direct_gemini_settings_model.h"
-#include "velmo_mac_direct/settings/last_fm_card_model.h"
+#include "velmo/ai/ai_config.h"
+#include "velmo/online/last_fm_scrobbler.h"
+#include "velmo/settings/direct_gemini_settings_model.h"
+#include "velmo/settings/last_fm_card_model.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/settings/settings_texts.h"
+#include "velmo/settings/settings_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
-#include "velmo_mac_direct/settings/mac_settings_card_order_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/playback/mac_playback_preferences_store.h"
+#include "velmo/settings/mac_settings_card_order_model.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -120,8 +120,8 @@ TEST_F(SettingsWindowTest, EscapeClosesTheAboutSheetAloneThenSettings)
     ASSERT_TRUE(harness.load(QStringLiteral("main-settings")));
     QQuickItem *overlay = harness.find(QStringLiteral("settingsOverlay"));
     // The stored order moves the card to the top with an animation.
-    VELMO_TRY_VERIFY(harness.findIfAny(QStringLiteral("about.open"))
-            && sceneY(QStringLiteral("about.open")) > 0 && sceneY(QStringLiteral("about.open")) < 600,
+    VELMO_TRY_VERIFY(harness.findIfAny(QStringLiteral("about.open")) && sceneY(QStringLiteral("about.open")) > 0
+            && sceneY(QStringLiteral("about.open")) < 600,
         2000);
     EXPECT_TRUE(text(QStringLiteral("about.versionLine")).startsWith(QStringLiteral("Version ")));
 
@@ -155,8 +155,7 @@ TEST_F(SettingsWindowTest, AddMusicRowsOpenTheirPanelsAndSheetsInFront)
             "addMusic,about,online,lastFM,intelligence,playback,appleMusic,library,safety,appearance,related"));
     ASSERT_TRUE(harness.load(QStringLiteral("main-settings")));
     QQuickItem *overlay = harness.find(QStringLiteral("settingsOverlay"));
-    VELMO_TRY_VERIFY(
-        harness.findIfAny(QStringLiteral("addMusic.files")), 2000);
+    VELMO_TRY_VERIFY(harness.findIfAny(QStringLiteral("addMusic.files")), 2000);
 
     harness.click(QStringLiteral("addMusic.files"));
     VELMO_TRY_VERIFY(shows(QStringLiteral("panels.chooser")), 2000);

@@ -8,8 +8,8 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/view_catalogue.h"
 #include "tests/support/view_host.h"
-#include "velmo_mac_direct/shell/mac_accent.h"
-#include "velmo_mac_direct/shell/mac_theme.h"
+#include "velmo/design/mac_accent.h"
+#include "velmo/design/mac_theme.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
 #include "tests/support/temp_home.h"
-#include "velmo_mac_direct/sources/acoustid.h"
+#include "velmo/sources/acoustid.h"
 
 #include <QFile>
 

@@ -5,10 +5,10 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unwritable_folder.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/sources/audio_cd.h"
-#include "velmo_mac_direct/sources/audio_cd_hand_over.h"
-#include "velmo_mac_direct/sources/mac_audio_cd_import_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/sources/audio_cd.h"
+#include "velmo/sources/audio_cd_hand_over.h"
+#include "velmo/sources/mac_audio_cd_import_model.h"
 
 #include <QDir>
 #include <QFileInfo>

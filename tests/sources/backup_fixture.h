@@ -9,12 +9,12 @@
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
-#include "velmo_mac_direct/library/album_derivation.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/sources/mac_library_package_service.h"
-#include "velmo_mac_direct/sources/mac_watched_folders.h"
+#include "velmo/library/album_derivation.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/library/music_library.h"
+#include "velmo/sources/mac_library_package_service.h"
+#include "velmo/sources/mac_watched_folders.h"
 
 #include <QDir>
 #include <QFile>

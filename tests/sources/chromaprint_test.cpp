@@ -1,7 +1,7 @@
 #include "tests/sources/source_fixtures.h"
 #include "tests/support/test_files.h"
 
-#include "velmo_mac_direct/sources/chromaprint.h"
+#include "velmo/sources/chromaprint.h"
 
 #include <chromaprint.h>
 

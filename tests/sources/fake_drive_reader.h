@@ -2,7 +2,7 @@
 
 // A CD drive for the tests: a table of contents and generated PCM, with
 // gates that keep the drive "answering" until the test lets go.
-#include "velmo_mac_direct/sources/cd_drive_reader.h"
+#include "velmo/sources/cd_drive_reader.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>

@@ -3,8 +3,8 @@
 #include "tests/sources/fake_drive_reader.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
-#include "velmo_mac_direct/sources/audio_cd.h"
-#include "velmo_mac_direct/sources/libcdio_drive_reader.h"
+#include "velmo/sources/audio_cd.h"
+#include "velmo/sources/libcdio_drive_reader.h"
 
 #include <QDir>
 #include <QtEndian>

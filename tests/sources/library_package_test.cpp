@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/sources/mac_library_package_service.h"
+#include "velmo/sources/mac_library_package_service.h"
 
 #include "platform/build_info.h"
 #include "platform/sha256.h"

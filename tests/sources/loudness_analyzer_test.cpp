@@ -1,7 +1,7 @@
 #include "tests/sources/source_fixtures.h"
 #include "tests/support/test_files.h"
 
-#include "velmo_mac_direct/sources/loudness_analyzer.h"
+#include "velmo/sources/loudness_analyzer.h"
 
 #include <QProcess>
 #include <QRegularExpression>

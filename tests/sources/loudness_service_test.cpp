@@ -5,9 +5,9 @@
 #include "platform/app_paths.h"
 #include "platform/json_coding.h"
 #include "platform/user_defaults.h"
-#include "velmo_mac_direct/library/track_reader.h"
-#include "velmo_mac_direct/sources/loudness_analyzer.h"
-#include "velmo_mac_direct/sources/loudness_service.h"
+#include "velmo/library/track_reader.h"
+#include "velmo/sources/loudness_analyzer.h"
+#include "velmo/sources/loudness_service.h"
 
 #include <QDir>
 #include <QElapsedTimer>

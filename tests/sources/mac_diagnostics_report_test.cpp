@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/sources/mac_diagnostics_report.h"
+#include "velmo/sources/mac_diagnostics_report.h"
 
 #include "platform/bookmark.h"
 #include "platform/online_features.h"
@@ -7,9 +7,9 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unwritable_folder.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/library/music_library.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/library/music_library.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "platform/bookmark.h"
 #include "tests/support/test_files.h"
-#include "velmo_mac_direct/sources/mac_playlist_file_service.h"
+#include "velmo/sources/mac_playlist_file_service.h"
 
 #include <QDir>
 #include <QElapsedTimer>

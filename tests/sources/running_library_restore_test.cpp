@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/sources/running_library_restore.h"
+#include "velmo/sources/running_library_restore.h"
 
 #include "platform/async.h"
 #include "tests/sources/backup_fixture.h"

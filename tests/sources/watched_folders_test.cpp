@@ -1,13 +1,13 @@
-#include "velmo_mac_direct/sources/mac_watched_folders.h"
+#include "velmo/sources/mac_watched_folders.h"
 
 #include "platform/bookmark.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/permission_override.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
-#include "velmo_mac_direct/library/import_file_lister.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
+#include "velmo/library/import_file_lister.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "velmo_mac_direct/sources/welcome_album.h"
+#include "velmo/sources/welcome_album.h"
 
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"

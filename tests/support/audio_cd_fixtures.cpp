@@ -1,8 +1,8 @@
 #include "tests/support/audio_cd_fixtures.h"
 
 #include "tests/support/test_files.h"
-#include "velmo_mac_direct/sources/aiff_writer.h"
-#include "velmo_mac_direct/sources/mac_audio_cd_import_model.h"
+#include "velmo/sources/aiff_writer.h"
+#include "velmo/sources/mac_audio_cd_import_model.h"
 
 #include <QDir>
 

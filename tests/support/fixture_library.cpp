@@ -1,7 +1,7 @@
 #include "tests/support/fixture_library.h"
 
 #include "tests/support/audio_fixtures.h"
-#include "velmo_mac_direct/library/mac_library.h"
+#include "velmo/library/mac_library.h"
 
 #include <QTest>
 

@@ -3,25 +3,25 @@
 #include "platform/audio/offline_audio_output.h"
 #include "platform/dnssd/dns_service_publisher.h"
 #include "platform/online_features.h"
-#include "velmo_mac_direct/applemusic/mac_apple_music_player.h"
-#include "velmo_mac_direct/browse/context_menus.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_panels.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/phonelink/mac_transfer_library_importer.h"
-#include "velmo_mac_direct/phonelink/mac_transfer_receiver.h"
-#include "velmo_mac_direct/playback/audio_engine.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playback/mac_playback_persistence.h"
-#include "velmo_mac_direct/playback/mac_playback_preferences_store.h"
-#include "velmo_mac_direct/playerviews/mac_player_inspector_panes.h"
-#include "velmo_mac_direct/playerviews/mac_player_window_state.h"
-#include "velmo_mac_direct/playerviews/now_playing_view_model.h"
-#include "velmo_mac_direct/playerviews/player_view_model.h"
-#include "velmo_mac_direct/shell/mac_navigation_requests.h"
-#include "velmo_mac_direct/sources/mac_watched_folders.h"
+#include "velmo/applemusic/mac_apple_music_player.h"
+#include "velmo/browse/context_menus.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/music_library.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_panels.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/navigation/mac_navigation_requests.h"
+#include "velmo/phonelink/mac_transfer_library_importer.h"
+#include "velmo/phonelink/mac_transfer_receiver.h"
+#include "velmo/playback/audio_engine.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playback/mac_playback_persistence.h"
+#include "velmo/playback/mac_playback_preferences_store.h"
+#include "velmo/playerviews/mac_player_inspector_panes.h"
+#include "velmo/playerviews/mac_player_window_state.h"
+#include "velmo/playerviews/now_playing_view_model.h"
+#include "velmo/playerviews/player_view_model.h"
+#include "velmo/sources/mac_watched_folders.h"
 
 namespace velmo::test {
 
@@ -45,9 +45,10 @@ struct MainWindowFixture::Services {
           player(std::make_unique<AudioEngine>(output), persistence, preferences),
           importer(library),
           receiver(importer, 0, QStringLiteral("Velmo"), 1 << 20, publisher),
-          menus(library, playlists, player, [] {
-              return AppearanceColor {QColor(0x3d, 0x7b, 0xf5), QColor(0x5a, 0x93, 0xff)};
-          }),
+          menus(library, playlists, player,
+              [] {
+                  return AppearanceColor {QColor(0x3d, 0x7b, 0xf5), QColor(0x5a, 0x93, 0xff)};
+              }),
           online(defaults)
     { }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmo_mac_direct/ai/ai_service.h"
+#include "velmo/ai/ai_service.h"
 
 #include <qcoro/qcorotimer.h>
 

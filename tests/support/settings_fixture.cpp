@@ -2,8 +2,8 @@
 
 #include "platform/next_emission.h"
 #include "platform/user_defaults.h"
-#include "velmo_mac_direct/phonelink/mac_remote_control_server.h"
-#include "velmo_mac_direct/playback/audio_engine.h"
+#include "velmo/phonelink/mac_remote_control_server.h"
+#include "velmo/playback/audio_engine.h"
 
 namespace velmo::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmo_mac_direct/detail/mac_album_companion_registry.h"
+#include "velmo/detail/mac_album_companion_registry.h"
 
 #include <QObject>
 #include <QPointer>

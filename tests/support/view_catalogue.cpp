@@ -10,44 +10,44 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/test_images.h"
-#include "velmo_mac_direct/ai/ai_service.h"
-#include "velmo_mac_direct/ai/mix_intent_request_center.h"
-#include "velmo_mac_direct/artists/artist_notes_service.h"
-#include "velmo_mac_direct/browse/artist_portrait_store.h"
-#include "velmo_mac_direct/browse/artwork_keys.h"
-#include "velmo_mac_direct/browse/artwork_tile_model.h"
-#include "velmo_mac_direct/browse/backdrop_artwork.h"
-#include "velmo_mac_direct/browse/context_menus.h"
-#include "velmo_mac_direct/browse/mac_artist_artwork.h"
-#include "velmo_mac_direct/browse/mac_artist_crop_analyzer.h"
-#include "velmo_mac_direct/browse/mac_smart_artist_backdrop.h"
-#include "velmo_mac_direct/browse/shelf_page_model.h"
-#include "velmo_mac_direct/detail/about_companion.h"
-#include "velmo_mac_direct/detail/detail_companions.h"
-#include "velmo_mac_direct/detail/mac_album_companion_registry.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_panels.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/online/artwork_service.h"
-#include "velmo_mac_direct/online/lyrics_service.h"
-#include "velmo_mac_direct/online/music_brainz_request_gate.h"
-#include "velmo_mac_direct/online/online_endpoints.h"
-#include "velmo_mac_direct/playback/desktop_player.h"
-#include "velmo_mac_direct/playerviews/mini_player_view_model.h"
-#include "velmo_mac_direct/playerviews/now_playing_view_model.h"
-#include "velmo_mac_direct/playerviews/player_view_model.h"
-#include "velmo_mac_direct/playerviews/sharing_picker.h"
-#include "velmo_mac_direct/radio/sonic_service.h"
-#include "velmo_mac_direct/settings/mac_settings_host.h"
-#include "velmo_mac_direct/shell/gallery_model.h"
-#include "velmo_mac_direct/shell/mac_accent.h"
-#include "velmo_mac_direct/tools/album_grouping_model.h"
-#include "velmo_mac_direct/tools/artwork_search_sheet_model.h"
-#include "velmo_mac_direct/tools/remote_image_provider.h"
-#include "velmo_mac_direct/tools/track_details_model.h"
-#include "velmo_mac_direct/tools/track_library_tools_model.h"
+#include "velmo/ai/ai_service.h"
+#include "velmo/ai/mix_intent_request_center.h"
+#include "velmo/artists/artist_notes_service.h"
+#include "velmo/browse/artist_portrait_store.h"
+#include "velmo/browse/artwork_keys.h"
+#include "velmo/browse/artwork_tile_model.h"
+#include "velmo/browse/backdrop_artwork.h"
+#include "velmo/browse/context_menus.h"
+#include "velmo/browse/mac_artist_artwork.h"
+#include "velmo/browse/mac_artist_crop_analyzer.h"
+#include "velmo/browse/mac_smart_artist_backdrop.h"
+#include "velmo/browse/shelf_page_model.h"
+#include "velmo/design/gallery_model.h"
+#include "velmo/design/mac_accent.h"
+#include "velmo/detail/about_companion.h"
+#include "velmo/detail/detail_companions.h"
+#include "velmo/detail/mac_album_companion_registry.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/music_library.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_panels.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/online/artwork_service.h"
+#include "velmo/online/lyrics_service.h"
+#include "velmo/online/music_brainz_request_gate.h"
+#include "velmo/online/online_endpoints.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playerviews/mini_player_view_model.h"
+#include "velmo/playerviews/now_playing_view_model.h"
+#include "velmo/playerviews/player_view_model.h"
+#include "velmo/playerviews/sharing_picker.h"
+#include "velmo/radio/sonic_service.h"
+#include "velmo/settings/mac_settings_host.h"
+#include "velmo/tools/album_grouping_model.h"
+#include "velmo/tools/artwork_search_sheet_model.h"
+#include "velmo/tools/remote_image_provider.h"
+#include "velmo/tools/track_details_model.h"
+#include "velmo/tools/track_library_tools_model.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -62,7 +62,8 @@
 #include <algorithm>
 
 // The views' modules, kept by the static linker.
-Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SourcesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
@@ -98,7 +99,7 @@ QUrl moduleFile(const char *module, const char *file)
 // The main window over its model; `arrange` puts the model in the state shown.
 ViewEntry mainWindow(const char *name, std::function<void(MainWindowFixture &, MacLibrary &)> arrange)
 {
-    return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
+    return {QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {},
         [arrange](ViewServices &services, QObject &owner) {
             auto *fixture
                 = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
@@ -113,7 +114,7 @@ struct OfflineCompanions : QObject {
         : QObject(parent),
           online(defaults),
           session(online, clock),
-          lyrics(session, OnlineEndpoints::ofBuild()),
+          lyrics(session, OnlineEndpoints({})),
           defaults(defaults)
     {
         online.setEnabled(false);
@@ -151,8 +152,8 @@ struct OfflineCompanions : QObject {
 // second track a favourite, its first playing.
 ViewEntry albumPage(const char *name)
 {
-    return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
-        [](ViewServices &services, QObject &owner) {
+    return {
+        QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {}, [](ViewServices &services, QObject &owner) {
             auto *companions = new OfflineCompanions(services.defaults, &owner);
             companions->artworkCache = &services.artworkCache;
             MainWindowFixtureOptions options;
@@ -171,7 +172,7 @@ ViewEntry albumPage(const char *name)
 // playlist without songs.
 ViewEntry playlistPage(const char *name, bool empty = false)
 {
-    return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
+    return {QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {},
         [empty](ViewServices &services, QObject &owner) {
             auto *fixture
                 = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
@@ -239,7 +240,7 @@ public:
 // biography from sample notes.
 ViewEntry artistDetailPage(const char *name, bool notes)
 {
-    return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
+    return {QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {},
         [notes](ViewServices &services, QObject &owner) {
             struct Held : QObject {
                 using QObject::QObject;
@@ -334,8 +335,8 @@ ViewEntry settingsWithLastFM(const char *name, QHash<QString, QString> items, in
 // fixture's services.
 ViewEntry mainWindowWithSettings(const char *name)
 {
-    return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
-        [](ViewServices &services, QObject &owner) {
+    return {
+        QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {}, [](ViewServices &services, QObject &owner) {
             auto *fixture
                 = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
             auto *settings = new SettingsFixture(services.defaults, services.theme, &owner, &services.library);
@@ -360,7 +361,7 @@ public:
 // `arrange` puts the fixture in the state shown.
 ViewEntry mainWindowSheet(const char *name, bool mixRequest, std::function<void(MainWindowFixture &)> arrange)
 {
-    return {QString::fromLatin1(name), moduleFile("Shell", "Main.qml"), true, {},
+    return {QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {},
         [mixRequest, arrange](ViewServices &services, QObject &owner) {
             auto *center = mixRequest ? new OpenMixRequest(&owner) : nullptr;
             auto *fixture = new MainWindowFixture(
@@ -449,7 +450,7 @@ ViewEntry shareComposer(const char *name, bool album)
 // first album from its second song, paused at 1:05, its song a favourite.
 ViewEntry nowPlaying(const char *name, bool playing)
 {
-    return {QString::fromLatin1(name), moduleFile("Shell", "NowPlayingWindow.qml"), true, {},
+    return {QString::fromLatin1(name), moduleFile("App", "NowPlayingWindow.qml"), true, {},
         [playing](ViewServices &services, QObject &owner) {
             auto *fixture
                 = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
@@ -471,7 +472,7 @@ ViewEntry nowPlaying(const char *name, bool playing)
 // favourite.
 ViewEntry miniPlayer(const char *name, bool playing)
 {
-    return {QString::fromLatin1(name), moduleFile("Shell", "MiniPlayerWindow.qml"), true, {},
+    return {QString::fromLatin1(name), moduleFile("App", "MiniPlayerWindow.qml"), true, {},
         [playing](ViewServices &services, QObject &owner) {
             auto *fixture
                 = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
@@ -583,7 +584,7 @@ struct ArtworkSearchCatalogue : QObject {
           session(online, clock),
           endpoints({server.baseUrl().toString() + QLatin1Char('/'), server.baseUrl().toString(),
               server.baseUrl().toString(), server.baseUrl().toString(), server.baseUrl().toString(),
-              server.baseUrl().host(), QStringLiteral("snapshot@velmo.invalid")}),
+              server.baseUrl().host(), QStringLiteral("snapshot@velmo.invalid"), server.baseUrl().toString()}),
           gate(session),
           client(session, endpoints, gate)
     {
@@ -754,8 +755,8 @@ QVariantMap libraryInfoWindow(ViewServices &services, QObject &owner)
 const std::vector<ViewEntry> &viewCatalogue()
 {
     static const std::vector<ViewEntry> catalogue {
-        {QStringLiteral("main"), moduleFile("Shell", "Main.qml"), true, {}, {}},
-        {QStringLiteral("gallery"), moduleFile("Shell", "Gallery.qml"), false, {1180, 760},
+        {QStringLiteral("main"), moduleFile("App", "Main.qml"), true, {}, {}},
+        {QStringLiteral("gallery"), moduleFile("Design", "Gallery.qml"), false, {1180, 760},
             [](ViewServices &, QObject &owner) {
                 return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(new GalleryModel(&owner))}};
             }},

@@ -3,8 +3,8 @@
 // unselected track, and what typing lists and enables.
 #include "tests/support/temp_home.h"
 #include "tests/tools/tool_world.h"
-#include "velmo_mac_direct/library/album_derivation.h"
-#include "velmo_mac_direct/tools/album_grouping_model.h"
+#include "velmo/library/album_derivation.h"
+#include "velmo/tools/album_grouping_model.h"
 
 using namespace velmo;
 

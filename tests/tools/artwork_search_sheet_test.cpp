@@ -14,18 +14,18 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_images.h"
 #include "tests/support/view_harness.h"
-#include "velmo_mac_direct/browse/album_menu_model.h"
-#include "velmo_mac_direct/browse/context_menus.h"
-#include "velmo_mac_direct/detail/mac_album_detail_model.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/mainwindow/main_window_model.h"
-#include "velmo_mac_direct/mainwindow/main_window_view.h"
-#include "velmo_mac_direct/online/artwork_service.h"
-#include "velmo_mac_direct/online/music_brainz_request_gate.h"
-#include "velmo_mac_direct/online/online_endpoints.h"
-#include "velmo_mac_direct/tools/artwork_search_sheet_model.h"
-#include "velmo_mac_direct/tools/artwork_search_sheet_presenter.h"
-#include "velmo_mac_direct/tools/remote_image_provider.h"
+#include "velmo/browse/album_menu_model.h"
+#include "velmo/browse/context_menus.h"
+#include "velmo/detail/mac_album_detail_model.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/online/artwork_service.h"
+#include "velmo/online/music_brainz_request_gate.h"
+#include "velmo/online/online_endpoints.h"
+#include "velmo/tools/artwork_search_sheet_model.h"
+#include "velmo/tools/artwork_search_sheet_presenter.h"
+#include "velmo/tools/remote_image_provider.h"
 
 #include <QMutex>
 #include <QProcess>
@@ -47,7 +47,7 @@ using test::RecordedRequest;
 
 namespace {
 
-const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/Main.qml"));
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
 const QByteArray kThumbPath = "/img/Mix/200x200bb.jpg";
 const QByteArray kFullPath = "/img/Mix/600x600bb.jpg";
 constexpr int kWait = 10'000;

@@ -1,6 +1,6 @@
 // The web-picture provider's addresses and its decode at the size shown.
 #include "tests/support/test_images.h"
-#include "velmo_mac_direct/tools/remote_image_provider.h"
+#include "velmo/tools/remote_image_provider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The chosen-cover normaliser on real encoded images: the centred square,
 // the bound, no upscaling, the 64-pixel floor and undecodable bytes.
 #include "tests/support/test_images.h"
-#include "velmo_mac_direct/tools/square_artwork_jpeg.h"
+#include "velmo/tools/square_artwork_jpeg.h"
 
 #include <QBuffer>
 #include <QImageReader>

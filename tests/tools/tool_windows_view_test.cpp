@@ -9,15 +9,15 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "tests/tools/tool_world.h"
-#include "velmo_mac_direct/browse/track_menu_model.h"
-#include "velmo_mac_direct/library/album_derivation.h"
-#include "velmo_mac_direct/tools/album_grouping_model.h"
-#include "velmo_mac_direct/tools/mac_album_grouping_window_controller.h"
-#include "velmo_mac_direct/tools/mac_track_details_window_controller.h"
-#include "velmo_mac_direct/tools/track_details_model.h"
-#include "velmo_mac_direct/tools/mac_track_library_tools_window_controller.h"
-#include "velmo_mac_direct/tools/track_library_tools_model.h"
-#include "velmo_mac_direct/tools/track_window_registry.h"
+#include "velmo/browse/track_menu_model.h"
+#include "velmo/library/album_derivation.h"
+#include "velmo/tools/album_grouping_model.h"
+#include "velmo/tools/mac_album_grouping_window_controller.h"
+#include "velmo/tools/mac_track_details_window_controller.h"
+#include "velmo/tools/mac_track_library_tools_window_controller.h"
+#include "velmo/tools/track_details_model.h"
+#include "velmo/tools/track_library_tools_model.h"
+#include "velmo/tools/track_window_registry.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -274,8 +274,8 @@ TEST_F(ToolWindowsViewTest, OneLibraryInfoWindowPerTrack)
 
     QObject owner;
     auto *info = new TrackLibraryToolsModel(shore, world.services, &owner);
-    ASSERT_TRUE(harness.loadUrl(QUrl("qrc:/qt/qml/Velmo/Tools/MacTrackLibraryToolsWindow.qml"),
-        {{"model", QVariant::fromValue(info)}}, true));
+    ASSERT_TRUE(harness.loadUrl(
+        QUrl("qrc:/qt/qml/Velmo/Tools/MacTrackLibraryToolsWindow.qml"), {{"model", QVariant::fromValue(info)}}, true));
     EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
         << harness.controlsWithoutAccessibleName().join(", ").toStdString();
     delete harness.window();

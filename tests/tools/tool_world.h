@@ -4,12 +4,12 @@
 #include "platform/user_defaults.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/scripted_credit_lookup.h"
-#include "velmo_mac_direct/ai/ai_service.h"
-#include "velmo_mac_direct/library/mac_library.h"
-#include "velmo_mac_direct/library/mac_library_store.h"
-#include "velmo_mac_direct/library/music_library.h"
-#include "velmo_mac_direct/radio/sonic_service.h"
-#include "velmo_mac_direct/tools/tool_window_services.h"
+#include "velmo/ai/ai_service.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/library/music_library.h"
+#include "velmo/radio/sonic_service.h"
+#include "velmo/tools/tool_window_services.h"
 
 #include <qcoro/qcorotimer.h>
 

@@ -7,7 +7,7 @@
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/tools/tool_world.h"
-#include "velmo_mac_direct/tools/track_details_model.h"
+#include "velmo/tools/track_details_model.h"
 
 #include <memory>
 

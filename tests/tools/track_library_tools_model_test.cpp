@@ -12,13 +12,13 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_images.h"
 #include "tests/tools/tool_world.h"
-#include "velmo_mac_direct/library/album_derivation.h"
-#include "velmo_mac_direct/online/artwork_service.h"
-#include "velmo_mac_direct/online/lyrics_service.h"
-#include "velmo_mac_direct/online/music_brainz_request_gate.h"
-#include "velmo_mac_direct/online/online_endpoints.h"
-#include "velmo_mac_direct/sources/acoustid.h"
-#include "velmo_mac_direct/tools/track_library_tools_model.h"
+#include "velmo/library/album_derivation.h"
+#include "velmo/online/artwork_service.h"
+#include "velmo/online/lyrics_service.h"
+#include "velmo/online/music_brainz_request_gate.h"
+#include "velmo/online/online_endpoints.h"
+#include "velmo/sources/acoustid.h"
+#include "velmo/tools/track_library_tools_model.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -37,7 +37,7 @@ OnlineEndpoints endpointsAt(const QUrl &base)
 {
     const QString text = base.toString(QUrl::StripTrailingSlash);
     return OnlineEndpoints(
-        {text + QLatin1Char('/'), text, text, text, text, base.host(), QStringLiteral("tests@velmo.invalid")});
+        {text + QLatin1Char('/'), text, text, text, text, base.host(), QStringLiteral("tests@velmo.invalid"), text});
 }
 
 constexpr int kWait = 20000;

@@ -1,5 +1,5 @@
 import QtQuick
-import Velmo.Shell
+import Velmo.Design
 import Velmo.Browse
 
 // An artist page's top: the wide photo framed on its subject, and the round

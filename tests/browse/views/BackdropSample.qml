@@ -1,5 +1,5 @@
 import QtQuick
-import Velmo.Shell
+import Velmo.Design
 import Velmo.Browse
 
 // A page backdrop over a click target, under a page header: clicks go

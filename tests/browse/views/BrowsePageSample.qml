@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Velmo.Shell
+import Velmo.Design
 import Velmo.Browse
 
 // A library page as the window will show it: covers in a grid under the

@@ -1,5 +1,5 @@
 import QtQuick
-import Velmo.Shell
+import Velmo.Design
 import Velmo.Browse
 
 // The album menu of the library's first album, open over the window's

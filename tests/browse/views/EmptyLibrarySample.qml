@@ -1,5 +1,5 @@
 import QtQuick
-import Velmo.Shell
+import Velmo.Design
 import Velmo.Browse
 
 // The empty library over the window's field; "Add Music" counts its runs.

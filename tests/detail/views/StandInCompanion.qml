@@ -1,5 +1,5 @@
 import QtQuick
-import Velmo.Shell
+import Velmo.Design
 
 // A companion of the tests: what it was made for, and its serial number.
 Item {

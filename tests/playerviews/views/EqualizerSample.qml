@@ -1,5 +1,5 @@
 import QtQuick
-import Velmo.Shell
+import Velmo.Design
 import Velmo.PlayerViews
 
 // The equalizer pulse: moving, paused, hidden in its place, and no bars.

@@ -1,5 +1,5 @@
 import QtQuick
-import Velmo.Shell
+import Velmo.Design
 import Velmo.PlayerViews
 
 // The player bar at the foot of the window's field, Up Next open when asked.

@@ -1,5 +1,5 @@
 import QtQuick
-import Velmo.Shell
+import Velmo.Design
 import Velmo.PlayerViews
 
 // The share sheet open over the window's field.

@@ -1,0 +1,522 @@
+#include "platform/json_coding.h"
+#include "platform/online_features.h"
+#include "platform/user_defaults.h"
+#include "tests/library/library_fixtures.h"
+#include "tests/support/audio_fixtures.h"
+#include "tests/support/mpris_client.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/test_files.h"
+#include "velmo/app/mac_app_bus.h"
+#include "velmo/app/mac_app_services.h"
+#include "velmo/library/content_hash.h"
+#include "velmo/library/mac_library_store.h"
+#include "velmo/library/track.h"
+#include "velmo/library/track_reader.h"
+#include "velmo/playback/mac_playback_persistence.h"
+#include "velmo/sources/welcome_album.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
+
+using namespace velmo;
+
+class ApplicationTest : public velmo::test::TempHomeTest {
+protected:
+    // Every launch has online features off: its cover and metadata look-ups
+    // would reach the real services. The welcome album counts as seeded, so
+    // that each test starts over the library it makes.
+    void SetUp() override
+    {
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        defaults.set(OnlineFeatures::kEnabledKey, false);
+        defaults.set(MacAppServices::kWelcomeAlbumSeededKey, true);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+
+    // Starts the application offscreen, lets it run (`whileRunning` is
+    // called then), then asks it to quit: status 0 means its event loop was
+    // reached, after the start-up work.
+    void runApplicationOnce(const QProcessEnvironment &extra = {}, const std::function<void()> &whileRunning = {},
+        const QString &binary = QStringLiteral(VELMO_APP_BINARY))
+    {
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(extra);
+        app.setProcessEnvironment(environment);
+        app.start(binary, {});
+        ASSERT_TRUE(app.waitForStarted());
+        EXPECT_FALSE(app.waitForFinished(1500)) << app.readAllStandardError().toStdString();
+        ASSERT_EQ(app.state(), QProcess::Running);
+        // On a busy machine the start-up may not have set up its handler yet,
+        // and an uncaught SIGTERM ends the process instead of asking it to quit.
+        ASSERT_TRUE(catchesSigterm(app.processId(), QDeadlineTimer(30000)));
+        if (whileRunning)
+            whileRunning();
+        ::kill(pid_t(app.processId()), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(10000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    }
+
+    // Waits until the process has a handler for SIGTERM, as /proc tells it;
+    // false when the deadline passes first.
+    static bool catchesSigterm(qint64 pid, QDeadlineTimer deadline)
+    {
+        do {
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : status.readAll().split('\n')) {
+                    bool ok = false;
+                    const quint64 caught = line.startsWith("SigCgt:") ? line.mid(7).trimmed().toULongLong(&ok, 16) : 0;
+                    if (ok && (caught & (quint64(1) << (SIGTERM - 1))))
+                        return true;
+                }
+            }
+            QThread::msleep(10);
+        } while (!deadline.hasExpired());
+        return false;
+    }
+
+    // The library folder the application uses under this test's data home.
+    QString libraryFolder() const { return QDir(home.dataHome()).filePath(QStringLiteral("app.velmo.mac")); }
+};
+
+// The application starts, shows its window and leaves with status 0 when the
+// session asks it to quit.
+TEST_F(ApplicationTest, StartsAndQuitsCleanly)
+{
+    runApplicationOnce();
+}
+
+// A first start in an empty home copies the welcome album that the build
+// made into the library folder, whole and with its cover, and imports it;
+// the next start copies and imports nothing, even a track deleted since.
+TEST_F(ApplicationTest, AFirstStartSeedsTheWelcomeAlbumOnce)
+{
+    {
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        defaults.remove(MacAppServices::kWelcomeAlbumSeededKey);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const QString resources = QStringLiteral(VELMO_BINARY_DIR "/share/velmo");
+    QStringList shipped = bundledWelcomeTrackURLs(resources);
+    shipped.sort();
+    ASSERT_EQ(shipped.size(), 3);
+    const QString cover = QDir(resources).filePath(WelcomeAlbum::title() + QStringLiteral(".jpg"));
+    ASSERT_TRUE(QFile::exists(cover));
+    MacLibraryStore store(libraryFolder());
+    const auto libraryTracks = [&store] {
+        const auto decoded = store.decodeIndex(test::readFile(store.indexPath()), true);
+        return decoded ? decoded->records : QList<MacTrack>();
+    };
+
+    runApplicationOnce({}, [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return libraryTracks().size() == 3; }, 30000)); });
+    const QDir album(QDir(libraryFolder()).filePath(QStringLiteral("Bundled Music/") + WelcomeAlbum::title()));
+    EXPECT_EQ(album.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        QStringList({"folder.jpg", "welcome-1.m4a", "welcome-2.m4a", "welcome-3.m4a"}));
+    for (const QString &track : std::as_const(shipped))
+        EXPECT_EQ(test::readFile(album.filePath(QFileInfo(track).fileName())), test::readFile(track))
+            << track.toStdString();
+    EXPECT_EQ(test::readFile(album.filePath(QStringLiteral("folder.jpg"))), test::readFile(cover));
+    const QList<MacTrack> imported = libraryTracks();
+    for (const MacTrack &track : imported) {
+        EXPECT_EQ(track.descriptor.album, WelcomeAlbum::title());
+        EXPECT_EQ(track.descriptor.artist, QStringLiteral("Velmo"));
+        EXPECT_TRUE(track.artworkData);
+    }
+    EXPECT_EQ(UserDefaults(UserDefaults::standardFilePath()).boolValue(MacAppServices::kWelcomeAlbumSeededKey), true);
+
+    ASSERT_TRUE(QFile::remove(album.filePath(QStringLiteral("welcome-2.m4a"))));
+    runApplicationOnce();
+    EXPECT_FALSE(album.exists(QStringLiteral("welcome-2.m4a")));
+    EXPECT_EQ(libraryTracks(), imported);
+}
+
+// Good, damaged and foreign library folders: the application loads each at
+// start and, since none needs rewriting, touches none of their files.
+TEST_F(ApplicationTest, StartingLeavesEveryLibraryFolderAsItWas)
+{
+    const QList<MacTrack> tracks {test::makeTrack(1, QStringLiteral("A"), QStringLiteral("X"), test::makeCover(1)),
+        test::makeTrack(2, QStringLiteral("A"), QStringLiteral("X"), test::makeCover(1))};
+    const std::vector<std::pair<const char *, std::function<void(MacLibraryStore &)>>> fixtures {
+        {"good", [](MacLibraryStore &) {}},
+        {"foreign schema",
+            [](MacLibraryStore &store) {
+                QJsonObject document = QJsonDocument::fromJson(test::readFile(store.indexPath())).object();
+                document.insert(QStringLiteral("schemaVersion"), 4);
+                test::writeFile(store.indexPath(), QJsonDocument(document).toJson());
+            }},
+        {"truncated, no backup",
+            [](MacLibraryStore &store) {
+                test::writeFile(store.indexPath(), test::readFile(store.indexPath()).left(100));
+                QFile::remove(store.backupPath());
+            }},
+        {"cover missing from both documents",
+            [](MacLibraryStore &store) { QFile::remove(store.coverPath(sha256HexOfData(test::makeCover(1)))); }},
+    };
+    for (const auto &[name, damage] : fixtures) {
+        SCOPED_TRACE(name);
+        MacLibraryStore store(libraryFolder());
+        ASSERT_TRUE(store.save(tracks));
+        ASSERT_TRUE(store.save(tracks));
+        test::writeFile(QDir(libraryFolder()).filePath(QStringLiteral("favorites-v1.json")), "[\"x\"]");
+        damage(store);
+        const auto before = test::folderDigests(libraryFolder());
+        runApplicationOnce();
+        EXPECT_EQ(test::folderDigests(libraryFolder()), before);
+        QDir(libraryFolder()).removeRecursively();
+    }
+}
+
+// An index of the older schema is rewritten at start, which shows the
+// application loaded the library of its data home.
+TEST_F(ApplicationTest, StartingRewritesAnOlderIndexInTheDataHome)
+{
+    const QByteArray older = QJsonDocument(QJsonObject {{QStringLiteral("schemaVersion"), 2},
+                                               {QStringLiteral("records"), QJsonArray {test::makeTrack(1).toJson()}}})
+                                 .toJson();
+    MacLibraryStore store(libraryFolder());
+    test::writeFile(store.indexPath(), older);
+    runApplicationOnce();
+    EXPECT_EQ(test::readFile(store.backupPath()), older);
+    EXPECT_EQ(MacLibraryStore::peekSchemaVersion(test::readFile(store.indexPath())), 3);
+}
+
+// The background pass measures the library's tracks and stores their gains.
+TEST_F(ApplicationTest, StartingMeasuresTheLoudnessOfTheLibrary)
+{
+    const QString path = home.filePath(QStringLiteral("music/tone.wav"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(QFile::copy(test::makeMedia(QStringLiteral("tone-3s.wav"), test::sineInput(3 * 44100)), path));
+    const std::optional<MacTrack> track = TrackReader::read(path, false);
+    ASSERT_TRUE(track);
+    ASSERT_TRUE(MacLibraryStore(libraryFolder()).save({*track}));
+    const QString gains = QDir(libraryFolder()).filePath(QStringLiteral("loudness.json"));
+    runApplicationOnce({}, [&] {
+        for (QDeadlineTimer deadline(60000); !QFile::exists(gains) && !deadline.hasExpired();)
+            QThread::msleep(50);
+    });
+    const QJsonObject stored = QJsonDocument::fromJson(test::readFile(gains)).object();
+    EXPECT_EQ(stored.keys(), QStringList {Json::uuidText(Track::stableUUID(track->libraryID))});
+}
+
+// With no sound server to be had, the application still starts, puts the
+// saved session back against its library (writing it back, or deleting it
+// when none of its tracks is left) and quits cleanly.
+TEST_F(ApplicationTest, StartingRestoresThePlaybackSessionWithoutASoundServer)
+{
+    const QList<MacTrack> tracks {test::makeTrack(1), test::makeTrack(2)};
+    MacLibraryStore store(libraryFolder());
+    ASSERT_TRUE(store.save(tracks));
+    QProcessEnvironment noSoundServer;
+    noSoundServer.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/velmo-no-server"));
+
+    struct Case {
+        const char *name;
+        QString currentTrackID;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"its tracks are in the library", tracks[1].libraryID, true},
+        {"its tracks are gone", QStringLiteral("gone"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MacPlaybackSession session;
+        session.queueIDs = {c.currentTrackID};
+        session.currentTrackID = c.currentTrackID;
+        session.elapsed = 5;
+        session.duration = 100;
+        session.savedAt = Date::fromReference(60);
+        {
+            UserDefaults defaults(UserDefaults::standardFilePath());
+            MacPlaybackPersistence(defaults).saveSession(session);
+            ASSERT_TRUE(defaults.synchronize());
+        }
+        runApplicationOnce(noSoundServer);
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        const std::optional<MacPlaybackSession> restored = MacPlaybackPersistence(defaults).load().session;
+        ASSERT_EQ(restored.has_value(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(restored->currentTrackID, c.currentTrackID);
+            EXPECT_EQ(restored->elapsed, 5);
+            EXPECT_GT(restored->savedAt, session.savedAt); // written back at start
+        }
+    }
+}
+
+// On the session bus as a media player: the restored track waits, paused,
+// and media controls see it; the name goes when the application quits.
+TEST_F(ApplicationTest, PublishesItselfAsAMediaPlayer)
+{
+    const QList<MacTrack> tracks {test::makeTrack(1), test::makeTrack(2)};
+    MacLibraryStore store(libraryFolder());
+    ASSERT_TRUE(store.save(tracks));
+    {
+        MacPlaybackSession session;
+        session.queueIDs = {tracks[0].libraryID, tracks[1].libraryID};
+        session.currentTrackID = tracks[1].libraryID;
+        session.elapsed = 5;
+        session.duration = 100;
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        MacPlaybackPersistence(defaults).saveSession(session);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    test::MprisClient client(QStringLiteral("org.mpris.MediaPlayer2.velmo"));
+    ASSERT_FALSE(client.hasOwner());
+
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(VELMO_APP_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&client] { return client.hasOwner(); }, 20000))
+        << app.readAllStandardError().toStdString();
+
+    const auto playerctl = [](const QStringList &arguments) {
+        return test::MprisClient::playerctl(QStringList {"--player=velmo"} + arguments).output;
+    };
+    EXPECT_EQ(playerctl({"status"}), QStringLiteral("Paused"));
+    EXPECT_EQ(playerctl({"metadata", "--format", "{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}|{{mpris:length}}"}),
+        QStringLiteral("Song 2|Night Owls|Blue Hour|202000000"));
+    EXPECT_EQ(client.property(QStringLiteral("Identity"), test::MprisClient::kRootInterface), QStringLiteral("Velmo"));
+
+    ASSERT_TRUE(catchesSigterm(app.processId(), QDeadlineTimer(30000)));
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    EXPECT_FALSE(client.hasOwner());
+}
+
+// Without a session bus there are no media controls, and nothing else is
+// missing.
+TEST_F(ApplicationTest, StartsWithoutASessionBus)
+{
+    QProcessEnvironment noBus;
+    noBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/velmo-no-bus"));
+    runApplicationOnce(noBus);
+}
+
+// With remote control left on, the started application serves it on port 8081
+// (in the test environment's private network) and wants the code; left off,
+// or never set, the port stays closed.
+TEST_F(ApplicationTest, ServesRemoteControlWhenLeftOn)
+{
+    const auto answerOf = [] {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"),
+            {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                QStringLiteral("%{http_code}"), QStringLiteral("http://127.0.0.1:8081/v1/remote/state")});
+        return curl.waitForFinished(10000) ? curl.readAllStandardOutput() : QByteArray();
+    };
+    for (const std::optional<bool> enabled :
+        {std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>()}) {
+        SCOPED_TRACE(enabled ? (*enabled ? "on" : "off") : "never set");
+        {
+            UserDefaults defaults(UserDefaults::standardFilePath());
+            if (enabled)
+                defaults.set(QStringLiteral("mac.remoteControl.enabled"), *enabled);
+            else
+                defaults.remove(QStringLiteral("mac.remoteControl.enabled"));
+            ASSERT_TRUE(defaults.synchronize());
+        }
+        const QByteArray expected = enabled.value_or(false) ? "401" : "000";
+        QByteArray answer;
+        runApplicationOnce({}, [&] {
+            // Start-up may still be under way: wait for the answer expected.
+            (void)QTest::qWaitFor(
+                [&] {
+                    answer = answerOf();
+                    return answer == expected;
+                },
+                20000);
+        });
+        EXPECT_EQ(answer, expected);
+    }
+}
+
+namespace {
+
+// Stands in for a running Velmo on the bus: notes what it is asked.
+class RecordingInstance : public MacAppBusTarget {
+public:
+    QStringList calls;
+
+    void activate() override { calls << QStringLiteral("Activate"); }
+    void openURL(const QString &link) override { calls << QStringLiteral("OpenURL ") + link; }
+    std::optional<MacIntentError> runIntent(const QString &name) override
+    {
+        calls << name;
+        return MacIntentError::emptyLibrary();
+    }
+};
+
+struct Launch {
+    int exitCode = -1;
+    QString errors;
+};
+
+// Runs the binary to its end while this process's event loop serves the bus.
+Launch launch(const QStringList &arguments)
+{
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(VELMO_APP_BINARY), arguments);
+    EXPECT_TRUE(app.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&app] { return app.state() == QProcess::NotRunning; }, 30000));
+    return {
+        app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1, QString::fromUtf8(app.readAllStandardError())};
+}
+
+QStringList mprisPlayers()
+{
+    QStringList players;
+    for (const QString &name : QDBusConnection::sessionBus().interface()->registeredServiceNames().value()) {
+        if (name.startsWith(QLatin1String("org.mpris.MediaPlayer2.")))
+            players << name;
+    }
+    return players;
+}
+
+} // namespace
+
+// A later launch hands its request to the instance owning the name and ends:
+// a link as the exact text, nothing as Activate, an intent's failure as
+// status 1 with its text.
+TEST_F(ApplicationTest, ALaterLaunchHandsItsRequestToTheFirst)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    RecordingInstance instance;
+    MacAppBus object(instance);
+    ASSERT_TRUE(object.registerOn(bus));
+    ASSERT_TRUE(bus.registerService(QString::fromLatin1(kAppBusName)));
+
+    const Launch link = launch({QStringLiteral("velmox://Search/%C3%A4")});
+    EXPECT_EQ(link.exitCode, 0) << link.errors.toStdString();
+    const Launch plain = launch({});
+    EXPECT_EQ(plain.exitCode, 0) << plain.errors.toStdString();
+    const Launch intent = launch({QStringLiteral("--intent=ShuffleLibrary")});
+    EXPECT_EQ(intent.exitCode, 1);
+    EXPECT_EQ(intent.errors.trimmed(), QStringLiteral("Your Velmo library is empty. Add music first."));
+    const Launch unknown = launch({QStringLiteral("--intent=Format")});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(instance.calls, QStringList({"OpenURL velmox://Search/%C3%A4", "Activate", "ShuffleLibrary"}));
+    bus.unregisterService(QString::fromLatin1(kAppBusName));
+}
+
+// The real application: a second launch ends with 0 and leaves one player on
+// the bus; ShuffleLibrary over the bus fails on an empty library with its
+// error and plays a library of three files.
+TEST_F(ApplicationTest, OneInstanceShufflesTheLibraryOverTheBus)
+{
+    const auto shuffle = [] {
+        QProcess gdbus;
+        gdbus.start(QStringLiteral("gdbus"),
+            {"call", "--session", "--dest", "app.velmo.mac", "--object-path", "/app/velmo/mac", "--method",
+                "app.velmo.mac.Intents.ShuffleLibrary"});
+        EXPECT_TRUE(gdbus.waitForFinished(30000));
+        return std::pair {gdbus.exitCode(), QString::fromUtf8(gdbus.readAllStandardError())};
+    };
+    const auto waitForName = [] {
+        return QTest::qWaitFor(
+            [] {
+                return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("app.velmo.mac"))
+                    && !mprisPlayers().isEmpty();
+            },
+            30000);
+    };
+
+    // Empty library.
+    runApplicationOnce({}, [&] {
+        ASSERT_TRUE(waitForName());
+        const Launch second = launch({});
+        EXPECT_EQ(second.exitCode, 0) << second.errors.toStdString();
+        EXPECT_EQ(mprisPlayers().size(), 1) << mprisPlayers().join(QLatin1Char(' ')).toStdString();
+        const auto [status, errors] = shuffle();
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(errors.contains(QLatin1String("app.velmo.mac.Error.EmptyLibrary"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String("Your Velmo library is empty. Add music first.")))
+            << errors.toStdString();
+    });
+
+    QList<MacTrack> tracks;
+    for (int number = 1; number <= 3; ++number) {
+        const QString path = home.filePath(QStringLiteral("music/tone-%1.wav").arg(number));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(QFile::copy(test::makeMedia(QStringLiteral("tone-20s.wav"), test::sineInput(20 * 44100)), path));
+        const std::optional<MacTrack> track = TrackReader::read(path, false);
+        ASSERT_TRUE(track);
+        tracks << *track;
+    }
+    ASSERT_TRUE(MacLibraryStore(libraryFolder()).save(tracks));
+    runApplicationOnce({}, [&] {
+        ASSERT_TRUE(waitForName());
+        const auto [status, errors] = shuffle();
+        EXPECT_EQ(status, 0) << errors.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] {
+                return test::MprisClient::playerctl({"--player=velmo", "status"}).output == "Playing";
+            },
+            10000));
+    });
+}
+
+// `cmake --install` puts the binary, the icon, a valid desktop entry with
+// the link handler and the intents' actions, and the welcome album, which
+// the installed binary finds.
+TEST_F(ApplicationTest, InstallsTheBinaryTheIconADesktopEntryAndTheWelcomeAlbum)
+{
+    const QString prefix = home.filePath(QStringLiteral("prefix"));
+    QProcess install;
+    install.start(QStringLiteral("cmake"), {"--install", QStringLiteral(VELMO_BINARY_DIR), "--prefix", prefix});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const QDir root(prefix);
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("bin/velmo"))).isExecutable());
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/app.velmo.mac.svg"))));
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("share/icons/hicolor/256x256/apps/app.velmo.mac.png"))));
+    const QString entry = root.filePath(QStringLiteral("share/applications/app.velmo.mac.desktop"));
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {entry});
+    ASSERT_TRUE(validate.waitForFinished(30000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+    const QString text = QString::fromUtf8(test::readFile(entry));
+    for (const char *line : {"Exec=velmo %u", "MimeType=x-scheme-handler/velmox;", "Exec=velmo --intent=ShuffleLibrary",
+             "Exec=velmo --intent=ReceiveMusic"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+
+    EXPECT_EQ(bundledWelcomeTrackURLs(root.filePath(QStringLiteral("share/velmo"))).size(), 3);
+    {
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        defaults.remove(MacAppServices::kWelcomeAlbumSeededKey);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const QDir album(QDir(libraryFolder()).filePath(QStringLiteral("Bundled Music/") + WelcomeAlbum::title()));
+    runApplicationOnce(
+        {},
+        [&] {
+            // The copies are made at start, while the application runs.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return album.entryList(QDir::Files).size() == 4; }, 20000))
+                << album.entryList(QDir::Files).join(u", ").toStdString();
+        },
+        root.filePath(QStringLiteral("bin/velmo")));
+    EXPECT_EQ(album.entryList(QDir::Files, QDir::Name),
+        QStringList({"folder.jpg", "welcome-1.m4a", "welcome-2.m4a", "welcome-3.m4a"}));
+}

@@ -1,0 +1,568 @@
+#include "velmo/app/application.h"
+
+#include "platform/app_paths.h"
+#include "platform/desktop/url_opener.h"
+#include "platform/termination_signals.h"
+#include "platform/user_defaults.h"
+#include "velmo/app/diagnostics_export.h"
+#include "velmo/app/mac_app_bus.h"
+#include "velmo/app/mac_app_services.h"
+#include "velmo/app/mac_direct_updater.h"
+#include "velmo/app/mac_fullscreen_toolbar_controller.h"
+#include "velmo/app/mac_intents.h"
+#include "velmo/app/mac_menu_commands.h"
+#include "velmo/app/mac_status_item.h"
+#include "velmo/app/mac_window_registry.h"
+#include "velmo/app/settings_services.h"
+#include "velmo/app/startup_report.h"
+#include "velmo/browse/artwork_image_provider.h"
+#include "velmo/browse/artwork_keys.h"
+#include "velmo/browse/mac_artwork_image_cache.h"
+#include "velmo/design/mac_theme.h"
+#include "velmo/design/theme.h"
+#include "velmo/design/themed_app_icon.h"
+#include "velmo/detail/about_companion.h"
+#include "velmo/detail/companion_services.h"
+#include "velmo/detail/detail_companions.h"
+#include "velmo/detail/file_panel_artwork_chooser.h"
+#include "velmo/library/mac_library.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_panels.h"
+#include "velmo/mainwindow/main_window_view.h"
+#include "velmo/playback/desktop_player.h"
+#include "velmo/playerviews/mac_player_window_state.h"
+#include "velmo/playerviews/mini_player_view_model.h"
+#include "velmo/playerviews/now_playing_view_model.h"
+#include "velmo/playerviews/player_view_model.h"
+#include "velmo/playerviews/sharing_picker.h"
+#include "velmo/settings/library_safety_queue.h"
+#include "velmo/settings/mac_settings_host.h"
+#include "velmo/sources/mac_watched_folders.h"
+#include "velmo/tools/artwork_search_sheet_presenter.h"
+#include "velmo/tools/mac_album_grouping_window_controller.h"
+#include "velmo/tools/mac_track_details_window_controller.h"
+#include "velmo/tools/mac_track_library_tools_window_controller.h"
+#include "velmo/tools/remote_image_provider.h"
+#include "velmo/tools/tool_window_controller.h"
+#include "velmo/tools/tool_window_services.h"
+
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <variant>
+
+namespace velmo {
+
+namespace {
+
+// Shows what the user-initiated update check says, over the main window.
+QCoro::Task<> checkForUpdatesAndTell(MacDirectUpdater &updater, QPointer<MacMenuCommands> commands)
+{
+    const UpdateCheckResult result = co_await updater.checkForUpdates();
+    if (commands)
+        commands->setAlertMessage(result.text());
+}
+
+class AppShell;
+
+// Answers the bus from the start; keeps what later launches ask until the
+// main window is shown, then hands everything to the shell.
+class LaunchInbox : public MacAppBusTarget {
+public:
+    void deliverTo(AppShell &shell);
+    void activate() override { receive({LaunchRequest::Kind::activate, {}}); }
+    void openURL(const QString &link) override { receive({LaunchRequest::Kind::openURL, link}); }
+    std::optional<MacIntentError> runIntent(const QString &name) override;
+
+private:
+    void receive(const LaunchRequest &request);
+
+    AppShell *m_shell = nullptr;
+    QList<LaunchRequest> m_waiting;
+};
+
+// The scan keeps its own references: the services outlive every window.
+QCoro::Task<> scanWatchedFolders(MacWatchedFolders &watched, MacLibrary &library, Date now, double minimumInterval)
+{
+    QCoro::Task<MacWatchedFolders::ScanResult> scan = watched.scanIfDue(library, now.toDateTime(), minimumInterval);
+    co_await scan;
+}
+
+// The windows, menus and tray over the shared services.
+class AppShell : public MacAppBusTarget {
+public:
+    AppShell(QGuiApplication &app, MacAppServices &services)
+        : m_app(app),
+          m_services(services),
+          m_theme(services.theme(), services.desktopAppearance()),
+          m_windows(m_engine, services.defaults()),
+          m_menus(&services.library()),
+          m_intents(services.library(), services.player(), services.navigationRequests(), [this] { activate(); })
+    {
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        Theme::provide(m_engine, m_theme);
+        ArtworkImageProvider::install(m_engine, m_artworkCache);
+        MacWindowRegistry::provide(m_engine, m_windows);
+        MacMenuCommands::provide(m_engine, m_menus);
+        MacPlayerWindowState::provide(m_engine, services.playerWindowState());
+        // Web pictures (the artwork search's thumbnails) through the session.
+        RemoteImageProvider::install(m_engine, services.network());
+        m_menus.quit = [] { QCoreApplication::quit(); };
+        m_menus.checkForUpdates = [this] { checkForUpdatesAndTell(m_services.updater(), &m_menus); };
+        installToolWindows();
+        m_windows.onWindowMade = [this](const QString &id, QQuickWindow &window) {
+            if (id == MacWindowRegistry::kMain)
+                mainWindowMade(window);
+            else if (id == MacWindowRegistry::kNowPlaying)
+                window.setProperty("view", QVariant::fromValue(&nowPlayingViewModel()));
+            else if (id == MacWindowRegistry::kMiniPlayer)
+                window.setProperty("view", QVariant::fromValue(&miniPlayerViewModel()));
+        };
+    }
+
+    ~AppShell() override
+    {
+        // The tool windows were made in the engine, which goes with the shell.
+        ToolWindowController::closeAll();
+        ToolWindowServices::install(nullptr);
+        // The main window's views end before their model.
+        if (QQuickWindow *nowPlaying = m_windows.window(MacWindowRegistry::kNowPlaying))
+            nowPlaying->setProperty("view", QVariant::fromValue(static_cast<NowPlayingViewModel *>(nullptr)));
+        for (QQuickWindow *mini : {m_windows.window(MacWindowRegistry::kMiniPlayer), m_windows.panel()}) {
+            if (mini)
+                mini->setProperty("view", QVariant::fromValue(static_cast<MiniPlayerViewModel *>(nullptr)));
+        }
+        if (QQuickWindow *main = m_windows.window(MacWindowRegistry::kMain)) {
+            main->setProperty("settingsHost", QVariant::fromValue(static_cast<QObject *>(nullptr)));
+            main->setProperty("view", QVariant::fromValue(static_cast<MainWindowView *>(nullptr)));
+        }
+    }
+
+    // Shows the main window, then acts on `request`; returns the exit status.
+    int run(const LaunchRequest &request, LaunchInbox &inbox)
+    {
+        applyThemedAppIcon(m_services.theme(), m_services.defaults());
+        MacTheme &macTheme = m_services.theme();
+        UserDefaults &defaults = m_services.defaults();
+        // The icon follows the accent and the settings' icon switch.
+        QObject::connect(
+            &macTheme, &MacTheme::accentChoiceChanged, &m_app, [&] { applyThemedAppIcon(macTheme, defaults); });
+        QObject::connect(&defaults, &UserDefaults::valueChanged, &m_app, [&](const QString &key) {
+            if (key == kAppIconMatchesThemeKey)
+                applyThemedAppIcon(macTheme, defaults);
+        });
+        QQuickWindow *main = m_windows.open(MacWindowRegistry::kMain);
+        if (!main)
+            return 1;
+        reportStartupWhenAsked(*main);
+        // The main window's start-up task: the first use starts the update check.
+        m_services.updater();
+        if (MacStatusItem::isAvailable()) {
+            m_statusItem = std::make_unique<MacStatusItem>(m_windows, m_menus);
+            // The main window only hides; the tray keeps the application.
+            m_app.setQuitOnLastWindowClosed(false);
+        }
+        // Once the main window is shown: this launch's request, then those
+        // of later launches.
+        QTimer::singleShot(0, &m_app, [this, request, &inbox] {
+            perform(request);
+            inbox.deliverTo(*this);
+        });
+        return m_app.exec();
+    }
+
+    void activate() override { m_windows.open(MacWindowRegistry::kMain); }
+
+    void openURL(const QString &link) override
+    {
+        activate();
+        if (m_mainWindowModel)
+            m_mainWindowModel->openDeepLink(link);
+    }
+
+    std::optional<MacIntentError> runIntent(const QString &name) override
+    {
+        std::optional<MacIntentError> error = m_intents.run(name);
+        if (error)
+            m_menus.setAlertMessage(error->text);
+        return error;
+    }
+
+    void perform(const LaunchRequest &request)
+    {
+        switch (request.kind) {
+        case LaunchRequest::Kind::activate:
+            activate();
+            break;
+        case LaunchRequest::Kind::openURL:
+            openURL(request.argument);
+            break;
+        case LaunchRequest::Kind::intent:
+            if (const auto error = runIntent(request.argument))
+                QTextStream(stderr) << error->text << Qt::endl;
+            break;
+        }
+    }
+
+private:
+    void mainWindowMade(QQuickWindow &window)
+    {
+        MainWindowModel::Services services;
+        services.library = &m_services.library();
+        services.player = &m_services.player();
+        services.playlistLibrary = &m_services.intelligenceLibrary();
+        services.appleMusic = &m_services.appleMusic();
+        services.receiver = &m_services.receiver();
+        services.navigationRequests = &m_services.navigationRequests();
+        services.defaults = &m_services.defaults();
+        services.mixRequests = &m_services.mixRequests();
+        services.news = &m_services.news();
+        services.output = &m_services.audioOutput();
+        services.scheduleLocalAnalysis = [services = QPointer<MacAppServices>(&m_services)] {
+            if (services)
+                services->scheduleLocalAnalysis();
+        };
+        services.openWindow = [this](const QString &id) { m_windows.open(id); };
+        services.scanWatchedFoldersIfDue = [this](Date now, double minimumInterval) {
+            return scanWatchedFolders(m_services.watchedFolders(), m_services.library(), now, minimumInterval);
+        };
+        // The album and track menus, and the confirmation of every removal.
+        m_contextMenus = std::make_unique<ContextMenus>(m_services.library(), m_services.intelligenceLibrary(),
+            m_services.player(), [this] { return accentColors(); });
+        services.removal = &m_contextMenus->removal();
+        // The album menu's and the album page's "Find Album Artwork…", over
+        // the main window.
+        m_artworkSearch = std::make_unique<ArtworkSearchSheetPresenter>(ArtworkSearchSheetPresenter::Services {
+            {&m_services.library(), &m_services.artworkClient(), &m_artworkCache},
+            [this] { return m_windows.window(MacWindowRegistry::kMain); }});
+        m_artworkSearch->fill(m_contextMenus->actions());
+        ContextMenuActions &later = m_contextMenus->actions();
+        later.showTrackDetails = [](const MacTrack &track) { MacTrackDetailsWindowController::show(track); };
+        later.openAlbumGrouping = [this](const QList<MacTrack> &tracks) {
+            MacAlbumGroupingWindowController::show(tracks, m_services.library());
+        };
+        later.editLibraryInfo = [](const MacTrack &track) { MacTrackLibraryToolsWindowController::show(track); };
+        // The details window offers the library-info window as the menus do.
+        m_toolWindows.editLibraryInfo = later.editLibraryInfo;
+        services.inspector = &m_services.playerWindowState();
+        // The window's dialogs show the model's file panels.
+        m_mainWindowPanels = std::make_unique<MainWindowPanels>();
+        services.panelPresenter = m_mainWindowPanels.get();
+        m_toolWindows.panels = m_mainWindowPanels.get();
+        // Lives as long as the window, which closing only hides; a request
+        // waiting from before is carried out now.
+        m_mainWindowModel = std::make_unique<MainWindowModel>(std::move(services));
+        MainWindowModel &model = *m_mainWindowModel;
+        // The window's views over the model; then its toolbar exists.
+        m_mainWindowView = std::make_unique<MainWindowView>(
+            model, &m_services.watchedFolders(), m_mainWindowPanels.get(), &m_artworkCache);
+        m_mainWindowView->setMenus(m_contextMenus.get());
+        m_mainWindowView->setSharingPickers(&m_sharingPickers);
+        // The album inspector's companions over the container's services,
+        // also the now-playing inspector's panes.
+        const CompanionServices companions {&m_services.library(), &m_services.intelligenceLibrary(),
+            &m_services.player(), &m_services.online(), &m_services.lyrics(), &m_services.sonic(), &m_services.ai(),
+            &m_contextMenus->actions()};
+        registerLyricsAndDetailsCompanions(m_albumCompanions, companions);
+        registerLyricsAndDetailsPanes(m_services.playerInspectorPanes(), companions);
+        // The About companion and the artist page: no artist notes and no
+        // radio exist yet, so neither shows notes nor a radio button.
+        AboutCompanionServices about;
+        about.library = &m_services.library();
+        about.online = &m_services.online();
+        about.defaults = &m_services.defaults();
+        about.artworkCache = &m_artworkCache;
+        about.navigation = &m_services.navigationRequests();
+        about.menus = &m_contextMenus->services();
+        registerAboutCompanion(m_albumCompanions, about);
+        m_mainWindowView->setArtistPageServices({&m_services.online(), &m_services.defaults(), nullptr});
+        m_mainWindowView->setAlbumCompanions(&m_albumCompanions);
+        m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
+        m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
+        m_mainWindowView->setPlayerBar(&playerViewModel());
+        window.setProperty("view", QVariant::fromValue(m_mainWindowView.get()));
+        // The settings window, made anew at each opening.
+        MacSettingsServices settings = settingsServices(m_services, m_urlOpener);
+        settings.libraryCards = libraryCardServices();
+        m_settingsHost = std::make_unique<MacSettingsHost>(std::move(settings));
+        window.setProperty("settingsHost", QVariant::fromValue(m_settingsHost.get()));
+        m_fullscreenToolbar.attach(&window);
+        const auto publish = [this, &window, &model] { m_menus.publish(&window, model.commandActions()); };
+        publish();
+        QObject::connect(&model, &MainWindowModel::commandActionsChanged, &model, publish);
+
+        const auto phaseChanged = [this, &window, &model] {
+            const MainWindowModel::ScenePhase phase
+                = MainWindowModel::scenePhase(window.isVisible(), window.isActive(), window.windowStates());
+            if (phase == m_mainWindowPhase)
+                return;
+            m_mainWindowPhase = phase;
+            model.handleScenePhaseChange(phase);
+        };
+        // The model as the context: no call reaches it once it is gone.
+        QObject::connect(&window, &QWindow::activeChanged, &model, phaseChanged);
+        QObject::connect(&window, &QWindow::windowStateChanged, &model, phaseChanged);
+        // The start-up work waits for the window's first frame: on a large
+        // library it holds the main thread for a while.
+        auto framePresented = std::make_shared<bool>(false);
+        auto workWaitsForFrame = std::make_shared<bool>(false);
+        const auto runStartupWork = [&model] {
+            // Runs on by itself.
+            QCoro::Task<> work = model.runStartupWork();
+            Q_UNUSED(work);
+        };
+        auto firstFrame = std::make_shared<QMetaObject::Connection>();
+        *firstFrame = QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &model,
+            [framePresented, workWaitsForFrame, runStartupWork, firstFrame] {
+                QObject::disconnect(*firstFrame);
+                *framePresented = true;
+                if (std::exchange(*workWaitsForFrame, false))
+                    runStartupWork();
+            },
+            Qt::QueuedConnection);
+        const auto cameOnScreen = [&model, framePresented, workWaitsForFrame, runStartupWork] {
+            // Runs on by itself.
+            QCoro::Task<> startup = model.startupTask();
+            Q_UNUSED(startup);
+            if (*framePresented)
+                runStartupWork();
+            else
+                *workWaitsForFrame = true;
+        };
+        QObject::connect(&window, &QWindow::visibleChanged, &model, [phaseChanged, cameOnScreen, &window] {
+            phaseChanged();
+            if (window.isVisible())
+                cameOnScreen();
+        });
+        // The window may show itself as it is made.
+        if (window.isVisible()) {
+            phaseChanged();
+            cameOnScreen();
+        }
+    }
+
+    // The track details, library info and album grouping windows' services.
+    void installToolWindows()
+    {
+        m_toolWindows.engine = &m_engine;
+        m_toolWindows.library = &m_services.library();
+        m_toolWindows.intelligenceLibrary = &m_services.intelligenceLibrary();
+        m_toolWindows.online = &m_services.online();
+        m_toolWindows.sonic = &m_services.sonic();
+        m_toolWindows.ai = &m_services.ai();
+        m_toolWindows.acoustID = &m_services.acoustID();
+        m_toolWindows.artworkClient = &m_services.artworkClient();
+        m_toolWindows.lyrics = &m_services.lyrics();
+        m_toolWindows.appearance = [this] {
+            ToolWindowAppearance appearance {m_theme.accent(), std::nullopt};
+            const MacAppearance chosen = m_services.theme().appearance();
+            if (chosen != MacAppearance::studio)
+                appearance.dark = chosen == MacAppearance::dark;
+            return appearance;
+        };
+        m_toolWindows.artworkKey
+            = [this](const std::optional<ArtworkData> &artwork) { return m_toolArtworkKeys.key(artwork); };
+        ToolWindowServices::install(&m_toolWindows);
+    }
+
+    // The share cards' accent, in both appearances.
+    AppearanceColor accentColors() const
+    {
+        const MacAccent accent = m_services.theme().accentChoice();
+        return AppearanceColor {accentColor(accent, ColorScheme::light), accentColor(accent, ColorScheme::dark)};
+    }
+
+    // The player bar's, the now-playing window's and the mini player's.
+    PlayerViewModel &playerViewModel()
+    {
+        if (!m_playerViewModel)
+            m_playerViewModel = std::make_unique<PlayerViewModel>(
+                PlayerViewModel::Services {&m_services.player(), &m_services.library(), &m_services.defaults(),
+                    &m_artworkCache, m_contextMenus ? &m_contextMenus->removal() : nullptr,
+                    [this](const QString &id) { m_windows.open(id); }});
+        return *m_playerViewModel;
+    }
+
+    NowPlayingViewModel &nowPlayingViewModel()
+    {
+        if (!m_nowPlayingViewModel) {
+            NowPlayingViewModel::Services services;
+            services.playerModel = &playerViewModel();
+            services.player = &m_services.player();
+            services.library = &m_services.library();
+            services.windowState = &m_services.playerWindowState();
+            services.panes = &m_services.playerInspectorPanes();
+            services.accent = [this] { return accentColors(); };
+            services.sharingPickers = &m_sharingPickers;
+            m_nowPlayingViewModel = std::make_unique<NowPlayingViewModel>(std::move(services));
+            m_nowPlayingViewModel->setShareComposer(
+                QUrl(QStringLiteral("qrc:/qt/qml/Velmo/PlayerViews/NowPlayingShareComposer.qml")));
+        }
+        return *m_nowPlayingViewModel;
+    }
+
+    // The mini-player window's and the tray panel's.
+    MiniPlayerViewModel &miniPlayerViewModel()
+    {
+        if (!m_miniPlayerViewModel) {
+            MiniPlayerViewModel::Services services;
+            services.playerModel = &playerViewModel();
+            services.player = &m_services.player();
+            services.library = &m_services.library();
+            services.defaults = &m_services.defaults();
+            services.windowState = &m_services.playerWindowState();
+            services.openWindow = [this](const QString &id) { m_windows.open(id); };
+            services.dismissWindow = [this](const QString &id) { m_windows.close(id); };
+            m_miniPlayerViewModel = std::make_unique<MiniPlayerViewModel>(std::move(services));
+        }
+        return *m_miniPlayerViewModel;
+    }
+
+    MacLibraryCardServices libraryCardServices()
+    {
+        MacLibraryCardServices cards;
+        cards.library = &m_services.library();
+        cards.watched = &m_services.watchedFolders();
+        cards.online = &m_services.online();
+        cards.autoEnrich = &m_services.autoEnrich();
+        cards.panels = m_mainWindowPanels.get();
+        cards.safetyQueue = &m_librarySafety;
+        cards.startArtworkSearchAfterOptIn = [this] { m_services.startArtworkSearchAfterOptIn(); };
+        cards.findMissingAlbumArtwork = [this] {
+            // Runs on by itself, reporting in the library.
+            QCoro::Task<> search = m_services.findMissingAlbumArtwork(m_services.library());
+            Q_UNUSED(search);
+        };
+        cards.diagnosticsReport = [this] { return diagnosticsReport(m_services); };
+        return cards;
+    }
+
+    QGuiApplication &m_app;
+    MacAppServices &m_services;
+    Theme m_theme;
+    // Outlives the engine, whose cover provider reads it.
+    MacArtworkImageCache m_artworkCache;
+    QQmlEngine m_engine;
+    MacWindowRegistry m_windows;
+    ArtworkKeys m_toolArtworkKeys {m_artworkCache};
+    ToolWindowServices m_toolWindows;
+    MacMenuCommands m_menus;
+    MacIntents m_intents;
+    MacFullscreenToolbarController m_fullscreenToolbar;
+    std::unique_ptr<MacStatusItem> m_statusItem;
+    std::unique_ptr<ContextMenus> m_contextMenus;
+    // The artwork search sheet over the main window.
+    std::unique_ptr<ArtworkSearchSheetPresenter> m_artworkSearch;
+    // The one sharing picker of every share sheet.
+    SharingPickerSlot m_sharingPickers;
+    // The album inspector's companions, registered by the subsystems that
+    // bring them before the main window shows an album.
+    MacAlbumCompanionRegistry m_albumCompanions;
+    std::unique_ptr<MainWindowPanels> m_mainWindowPanels;
+    std::unique_ptr<FilePanelArtworkChooser> m_artworkChooser;
+    std::unique_ptr<MainWindowModel> m_mainWindowModel;
+    std::unique_ptr<PlayerViewModel> m_playerViewModel;
+    std::unique_ptr<NowPlayingViewModel> m_nowPlayingViewModel;
+    std::unique_ptr<MiniPlayerViewModel> m_miniPlayerViewModel;
+    std::unique_ptr<MainWindowView> m_mainWindowView;
+    DesktopUrlOpener m_urlOpener;
+    // Every settings window's backups, restores and diagnostics, in turn.
+    LibrarySafetyQueue m_librarySafety;
+    std::unique_ptr<MacSettingsHost> m_settingsHost;
+    MainWindowModel::ScenePhase m_mainWindowPhase = MainWindowModel::ScenePhase::background;
+};
+
+void LaunchInbox::deliverTo(AppShell &shell)
+{
+    m_shell = &shell;
+    for (const LaunchRequest &request : std::exchange(m_waiting, {}))
+        shell.perform(request);
+}
+
+std::optional<MacIntentError> LaunchInbox::runIntent(const QString &name)
+{
+    if (m_shell)
+        return m_shell->runIntent(name);
+    // Before the window: its failure is shown there.
+    m_waiting.append({LaunchRequest::Kind::intent, name});
+    return std::nullopt;
+}
+
+void LaunchInbox::receive(const LaunchRequest &request)
+{
+    if (m_shell)
+        m_shell->perform(request);
+    else
+        m_waiting.append(request);
+}
+
+// Takes the application's name on the session bus with `object` answering
+// there: the bus when this is the first instance, none without a bus (each
+// launch then runs alone); `first` is false when another instance owns it.
+std::optional<QDBusConnection> claimBusName(MacAppBus &object, bool &first)
+{
+    first = true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    // The object first, so that a launch that finds the name finds it too.
+    object.registerOn(bus);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
+        = bus.interface()->registerService(QString::fromLatin1(kAppBusName), QDBusConnectionInterface::DontQueueService,
+            QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered)
+        first = false;
+    return bus;
+}
+
+} // namespace
+
+void configureApplicationIdentity()
+{
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(QString::fromLatin1(AppPaths::kBundleIdentifier));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMO_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmo"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(AppPaths::kBundleIdentifier));
+}
+
+int runApplication(QGuiApplication &app)
+{
+    QTextStream errors(stderr);
+    const auto parsed = parseLaunchArguments(app.arguments().mid(1));
+    if (const auto *problem = std::get_if<QString>(&parsed)) {
+        errors << *problem << Qt::endl;
+        return 2;
+    }
+    const LaunchRequest &request = std::get<LaunchRequest>(parsed);
+    bool first = true;
+    LaunchInbox inbox;
+    auto object = std::make_unique<MacAppBus>(inbox);
+    const std::optional<QDBusConnection> bus = claimBusName(*object, first);
+    if (!first) {
+        object.reset();
+        return forwardLaunchRequest(*bus, request, errors);
+    }
+
+    quitOnTerminationSignals();
+    int status = 0;
+    {
+        AppShell shell(app, MacAppServices::shared());
+        status = shell.run(request, inbox);
+    }
+    object.reset();
+    // The services end before the application object, the views before them.
+    MacAppServices::releaseShared();
+    return status;
+}
+
+} // namespace velmo

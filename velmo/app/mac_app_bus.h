@@ -1,0 +1,68 @@
+#pragma once
+
+#include "velmo/app/mac_intents.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+class QTextStream;
+
+namespace velmo {
+
+// The application's one-instance name on the session bus (the desktop file's
+// id) and the object that answers there.
+inline constexpr char kAppBusName[] = "app.velmo.mac";
+inline constexpr char kAppBusPath[] = "/app/velmo/mac";
+
+// What a launch asks for: show the main window, open a link (as text) or run
+// an intent.
+struct LaunchRequest {
+    enum class Kind { activate, openURL, intent };
+    Kind kind = Kind::activate;
+    QString argument;
+
+    friend bool operator==(const LaunchRequest &, const LaunchRequest &) = default;
+};
+
+// The request of a command line (without the program): a "velmox:" link, or
+// "--intent=NAME" with a known intent; otherwise an error text.
+std::variant<LaunchRequest, QString> parseLaunchArguments(const QStringList &arguments);
+
+// What the running instance does for the requests on the bus.
+class MacAppBusTarget {
+public:
+    virtual ~MacAppBusTarget() = default;
+    virtual void activate() = 0;
+    virtual void openURL(const QString &link) = 0;
+    virtual std::optional<MacIntentError> runIntent(const QString &name) = 0;
+};
+
+// The object at `kAppBusPath` with the interfaces "app.velmo.mac.Application"
+// (Activate, OpenURL) and "app.velmo.mac.Intents" (one method per intent).
+class MacAppBus : public QObject, protected QDBusContext {
+    Q_OBJECT
+
+public:
+    explicit MacAppBus(MacAppBusTarget &target, QObject *parent = nullptr);
+    ~MacAppBus() override;
+
+    // Registers the object on `bus`; false when the path is taken.
+    bool registerOn(QDBusConnection bus);
+    // While a call of the bus is delivered: answers it with this error.
+    void replyWithError(const MacIntentError &error) { sendErrorReply(error.name, error.text); }
+
+private:
+    QDBusConnection m_bus;
+};
+
+// Hands `request` to the instance that owns `kAppBusName`: 0 when it was
+// done, 1 (the reason written to `errors`) when not.
+int forwardLaunchRequest(QDBusConnection bus, const LaunchRequest &request, QTextStream &errors);
+
+} // namespace velmo

@@ -1,0 +1,1 @@
+#include "velmo/applemusic/mac_apple_music_player.h"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "velmo/browse/artwork_keys.h"
+#include "velmo/browse/keyed_rows_model.h"
+#include "velmo/library/mac_artist_summary.h"
+
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+namespace velmo {
+
+class ArtistPortraitStore;
+
+// The Artists page's tiles: photo, name, counts and the spoken label, keyed
+// by the artist's name; a click opens the artist.
+class ArtistTilesModel : public KeyedRowsModel<MacArtistSummary> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by C++")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role { nameRole = Qt::UserRole + 1, countsRole, accessibleLabelRole, artworkKeyRole, firstAlbumTitleRole };
+
+    // Without a cache, no photos; without a store, no portraits.
+    ArtistTilesModel(MacArtworkImageCache *cache, ArtistPortraitStore *portraits,
+        std::function<void(const MacArtistSummary &)> openArtist, QObject *parent = nullptr);
+
+    int count() const { return int(m_rows.size()); }
+    void setArtists(QList<MacArtistSummary> artists);
+    Q_INVOKABLE void open(const QString &name);
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    QString keyOf(const MacArtistSummary &artist) const override { return artist.name; }
+    void countDidChange() override { Q_EMIT countChanged(); }
+
+private:
+    std::unique_ptr<ArtworkKeys> m_keys;
+    ArtistPortraitStore *m_portraits = nullptr;
+    std::function<void(const MacArtistSummary &)> m_openArtist;
+};
+
+} // namespace velmo

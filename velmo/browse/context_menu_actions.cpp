@@ -1,0 +1,40 @@
+#include "velmo/browse/context_menu_actions.h"
+
+#include "platform/text_folding.h"
+#include "velmo/library/music_library.h"
+
+namespace velmo {
+
+bool appleMusicArtistLinkEnabled(const QString &artist)
+{
+    static const QStringList kNowhere {QString(), QStringLiteral("unknown"), QStringLiteral("unknown artist"),
+        QStringLiteral("various artists"), QStringLiteral("n/a")};
+    return !kNowhere.contains(Text::foldPosix(artist));
+}
+
+std::optional<ContextMenuEntry> addToPlaylistEntry(
+    MusicLibrary *playlists, const QList<MacTrack> &tracks, const QString &symbol)
+{
+    if (!playlists || playlists->userPlaylists().isEmpty())
+        return std::nullopt;
+    ContextMenuEntry submenu;
+    submenu.kind = ContextMenuEntry::Kind::submenu;
+    submenu.id = QStringLiteral("addToPlaylist");
+    submenu.text = QStringLiteral("Add to Playlist");
+    submenu.symbol = symbol;
+    QList<QUuid> ids;
+    for (const Playlist &playlist : playlists->userPlaylists()) {
+        submenu.submenuTitles << playlist.name;
+        ids << playlist.id;
+    }
+    submenu.runSubmenu = [playlists, ids, tracks](int index) {
+        QList<Track> added;
+        added.reserve(tracks.size());
+        for (const MacTrack &track : tracks)
+            added << Track::fromMacTrack(track);
+        playlists->addTracks(added, ids[index]);
+    };
+    return submenu;
+}
+
+} // namespace velmo

@@ -1,0 +1,281 @@
+#pragma once
+
+#include "velmo/browse/backdrop_artwork.h"
+#include "velmo/browse/context_menus.h"
+#include "velmo/detail/mac_album_detail_model.h"
+#include "velmo/detail/mac_artist_detail_model.h"
+#include "velmo/detail/mac_playlist_detail_model.h"
+#include "velmo/mainwindow/library_pages.h"
+#include "velmo/mainwindow/mac_watched_folder_scan_banner.h"
+#include "velmo/mainwindow/main_window_model.h"
+#include "velmo/mainwindow/main_window_panels.h"
+#include "velmo/mainwindow/view_rows_model.h"
+#include "velmo/playerviews/player_view_model.h"
+#include "velmo/playerviews/sharing_picker.h"
+
+#include <QObject>
+#include <QSizeF>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace velmo {
+
+class MacWatchedFolders;
+
+// What the main window's views show of its model: the sidebar's rows, the
+// toolbar row's controls, the page chosen and its title and back control,
+// where the controls sit, the search field and the cover size; and the
+// actions the views call. Every rule stays in the model and the rule files;
+// this object only reads them again when the model announces a change.
+class MainWindowView : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application hands the main window its view.")
+    Q_PROPERTY(MainWindowModel *model READ model CONSTANT)
+    Q_PROPERTY(MacWatchedFolderScanBanner *banner READ banner CONSTANT)
+    Q_PROPERTY(MainWindowPanels *panels READ panels CONSTANT)
+    // The album and track menus and the confirmations; none: no menu opens.
+    Q_PROPERTY(ContextMenus *menus READ menus NOTIFY menusChanged)
+    // The application's sharing picker; none: nothing can be shared and the
+    // album menu offers no share.
+    Q_PROPERTY(SharingPickerSlot *sharingPickers READ sharingPickers NOTIFY sharingPickersChanged)
+    // The album card whose share sheet is open (a MacNowPlayingShareCardData);
+    // none: the sheet is closed.
+    Q_PROPERTY(QVariant albumShareCard READ albumShareCard NOTIFY albumShareCardChanged)
+    // What the player bar shows; none: the bar's place stays empty.
+    Q_PROPERTY(PlayerViewModel *playerBar READ playerBar NOTIFY playerBarChanged)
+    Q_PROPERTY(LibraryPages *pages READ pages CONSTANT)
+    // The album page's model, made the first time an album shows and kept;
+    // its state starts afresh each time the window leaves the album page.
+    Q_PROPERTY(MacAlbumDetailModel *albumPage READ albumPage NOTIFY albumPageChanged)
+    // The playlist page's model, made the first time a playlist shows and
+    // kept; it holds no playlist while the window shows another page.
+    Q_PROPERTY(MacPlaylistDetailModel *playlistPage READ playlistPage NOTIFY playlistPageChanged)
+    // The artist page's model, made the first time an artist shows and kept;
+    // its state starts afresh each time the window leaves the artist page.
+    Q_PROPERTY(MacArtistDetailModel *artistPage READ artistPage NOTIFY artistPageChanged)
+    Q_PROPERTY(ViewRowsModel *sections READ sections CONSTANT)
+    Q_PROPERTY(ViewRowsModel *counts READ counts CONSTANT)
+    Q_PROPERTY(ViewRowsModel *devices READ devices CONSTANT)
+    Q_PROPERTY(ViewRowsModel *toolbar READ toolbar CONSTANT)
+    Q_PROPERTY(QString countsHeader READ countsHeader CONSTANT)
+    Q_PROPERTY(QString devicesHeader READ devicesHeader CONSTANT)
+    Q_PROPERTY(QStringList albumSorts READ albumSorts CONSTANT)
+    Q_PROPERTY(QStringList searchScopes READ searchScopes CONSTANT)
+    Q_PROPERTY(QStringList searchScopeSymbols READ searchScopeSymbols CONSTANT)
+
+    Q_PROPERTY(QString detailPage READ detailPage NOTIFY pageChanged)
+    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
+    Q_PROPERTY(QString pageBackLabel READ pageBackLabel NOTIFY pageChanged)
+    Q_PROPERTY(QString backdropID READ backdropID NOTIFY pageChanged)
+    Q_PROPERTY(QString backdropKind READ backdropKind NOTIFY pageChanged)
+    Q_PROPERTY(QString backdropArtworkKey READ backdropArtworkKey NOTIFY pageChanged)
+    Q_PROPERTY(bool controlsInPageHeader READ controlsInPageHeader NOTIFY pageChanged)
+    Q_PROPERTY(bool windowToolbarHasControls READ windowToolbarHasControls NOTIFY pageChanged)
+    Q_PROPERTY(bool showsArtistShortcut READ showsArtistShortcut NOTIFY pageChanged)
+    Q_PROPERTY(QString artistShortcutTitle READ artistShortcutTitle NOTIFY pageChanged)
+    Q_PROPERTY(QString artistShortcutReturnTitle READ artistShortcutReturnTitle NOTIFY pageChanged)
+
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
+    Q_PROPERTY(QString searchPrompt READ searchPrompt NOTIFY searchChanged)
+    Q_PROPERTY(bool showsClearSearch READ showsClearSearch NOTIFY searchChanged)
+    Q_PROPERTY(int searchScopeIndex READ searchScopeIndex WRITE setSearchScopeIndex NOTIFY searchChanged)
+    Q_PROPERTY(int albumSortIndex READ albumSortIndex WRITE setAlbumSortIndex NOTIFY albumSortChanged)
+
+    Q_PROPERTY(double coverScale READ coverScale WRITE setCoverScale NOTIFY coverScaleChanged)
+    Q_PROPERTY(QString coverPercentText READ coverPercentText NOTIFY coverScaleChanged)
+    Q_PROPERTY(QString coverSpokenPercent READ coverSpokenPercent NOTIFY coverScaleChanged)
+    Q_PROPERTY(bool coverResetEnabled READ coverResetEnabled NOTIFY coverScaleChanged)
+    Q_PROPERTY(double coverScaleMinimum READ coverScaleMinimum CONSTANT)
+    Q_PROPERTY(double coverScaleMaximum READ coverScaleMaximum CONSTANT)
+
+    // The library ids the send sheet offers, in library order; read while it
+    // is shown.
+    Q_PROPERTY(QStringList transferTrackIDs READ transferTrackIDs NOTIFY transferTracksChanged)
+
+public:
+    // `folders` feeds the scan banner; none: it never shows. `panels` are
+    // the model's file panels, which the window shows; none: no panel shows.
+    // `artworkCache` takes the backdrops' covers; none: backdrops without
+    // artwork.
+    MainWindowView(MainWindowModel &model, MacWatchedFolders *folders, MainWindowPanels *panels = nullptr,
+        MacArtworkImageCache *artworkCache = nullptr, QObject *parent = nullptr);
+
+    MainWindowModel *model() const { return &m_model; }
+    MacWatchedFolderScanBanner *banner() { return &m_banner; }
+    MainWindowPanels *panels() const { return m_panels; }
+    ContextMenus *menus() const { return m_menus; }
+    // The menus open albums and send songs through the window, and the track
+    // menu reads the window's songs selection.
+    void setMenus(ContextMenus *menus);
+    SharingPickerSlot *sharingPickers() const { return m_sharingPickers; }
+    // The album menu's "Share Album…" opens the window's share sheet.
+    void setSharingPickers(SharingPickerSlot *pickers);
+    QVariant albumShareCard() const { return m_albumShareCard; }
+    Q_INVOKABLE void dismissAlbumShare();
+    PlayerViewModel *playerBar() const { return m_playerBar; }
+    void setPlayerBar(PlayerViewModel *playerBar);
+    MacAlbumDetailModel *albumPage() const { return m_albumPage.get(); }
+    // The album inspector's companions and the artwork chooser, set before
+    // an album shows; without them no companion and no "Choose Image File…".
+    void setAlbumCompanions(const MacAlbumCompanionRegistry *companions) { m_albumCompanions = companions; }
+    void setArtworkChooser(AlbumArtworkChooser *chooser) { m_artworkChooser = chooser; }
+    MacPlaylistDetailModel *playlistPage() const { return m_playlistPage.get(); }
+    MacArtistDetailModel *artistPage() const { return m_artistPage.get(); }
+    // What the artist page reads besides the model's services, set before an
+    // artist shows; without them the artist page stays a placeholder.
+    struct ArtistPageServices {
+        OnlineFeatures *online = nullptr;
+        UserDefaults *defaults = nullptr;
+        // None: no artist notes.
+        ArtistNotesService *notes = nullptr;
+        // None: no backdrop from the notes photo.
+        MacArtistCropAnalyzer *cropAnalyzer = nullptr;
+    };
+    void setArtistPageServices(ArtistPageServices services) { m_artistServices = services; }
+    LibraryPages *pages() { return &m_pages; }
+    ViewRowsModel *sections() { return &m_sections; }
+    ViewRowsModel *counts() { return &m_counts; }
+    ViewRowsModel *devices() { return &m_devices; }
+    ViewRowsModel *toolbar() { return &m_toolbar; }
+    QString countsHeader() const;
+    QString devicesHeader() const;
+    QStringList albumSorts() const;
+    QStringList searchScopes() const;
+    QStringList searchScopeSymbols() const;
+
+    QString detailPage() const { return m_page.kind; }
+    QString pageTitle() const { return m_page.title; }
+    QString pageBackLabel() const { return m_page.backLabel; }
+    QString backdropID() const { return m_page.backdropID; }
+    // "album", "playlist" or "vinyl" (the window's own field).
+    QString backdropKind() const { return m_page.backdropKind; }
+    // The album's or playlist's cover key; empty without artwork.
+    QString backdropArtworkKey() const { return m_page.backdropArtworkKey; }
+    bool controlsInPageHeader() const { return m_page.controlsInPageHeader; }
+    bool windowToolbarHasControls() const { return m_page.windowToolbarHasControls; }
+    bool showsArtistShortcut() const { return m_page.showsArtistShortcut; }
+    QString artistShortcutTitle() const { return m_page.artistShortcutTitle; }
+    QString artistShortcutReturnTitle() const { return m_page.artistShortcutReturnTitle; }
+
+    QString searchText() const;
+    void setSearchText(const QString &text);
+    QString searchPrompt() const;
+    bool showsClearSearch() const;
+    int searchScopeIndex() const;
+    void setSearchScopeIndex(int index);
+    int albumSortIndex() const;
+    void setAlbumSortIndex(int index);
+
+    double coverScale() const;
+    void setCoverScale(double scale);
+    QString coverPercentText() const;
+    QString coverSpokenPercent() const;
+    bool coverResetEnabled() const;
+    double coverScaleMinimum() const;
+    double coverScaleMaximum() const;
+    const QStringList &transferTrackIDs() const { return m_transferTrackIDs; }
+
+    // The settings panel's size in a content of `space`.
+    Q_INVOKABLE QSizeF settingsPanelSize(QSizeF space) const;
+    // Whether the knob at `knob` follows the stored factor.
+    Q_INVOKABLE bool coverKnobFollows(double knob) const;
+    Q_INVOKABLE void resetCoverSize();
+
+    Q_INVOKABLE void selectSection(int row);
+    // A Devices entry by its kind: "connections", "sendToPhone", "receive", "settings".
+    Q_INVOKABLE void activateDevice(const QString &kind);
+    // A toolbar button by its kind ("librarian", "coverSize", "shuffle",
+    // "importMusic", "newPlaylist", "sendToPhone", "settings").
+    Q_INVOKABLE void activateControl(const QString &kind);
+    // Return in the search field.
+    Q_INVOKABLE void submitSearch();
+    Q_INVOKABLE void clearSearch();
+    // The back control of the page shown.
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void closeArtistShortcut();
+    Q_INVOKABLE void closeSettings();
+    // Whether the window takes a drag of these URLs.
+    Q_INVOKABLE bool acceptsDrop(const QList<QUrl> &urls) const;
+    Q_INVOKABLE void importDroppedItems(const QList<QUrl> &urls);
+    // The Delete command: removes the selected songs after a confirmation.
+    Q_INVOKABLE void removeSelectedSongs();
+
+Q_SIGNALS:
+    void pageChanged();
+    void searchChanged();
+    void albumSortChanged();
+    void coverScaleChanged();
+    void transferTracksChanged();
+    void menusChanged();
+    void sharingPickersChanged();
+    void albumShareCardChanged();
+    void playerBarChanged();
+    void albumPageChanged();
+    void playlistPageChanged();
+    void artistPageChanged();
+
+private:
+    void connectAlbumShare();
+    struct Page {
+        QString kind;
+        QString title;
+        QString backLabel;
+        QString backdropID;
+        QString backdropKind;
+        QString backdropArtworkKey;
+        bool controlsInPageHeader = false;
+        bool windowToolbarHasControls = false;
+        bool showsArtistShortcut = false;
+        QString artistShortcutTitle;
+        QString artistShortcutReturnTitle;
+        friend bool operator==(const Page &, const Page &) = default;
+    };
+
+    Page readPage();
+    void refreshPage();
+    void refreshToolbar();
+    void refreshSections();
+    void refreshCounts();
+    void refreshDevices();
+    void refreshTransferTracks();
+    // Before the page changes: the album page's model holds the album shown.
+    void refreshAlbumPage();
+    // After it changed: the album page's state starts afresh off it.
+    void leaveAlbumPage();
+    // The playlist shown, as the library serves it now; none off its page.
+    void refreshPlaylistPage();
+    // The same two for the artist page.
+    void refreshArtistPage();
+    void leaveArtistPage();
+
+    MainWindowModel &m_model;
+    // Before the view's own handlers: a page's list is fresh when it shows.
+    LibraryPages m_pages;
+    MacWatchedFolderScanBanner m_banner;
+    ViewRowsModel m_sections;
+    ViewRowsModel m_counts;
+    ViewRowsModel m_devices;
+    ViewRowsModel m_toolbar;
+    // The backdrop's cover key; none without a cache.
+    std::unique_ptr<BackdropArtwork> m_backdropArtwork;
+    Page m_page;
+    MainWindowPanels *m_panels = nullptr;
+    ContextMenus *m_menus = nullptr;
+    SharingPickerSlot *m_sharingPickers = nullptr;
+    QVariant m_albumShareCard;
+    PlayerViewModel *m_playerBar = nullptr;
+    QStringList m_transferTrackIDs;
+    MacArtworkImageCache *m_artworkCache = nullptr;
+    const MacAlbumCompanionRegistry *m_albumCompanions = nullptr;
+    NoAlbumArtworkChooser m_noArtworkChooser;
+    AlbumArtworkChooser *m_artworkChooser = nullptr;
+    std::unique_ptr<MacAlbumDetailModel> m_albumPage;
+    std::unique_ptr<MacPlaylistDetailModel> m_playlistPage;
+    ArtistPageServices m_artistServices;
+    std::unique_ptr<MacArtistDetailModel> m_artistPage;
+};
+
+} // namespace velmo

@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Velmo.Design
+import Velmo.MainWindow
+
+// The model's file panels: the chooser between files and a folder, the
+// files dialog, the folder dialog and the save dialog, each shown while the
+// panels ask for it and answering them when it closes.
+Item {
+    id: root
+
+    required property MainWindowPanels panels
+
+    function sync() {
+        const kind = panels.kind
+        if (kind === "chooser") chooser.open(); else chooser.close()
+        if (kind === "files") filesDialog.open(); else filesDialog.close()
+        if (kind === "folder") folderDialog.open(); else folderDialog.close()
+        if (kind === "save") {
+            saveDialog.selectedFile = panels.proposedFile
+            saveDialog.open()
+        } else {
+            saveDialog.close()
+        }
+    }
+
+    Component.onCompleted: sync()
+
+    Connections {
+        target: root.panels
+        function onKindChanged() { root.sync() }
+    }
+
+    Popup {
+        id: chooser
+        objectName: "panels.chooser"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 460
+        padding: 26
+        modal: true
+        focus: true
+        // Escape is the window's while it shows, whichever item has the focus.
+        closePolicy: Popup.NoAutoClose
+        visible: false
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(0, 0, 0, 0.3)
+        }
+        // Closed by Escape while still asked for: cancelled.
+        onClosed: {
+            if (root.panels.kind === "chooser")
+                root.panels.cancel()
+        }
+
+        background: Rectangle {
+            radius: 14
+            color: Theme.controlWindow
+            border.width: 1
+            border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12)
+        }
+
+        contentItem: Column {
+            spacing: 22
+
+            Shortcut {
+                sequence: "Escape"
+                enabled: chooser.visible
+                onActivated: root.panels.cancel()
+            }
+
+            Column {
+                width: chooser.availableWidth
+                spacing: 6
+
+                Text {
+                    objectName: "panels.chooser.title"
+                    width: chooser.availableWidth
+                    text: root.panels.title
+                    font: Qt.font({ family: Theme.font("title2").family, pixelSize: Theme.font("title2").pixelSize, weight: Font.Bold })
+                    color: Theme.primaryText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+
+                Text {
+                    objectName: "panels.chooser.message"
+                    width: chooser.availableWidth
+                    text: root.panels.message
+                    font: Theme.font("body")
+                    color: Theme.secondaryText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+
+                Button {
+                    objectName: "panels.chooser.cancel"
+                    text: "Cancel"
+                    Accessible.name: text
+                    onClicked: root.panels.cancel()
+                }
+
+                Button {
+                    objectName: "panels.chooser.folder"
+                    text: root.panels.chooseFolderTitle
+                    Accessible.name: text
+                    onClicked: root.panels.chooseFolder()
+                }
+
+                Button {
+                    objectName: "panels.chooser.files"
+                    text: root.panels.chooseFilesTitle
+                    highlighted: true
+                    palette.dark: Theme.accent
+                    palette.brightText: "white"
+                    Accessible.name: text
+                    onClicked: root.panels.chooseFiles()
+                }
+            }
+        }
+    }
+
+    FileDialog {
+        id: filesDialog
+        objectName: "panels.files"
+        title: root.panels.title
+        acceptLabel: root.panels.prompt
+        fileMode: root.panels.multipleFiles ? FileDialog.OpenFiles : FileDialog.OpenFile
+        nameFilters: root.panels.nameFilters
+        currentFolder: root.panels.folder
+        onAccepted: root.panels.accept(selectedFiles)
+        onRejected: root.panels.cancel()
+    }
+
+    FolderDialog {
+        id: folderDialog
+        objectName: "panels.folder"
+        title: root.panels.title
+        acceptLabel: root.panels.prompt
+        currentFolder: root.panels.folder
+        onAccepted: root.panels.accept([selectedFolder])
+        onRejected: root.panels.cancel()
+    }
+
+    FileDialog {
+        id: saveDialog
+        objectName: "panels.save"
+        title: root.panels.title
+        acceptLabel: root.panels.prompt
+        fileMode: FileDialog.SaveFile
+        nameFilters: root.panels.nameFilters
+        defaultSuffix: root.panels.defaultSuffix
+        currentFolder: root.panels.folder
+        onAccepted: root.panels.accept([selectedFile])
+        onRejected: root.panels.cancel()
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace velmo {
+
+// Where the online services of the application live. The application uses
+// this build's public https addresses; tests give their fake's. An address is
+// kept only when it is https, or http on a loopback host; any other leaves
+// the service unset (an empty address), and its clients send nothing.
+class OnlineEndpoints {
+public:
+    struct Addresses {
+        QString iTunesSearch; // ends in "/": "search" and "lookup" follow it
+        QString musicBrainz;
+        QString coverArtArchive;
+        QString lrclib;
+        QString lastFMProxy; // empty: this build has no proxy
+        QString lastFMWebHost; // a host name, not an address
+        QString contact; // carried in the User-Agent of some services
+        QString acoustID; // fingerprint lookups go to its "/v2/lookup"
+    };
+
+    explicit OnlineEndpoints(const Addresses &addresses);
+    // The addresses compiled into this build.
+    static OnlineEndpoints ofBuild();
+
+    const QUrl &iTunesSearch() const { return m_iTunesSearch; }
+    const QUrl &musicBrainz() const { return m_musicBrainz; }
+    const QUrl &coverArtArchive() const { return m_coverArtArchive; }
+    const QUrl &lrclib() const { return m_lrclib; }
+    const QUrl &lastFMProxy() const { return m_lastFMProxy; }
+    const QString &lastFMWebHost() const { return m_lastFMWebHost; }
+    const QString &contact() const { return m_contact; }
+    const QUrl &acoustID() const { return m_acoustID; }
+
+private:
+    QUrl m_iTunesSearch;
+    QUrl m_musicBrainz;
+    QUrl m_coverArtArchive;
+    QUrl m_lrclib;
+    QUrl m_lastFMProxy;
+    QString m_lastFMWebHost;
+    QString m_contact;
+    QUrl m_acoustID;
+};
+
+// `base` followed by `path`, as text; an empty address when `base` is empty
+// or the result is not an http(s) address.
+QUrl serviceURL(const QUrl &base, const QString &path);
+
+} // namespace velmo

@@ -1,0 +1,1 @@
+#include "velmo/radio/sonic_service.h"

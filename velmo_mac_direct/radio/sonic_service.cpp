@@ -1,1 +1,0 @@
-#include "velmo_mac_direct/radio/sonic_service.h"
