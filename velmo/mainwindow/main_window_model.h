@@ -57,6 +57,11 @@ class UserDefaults;
 // Each setter stores the value and then, only when it changed, announces it
 // and runs the value's change handler right away: a handler that sets
 // another value runs that one's handler inside it.
+//
+// Its source is split by concern: construction (main_window_model.cpp), the
+// state and its setters (_state), the change handlers (_handlers), the derived
+// lists, search and decisions (_derived), and the requests and actions
+// (_actions); main_window_model_parts.h holds what they share.
 class MainWindowModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
