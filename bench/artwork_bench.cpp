@@ -30,7 +30,6 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
-Q_IMPORT_QML_PLUGIN(Velmo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 
 using namespace velmo;

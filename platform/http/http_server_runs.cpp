@@ -1,5 +1,7 @@
 #include "platform/http/http_server_runs.h"
 
+#include "platform/result.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -13,6 +15,9 @@ HttpServerRuns::~HttpServerRuns() = default;
 
 HttpServer &HttpServerRuns::prepare(quint16 port, HttpServerLimits limits)
 {
+    // A running server is never simply dropped: it winds down first.
+    if (m_server && m_server->isRunning())
+        stop();
     m_server = std::make_unique<HttpServer>(port, limits);
     return *m_server;
 }

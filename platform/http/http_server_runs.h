@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/http/http_server.h"
-#include "platform/result.h"
 
 #include <QObject>
 #include <QString>
@@ -28,16 +27,18 @@ public:
     explicit HttpServerRuns(QObject *parent = nullptr);
     ~HttpServerRuns() override;
 
-    // A new server for the next run, to be given its routes before `start`.
+    // A new server for the next run, to be given its routes before `start`;
+    // the current run, if any, is stopped first.
     HttpServer &prepare(quint16 port, HttpServerLimits limits);
     // Starts the prepared server. One that cannot listen is reported
     // through `ended`, later, like a run that failed moments after it began.
     void start(Ended ended);
     // Ends the current run without a report; its server winds down in its
-    // own time. False when no server was prepared.
+    // own time. False when there is no server (none prepared since the last
+    // stop).
     bool stop();
 
-    // The current run's server; nothing once it is stopped.
+    // The current or last run's server; null after `stop`.
     HttpServer *server() const { return m_server.get(); }
 
 private:

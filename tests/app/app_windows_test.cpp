@@ -1,6 +1,7 @@
 #include "tests/support/view_harness.h"
 #include "velmo/app/mac_menu_commands.h"
 #include "velmo/app/mac_window_registry.h"
+#include "velmo/navigation/window_ids.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -51,7 +52,7 @@ TEST(AppWindows, OpenByIdWithTheirTitlesAndSizes)
 {
     test::ViewHarness harness;
     MacWindowRegistry &windows = harness.windows();
-    QQuickWindow *main = windows.open(MacWindowRegistry::kMain);
+    QQuickWindow *main = windows.open(kMainWindowID);
     ASSERT_TRUE(main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     EXPECT_EQ(visibleWindows(), QStringList {QStringLiteral("main")});
@@ -59,13 +60,13 @@ TEST(AppWindows, OpenByIdWithTheirTitlesAndSizes)
     EXPECT_EQ(main->size(), QSize(1180, 760));
     EXPECT_EQ(main->minimumSize(), QSize(1120, 720));
 
-    QQuickWindow *nowPlaying = windows.open(MacWindowRegistry::kNowPlaying);
+    QQuickWindow *nowPlaying = windows.open(kNowPlayingWindowID);
     ASSERT_TRUE(nowPlaying);
     EXPECT_EQ(nowPlaying->title(), QStringLiteral("Now Playing"));
     EXPECT_EQ(nowPlaying->size(), QSize(1120, 760));
     EXPECT_EQ(nowPlaying->minimumSize(), QSize(860, 620));
 
-    QQuickWindow *mini = windows.open(MacWindowRegistry::kMiniPlayer);
+    QQuickWindow *mini = windows.open(kMiniPlayerWindowID);
     ASSERT_TRUE(mini);
     EXPECT_EQ(mini->title(), QStringLiteral("Mini Player"));
     EXPECT_EQ(mini->size(), QSize(470, 138));
@@ -76,7 +77,7 @@ TEST(AppWindows, OpenByIdWithTheirTitlesAndSizes)
     // Closing the main window hides it; opening it again brings the same one.
     main->close();
     EXPECT_FALSE(main->isVisible());
-    EXPECT_EQ(windows.open(MacWindowRegistry::kMain), main);
+    EXPECT_EQ(windows.open(kMainWindowID), main);
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(windows.open(QStringLiteral("settings")), nullptr);
 }
@@ -88,7 +89,7 @@ TEST(AppWindows, MenusFollowTheFocusAndLeaveTypingToTextFields)
     test::ViewHarness harness;
     MacWindowRegistry &windows = harness.windows();
     MacMenuCommands &commands = harness.menuCommands();
-    QQuickWindow *main = windows.open(MacWindowRegistry::kMain);
+    QQuickWindow *main = windows.open(kMainWindowID);
     ASSERT_TRUE(main);
     QStringList called;
     MacCommandActions actions;
@@ -118,10 +119,10 @@ TEST(AppWindows, MenusFollowTheFocusAndLeaveTypingToTextFields)
     EXPECT_EQ(field->property("text").toString(), QStringLiteral(" ab "));
     EXPECT_EQ(called.size(), 3);
 
-    QQuickWindow *nowPlaying = windows.open(MacWindowRegistry::kNowPlaying);
+    QQuickWindow *nowPlaying = windows.open(kNowPlayingWindowID);
     ASSERT_TRUE(holdFocus(*nowPlaying, [&] { return !menuItemEnabled(*main, QStringLiteral("toggle-playback")); }));
     EXPECT_TRUE(menuItemEnabled(*main, MacMenuCommands::kCheckForUpdates));
-    windows.open(MacWindowRegistry::kMain);
+    windows.open(kMainWindowID);
     EXPECT_TRUE(holdFocus(*main, [&] { return menuItemEnabled(*main, QStringLiteral("toggle-playback")); }));
     delete field;
 }

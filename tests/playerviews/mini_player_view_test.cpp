@@ -14,6 +14,7 @@
 #include "velmo/app/mac_window_registry.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/mac_library_store.h"
+#include "velmo/navigation/window_ids.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playerviews/mac_player_window_state.h"
 #include "velmo/playerviews/mini_player_view_model.h"
@@ -96,8 +97,7 @@ protected:
         pump.reset();
         if (harness) {
             delete harness->window();
-            for (QQuickWindow *host :
-                {harness->windows().window(MacWindowRegistry::kMiniPlayer), harness->windows().panel()}) {
+            for (QQuickWindow *host : {harness->windows().window(kMiniPlayerWindowID), harness->windows().panel()}) {
                 if (host)
                     host->setProperty("view", QVariant::fromValue(static_cast<MiniPlayerViewModel *>(nullptr)));
             }
@@ -131,7 +131,7 @@ protected:
         services.dismissWindow = [this](const QString &id) { harness->windows().close(id); };
         model = std::make_unique<MiniPlayerViewModel>(std::move(services));
         harness->windows().onWindowMade = [this](const QString &id, QQuickWindow &window) {
-            if (id == MacWindowRegistry::kMiniPlayer)
+            if (id == kMiniPlayerWindowID)
                 window.setProperty("view", QVariant::fromValue(model.get()));
         };
         pump = std::make_unique<test::WallPacedOutput>(fixture->output());
@@ -235,7 +235,7 @@ TEST_F(MiniPlayerViewTest, BothHostsFollowTheFloatSetting)
     EXPECT_EQ(MacWindowRegistry::kMiniPlayerFloatsKey, MiniPlayerViewModel::kFloatsAboveWindowsKey);
     ASSERT_NO_FATAL_FAILURE(prepare());
     ASSERT_NO_FATAL_FAILURE(play());
-    QQuickWindow *window = harness->windows().open(MacWindowRegistry::kMiniPlayer);
+    QQuickWindow *window = harness->windows().open(kMiniPlayerWindowID);
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QQuickWindow *panel = harness->windows().openPanel(QPoint(600, 10));
@@ -259,7 +259,7 @@ TEST_F(MiniPlayerViewTest, BothHostsFollowTheFloatSetting)
     harness.reset();
     harness = std::make_unique<test::ViewHarness>();
     EXPECT_EQ(harness->defaults().boolValue(MiniPlayerViewModel::kFloatsAboveWindowsKey), true);
-    QQuickWindow *again = harness->windows().open(MacWindowRegistry::kMiniPlayer);
+    QQuickWindow *again = harness->windows().open(kMiniPlayerWindowID);
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->flags().testFlag(Qt::WindowStaysOnTopHint));
 }

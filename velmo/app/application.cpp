@@ -29,6 +29,7 @@
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_panels.h"
 #include "velmo/mainwindow/main_window_view.h"
+#include "velmo/navigation/window_ids.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playerviews/mac_player_window_state.h"
 #include "velmo/playerviews/mini_player_view_model.h"
@@ -71,13 +72,13 @@ QCoro::Task<> checkForUpdatesAndTell(MacDirectUpdater &updater, QPointer<MacMenu
         commands->setAlertMessage(result.text());
 }
 
-class AppShell;
+class AppRoot;
 
 // Answers the bus from the start; keeps what later launches ask until the
-// main window is shown, then hands everything to the shell.
+// main window is shown, then hands everything to the application root.
 class LaunchInbox : public MacAppBusTarget {
 public:
-    void deliverTo(AppShell &shell);
+    void deliverTo(AppRoot &root);
     void activate() override { receive({LaunchRequest::Kind::activate, {}}); }
     void openURL(const QString &link) override { receive({LaunchRequest::Kind::openURL, link}); }
     std::optional<MacIntentError> runIntent(const QString &name) override;
@@ -85,7 +86,7 @@ public:
 private:
     void receive(const LaunchRequest &request);
 
-    AppShell *m_shell = nullptr;
+    AppRoot *m_root = nullptr;
     QList<LaunchRequest> m_waiting;
 };
 
@@ -97,9 +98,9 @@ QCoro::Task<> scanWatchedFolders(MacWatchedFolders &watched, MacLibrary &library
 }
 
 // The windows, menus and tray over the shared services.
-class AppShell : public MacAppBusTarget {
+class AppRoot : public MacAppBusTarget {
 public:
-    AppShell(QGuiApplication &app, MacAppServices &services)
+    AppRoot(QGuiApplication &app, MacAppServices &services)
         : m_app(app),
           m_services(services),
           m_theme(services.theme(), services.desktopAppearance()),
@@ -119,28 +120,28 @@ public:
         m_menus.checkForUpdates = [this] { checkForUpdatesAndTell(m_services.updater(), &m_menus); };
         installToolWindows();
         m_windows.onWindowMade = [this](const QString &id, QQuickWindow &window) {
-            if (id == MacWindowRegistry::kMain)
+            if (id == kMainWindowID)
                 mainWindowMade(window);
-            else if (id == MacWindowRegistry::kNowPlaying)
+            else if (id == kNowPlayingWindowID)
                 window.setProperty("view", QVariant::fromValue(&nowPlayingViewModel()));
-            else if (id == MacWindowRegistry::kMiniPlayer)
+            else if (id == kMiniPlayerWindowID)
                 window.setProperty("view", QVariant::fromValue(&miniPlayerViewModel()));
         };
     }
 
-    ~AppShell() override
+    ~AppRoot() override
     {
-        // The tool windows were made in the engine, which goes with the shell.
+        // The tool windows were made in the engine, which goes with the application root.
         ToolWindowController::closeAll();
         ToolWindowServices::install(nullptr);
         // The main window's views end before their model.
-        if (QQuickWindow *nowPlaying = m_windows.window(MacWindowRegistry::kNowPlaying))
+        if (QQuickWindow *nowPlaying = m_windows.window(kNowPlayingWindowID))
             nowPlaying->setProperty("view", QVariant::fromValue(static_cast<NowPlayingViewModel *>(nullptr)));
-        for (QQuickWindow *mini : {m_windows.window(MacWindowRegistry::kMiniPlayer), m_windows.panel()}) {
+        for (QQuickWindow *mini : {m_windows.window(kMiniPlayerWindowID), m_windows.panel()}) {
             if (mini)
                 mini->setProperty("view", QVariant::fromValue(static_cast<MiniPlayerViewModel *>(nullptr)));
         }
-        if (QQuickWindow *main = m_windows.window(MacWindowRegistry::kMain)) {
+        if (QQuickWindow *main = m_windows.window(kMainWindowID)) {
             main->setProperty("settingsHost", QVariant::fromValue(static_cast<QObject *>(nullptr)));
             main->setProperty("view", QVariant::fromValue(static_cast<MainWindowView *>(nullptr)));
         }
@@ -159,7 +160,7 @@ public:
             if (key == kAppIconMatchesThemeKey)
                 applyThemedAppIcon(macTheme, defaults);
         });
-        QQuickWindow *main = m_windows.open(MacWindowRegistry::kMain);
+        QQuickWindow *main = m_windows.open(kMainWindowID);
         if (!main)
             return 1;
         reportStartupWhenAsked(*main);
@@ -179,7 +180,7 @@ public:
         return m_app.exec();
     }
 
-    void activate() override { m_windows.open(MacWindowRegistry::kMain); }
+    void activate() override { m_windows.open(kMainWindowID); }
 
     void openURL(const QString &link) override
     {
@@ -242,7 +243,7 @@ private:
         // the main window.
         m_artworkSearch = std::make_unique<ArtworkSearchSheetPresenter>(ArtworkSearchSheetPresenter::Services {
             {&m_services.library(), &m_services.artworkClient(), &m_artworkCache},
-            [this] { return m_windows.window(MacWindowRegistry::kMain); }});
+            [this] { return m_windows.window(kMainWindowID); }});
         m_artworkSearch->fill(m_contextMenus->actions());
         ContextMenuActions &later = m_contextMenus->actions();
         later.showTrackDetails = [](const MacTrack &track) { MacTrackDetailsWindowController::show(track); };
@@ -481,17 +482,17 @@ private:
     MainWindowModel::ScenePhase m_mainWindowPhase = MainWindowModel::ScenePhase::background;
 };
 
-void LaunchInbox::deliverTo(AppShell &shell)
+void LaunchInbox::deliverTo(AppRoot &root)
 {
-    m_shell = &shell;
+    m_root = &root;
     for (const LaunchRequest &request : std::exchange(m_waiting, {}))
-        shell.perform(request);
+        root.perform(request);
 }
 
 std::optional<MacIntentError> LaunchInbox::runIntent(const QString &name)
 {
-    if (m_shell)
-        return m_shell->runIntent(name);
+    if (m_root)
+        return m_root->runIntent(name);
     // Before the window: its failure is shown there.
     m_waiting.append({LaunchRequest::Kind::intent, name});
     return std::nullopt;
@@ -499,8 +500,8 @@ std::optional<MacIntentError> LaunchInbox::runIntent(const QString &name)
 
 void LaunchInbox::receive(const LaunchRequest &request)
 {
-    if (m_shell)
-        m_shell->perform(request);
+    if (m_root)
+        m_root->perform(request);
     else
         m_waiting.append(request);
 }
@@ -556,8 +557,8 @@ int runApplication(QGuiApplication &app)
     quitOnTerminationSignals();
     int status = 0;
     {
-        AppShell shell(app, MacAppServices::shared());
-        status = shell.run(request, inbox);
+        AppRoot root(app, MacAppServices::shared());
+        status = root.run(request, inbox);
     }
     object.reset();
     // The services end before the application object, the views before them.

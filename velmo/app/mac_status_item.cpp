@@ -3,6 +3,7 @@
 #include "velmo/app/mac_menu_commands.h"
 #include "velmo/app/mac_window_registry.h"
 #include "velmo/design/symbol_table.h"
+#include "velmo/navigation/window_ids.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -47,9 +48,8 @@ MacStatusItem::MacStatusItem(MacWindowRegistry &windows, MacMenuCommands &comman
       m_menu(std::make_unique<QMenu>()),
       m_icon(std::make_unique<QSystemTrayIcon>())
 {
-    m_menu->addAction(
-        QStringLiteral("Show Mini Player"), this, [this] { m_windows.open(MacWindowRegistry::kMiniPlayer); });
-    m_menu->addAction(QStringLiteral("Show Velmo"), this, [this] { m_windows.open(MacWindowRegistry::kMain); });
+    m_menu->addAction(QStringLiteral("Show Mini Player"), this, [this] { m_windows.open(kMiniPlayerWindowID); });
+    m_menu->addAction(QStringLiteral("Show Velmo"), this, [this] { m_windows.open(kMainWindowID); });
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Check for Updates…"), this,
         [&commands] { commands.trigger(MacMenuCommands::kCheckForUpdates); });

@@ -2,6 +2,7 @@
 
 #include "platform/user_defaults.h"
 #include "velmo/design/engine_singleton.h"
+#include "velmo/navigation/window_ids.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -19,11 +20,11 @@ constexpr const char *kEngineProperty = "_velmo_window_registry";
 
 QUrl sourceOf(const QString &id)
 {
-    if (id == MacWindowRegistry::kMain)
+    if (id == kMainWindowID)
         return QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
-    if (id == MacWindowRegistry::kNowPlaying)
+    if (id == kNowPlayingWindowID)
         return QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/NowPlayingWindow.qml"));
-    if (id == MacWindowRegistry::kMiniPlayer)
+    if (id == kMiniPlayerWindowID)
         return QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/MiniPlayerWindow.qml"));
     return {};
 }
@@ -73,7 +74,7 @@ QQuickWindow *MacWindowRegistry::window(const QString &id) const
 QQuickWindow *MacWindowRegistry::openPanel(QPoint anchor)
 {
     if (!m_panel) {
-        m_panel = make(kMiniPlayer, {{QStringLiteral("panel"), true}});
+        m_panel = make(kMiniPlayerWindowID, {{QStringLiteral("panel"), true}});
         if (!m_panel)
             return nullptr;
     }

@@ -27,9 +27,6 @@ class MacWindowRegistry : public QObject {
     Q_PROPERTY(bool miniPlayerOnTop READ miniPlayerOnTop NOTIFY miniPlayerOnTopChanged)
 
 public:
-    static inline const QString kMain = QStringLiteral("main");
-    static inline const QString kNowPlaying = QStringLiteral("now-playing");
-    static inline const QString kMiniPlayer = QStringLiteral("mini-player");
     static inline const QString &kMiniPlayerFloatsKey = MiniPlayerViewModel::kFloatsAboveWindowsKey;
 
     MacWindowRegistry(QQmlEngine &engine, UserDefaults &defaults, QObject *parent = nullptr);

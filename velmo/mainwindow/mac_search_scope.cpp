@@ -1,9 +1,8 @@
 #include "velmo/mainwindow/mac_search_scope.h"
 
-#include "velmo/navigation/raw_values.h"
-
 #include "platform/text_folding.h"
 #include "velmo/design/symbol_table.h"
+#include "velmo/navigation/raw_values.h"
 
 namespace velmo {
 

@@ -5,7 +5,6 @@
 #include "platform/file_panel_presenter.h"
 #include "platform/text_folding.h"
 #include "platform/user_defaults.h"
-#include "velmo/ai/mix_intent_request_center.h"
 #include "velmo/browse/removal_confirmation.h"
 #include "velmo/integration/mac_spotlight_indexer.h"
 #include "velmo/library/mac_library.h"

@@ -6,6 +6,7 @@
 #include "velmo/library/mac_library.h"
 #include "velmo/library/music_library.h"
 #include "velmo/mainwindow/main_window_file_operations.h"
+#include "velmo/navigation/window_ids.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playerviews/mac_player_inspector.h"
 
@@ -62,7 +63,7 @@ void MainWindowModel::handleNavigationRequest(const MacNavigationRequests::Reque
         setShowingReceiver(true);
         break;
     case Kind::nowPlaying:
-        openWindow(kNowPlayingWindow);
+        openWindow(kNowPlayingWindowID);
         break;
     case Kind::settings:
         setShowingSettings(true);
@@ -81,7 +82,7 @@ void MainWindowModel::openDeepLink(const QString &url)
     using Route = MacDeepLink::Route;
     switch (link->route) {
     case Route::nowPlaying:
-        openWindow(kNowPlayingWindow);
+        openWindow(kNowPlayingWindowID);
         break;
     case Route::library:
         setSection(MacLibrarySection::albums);
@@ -172,11 +173,11 @@ MacCommandActions MainWindowModel::commandActions()
     actions.togglePlayback = on([](MainWindowModel &model) { model.m_services.player->togglePlayPause(); });
     actions.previousTrack = on([](MainWindowModel &model) { model.m_services.player->previous(); });
     actions.nextTrack = on([](MainWindowModel &model) { model.m_services.player->next(); });
-    actions.showNowPlaying = on([](MainWindowModel &model) { model.openWindow(kNowPlayingWindow); });
-    actions.showMiniPlayer = on([](MainWindowModel &model) { model.openWindow(kMiniPlayerWindow); });
+    actions.showNowPlaying = on([](MainWindowModel &model) { model.openWindow(kNowPlayingWindowID); });
+    actions.showMiniPlayer = on([](MainWindowModel &model) { model.openWindow(kMiniPlayerWindowID); });
     actions.showQueue = on([](MainWindowModel &model) {
         model.m_services.inspector->showQueue();
-        model.openWindow(kNowPlayingWindow);
+        model.openWindow(kNowPlayingWindowID);
     });
     actions.sendToPhone = on([](MainWindowModel &model) {
         if (!model.m_services.library->tracks().isEmpty())
@@ -225,7 +226,7 @@ QCoro::Task<> MainWindowModel::startupTask()
     co_await access;
     if (!self)
         co_return;
-    // The application icon follows the theme in the application shell.
+    // The application's icon follows the theme by itself (ThemedAppIcon).
     refreshNews();
 }
 

@@ -13,9 +13,7 @@
 
 namespace velmo {
 
-using namespace main_window;
-
-namespace main_window {
+namespace {
 
 QString playlistSignature(const Playlist &playlist)
 {
@@ -27,6 +25,12 @@ QString playlistSignature(const Playlist &playlist)
         + playlist.name + QLatin1Char('|') + playlist.subtitle + QLatin1Char('|') + ids.join(QLatin1Char(','))
         + QLatin1Char('|') + QString::number(playlist.artworkImageData ? qHash(*playlist.artworkImageData) : size_t(0));
 }
+
+} // namespace
+
+using namespace main_window;
+
+namespace main_window {
 
 QStringList trackSignaturesOf(const QList<MacTrack> &tracks)
 {

@@ -14,9 +14,6 @@
 
 namespace velmo::main_window {
 
-inline const QString kNowPlayingWindow = QStringLiteral("now-playing");
-inline const QString kMiniPlayerWindow = QStringLiteral("mini-player");
-
 // Stores `value` and tells whether it changed.
 template<typename T> bool store(T &member, T value)
 {
@@ -31,7 +28,6 @@ template<typename T> bool store(T &member, T value)
 // their arguments: run on any thread.
 QStringList trackSignaturesOf(const QList<MacTrack> &tracks);
 QStringList playlistSignaturesOf(const QList<Playlist> &playlists);
-QString playlistSignature(const Playlist &playlist);
 
 } // namespace velmo::main_window
 

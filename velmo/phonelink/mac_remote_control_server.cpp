@@ -59,7 +59,7 @@ void MacRemoteControlServer::start()
     m_gate.open();
     setPairingCode(m_gate.code());
     setServerError(std::nullopt);
-    m_advertised = m_publisher.publish(m_deviceName, kServiceType, server.port());
+    m_advertised = m_publisher.publish(m_deviceName, kServiceType, port());
 }
 
 void MacRemoteControlServer::stop()

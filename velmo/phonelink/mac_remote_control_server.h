@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace velmo {
 
@@ -57,9 +56,10 @@ public:
     const std::optional<QString> &pairingCode() const { return m_pairingCode; }
     const std::optional<QString> &serverError() const { return m_serverError; }
     const QString &deviceName() const { return m_deviceName; }
-    // The server of the current or last run.
+    // The current or last run's server; null after `stop`.
     HttpServer *server() const { return m_runs.server(); }
-    // The port of the current or last run (the one taken, for port 0).
+    // The port of the current or last run (the one taken, for port 0); the
+    // configured one after `stop`.
     quint16 port() const;
 
     // Nothing while on; otherwise opens the port, draws a new code and

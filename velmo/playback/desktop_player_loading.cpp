@@ -3,6 +3,7 @@
 #include "velmo/playback/desktop_player.h"
 
 #include "platform/bookmark.h"
+#include "velmo/library/album_derivation.h"
 #include "velmo/playback/player_rules.h"
 #include "velmo/playback/ticker_rules.h"
 
@@ -13,16 +14,6 @@
 namespace velmo {
 
 namespace rules = player_rules;
-
-namespace {
-
-// The title as the user sees it: their edit, else the tag.
-QString displayTitle(const MacTrack &track)
-{
-    return track.metadataOverride ? track.metadataOverride->title : track.descriptor.title;
-}
-
-} // namespace
 
 void DesktopPlayer::loadTrack(
     const MacTrack &track, const QList<MacTrack> &queue, bool resetPlayCount, double startTime)
@@ -95,7 +86,7 @@ void DesktopPlayer::finishPreparing(const MacTrack &track, bool loaded, double s
     // An output that would not start is no fault of the file: say so, but
     // only when it is what made this load fail.
     const QString outputError = m_audio->loadFailedOnOutput() ? m_audio->outputStartupError() : QString();
-    setErrorMessage(outputError.isEmpty() ? displayTitle(track) + kCannotDecodeText : outputError);
+    setErrorMessage(outputError.isEmpty() ? AlbumDerivation::effectiveTitle(track) + kCannotDecodeText : outputError);
     setIsPlaying(false);
     persistSession();
     updateNowPlayingInfo();

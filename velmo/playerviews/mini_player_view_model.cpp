@@ -2,6 +2,7 @@
 
 #include "platform/user_defaults.h"
 #include "velmo/library/mac_library.h"
+#include "velmo/navigation/window_ids.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playerviews/mac_player_window_state.h"
 
@@ -40,20 +41,20 @@ void MiniPlayerViewModel::setFloatsAboveWindows(bool floats)
 
 void MiniPlayerViewModel::openNowPlaying()
 {
-    openWindow(PlayerViewModel::kNowPlayingWindow);
+    openWindow(kNowPlayingWindowID);
 }
 
 void MiniPlayerViewModel::closeMiniPlayer()
 {
     if (m_services.dismissWindow)
-        m_services.dismissWindow(PlayerViewModel::kMiniPlayerWindow);
+        m_services.dismissWindow(kMiniPlayerWindowID);
 }
 
 void MiniPlayerViewModel::showUpNext()
 {
     if (m_services.windowState)
         m_services.windowState->showQueue();
-    openWindow(PlayerViewModel::kNowPlayingWindow);
+    openWindow(kNowPlayingWindowID);
 }
 
 void MiniPlayerViewModel::refreshTrack()

@@ -2,6 +2,7 @@
 
 #include "platform/user_defaults.h"
 #include "velmo/browse/removal_confirmation.h"
+#include "velmo/navigation/window_ids.h"
 #include "velmo/playback/desktop_player.h"
 
 namespace velmo {
@@ -102,12 +103,12 @@ void PlayerViewModel::setVolume(double volume)
 
 void PlayerViewModel::showNowPlaying()
 {
-    openWindow(kNowPlayingWindow);
+    openWindow(kNowPlayingWindowID);
 }
 
 void PlayerViewModel::showMiniPlayer()
 {
-    openWindow(kMiniPlayerWindow);
+    openWindow(kMiniPlayerWindowID);
 }
 
 bool PlayerViewModel::openTrackMenu()

@@ -62,8 +62,6 @@ class PlayerViewModel : public QObject {
 
 public:
     static inline const QString kEqVisualizerKey = QStringLiteral("nowplaying.eqVisualizer");
-    static inline const QString kNowPlayingWindow = QStringLiteral("now-playing");
-    static inline const QString kMiniPlayerWindow = QStringLiteral("mini-player");
 
     struct Services {
         DesktopPlayer *player = nullptr;

@@ -1,6 +1,7 @@
 #include "velmo/sources/mac_playlist_file_service.h"
 
 #include "platform/text_folding.h"
+#include "velmo/library/album_derivation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -344,9 +345,8 @@ QString exportM3U(const QString &name, const QList<MacTrack> &tracks, const Book
 {
     QString text = QStringLiteral("#EXTM3U\n#PLAYLIST:") + withoutLineBreaks(name) + QLatin1Char('\n');
     for (const MacTrack &track : tracks) {
-        const bool edited = track.metadataOverride.has_value();
-        const QString &artist = edited ? track.metadataOverride->artist : track.descriptor.artist;
-        const QString &title = edited ? track.metadataOverride->title : track.descriptor.title;
+        const QString &artist = AlbumDerivation::effectiveArtist(track);
+        const QString &title = AlbumDerivation::effectiveTitle(track);
         text += QStringLiteral("#EXTINF:%1,").arg(track.descriptor.durationSeconds)
             + withoutLineBreaks(artist + QStringLiteral(" - ") + title) + QLatin1Char('\n');
         const Result<QString> path = resolver.resolve(track.bookmark);

@@ -174,8 +174,7 @@ void AlbumGroupingModel::relist()
         rows.append({track.libraryID,
             QString::number(track.descriptor.trackNumber) + QStringLiteral(". ")
                 + AlbumDerivation::effectiveTitle(track),
-            track.metadataOverride ? track.metadataOverride->artist : track.descriptor.artist,
-            QStringLiteral("Album Artist: ") + albumArtist, selected});
+            AlbumDerivation::effectiveArtist(track), QStringLiteral("Album Artist: ") + albumArtist, selected});
     }
     m_visibleTracks.setRows(std::move(rows));
     m_differsFromSource = differs;

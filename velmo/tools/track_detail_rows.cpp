@@ -1,5 +1,7 @@
 #include "velmo/tools/track_detail_rows.h"
 
+#include "velmo/library/album_derivation.h"
+
 #include <cmath>
 
 namespace velmo {
@@ -22,8 +24,8 @@ QString sampleRateText(double kilohertz)
 QList<DetailRow> track(const MacTrack &track)
 {
     const VelmoTransferContract::TrackDescriptor &d = track.descriptor;
-    const QString artist = track.metadataOverride ? track.metadataOverride->artist : d.artist;
-    const QString album = track.metadataOverride ? track.metadataOverride->album : d.album;
+    const QString &artist = AlbumDerivation::effectiveArtist(track);
+    const QString &album = AlbumDerivation::effectiveAlbum(track);
     QList<DetailRow> rows {{QStringLiteral("Artist"), artist}, {QStringLiteral("Album"), album},
         {QStringLiteral("Length"), lengthText(d.durationSeconds)}};
     if (d.trackNumber > 0)

@@ -2,6 +2,7 @@
 
 #include "platform/async.h"
 #include "velmo/ai/ai_service.h"
+#include "velmo/library/album_derivation.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/radio/sonic_service.h"
 
@@ -32,17 +33,17 @@ TrackDetailsModel::~TrackDetailsModel()
 
 QString TrackDetailsModel::title() const
 {
-    return m_track.metadataOverride ? m_track.metadataOverride->title : m_track.descriptor.title;
+    return AlbumDerivation::effectiveTitle(m_track);
 }
 
 QString TrackDetailsModel::artist() const
 {
-    return m_track.metadataOverride ? m_track.metadataOverride->artist : m_track.descriptor.artist;
+    return AlbumDerivation::effectiveArtist(m_track);
 }
 
 QString TrackDetailsModel::monogramSource() const
 {
-    return m_track.metadataOverride ? m_track.metadataOverride->album : m_track.descriptor.album;
+    return AlbumDerivation::effectiveAlbum(m_track);
 }
 
 QString TrackDetailsModel::windowTitle() const

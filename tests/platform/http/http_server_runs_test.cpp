@@ -57,7 +57,7 @@ TEST(HttpServerRunsTest, OnlyTheCurrentRunsFailureIsReported)
 }
 
 // A stopped run's server winds down without a report and is let go; the
-// next run serves on its own port.
+// next run serves, and reports its own end.
 TEST(HttpServerRunsTest, AStoppedRunWindsDownSilently)
 {
     HttpServerRuns runs;
@@ -80,4 +80,12 @@ TEST(HttpServerRunsTest, AStoppedRunWindsDownSilently)
     ASSERT_NE(runs.server(), nullptr);
     EXPECT_TRUE(runs.server()->isRunning());
     EXPECT_TRUE(second.ends.isEmpty());
+
+    // One that stops by itself ends its run without an error and stays the
+    // last run's server.
+    HttpServer *own = runs.server();
+    own->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.ends.isEmpty(); }, 5000));
+    EXPECT_EQ(second.ends, (QList<std::optional<QString>> {std::nullopt}));
+    EXPECT_EQ(runs.server(), own);
 }
