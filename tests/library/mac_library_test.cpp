@@ -262,7 +262,7 @@ TEST_F(MacLibraryTest, FavouriteTracksKeepTheLibraryOrder)
     auto library = start();
     QList<MacTrack> tracks;
     for (const QString &id :
-        {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Cafe\u0301")}) {
+        {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Caf\u00e9")}) {
         MacTrack track = makeTrack(int(tracks.size()) + 1);
         track.libraryID = id;
         tracks.append(track);
@@ -270,7 +270,7 @@ TEST_F(MacLibraryTest, FavouriteTracksKeepTheLibraryOrder)
     library->setTracks(tracks);
     EXPECT_TRUE(library->favoriteTracks().isEmpty());
     library->setFavoriteIDs(
-        {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("Caf\u00e9"), QStringLiteral("x")});
+        {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("Cafe\u0301"), QStringLiteral("x")});
     EXPECT_EQ(library->favoriteTracks(), (QList<MacTrack> {tracks[0], tracks[2], tracks[3]}));
 }
 

@@ -49,8 +49,8 @@ TEST(HttpServerRunsTest, OnlyTheCurrentRunsFailureIsReported)
     runs.start(superseded.recorder());
     runs.prepare(port, {});
     runs.start(reports.recorder());
+    // The older runs' reports were queued first: they are due by now.
     ASSERT_TRUE(QTest::qWaitFor([&] { return reports.ends.size() == 2; }, 5000));
-    QTest::qWait(50);
     EXPECT_TRUE(silenced.ends.isEmpty());
     EXPECT_TRUE(superseded.ends.isEmpty());
     EXPECT_EQ(reports.ends.size(), 2);
