@@ -77,19 +77,19 @@ void HttpExchange::respond(HttpResponse response)
     resumeConnection();
 }
 
-void HttpExchange::collectBody(qint64 maxBytes, std::function<void(std::optional<QByteArray>)> done)
+void HttpExchange::collectBody(qint64 maxBytes, std::function<void(std::optional<QByteArray>, HttpBodyEnd)> done)
 {
     const std::optional<qint64> declared = request().declaredLength;
     if (declared && *declared > maxBytes) {
-        done(std::nullopt);
+        done(std::nullopt, HttpBodyEnd::refused);
         return;
     }
     auto sink = std::make_shared<BufferSink>(maxBytes);
     streamBody(sink, {}, [sink, done = std::move(done)](HttpBodyEnd end, qint64) {
         if (end == HttpBodyEnd::complete)
-            done(std::move(sink->data_));
+            done(std::move(sink->data_), end);
         else
-            done(std::nullopt);
+            done(std::nullopt, end);
     });
 }
 
@@ -105,7 +105,9 @@ void HttpExchange::streamBody(std::shared_ptr<HttpBodySink> sink, ProgressHandle
             m_state->phase = HttpExchangeState::Phase::streaming;
             m_state->sink = std::move(sink);
             m_state->received = 0;
-            m_state->lastProgress = std::chrono::steady_clock::now();
+            m_state->bodyWanted = true;
+            m_state->bodySince = std::chrono::steady_clock::now();
+            m_state->lastProgress = m_state->bodySince;
             accepted = true;
         }
     }

@@ -18,9 +18,9 @@ struct HttpServerCore;
 // One request on its way through a route handler, on the main thread. The
 // handler answers at once from the headers, or first takes the body whole
 // (up to a cap) or streamed, and answers when it has it; the server's thread
-// waits for none of this. An answer before the body discards the rest and
-// closes the connection. An exchange dropped without an answer is answered
-// 500.
+// waits for none of this. An answer before the body's end waits for the
+// rest of it, which is dropped (HttpServerLimits). An exchange dropped
+// without an answer is answered 500.
 class HttpExchange : public std::enable_shared_from_this<HttpExchange> {
 public:
     // The body's end as the handler sees it, with the bytes that reached the
@@ -41,9 +41,9 @@ public:
     bool hasResponded() const { return m_responded; }
 
     // The whole body, when it is at most `maxBytes` long; nothing when it is
-    // declared or turns out longer (not a byte past the cap is taken), or
-    // breaks off. `done` runs on the main thread.
-    void collectBody(qint64 maxBytes, std::function<void(std::optional<QByteArray> body)> done);
+    // declared or turns out longer (not a byte past the cap is taken; the
+    // end reads `refused`), or breaks off. `done` runs on the main thread.
+    void collectBody(qint64 maxBytes, std::function<void(std::optional<QByteArray> body, HttpBodyEnd end)> done);
 
     // Hands each chunk of the body to `sink` on the server's thread; the
     // main thread hears of the bytes received at most every 100 ms, and of

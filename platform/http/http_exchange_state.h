@@ -6,13 +6,19 @@
 #include "platform/http/http_body_sink.h"
 #include "platform/http/http_request.h"
 #include "platform/http/http_response.h"
+#include "platform/http/http_server.h"
+
+#include <QHash>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 struct MHD_Connection;
 struct MHD_Daemon;
@@ -30,6 +36,7 @@ struct HttpExchangeState {
         streaming, // chunks go to the sink
         ending, // suspended after the body's end, until the main thread answers
         answering, // the answer waits to be queued
+        discarding, // the answer waits for the rest of the body, which is dropped
         answered,
         closed, // the connection is gone
     };
@@ -44,16 +51,36 @@ struct HttpExchangeState {
     std::optional<HttpResponse> response;
     std::shared_ptr<HttpBodySink> sink;
     bool bodyStarted = false;
+    // The body's last call came: nothing more will arrive.
+    bool bodyEnded = false;
+    // The body was asked for (streamed or dropped): any "100 Continue" went.
+    bool bodyWanted = false;
     qint64 received = 0;
+    qint64 discarded = 0;
+    // When the body began to be read: its minimum rate counts from here.
+    std::chrono::steady_clock::time_point bodySince;
     std::chrono::steady_clock::time_point lastProgress;
 
     // Main thread only: the handler's exchange while its body streams.
     std::shared_ptr<HttpExchange> streamingExchange;
 };
 
+// One open connection as the server's limits see it.
+struct HttpConnectionEntry {
+    int fd = -1;
+    QByteArray peerKey;
+    // When its current head began: at the connect, or at the end of the
+    // request before.
+    std::chrono::steady_clock::time_point headSince;
+    std::weak_ptr<HttpExchangeState> exchange; // the request under way
+    // Shut down: no longer counted, closed by the daemon soon.
+    bool dropped = false;
+};
+
 // What the server's thread and the main thread share for one run.
 struct HttpServerCore {
     MHD_Daemon *daemon = nullptr;
+    HttpServerLimits limits;
     std::weak_ptr<HttpServerCore> self;
     HttpServer *server = nullptr; // receives the posted calls; outlives the daemon
     QList<QPair<QByteArray, QString>> routes; // fixed for the run
@@ -69,6 +96,16 @@ struct HttpServerCore {
     // while one of them is suspended.
     std::mutex exchangesMutex;
     std::set<HttpExchangeState *> exchanges;
+
+    // The open connections, counted by address group; the watchdog drops
+    // those whose head or body comes too slowly.
+    std::mutex connectionsMutex;
+    std::map<MHD_Connection *, HttpConnectionEntry> connections;
+    QHash<QByteArray, int> connectionsPerPeer;
+    int liveConnections = 0;
+    std::condition_variable watchdogWake;
+    bool watchdogStopping = false;
+    std::thread watchdog;
 
     bool hasRoute(const QByteArray &method, const QString &path) const
     {

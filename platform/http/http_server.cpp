@@ -1,6 +1,7 @@
 #include "platform/http/http_server.h"
 
 #include "platform/http/http_exchange_state.h"
+#include "platform/http/http_peer.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -47,6 +48,17 @@ std::optional<qint64> contentLength(const std::optional<QByteArray> &value)
     return ok ? std::optional<qint64>(length) : std::nullopt;
 }
 
+bool hasBody(const HttpRequest &request)
+{
+    return (request.declaredLength && *request.declaredLength > 0) || request.header("transfer-encoding");
+}
+
+bool expectsContinue(const HttpRequest &request)
+{
+    const std::optional<QByteArray> expect = request.header("expect");
+    return expect && expect->trimmed().toLower() == "100-continue";
+}
+
 QHostAddress peerAddress(MHD_Connection *connection)
 {
     const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -77,6 +89,39 @@ MHD_Result queue(MHD_Connection *connection, const HttpResponse &answer)
     return queued;
 }
 
+// Sends the answer waiting in `state`, once the body is out of the way: a
+// client still sending would see its connection reset instead of the answer.
+// The rest of the body is read and dropped (the call's own bytes included),
+// unless the client waits for "100 Continue" before it sends any, or it
+// would cost more than the limit allows: then the answer goes at once and
+// the connection closes after it.
+MHD_Result answerOrDiscard(HttpServerCore *core, MHD_Connection *connection, std::unique_lock<std::mutex> &lock,
+    HttpExchangeState &state, size_t *size)
+{
+    const bool firstCall = !std::exchange(state.bodyStarted, true);
+    if (*size == 0 && !firstCall)
+        state.bodyEnded = true;
+    state.discarded += qint64(std::exchange(*size, 0));
+    const HttpRequest &request = state.request;
+    const qint64 unread = request.declaredLength ? *request.declaredLength - state.received - state.discarded : 0;
+    const bool pending = !state.bodyEnded && hasBody(request);
+    const bool mayDiscard = (state.bodyWanted || !expectsContinue(request))
+        && state.discarded <= core->limits.discardBytes && unread <= core->limits.discardBytes;
+    if (pending && mayDiscard) {
+        state.phase = HttpExchangeState::Phase::discarding;
+        if (!state.bodyWanted) {
+            state.bodyWanted = true;
+            state.bodySince = std::chrono::steady_clock::now();
+        }
+        return MHD_YES;
+    }
+    const HttpResponse answer = std::move(*state.response);
+    state.response.reset();
+    state.phase = HttpExchangeState::Phase::answered;
+    lock.unlock();
+    return queue(connection, answer);
+}
+
 // Leaves the connection waiting, then tells the main thread. `lock` holds the
 // exchange, so that no resume can come before the suspension.
 template<typename Work>
@@ -99,6 +144,12 @@ void *onTarget(void *cls, const char *target, MHD_Connection *connection)
     {
         const std::lock_guard lock(core->exchangesMutex);
         core->exchanges.insert(state.get());
+    }
+    {
+        const std::lock_guard lock(core->connectionsMutex);
+        const auto found = core->connections.find(connection);
+        if (found != core->connections.end())
+            found->second.exchange = state;
     }
     return new StateHolder(std::move(state));
 }
@@ -126,10 +177,13 @@ MHD_Result onAccess(void *cls, MHD_Connection *connection, const char *, const c
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &addHeader, &request);
         request.declaredLength = contentLength(request.header("content-length"));
         request.peer = peerAddress(connection);
-        if (!core->hasRoute(request.method, request.path)) {
-            state->phase = Phase::answered;
-            lock.unlock();
-            return queue(connection, HttpResponse::empty(404));
+        // A name that is not this machine's may be a web page's own name
+        // pointed here: it learns nothing.
+        const bool forThisMachine = hostNamesThisMachine(request.header("host").value_or(QByteArray()));
+        if (!forThisMachine || !core->hasRoute(request.method, request.path)) {
+            state->phase = Phase::answering;
+            state->response = HttpResponse::empty(forThisMachine ? 404 : 421);
+            return answerOrDiscard(core, connection, lock, *state, size);
         }
         state->phase = Phase::deciding;
         return suspendAndPost(core, connection, lock, *state, [server, run, state] { server->dispatch(run, state); });
@@ -140,15 +194,9 @@ MHD_Result onAccess(void *cls, MHD_Connection *connection, const char *, const c
         state->suspended = true;
         MHD_suspend_connection(connection);
         return MHD_YES;
-    case Phase::answering: {
-        const HttpResponse answer = std::move(*state->response);
-        state->response.reset();
-        state->phase = Phase::answered;
-        lock.unlock();
-        // The rest of the body is not wanted.
-        *size = 0;
-        return queue(connection, answer);
-    }
+    case Phase::answering:
+    case Phase::discarding:
+        return answerOrDiscard(core, connection, lock, *state, size);
     case Phase::answered:
         *size = 0;
         return MHD_YES;
@@ -157,6 +205,7 @@ MHD_Result onAccess(void *cls, MHD_Connection *connection, const char *, const c
         if (!std::exchange(state->bodyStarted, true) && *size == 0)
             return MHD_YES;
         if (*size == 0) {
+            state->bodyEnded = true;
             state->phase = Phase::ending;
             const qint64 received = state->received;
             return suspendAndPost(core, connection, lock, *state,
@@ -191,7 +240,7 @@ MHD_Result onAccess(void *cls, MHD_Connection *connection, const char *, const c
     return MHD_NO;
 }
 
-void onCompleted(void *cls, MHD_Connection *, void **context, MHD_RequestTerminationCode)
+void onCompleted(void *cls, MHD_Connection *connection, void **context, MHD_RequestTerminationCode)
 {
     auto *holder = static_cast<StateHolder *>(*context);
     if (!holder)
@@ -203,6 +252,15 @@ void onCompleted(void *cls, MHD_Connection *, void **context, MHD_RequestTermina
     {
         const std::lock_guard lock(core->exchangesMutex);
         core->exchanges.erase(state.get());
+    }
+    {
+        // Kept alive, the connection waits for its next head.
+        const std::lock_guard lock(core->connectionsMutex);
+        const auto found = core->connections.find(connection);
+        if (found != core->connections.end()) {
+            found->second.exchange.reset();
+            found->second.headSince = std::chrono::steady_clock::now();
+        }
     }
     Phase prior;
     qint64 received;
@@ -217,6 +275,112 @@ void onCompleted(void *cls, MHD_Connection *, void **context, MHD_RequestTermina
         HttpServer *server = core->server;
         post(core, [server, state, received] { server->deliverEnd(state, HttpBodyEnd::interrupted, received); });
     }
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Shuts the connection down; the daemon closes it on its next turn. Called
+// under the connections' lock, so that its socket is still its own.
+void drop(HttpServerCore &core, HttpConnectionEntry &entry)
+{
+    if (entry.dropped)
+        return;
+    ::shutdown(entry.fd, SHUT_RDWR);
+    entry.dropped = true;
+    --core.liveConnections;
+    if (--core.connectionsPerPeer[entry.peerKey] <= 0)
+        core.connectionsPerPeer.remove(entry.peerKey);
+}
+
+// Whether the connection waits for a request's head, and since when.
+bool inHead(const HttpConnectionEntry &entry)
+{
+    const std::shared_ptr<HttpExchangeState> state = entry.exchange.lock();
+    if (!state)
+        return true;
+    const std::lock_guard lock(state->mutex);
+    return state->phase == Phase::headers;
+}
+
+// Whether a body is read so slowly that the connection must go.
+bool bodyTooSlow(const HttpConnectionEntry &entry, const HttpServerLimits &limits, SteadyClock::time_point now)
+{
+    const std::shared_ptr<HttpExchangeState> state = entry.exchange.lock();
+    if (!state)
+        return false;
+    const std::lock_guard lock(state->mutex);
+    if (state->phase != Phase::streaming && state->phase != Phase::discarding)
+        return false;
+    const double seconds = std::chrono::duration<double>(now - state->bodySince).count();
+    if (seconds < limits.bodyGraceSeconds)
+        return false;
+    return double(state->received + state->discarded) < double(limits.minimumBodyBytesPerSecond) * seconds;
+}
+
+// The server's own thread for time limits that activity does not reset.
+void watch(HttpServerCore &core)
+{
+    const auto headDeadline = std::chrono::milliseconds(core.limits.headDeadlineMilliseconds);
+    std::unique_lock lock(core.connectionsMutex);
+    while (!core.watchdogStopping) {
+        core.watchdogWake.wait_for(lock, std::chrono::milliseconds(100));
+        const SteadyClock::time_point now = SteadyClock::now();
+        for (auto &[connection, entry] : core.connections) {
+            if (entry.dropped)
+                continue;
+            if (inHead(entry) ? now - entry.headSince > headDeadline : bodyTooSlow(entry, core.limits, now))
+                drop(core, entry);
+        }
+    }
+}
+
+// A new client: refused when its address group holds its share; when every
+// slot is taken, the connection that has waited longest for its head makes
+// room, and without one the newcomer is refused.
+MHD_Result onAccept(void *cls, const sockaddr *address, socklen_t)
+{
+    auto *core = static_cast<HttpServerCore *>(cls);
+    const QByteArray key = httpPeerKey(QHostAddress(address));
+    const std::lock_guard lock(core->connectionsMutex);
+    if (core->connectionsPerPeer.value(key) >= core->limits.maxConnectionsPerAddress)
+        return MHD_NO;
+    if (core->liveConnections < core->limits.maxConnections)
+        return MHD_YES;
+    HttpConnectionEntry *oldest = nullptr;
+    for (auto &[connection, entry] : core->connections) {
+        if (!entry.dropped && (!oldest || entry.headSince < oldest->headSince) && inHead(entry))
+            oldest = &entry;
+    }
+    if (!oldest)
+        return MHD_NO;
+    drop(*core, *oldest);
+    return MHD_YES;
+}
+
+void onConnection(void *cls, MHD_Connection *connection, void **, MHD_ConnectionNotificationCode code)
+{
+    auto *core = static_cast<HttpServerCore *>(cls);
+    const std::lock_guard lock(core->connectionsMutex);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        HttpConnectionEntry entry;
+        entry.fd = info ? info->connect_fd : -1;
+        entry.peerKey = httpPeerKey(peerAddress(connection));
+        entry.headSince = SteadyClock::now();
+        ++core->liveConnections;
+        ++core->connectionsPerPeer[entry.peerKey];
+        core->connections.emplace(connection, std::move(entry));
+        return;
+    }
+    const auto found = core->connections.find(connection);
+    if (found == core->connections.end())
+        return;
+    if (!found->second.dropped) {
+        --core->liveConnections;
+        if (--core->connectionsPerPeer[found->second.peerKey] <= 0)
+            core->connectionsPerPeer.remove(found->second.peerKey);
+    }
+    core->connections.erase(found);
 }
 
 void onLog(void *, const char *format, va_list arguments)
@@ -296,6 +460,13 @@ void retireDaemon(HttpServerCore &core)
 {
     core.retiring = true;
     {
+        const std::lock_guard lock(core.connectionsMutex);
+        core.watchdogStopping = true;
+    }
+    core.watchdogWake.notify_all();
+    if (core.watchdog.joinable())
+        core.watchdog.join();
+    {
         const std::lock_guard lock(core.daemonMutex);
         core.daemonRetired = true;
     }
@@ -352,19 +523,24 @@ Result<void> HttpServer::start()
     core->server = this;
     for (const Route &route : std::as_const(m_routes))
         core->routes.append({route.method, route.path});
+    core->limits = m_limits;
+    // The logger comes first, so that the daemon's messages about the other
+    // options reach it too. The daemon's own limit leaves room for dropped
+    // connections that it has not closed yet.
     core->daemon = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0,
-        nullptr, nullptr, &onAccess, core.get(), MHD_OPTION_LISTEN_SOCKET, MHD_socket(*fd), MHD_OPTION_URI_LOG_CALLBACK,
-        &onTarget, core.get(), MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, core.get(), MHD_OPTION_CONNECTION_LIMIT,
-        unsigned(m_limits.maxConnections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        unsigned(m_limits.maxConnectionsPerAddress), MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.connectionMemory,
-        MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_limits.idleTimeoutSeconds), MHD_OPTION_EXTERNAL_LOGGER, &onLog,
-        nullptr, MHD_OPTION_END);
+        &onAccept, core.get(), &onAccess, core.get(), MHD_OPTION_EXTERNAL_LOGGER, &onLog, nullptr,
+        MHD_OPTION_LISTEN_SOCKET, MHD_socket(*fd), MHD_OPTION_URI_LOG_CALLBACK, &onTarget, core.get(),
+        MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, core.get(), MHD_OPTION_NOTIFY_CONNECTION, &onConnection, core.get(),
+        MHD_OPTION_CONNECTION_LIMIT, unsigned(2 * m_limits.maxConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        m_limits.connectionMemory, MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_limits.idleTimeoutSeconds),
+        MHD_OPTION_END);
     if (!core->daemon) {
         ::close(*fd);
         return Error::failure(
             QStringLiteral("The server could not listen on port %1: it could not start.").arg(m_requestedPort));
     }
     m_port = boundPort(*fd);
+    core->watchdog = std::thread([raw = core.get()] { watch(*raw); });
     m_core = std::move(core);
     return {};
 }

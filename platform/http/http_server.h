@@ -22,11 +22,26 @@ struct HttpExchangeState;
 // exact method-and-path routes (anything else gets 404 with an empty body),
 // handlers on the main thread. Its own thread parses, reads and writes; a
 // handler's decision never makes it wait.
+//
+// It stays reachable while clients trickle: a request's head must arrive
+// whole within its deadline however slowly it comes, a body must keep a
+// minimum average rate, and when every slot is taken the connection that
+// has waited longest in its head is dropped for the newcomer. A request
+// whose Host is not this machine gets 421 and reaches no handler (a web
+// page must not reach it through a name of its own). An answer given while
+// the body still arrives waits for the rest of it, which is dropped, so that
+// the client reads the answer instead of a reset.
 struct HttpServerLimits {
-    int maxConnections = 64; // more wait in the listen queue
-    int maxConnectionsPerAddress = 16; // more are refused
+    int maxConnections = 64; // the oldest head in waiting makes room, else more are refused
+    int maxConnectionsPerAddress = 16; // IPv6 clients by their /64; more are refused
     size_t connectionMemory = 32 * 1024; // [bytes]; longer headers get 431
     int idleTimeoutSeconds = 15; // a stalled connection is closed after it
+    int headDeadlineMilliseconds = 5000; // from the connect, or the end of the request before
+    int bodyGraceSeconds = 15; // before the body's minimum rate applies
+    qint64 minimumBodyBytesPerSecond = 4096; // averaged over the whole body
+    // [bytes] dropped at most to let an answer through; past it the answer
+    // goes out and the connection closes.
+    qint64 discardBytes = 16 * 1024 * 1024;
     int stopGraceMilliseconds = 100;
 };
 

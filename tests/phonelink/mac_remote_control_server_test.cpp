@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -159,9 +160,10 @@ TEST_F(RemoteControlTest, CommandsDriveThePlayer)
     EXPECT_NEAR(json(seek.body).value(QStringLiteral("elapsed")).toDouble(), 3.0, 0.001);
 }
 
-// A command that does not read, or cannot be collected, gets 401 even with
-// the right code, and the player is left as it was; a wrong code gets 401
-// before its body is read.
+// With the right code, a command that does not read gets 400 and one over
+// its limit 413, sent whole or in chunks, each as an answer the client reads;
+// the player is left as it was. A wrong code gets 401 before its body is
+// read.
 TEST_F(RemoteControlTest, CommandsThatDoNotReadLeaveThePlayerAlone)
 {
     makeRemote().start();
@@ -180,9 +182,20 @@ TEST_F(RemoteControlTest, CommandsThatDoNotReadLeaveThePlayerAlone)
     for (const auto &[name, body] : cases) {
         SCOPED_TRACE(name);
         const test::RawResponse answer = command(body);
-        EXPECT_EQ(answer.status, 401);
+        EXPECT_EQ(answer.status, body == oversized ? 413 : 400);
         EXPECT_TRUE(answer.body.isEmpty());
     }
+    QProcess chunked;
+    chunked.start(QStringLiteral("curl"),
+        {"-sS", "-o", "/dev/null", "-w", "%{http_code}", "--data-binary", "@-", "-H", "Transfer-Encoding: chunked",
+            "-H", "X-Velmo-Remote-Code: " + code(),
+            QStringLiteral("http://127.0.0.1:%1/v1/remote/command").arg(remote->port())});
+    ASSERT_TRUE(chunked.waitForStarted());
+    chunked.write(R"({"action":"toggle","pad":")" + QByteArray(4 * 1024 * 1024, 'x') + R"("})");
+    chunked.closeWriteChannel();
+    ASSERT_TRUE(QTest::qWaitFor([&chunked] { return chunked.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(chunked.exitCode(), 0) << chunked.readAllStandardError().toStdString();
+    EXPECT_EQ(chunked.readAllStandardOutput(), "413");
     const test::RawResponse wrongCode
         = command(R"({"action":"toggle"})", QByteArray("000000") == code() ? "111111" : "000000");
     EXPECT_EQ(wrongCode.status, 401);
@@ -267,9 +280,10 @@ TEST_F(RemoteControlTest, StopAndStartAgain)
 }
 
 // Guessing from one address slows down after five misses while other
-// addresses are served; thirty misses across forty addresses shut everyone
-// out until the minute ends.
-TEST_F(RemoteControlTest, GuessingIsSlowedDownPerAddressAndOverall)
+// addresses are served. Wrong codes from thirty addresses never shut the
+// owner out: they draw a new code, shown at once, that is admitted while the
+// old one is refused.
+TEST_F(RemoteControlTest, GuessingIsSlowedDownPerAddressAndNeverLocksTheOwnerOut)
 {
     makeRemote().start();
     for (int miss = 0; miss < 5; ++miss)
@@ -279,11 +293,38 @@ TEST_F(RemoteControlTest, GuessingIsSlowedDownPerAddressAndOverall)
     now += 1s;
     EXPECT_EQ(stateFrom("127.0.0.2").status, 200);
 
-    for (int address = 1; address <= 40; ++address) {
-        const QByteArray from = "127.0.1." + QByteArray::number(address);
-        EXPECT_EQ(stateFrom(from.constData(), "999999" == code() ? "999998" : "999999").status, 401);
+    QSignalSpy shown(remote.get(), &MacRemoteControlServer::pairingCodeChanged);
+    for (int minute = 0; minute < 3; ++minute) {
+        SCOPED_TRACE(minute);
+        const QByteArray before = code();
+        for (int address = 1; address <= 30; ++address) {
+            const QByteArray from = "127.0.1." + QByteArray::number(address);
+            EXPECT_EQ(stateFrom(from.constData(), "999999" == code() ? "999998" : "999999").status, 401);
+        }
+        EXPECT_NE(code(), before);
+        EXPECT_EQ(stateFrom("127.0.2.1", before).status, 401) << "the old code";
+        EXPECT_EQ(stateFrom("127.0.2.2").status, 200) << "the new one";
+        now += 60s;
     }
-    EXPECT_EQ(stateFrom("127.0.2.1").status, 401) << "closed for everyone";
-    now += 60s;
-    EXPECT_EQ(stateFrom("127.0.2.1").status, 200);
+    EXPECT_GE(shown.size(), 3);
+}
+
+// A request that names another host (a web page's own name pointed at this
+// machine) gets 421, whatever its code; this machine's names are served.
+TEST_F(RemoteControlTest, OnlyThisMachinesNamesAreServed)
+{
+    makeRemote().start();
+    const QString url = QStringLiteral("http://127.0.0.1:%1/v1/remote/state").arg(remote->port());
+    const std::pair<const char *, const char *> cases[] = {
+        {"Host: evil.example", "421"},
+        {"Host: evil.example:8081", "421"},
+        {"Host: localhost:8081", "200"},
+    };
+    for (const auto &[host, status] : cases) {
+        SCOPED_TRACE(host);
+        const test::CurlResult answer = test::curl({QStringLiteral("-o"), QStringLiteral("/dev/null"),
+            QStringLiteral("-w"), QStringLiteral("%{http_code}"), QStringLiteral("-H"), QString::fromLatin1(host),
+            QStringLiteral("-H"), QStringLiteral("X-Velmo-Remote-Code: ") + QString::fromLatin1(code()), url});
+        EXPECT_EQ(answer.output, status);
+    }
 }

@@ -97,25 +97,30 @@ TEST_F(PairingGateTest, AnAddressThatKeepsMissingWaitsLongerEachTime)
     EXPECT_TRUE(ask("123456", "2001:db8:1:2::1"));
 }
 
-// Thirty misses within a minute, from anywhere, close every check until the
-// minute ends; a new code forgets every miss.
-TEST_F(PairingGateTest, ThirtyMissesAMinuteCloseEveryCheck)
+// Wrong codes from thirty addresses every minute never shut the owner out:
+// every thirty misses draw a new code, which the owner enters and is
+// admitted with at once, while the old one is refused. A new opening forgets
+// every miss.
+TEST_F(PairingGateTest, MissesFromManyAddressesDrawNewCodesButNeverShutTheOwnerOut)
 {
-    for (int address = 1; address <= 29; ++address) {
-        now += 1s;
-        EXPECT_FALSE(gate.admits(QByteArray("000000"), QHostAddress(QStringLiteral("10.0.1.%1").arg(address))));
+    gate.open([word = quint64(0)]() mutable { return word += 0x9e3779b97f4a7c15ULL; });
+    QString previous = *gate.code();
+    for (int minute = 0; minute < 5; ++minute) {
+        SCOPED_TRACE(minute);
+        for (int address = 1; address <= 30; ++address) {
+            now += 1s;
+            EXPECT_FALSE(gate.admits(QByteArray("000000"), QHostAddress(QStringLiteral("10.0.1.%1").arg(address))));
+        }
+        ASSERT_TRUE(gate.code());
+        EXPECT_NE(*gate.code(), previous) << "a new code after thirty misses";
+        EXPECT_FALSE(gate.admits(previous.toUtf8(), QHostAddress(QStringLiteral("10.0.2.1"))));
+        EXPECT_TRUE(gate.admits(gate.code()->toUtf8(), QHostAddress(QStringLiteral("10.0.9.9"))));
+        previous = *gate.code();
+        now += 30s;
     }
-    EXPECT_TRUE(ask("123456", "10.0.2.1"));
-    EXPECT_FALSE(ask("000000", "10.0.2.2"));
-    EXPECT_FALSE(ask("123456", "10.0.2.3")) << "closed";
-    now += 31s;
-    EXPECT_FALSE(ask("123456", "10.0.2.3"));
-    now += 1s; // the minute of the first miss ends
-    EXPECT_TRUE(ask("123456", "10.0.2.3"));
+    EXPECT_EQ(gate.codesDrawn(), 6);
 
-    for (int miss = 0; miss < 30; ++miss)
-        gate.admits(QByteArray("000000"), QHostAddress(QStringLiteral("10.0.3.%1").arg(miss)));
-    EXPECT_FALSE(ask("123456", "10.0.4.1"));
     gate.open();
-    EXPECT_TRUE(gate.admits(gate.code()->toUtf8(), QHostAddress(QStringLiteral("10.0.3.1"))));
+    EXPECT_EQ(gate.codesDrawn(), 1);
+    EXPECT_TRUE(gate.admits(gate.code()->toUtf8(), QHostAddress(QStringLiteral("10.0.1.1"))));
 }

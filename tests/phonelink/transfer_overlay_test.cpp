@@ -93,13 +93,14 @@ TEST_F(TransferTest, OverlayBodiesAreCheckedInOrder)
         "The verified audio item was not available for this library overlay.");
 
     // Without a length, or with one past the limit, the body is refused
-    // unread: the answer comes on the headers alone.
+    // unread: the answer comes on the headers alone to a client that waits
+    // for the go-ahead.
     for (const QByteArray length : {"Transfer-Encoding: chunked", "Content-Length: 16842753"}) {
         SCOPED_TRACE(length.toStdString());
         test::RawConnection unread;
         ASSERT_TRUE(unread.connectTo(receiver->port()));
-        unread.send("POST /v2/library-overlay HTTP/1.1\r\nHost: x\r\n" + length + "\r\nX-Velmo-Pairing-Code: " + code()
-            + "\r\n\r\n");
+        unread.send("POST /v2/library-overlay HTTP/1.1\r\nHost: localhost\r\nExpect: 100-continue\r\n" + length
+            + "\r\nX-Velmo-Pairing-Code: " + code() + "\r\n\r\n");
         const test::RawResponse answer = unread.readResponse();
         EXPECT_EQ(answer.status, 422);
         EXPECT_EQ(QJsonDocument::fromJson(answer.body).object(), undecodable);

@@ -5,12 +5,19 @@
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/http_clients.h"
 #include "tests/support/test_files.h"
+#include "velmo/phonelink/shown_file_name.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace velmo;
 using Activity = MacTransferReceiver::Activity;
@@ -34,7 +41,7 @@ QString fileOf(const MacTrack &track)
 
 // Each refusal comes before the library is asked: its receipt, a failed row,
 // and nothing received, staged or imported. A request refused for its code
-// joins no batch.
+// leaves no row and joins no batch: it only counts as refused.
 TEST_F(TransferTest, RefusalsLeaveARowAndNothingElse)
 {
     startReceiver();
@@ -84,13 +91,15 @@ TEST_F(TransferTest, RefusalsLeaveARowAndNothingElse)
         const bool streamed = QLatin1String(c.failureCode) == QLatin1String("hashMismatch");
         EXPECT_EQ(answer.json.value("byteCount").toInteger(), streamed ? QFileInfo(flac).size() : 0);
         EXPECT_EQ(answer.json.contains("contentSHA256"), streamed);
+        if (c.status == 401)
+            continue;
         EXPECT_EQ(row().state, Activity::State::failed);
         EXPECT_EQ(row().detail, c.message);
     }
-    EXPECT_EQ(receiver->failedCount(), int(std::size(cases)));
-    EXPECT_EQ(receiver->activities().size(), qsizetype(std::size(cases)));
+    EXPECT_EQ(receiver->refusedCount(), 2);
+    EXPECT_EQ(receiver->failedCount(), int(std::size(cases)) - 2);
+    EXPECT_EQ(receiver->activities().size(), qsizetype(std::size(cases)) - 2);
     EXPECT_EQ(receiver->currentBatchTotal(), 0);
-    EXPECT_EQ(receiver->activities().constLast().batchID, std::nullopt);
     EXPECT_TRUE(library->tracks().isEmpty());
     EXPECT_TRUE(receivedFiles().isEmpty());
     EXPECT_TRUE(temporaryFiles().isEmpty());
@@ -202,7 +211,7 @@ TEST_F(TransferTest, UploadsThatDoNotArriveWholeLeaveNothingBehind)
     limits.idleTimeoutSeconds = 3;
     startReceiver(limits);
     const QByteArray head = "POST /v2/upload?name=big.wav&sha256=" + QByteArray(64, 'a')
-        + " HTTP/1.1\r\nHost: x\r\nX-Velmo-Pairing-Code: " + code() + "\r\nContent-Length: ";
+        + " HTTP/1.1\r\nHost: localhost\r\nX-Velmo-Pairing-Code: " + code() + "\r\nContent-Length: ";
     const QString ended = QStringLiteral("The connection ended before the file arrived.");
 
     {
@@ -231,7 +240,7 @@ TEST_F(TransferTest, UploadsThatDoNotArriveWholeLeaveNothingBehind)
     ASSERT_TRUE(tooLarge.connectTo(receiver->port()));
     tooLarge.send(head + "9000000000\r\n\r\n");
     const test::RawResponse answer = tooLarge.readResponse();
-    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.status, 413);
     const QJsonObject receipt = QJsonDocument::fromJson(answer.body).object();
     EXPECT_EQ(receipt.value("message").toString(), "This file is too large for a local Velmo transfer.");
     EXPECT_EQ(receipt.value("failureCode").toString(), "rejected");
@@ -244,7 +253,7 @@ TEST_F(TransferTest, UploadsThatDoNotArriveWholeLeaveNothingBehind)
 }
 
 // Without a declared length the limit holds at the chunk that crosses it,
-// and that chunk is counted.
+// and that chunk is counted; the sender reads 413 with the receipt.
 TEST_F(TransferTest, AnUndeclaredBodyStopsAtTheChunkThatCrossesTheLimit)
 {
     startReceiver({}, 1024 * 1024);
@@ -252,8 +261,9 @@ TEST_F(TransferTest, AnUndeclaredBodyStopsAtTheChunkThatCrossesTheLimit)
     test::writeFile(file, QByteArray(3 * 1024 * 1024, 'x'));
     Upload chunked = uploadOf(file, QStringLiteral("long.wav"));
     chunked.extraCurlArguments = {QStringLiteral("-H"), QStringLiteral("Transfer-Encoding: chunked")};
-    // The answer may be lost: the server closes on the rest of the body.
-    upload(chunked);
+    const Answer answer = upload(chunked);
+    EXPECT_EQ(answer.status, 413);
+    EXPECT_EQ(answer.json.value("message").toString(), "This file is too large for a local Velmo transfer.");
     ASSERT_TRUE(waitUntilAllFinished());
     EXPECT_EQ(row().state, Activity::State::failed);
     EXPECT_EQ(row().detail, "This file is too large for a local Velmo transfer.");
@@ -341,4 +351,54 @@ TEST_F(TransferTest, StoppingMidImportKeepsTheTrack)
     EXPECT_EQ(fileOf(library->tracks().first()), QFileInfo(staged).canonicalFilePath());
     EXPECT_EQ(receiver->importedCount(), 1);
     EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+// An upload into a folder whose disk is full is answered 507 with its own
+// message, not as a connection that ended; nothing is left behind.
+TEST_F(TransferTest, AFullDiskIsSaidSo)
+{
+    const QString full = home.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
+        GTEST_SKIP() << "a small tmpfs needs the right to mount: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&full] { ::umount2(QFile::encodeName(full).constData(), MNT_DETACH); });
+    MacTransferReceiver::Options options;
+    options.temporaryDirectory = full;
+    receiver = std::make_unique<MacTransferReceiver>(
+        *importer, 0, QStringLiteral("Velmo Test"), MacTransferReceiver::kMaximumUploadBytes, publisher, options);
+    receiver->start();
+    const QString file = home.filePath(QStringLiteral("big.wav"));
+    test::writeFile(file, QByteArray(2 * 1024 * 1024, 'x'));
+
+    const Answer answer = upload(uploadOf(file, QStringLiteral("big.wav")));
+    EXPECT_EQ(answer.status, 507);
+    EXPECT_EQ(answer.json.value("message").toString(), "Not enough space on this computer.");
+    EXPECT_EQ(answer.json.value("failureCode").toString(), "stagingFailed");
+    ASSERT_TRUE(waitUntilAllFinished());
+    EXPECT_EQ(row().detail, "Not enough space on this computer.");
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+// Names are kept as sent and shown without the marks that reorder or hide
+// text.
+TEST_F(TransferTest, NamesAreShownWithoutControlCharacters)
+{
+    startReceiver();
+    const QString flac = test::taggedAudio(QStringLiteral("shown.flac"), QStringLiteral("Shown"));
+    const QString sent = QStringLiteral("invoice\u202Egnp.flac");
+    upload({flac, {{"name", sent}, {"sha256", QString(64, QLatin1Char('0'))}}});
+    ASSERT_TRUE(waitUntilAllFinished());
+    EXPECT_EQ(row().name, sent);
+    EXPECT_EQ(row().shownName(), QStringLiteral("invoicegnp.flac"));
+
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("a\u200Eb\u200Fc\u061Cd.flac"), QStringLiteral("abcd.flac")},
+        {QStringLiteral("\u2066x\u2069\u202Ay\u202C.mp3"), QStringLiteral("xy.mp3")},
+        {QStringLiteral("tab\there\nnew\u0085\u007F.wav"), QStringLiteral("tabherenew.wav")},
+        {QStringLiteral("line\u2028para\u2029.ogg"), QStringLiteral("linepara.ogg")},
+        {QStringLiteral("Björk – Jóga 👩‍🎤.flac"), QStringLiteral("Björk – Jóga 👩‍🎤.flac")},
+        {QStringLiteral("שיר.flac"), QStringLiteral("שיר.flac")},
+    };
+    for (const auto &[name, shown] : cases)
+        EXPECT_EQ(shownFileName(name), shown) << name.toStdString();
 }

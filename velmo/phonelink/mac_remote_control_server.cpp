@@ -83,7 +83,10 @@ void MacRemoteControlServer::runEnded(const std::optional<QString> &error)
 
 bool MacRemoteControlServer::admits(const HttpRequest &request)
 {
-    return m_gate.admits(request.header(kPairingHeader), request.peer);
+    const bool admitted = m_gate.admits(request.header(kPairingHeader), request.peer);
+    // Misses may have drawn a new code: it is shown where the old one was.
+    setPairingCode(m_gate.code());
+    return admitted;
 }
 
 void MacRemoteControlServer::serveState(const std::shared_ptr<HttpExchange> &exchange)
@@ -103,14 +106,20 @@ void MacRemoteControlServer::serveCommand(const std::shared_ptr<HttpExchange> &e
         return;
     }
     const QPointer<MacRemoteControlServer> self(this);
-    exchange->collectBody(kMaxCommandBytes, [self, exchange](std::optional<QByteArray> body) {
+    exchange->collectBody(kMaxCommandBytes, [self, exchange](std::optional<QByteArray> body, HttpBodyEnd end) {
         if (!self) {
             exchange->respond(HttpResponse::empty(503));
             return;
         }
-        const std::optional<Command> command = body ? Command::decode(*body) : std::nullopt;
+        if (!body) {
+            exchange->respond(HttpResponse::empty(end == HttpBodyEnd::refused ? 413 : 400));
+            return;
+        }
+        // The code was right: a command that does not decode is the
+        // sender's mistake, not a stranger's.
+        const std::optional<Command> command = Command::decode(*body);
         if (!command) {
-            exchange->respond(HttpResponse::empty(401));
+            exchange->respond(HttpResponse::empty(400));
             return;
         }
         self->perform(*command);

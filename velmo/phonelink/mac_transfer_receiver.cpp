@@ -6,6 +6,7 @@
 #include "velmo/library/library_overlay.h"
 #include "velmo/phonelink/browser_upload_page.h"
 #include "velmo/phonelink/mac_transfer_importing.h"
+#include "velmo/phonelink/shown_file_name.h"
 #include "velmo/phonelink/transfer_upload_file.h"
 
 #include <QDir>
@@ -57,6 +58,11 @@ template<typename Serve> HttpServer::Handler weakly(MacTransferReceiver *receive
 }
 
 } // namespace
+
+QString MacTransferReceiver::Activity::shownName() const
+{
+    return shownFileName(name);
+}
 
 MacTransferReceiver::MacTransferReceiver(MacTransferImporting &importer, quint16 port, QString deviceName,
     qint64 maximumUploadBytes, DnsServicePublisher &publisher, QObject *parent)
@@ -135,6 +141,7 @@ void MacTransferReceiver::start()
     setCount(m_importedCount, 0, &MacTransferReceiver::importedCountChanged);
     setCount(m_duplicateCount, 0, &MacTransferReceiver::duplicateCountChanged);
     setCount(m_failedCount, 0, &MacTransferReceiver::failedCountChanged);
+    setCount(m_refusedCount, 0, &MacTransferReceiver::refusedCountChanged);
     m_currentBatchID.reset();
     setBatch(0, 0);
     m_gate.open();
@@ -201,7 +208,15 @@ void MacTransferReceiver::removeLeftoverTemporaryFiles()
 
 bool MacTransferReceiver::isPairingCodeValid(const HttpRequest &request)
 {
-    return m_gate.admits(request.header(kPairingHeader), request.peer);
+    const bool admitted = m_gate.admits(request.header(kPairingHeader), request.peer);
+    // Misses may have drawn a new code: it is shown where the old one was.
+    setPairingCode(m_gate.code());
+    return admitted;
+}
+
+void MacTransferReceiver::countRefusal()
+{
+    setCount(m_refusedCount, m_refusedCount + 1, &MacTransferReceiver::refusedCountChanged);
 }
 
 std::optional<QString> MacTransferReceiver::registerBatch(
@@ -315,6 +330,7 @@ void MacTransferReceiver::serveOverlay(const std::shared_ptr<HttpExchange> &exch
 {
     // Refusals come before a byte of the body is read.
     if (!isPairingCodeValid(exchange->request())) {
+        countRefusal();
         exchange->respond(jsonReply(401,
             overlayRefusal(QStringLiteral("Enter the pairing code shown on this Mac."), FailureCode::pairingRejected)
                 .toJson()));
@@ -326,7 +342,7 @@ void MacTransferReceiver::serveOverlay(const std::shared_ptr<HttpExchange> &exch
         return;
     }
     const QPointer<MacTransferReceiver> self(this);
-    exchange->collectBody(kMaximumOverlayBytes, [self, exchange](std::optional<QByteArray> body) {
+    exchange->collectBody(kMaximumOverlayBytes, [self, exchange](std::optional<QByteArray> body, HttpBodyEnd) {
         if (!self) {
             exchange->respond(HttpResponse::empty(503));
             return;

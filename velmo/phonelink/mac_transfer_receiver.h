@@ -44,6 +44,7 @@ class MacTransferReceiver : public QObject {
     Q_PROPERTY(int importedCount READ importedCount NOTIFY importedCountChanged)
     Q_PROPERTY(int duplicateCount READ duplicateCount NOTIFY duplicateCountChanged)
     Q_PROPERTY(int failedCount READ failedCount NOTIFY failedCountChanged)
+    Q_PROPERTY(int refusedCount READ refusedCount NOTIFY refusedCountChanged)
     Q_PROPERTY(int currentBatchTotal READ currentBatchTotal NOTIFY currentBatchTotalChanged)
     Q_PROPERTY(int currentBatchCompleted READ currentBatchCompleted NOTIFY currentBatchCompletedChanged)
     Q_PROPERTY(double batchProgress READ batchProgress NOTIFY batchProgressChanged)
@@ -71,6 +72,8 @@ public:
         QString detail;
 
         bool isFinished() const { return state != State::receiving && state != State::importing; }
+        // The name as views show it (shownFileName).
+        QString shownName() const;
         friend bool operator==(const Activity &, const Activity &) = default;
     };
 
@@ -108,6 +111,9 @@ public:
     int importedCount() const { return m_importedCount; }
     int duplicateCount() const { return m_duplicateCount; }
     int failedCount() const { return m_failedCount; }
+    // Requests refused for their pairing code since the last start; they
+    // leave no row, so that strangers cannot push real rows out.
+    int refusedCount() const { return m_refusedCount; }
     int currentBatchTotal() const { return m_currentBatchTotal; }
     int currentBatchCompleted() const { return m_currentBatchCompleted; }
     // Completed over total, within 0 … 1; 0 without a batch.
@@ -147,6 +153,7 @@ Q_SIGNALS:
     void importedCountChanged();
     void duplicateCountChanged();
     void failedCountChanged();
+    void refusedCountChanged();
     void currentBatchTotalChanged();
     void currentBatchCompletedChanged();
     void batchProgressChanged();
@@ -164,6 +171,7 @@ private:
     void changeActivity(const QUuid &id, const std::function<void(Activity &)> &change);
     void runEnded(const std::optional<QString> &error);
     void removeLeftoverTemporaryFiles();
+    void countRefusal();
 
     void serveCapabilities(const std::shared_ptr<HttpExchange> &exchange);
     void serveOverlay(const std::shared_ptr<HttpExchange> &exchange);
@@ -193,6 +201,7 @@ private:
     int m_importedCount = 0;
     int m_duplicateCount = 0;
     int m_failedCount = 0;
+    int m_refusedCount = 0;
     int m_currentBatchTotal = 0;
     int m_currentBatchCompleted = 0;
     QSet<QString> m_inFlightHashes;

@@ -55,6 +55,34 @@ QJsonObject receiptFor(const TransferUploadRequest &upload, const Receipt &recei
     return legacy.toJson();
 }
 
+HttpResponse receiptReply(int status, const QJsonObject &receipt)
+{
+    return {status, {{"Content-Type", "application/json; charset=utf-8"}},
+        QJsonDocument(receipt).toJson(QJsonDocument::Compact)};
+}
+
+struct BodyRefusal {
+    int status;
+    FailureCode code;
+    QString message;
+};
+
+// Why a body did not arrive whole: too large, not storable here, or cut off.
+BodyRefusal bodyRefusal(const TransferUploadFile &file)
+{
+    if (file.crossedLimit())
+        return {413, FailureCode::rejected, QStringLiteral("This file is too large for a local Velmo transfer.")};
+    switch (file.writeFailure()) {
+    case TransferUploadFile::WriteFailure::none:
+        break;
+    case TransferUploadFile::WriteFailure::noSpace:
+        return {507, FailureCode::stagingFailed, QStringLiteral("Not enough space on this computer.")};
+    case TransferUploadFile::WriteFailure::other:
+        return {500, FailureCode::stagingFailed, QStringLiteral("This computer could not store the file.")};
+    }
+    return {400, FailureCode::incompleteUpload, QStringLiteral("The connection ended before the file arrived.")};
+}
+
 // The folder exists and only its owner may enter it.
 bool preparePrivateFolder(const QString &path)
 {
@@ -69,27 +97,28 @@ void MacTransferReceiver::answerUpload(const std::shared_ptr<HttpExchange> &exch
     Outcome outcome, const QString &message, const QJsonObject &receipt)
 {
     finishActivity(id, outcome, message);
-    exchange->respond({status, {{"Content-Type", "application/json; charset=utf-8"}},
-        QJsonDocument(receipt).toJson(QJsonDocument::Compact)});
+    exchange->respond(receiptReply(status, receipt));
 }
 
 void MacTransferReceiver::serveUpload(const std::shared_ptr<HttpExchange> &exchange)
 {
     const HttpRequest &request = exchange->request();
     const TransferUploadRequest upload = TransferUploadRequest::read(request);
-    // Every request leaves a row; one refused for its code joins no batch,
-    // so that it cannot move a batch's progress.
-    const bool paired = isPairingCodeValid(request);
-    const std::optional<QString> batch = paired ? registerBatch(upload.batch, upload.total) : std::nullopt;
+    // A request refused for its code leaves no row and joins no batch: any
+    // web page can send one, and a flood of them must not push the real rows
+    // out or move a batch's progress.
+    if (!isPairingCodeValid(request)) {
+        countRefusal();
+        const QString message = QStringLiteral("Enter the pairing code shown on this Mac.");
+        exchange->respond(receiptReply(401, refusal(upload, FailureCode::pairingRejected, message).toJson()));
+        return;
+    }
+    const std::optional<QString> batch = registerBatch(upload.batch, upload.total);
     const QUuid id = beginActivity(upload.fileName, batch);
     const auto refuse = [&](int status, FailureCode code, const QString &message) {
         answerUpload(exchange, id, status, Outcome::rejected, message, refusal(upload, code, message).toJson());
     };
 
-    if (!paired) {
-        refuse(401, FailureCode::pairingRejected, QStringLiteral("Enter the pairing code shown on this Mac."));
-        return;
-    }
     if (!acceptedExtensions().contains(upload.extension)) {
         const QString extension = upload.extension.isEmpty() ? QStringLiteral("unknown") : upload.extension;
         refuse(415, FailureCode::unsupportedFormat, QStringLiteral("Unsupported audio type .%1.").arg(extension));
@@ -107,7 +136,7 @@ void MacTransferReceiver::serveUpload(const std::shared_ptr<HttpExchange> &excha
     }
     const std::optional<qint64> declared = request.declaredLength;
     if (declared && *declared > m_maximumUploadBytes) {
-        refuse(400, FailureCode::rejected, QStringLiteral("This file is too large for a local Velmo transfer."));
+        refuse(413, FailureCode::rejected, QStringLiteral("This file is too large for a local Velmo transfer."));
         return;
     }
 
@@ -117,7 +146,7 @@ void MacTransferReceiver::serveUpload(const std::shared_ptr<HttpExchange> &excha
     const std::shared_ptr<TransferUploadFile> file
         = preparePrivateFolder(m_temporaryDirectory) ? TransferUploadFile::create(path, m_maximumUploadBytes) : nullptr;
     if (!file) {
-        refuse(400, FailureCode::incompleteUpload, QStringLiteral("The connection ended before the file arrived."));
+        refuse(500, FailureCode::stagingFailed, QStringLiteral("This computer could not store the file."));
         return;
     }
     m_uploadFiles.push_back(file);
@@ -147,12 +176,10 @@ void MacTransferReceiver::uploadBodyEnded(const std::shared_ptr<HttpExchange> &e
     const qint64 received = file->countedBytes();
     if (end != HttpBodyEnd::complete) {
         file->remove();
-        const bool tooLarge = file->crossedLimit();
-        const QString message = tooLarge ? QStringLiteral("This file is too large for a local Velmo transfer.")
-                                         : QStringLiteral("The connection ended before the file arrived.");
-        const FailureCode code = tooLarge ? FailureCode::rejected : FailureCode::incompleteUpload;
+        const BodyRefusal why = bodyRefusal(*file);
         changeActivity(id, [received](Activity &activity) { activity.byteCount = received; });
-        answerUpload(exchange, id, 400, Outcome::rejected, message, refusal(upload, code, message, received).toJson());
+        answerUpload(exchange, id, why.status, Outcome::rejected, why.message,
+            refusal(upload, why.code, why.message, received).toJson());
         return;
     }
     changeActivity(id, [received](Activity &activity) { activity.byteCount = received; });

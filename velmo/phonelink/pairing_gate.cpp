@@ -1,5 +1,7 @@
 #include "velmo/phonelink/pairing_gate.h"
 
+#include "platform/http/http_peer.h"
+
 #include <openssl/crypto.h>
 
 #include <algorithm>
@@ -19,13 +21,19 @@ QString PairingGate::formatCode(quint64 number)
     return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
 }
 
-void PairingGate::open(const RandomWords &random)
+void PairingGate::open(RandomWords random)
 {
-    m_code = formatCode(uniformBelow(1000000, random));
+    m_random = std::move(random);
+    m_codesDrawn = 0;
     m_misses.clear();
-    m_windowMisses = 0;
-    m_windowStart = {};
-    m_closedUntil = {};
+    drawCode();
+}
+
+void PairingGate::drawCode()
+{
+    m_code = formatCode(uniformBelow(1000000, m_random));
+    ++m_codesDrawn;
+    m_codeMisses = 0;
 }
 
 void PairingGate::close()
@@ -38,9 +46,7 @@ bool PairingGate::admits(const std::optional<QByteArray> &presented, const QHost
     if (!m_code || !presented)
         return false;
     const TimePoint now = m_clock();
-    if (now < m_closedUntil)
-        return false;
-    const QByteArray key = peerKey(peer);
+    const QByteArray key = httpPeerKey(peer);
     const auto found = m_misses.constFind(key);
     if (found != m_misses.cend() && now < found->blockedUntil)
         return false;
@@ -63,22 +69,9 @@ void PairingGate::recordMiss(const QByteArray &key, TimePoint now)
         const int doublings = std::min(misses.count - kFreeMisses, 6);
         misses.blockedUntil = now + std::min<std::chrono::seconds>(kFirstDelay * (1 << doublings), kLongestDelay);
     }
-    if (m_windowMisses == 0 || now >= m_windowStart + kWindow) {
-        m_windowStart = now;
-        m_windowMisses = 0;
-    }
-    if (++m_windowMisses >= kMissesPerWindow)
-        m_closedUntil = m_windowStart + kWindow;
-}
-
-QByteArray PairingGate::peerKey(const QHostAddress &peer)
-{
-    bool isIPv4 = false;
-    const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
-    if (isIPv4)
-        return "4:" + QByteArray::number(ipv4);
-    const Q_IPV6ADDR ipv6 = peer.toIPv6Address();
-    return "6:" + QByteArray(reinterpret_cast<const char *>(ipv6.c), 8);
+    // The addresses' records stay: a new code does not speed them up.
+    if (++m_codeMisses >= kMissesPerCode)
+        drawCode();
 }
 
 } // namespace velmo

@@ -36,8 +36,11 @@ bool TransferUploadFile::write(const char *data, size_t size)
         const ssize_t n = ::write(m_fd, data + written, size - written);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            const bool full = n < 0 && (errno == ENOSPC || errno == EDQUOT);
+            m_writeFailure = full ? WriteFailure::noSpace : WriteFailure::other;
             return false;
+        }
         written += size_t(n);
     }
     m_hasher.update(data, qsizetype(size));

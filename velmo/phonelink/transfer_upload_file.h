@@ -15,6 +15,8 @@ namespace velmo {
 // with the last holder).
 class TransferUploadFile final : public HttpBodySink {
 public:
+    enum class WriteFailure { none, noSpace, other };
+
     // Nothing when the file cannot be created (or already exists).
     static std::shared_ptr<TransferUploadFile> create(const QString &path, qint64 maximumBytes);
     ~TransferUploadFile() override;
@@ -31,6 +33,8 @@ public:
     // that crossed the limit.
     qint64 countedBytes() const { return m_counted; }
     bool crossedLimit() const { return m_crossedLimit; }
+    // Why the disk took no more, when it did not.
+    WriteFailure writeFailure() const { return m_writeFailure; }
     // Closes the file; the lowercase hex SHA-256 of what was written.
     QString finish();
     // Closes and deletes the file.
@@ -45,6 +49,7 @@ private:
     qint64 m_maximumBytes;
     qint64 m_counted = 0;
     bool m_crossedLimit = false;
+    WriteFailure m_writeFailure = WriteFailure::none;
     bool m_removed = false;
     Sha256 m_hasher;
 };

@@ -160,7 +160,7 @@ TEST_F(HttpServerTest, CollectedBodiesStopAtTheirCap)
     serve();
     QList<std::optional<QByteArray>> bodies;
     server->route("POST", QStringLiteral("/collect"), [&bodies](const std::shared_ptr<HttpExchange> &exchange) {
-        exchange->collectBody(64 * 1024, [&bodies, exchange](std::optional<QByteArray> body) {
+        exchange->collectBody(64 * 1024, [&bodies, exchange](std::optional<QByteArray> body, HttpBodyEnd) {
             bodies.append(body);
             exchange->respond(
                 body ? HttpResponse {200, {}, QByteArray::number(body->size())} : HttpResponse::empty(413));
@@ -267,7 +267,7 @@ TEST_F(HttpServerTest, StalledClientsAreClosedAfterTheIdleTimeOut)
 
     RawConnection halfBody;
     ASSERT_TRUE(halfBody.connectTo(server->port()));
-    halfBody.send("POST /stream HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n0123456789");
+    halfBody.send("POST /stream HTTP/1.1\r\nHost: localhost\r\nContent-Length: 1000\r\n\r\n0123456789");
     EXPECT_TRUE(halfBody.waitForClosed(10000));
     ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended.has_value(); }, 5000));
     EXPECT_EQ(ended->first, HttpBodyEnd::interrupted);
@@ -290,7 +290,7 @@ TEST_F(HttpServerTest, OneAddressHoldsAtMostSixteenConnections)
     QTest::qWait(200);
     RawConnection seventeenth;
     ASSERT_TRUE(seventeenth.connectTo(server->port()));
-    seventeenth.send("GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
+    seventeenth.send("GET /echo HTTP/1.1\r\nHost: localhost\r\n\r\n");
     EXPECT_TRUE(seventeenth.waitForClosed(5000));
     EXPECT_TRUE(seventeenth.received().isEmpty());
     const test::RawResponse other
@@ -351,8 +351,8 @@ TEST_F(HttpServerTest, StoppingClosesExchangesThatWaitForTheirAnswer)
     test::RawConnection afterBody;
     ASSERT_TRUE(onHeaders.connectTo(server->port()));
     ASSERT_TRUE(afterBody.connectTo(server->port()));
-    onHeaders.send("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n");
-    afterBody.send("POST /wait HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello");
+    onHeaders.send("GET /wait HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    afterBody.send("POST /wait HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\n\r\nhello");
     ASSERT_TRUE(QTest::qWaitFor([&waiting] { return waiting.size() == 2; }, 5000));
 
     QSignalSpy stopped(server.get(), &HttpServer::stopped);
