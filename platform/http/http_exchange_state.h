@@ -103,6 +103,7 @@ struct HttpServerCore {
     std::map<MHD_Connection *, HttpConnectionEntry> connections;
     QHash<QByteArray, int> connectionsPerPeer;
     int liveConnections = 0;
+    int listenFd = -1; // while it listens
     std::condition_variable watchdogWake;
     bool watchdogStopping = false;
     std::thread watchdog;

@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -279,6 +280,8 @@ void onCompleted(void *cls, MHD_Connection *connection, void **context, MHD_Requ
 
 using SteadyClock = std::chrono::steady_clock;
 
+constexpr auto kSparedHead = std::chrono::milliseconds(250);
+
 // Shuts the connection down; the daemon closes it on its next turn. Called
 // under the connections' lock, so that its socket is still its own.
 void drop(HttpServerCore &core, HttpConnectionEntry &entry)
@@ -317,13 +320,38 @@ bool bodyTooSlow(const HttpConnectionEntry &entry, const HttpServerLimits &limit
     return double(state->received + state->discarded) < double(limits.minimumBodyBytesPerSecond) * seconds;
 }
 
+// Whether a client waits in the listen queue for a slot.
+bool clientWaits(const HttpServerCore &core)
+{
+    if (core.listenFd < 0)
+        return false;
+    pollfd listening {core.listenFd, POLLIN, 0};
+    return ::poll(&listening, 1, 0) > 0 && (listening.revents & POLLIN);
+}
+
+// When every slot is taken and a client waits, the connection that has
+// waited longest for its head makes room. One that has only just connected
+// is spared: in a burst, its head is on its way.
+void makeRoom(HttpServerCore &core, SteadyClock::time_point now)
+{
+    if (core.liveConnections < core.limits.maxConnections || !clientWaits(core))
+        return;
+    HttpConnectionEntry *oldest = nullptr;
+    for (auto &[connection, entry] : core.connections) {
+        if (!entry.dropped && (!oldest || entry.headSince < oldest->headSince) && inHead(entry))
+            oldest = &entry;
+    }
+    if (oldest && now - oldest->headSince >= kSparedHead)
+        drop(core, *oldest);
+}
+
 // The server's own thread for time limits that activity does not reset.
 void watch(HttpServerCore &core)
 {
     const auto headDeadline = std::chrono::milliseconds(core.limits.headDeadlineMilliseconds);
     std::unique_lock lock(core.connectionsMutex);
     while (!core.watchdogStopping) {
-        core.watchdogWake.wait_for(lock, std::chrono::milliseconds(100));
+        core.watchdogWake.wait_for(lock, std::chrono::milliseconds(50));
         const SteadyClock::time_point now = SteadyClock::now();
         for (auto &[connection, entry] : core.connections) {
             if (entry.dropped)
@@ -331,30 +359,19 @@ void watch(HttpServerCore &core)
             if (inHead(entry) ? now - entry.headSince > headDeadline : bodyTooSlow(entry, core.limits, now))
                 drop(core, entry);
         }
+        makeRoom(core, now);
     }
 }
 
-// A new client: refused when its address group holds its share; when every
-// slot is taken, the connection that has waited longest for its head makes
-// room, and without one the newcomer is refused.
+// A new client: refused when its address group holds its share. Beyond the
+// daemon's limit clients wait in the listen queue, where the watchdog sees
+// them.
 MHD_Result onAccept(void *cls, const sockaddr *address, socklen_t)
 {
     auto *core = static_cast<HttpServerCore *>(cls);
     const QByteArray key = httpPeerKey(QHostAddress(address));
     const std::lock_guard lock(core->connectionsMutex);
-    if (core->connectionsPerPeer.value(key) >= core->limits.maxConnectionsPerAddress)
-        return MHD_NO;
-    if (core->liveConnections < core->limits.maxConnections)
-        return MHD_YES;
-    HttpConnectionEntry *oldest = nullptr;
-    for (auto &[connection, entry] : core->connections) {
-        if (!entry.dropped && (!oldest || entry.headSince < oldest->headSince) && inHead(entry))
-            oldest = &entry;
-    }
-    if (!oldest)
-        return MHD_NO;
-    drop(*core, *oldest);
-    return MHD_YES;
+    return core->connectionsPerPeer.value(key) < core->limits.maxConnectionsPerAddress ? MHD_YES : MHD_NO;
 }
 
 void onConnection(void *cls, MHD_Connection *connection, void **, MHD_ConnectionNotificationCode code)
@@ -449,9 +466,13 @@ quint16 boundPort(int fd)
 }
 
 // Stops the daemon's listening: new connections are refused from now on.
-void closeListeningSocket(MHD_Daemon *daemon)
+void closeListeningSocket(HttpServerCore &core)
 {
-    const MHD_socket fd = MHD_quiesce_daemon(daemon);
+    {
+        const std::lock_guard lock(core.connectionsMutex);
+        core.listenFd = -1;
+    }
+    const MHD_socket fd = MHD_quiesce_daemon(core.daemon);
     if (fd != MHD_INVALID_SOCKET)
         ::close(fd);
 }
@@ -500,7 +521,7 @@ HttpServer::~HttpServer()
     if (m_stopper.joinable()) {
         m_stopper.join();
     } else if (m_core) {
-        closeListeningSocket(m_core->daemon);
+        closeListeningSocket(*m_core);
         retireDaemon(*m_core);
     }
     m_core.reset();
@@ -525,13 +546,12 @@ Result<void> HttpServer::start()
         core->routes.append({route.method, route.path});
     core->limits = m_limits;
     // The logger comes first, so that the daemon's messages about the other
-    // options reach it too. The daemon's own limit leaves room for dropped
-    // connections that it has not closed yet.
+    // options reach it too.
     core->daemon = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0,
         &onAccept, core.get(), &onAccess, core.get(), MHD_OPTION_EXTERNAL_LOGGER, &onLog, nullptr,
         MHD_OPTION_LISTEN_SOCKET, MHD_socket(*fd), MHD_OPTION_URI_LOG_CALLBACK, &onTarget, core.get(),
         MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, core.get(), MHD_OPTION_NOTIFY_CONNECTION, &onConnection, core.get(),
-        MHD_OPTION_CONNECTION_LIMIT, unsigned(2 * m_limits.maxConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        MHD_OPTION_CONNECTION_LIMIT, unsigned(m_limits.maxConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
         m_limits.connectionMemory, MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_limits.idleTimeoutSeconds),
         MHD_OPTION_END);
     if (!core->daemon) {
@@ -540,6 +560,7 @@ Result<void> HttpServer::start()
             QStringLiteral("The server could not listen on port %1: it could not start.").arg(m_requestedPort));
     }
     m_port = boundPort(*fd);
+    core->listenFd = *fd;
     core->watchdog = std::thread([raw = core.get()] { watch(*raw); });
     m_core = std::move(core);
     return {};
@@ -550,7 +571,7 @@ void HttpServer::stop()
     if (!m_core || m_stopping)
         return;
     m_stopping = true;
-    closeListeningSocket(m_core->daemon);
+    closeListeningSocket(*m_core);
     m_stopper = std::thread([core = m_core, grace = std::chrono::milliseconds(m_limits.stopGraceMilliseconds)] {
         const auto deadline = std::chrono::steady_clock::now() + grace;
         while (std::chrono::steady_clock::now() < deadline) {

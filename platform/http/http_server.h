@@ -32,7 +32,7 @@ struct HttpExchangeState;
 // the body still arrives waits for the rest of it, which is dropped, so that
 // the client reads the answer instead of a reset.
 struct HttpServerLimits {
-    int maxConnections = 64; // the oldest head in waiting makes room, else more are refused
+    int maxConnections = 64; // more wait in the listen queue, for which the oldest waiting head makes room
     int maxConnectionsPerAddress = 16; // IPv6 clients by their /64; more are refused
     size_t connectionMemory = 32 * 1024; // [bytes]; longer headers get 431
     int idleTimeoutSeconds = 15; // a stalled connection is closed after it

@@ -1,10 +1,12 @@
 #include "platform/sha256.h"
 #include "tests/phonelink/transfer_fixture.h"
 #include "tests/phonelink/webdriver_session.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHostInfo>
 #include <QJsonObject>
 #include <QTest>
 
@@ -14,8 +16,9 @@ using test::WebDriverSession;
 
 namespace {
 
-// The page as a browser on another device reaches it: by a name, over plain
-// HTTP, which makes no secure context.
+// The page as a browser on another device reaches it: by the machine's
+// ".local" name, over plain HTTP, which makes no secure context. Other names
+// lead to the same address, as a rebinding name would.
 class BrowserUploadPageTest : public TransferTest {
 protected:
     void SetUp() override
@@ -27,11 +30,15 @@ protected:
         }
         startReceiver();
         browser = std::make_unique<WebDriverSession>(
-            QStringList {QStringLiteral("--host-resolver-rules=MAP velmo-receiver.test 127.0.0.1, MAP * ~NOTFOUND")});
+            QStringList {QStringLiteral("--host-resolver-rules=MAP %1 127.0.0.1, MAP evil.test 127.0.0.1, MAP "
+                                        "elsewhere.test 127.0.0.1, MAP * ~NOTFOUND")
+                             .arg(host())});
         ASSERT_TRUE(browser->isOpen()) << browser->error().toStdString();
-        ASSERT_TRUE(browser->navigate(QStringLiteral("http://velmo-receiver.test:%1/").arg(receiver->port())))
+        ASSERT_TRUE(browser->navigate(QStringLiteral("http://%1:%2/").arg(host()).arg(receiver->port())))
             << browser->error().toStdString();
     }
+
+    static QString host() { return QHostInfo::localHostName().toLower() + QStringLiteral(".local"); }
 
     void TearDown() override { browser.reset(); }
 
@@ -141,7 +148,7 @@ TEST_F(BrowserUploadPageTest, ThePageHashesByItselfOutsideASecureContext)
                        "URL(entry.name).host));"));
     ASSERT_TRUE(origins);
     for (const QJsonValue &origin : origins->toArray())
-        EXPECT_EQ(origin.toString(), QStringLiteral("velmo-receiver.test:%1").arg(receiver->port()));
+        EXPECT_EQ(origin.toString(), QStringLiteral("%1:%2").arg(host()).arg(receiver->port()));
 }
 
 // A code typed with a blank and a dash, six tracks and a note chosen: the
@@ -200,5 +207,36 @@ TEST_F(BrowserUploadPageTest, AWrongCodeTurnsEveryRowRed)
         EXPECT_EQ(row.className, "state error");
     }
     EXPECT_TRUE(library->tracks().isEmpty());
-    EXPECT_EQ(receiver->failedCount(), 3);
+    EXPECT_EQ(receiver->refusedCount(), 3);
+    EXPECT_TRUE(receiver->activities().isEmpty());
+}
+
+// A page of another origin can post without the code (a no-cors request
+// carries no header of its own): it is refused and counted, and leaves no
+// row to push the real ones out. A name of its own pointed at this machine
+// gets nothing at all.
+TEST_F(BrowserUploadPageTest, OtherSitesLeaveNoRow)
+{
+    test::FakeHttpServer elsewhere;
+    elsewhere.route("GET", "/", {200, {{"Content-Type", "text/html"}}, "<p>elsewhere</p>"});
+    ASSERT_TRUE(browser->navigate(QStringLiteral("http://elsewhere.test:%1/").arg(elsewhere.port())))
+        << browser->error().toStdString();
+    const QString target = QStringLiteral("http://%1:%2/v2/upload?name=%3&sha256=%4")
+                               .arg(host())
+                               .arg(receiver->port())
+                               .arg(QStringLiteral("x%E2%80%AEcalf.flac"), QString(64, QLatin1Char('0')));
+    const std::optional<QJsonValue> sent = browser->executeAsync(
+        QStringLiteral("const done = arguments[arguments.length - 1];"
+                       "Promise.all(Array.from({length: 20}, () => fetch(arguments[0], "
+                       "{method: 'POST', mode: 'no-cors', body: 'abc'}).then(() => 1, () => 0)))"
+                       ".then((all) => done(all.reduce((a, b) => a + b, 0)));"),
+        {target});
+    ASSERT_TRUE(sent) << browser->error().toStdString();
+    EXPECT_EQ(sent->toInt(), 20) << "every request was answered";
+    EXPECT_EQ(receiver->refusedCount(), 20);
+    EXPECT_TRUE(receiver->activities().isEmpty());
+
+    ASSERT_TRUE(browser->navigate(QStringLiteral("http://evil.test:%1/").arg(receiver->port())));
+    EXPECT_TRUE(text(QStringLiteral("body")).contains(QStringLiteral("421")));
+    EXPECT_TRUE(receiver->activities().isEmpty());
 }

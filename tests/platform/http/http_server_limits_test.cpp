@@ -104,7 +104,7 @@ TEST_F(HttpServerLimitsTest, ATricklingHeadIsDroppedAtItsDeadline)
 
 // With every slot held by trickling heads, a newcomer is served: the head
 // that has waited longest makes room. Slots whose bodies arrive are not
-// taken from them.
+// taken from them: the newcomer waits for one of them to end.
 TEST_F(HttpServerLimitsTest, WhenEverySlotIsTakenTheOldestHeadMakesRoom)
 {
     HttpServerLimits limits;
@@ -131,10 +131,14 @@ TEST_F(HttpServerLimitsTest, WhenEverySlotIsTakenTheOldestHeadMakesRoom)
         bodies.back()->send("POST /stream HTTP/1.1\r\nHost: localhost\r\nContent-Length: 1000\r\n\r\nabc");
     }
     QTest::qWait(300);
-    const test::RawResponse refused = rawRequest(loopback(6), server->port(), "GET", "/echo");
-    EXPECT_EQ(refused.status, 0);
+    RawConnection waiting(loopback(6));
+    ASSERT_TRUE(waiting.connectTo(server->port()));
+    waiting.send("GET /echo HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    EXPECT_EQ(waiting.readResponse(1000).status, 0);
     for (const auto &body : bodies)
         EXPECT_TRUE(body->isOpen());
+    bodies.pop_back();
+    EXPECT_EQ(waiting.readResponse(2000).status, 200);
 }
 
 // Once its grace has passed, a body must keep its average rate.
