@@ -17,7 +17,9 @@ class DesktopPlayer;
 
 // Lets a paired phone on the local network read and drive the player: the
 // state and the transport and volume commands over plain HTTP, announced over
-// DNS-SD, every request carrying the six-digit code shown while it runs.
+// DNS-SD, every request carrying the six-digit code shown while it runs
+// (misses from many addresses draw a new one, announced through
+// `pairingCodeChanged`).
 //
 // Lives on the main thread. `start()` shows On with a new code at once; a
 // port that cannot be opened switches it Off again on the next turn of the

@@ -29,8 +29,10 @@ struct TransferUploadRequest;
 // The desktop end of the Wi-Fi road into the library: while it runs it serves
 // plain HTTP on its port (the browser page, the capabilities, uploads and
 // library overlays), announces itself over DNS-SD, shows a fresh six-digit
-// pairing code that every upload and overlay must carry, and keeps one row
-// per upload request. Verified files go to the library through the importer.
+// pairing code that every upload and overlay must carry (misses from many
+// addresses draw a new one, announced like any change of the code), and
+// keeps one row per upload request that carries it; the others are only
+// counted. Verified files go to the library through the importer.
 //
 // Lives on the main thread. A run's end acts only while that run is the
 // current one, so the end of a stopped run never stops a newer one.
