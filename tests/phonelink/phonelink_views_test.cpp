@@ -1,6 +1,7 @@
 // The Connections page and the send and receive sheets in the main window
 // on the private Xvfb, over real servers on loopback.
 #include "platform/sha256.h"
+#include "platform/user_defaults.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/http_clients.h"
 #include "tests/support/main_window_fixture.h"
@@ -232,6 +233,7 @@ TEST_F(PhoneLinkViewsTest, SettingsReceiveSheetHasTheImportRow)
     EXPECT_EQ(text("receiver.chooseFiles"), "Choose Files…");
     EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty())
         << harness.controlsWithoutAccessibleName().join(", ").toStdString();
+    delete harness.window(); // before its model
 }
 
 // The send sheet sends to this program's own receiver on loopback: three

@@ -32,6 +32,7 @@ Item {
         cornerRadius: 18
         surfaceOpacity: 0.58
         moreTransparent: true
+        implicitWidth: 200
         implicitHeight: holder.childrenRect.height + 2 * inset
         Item {
             id: holder
@@ -43,7 +44,7 @@ Item {
     }
 
     component IconTile: GlassPanel {
-        property string symbol
+        property alias symbol: glyph.name
         property bool active: true
         implicitWidth: 42
         implicitHeight: 42
@@ -51,10 +52,11 @@ Item {
         moreTransparent: true
         surfaceOpacity: active ? 0.7 : 0.48
         Icon {
+            id: glyph
             anchors.centerIn: parent
-            name: parent.symbol
+            name: "airplayaudio"
             size: 20
-            color: parent.active ? Theme.accent : Theme.secondaryText
+            color: active ? Theme.accent : Theme.secondaryText
         }
     }
 
@@ -70,7 +72,9 @@ Item {
         signal activated()
         inset: 18
         Layout.fillWidth: true
+        Layout.fillHeight: true
         Layout.alignment: Qt.AlignTop
+        Layout.minimumHeight: 132
         Layout.preferredHeight: Math.max(132, implicitHeight)
         RowLayout {
             width: parent.width
@@ -273,7 +277,6 @@ Item {
                         visible: page.model.remoteControlEnabled
                         Layout.fillWidth: true
                         ColumnLayout {
-                            Layout.fillWidth: true
                             spacing: 3
                             Text {
                                 text: "Pair from Velmo Settings on iPhone or iPad"
@@ -291,6 +294,7 @@ Item {
                                 Accessible.name: text
                             }
                         }
+                        Item { Layout.fillWidth: true; Layout.preferredHeight: 1 }
                         TextEdit {
                             objectName: "connections.pairingCode"
                             visible: page.model.pairingCode !== ""
@@ -340,21 +344,23 @@ Item {
                 }
             }
 
-            Row {
+            RowLayout {
+                Layout.fillWidth: true
                 Layout.leftMargin: 4
                 Layout.rightMargin: 4
                 spacing: 6
                 Accessible.role: Accessible.StaticText
                 Accessible.name: privacy.text
                 Icon {
-                    anchors.verticalCenter: parent.verticalCenter
+                    Layout.alignment: Qt.AlignTop
                     name: "lock.shield"
                     size: 13
                     color: Theme.tertiaryText
                 }
                 Text {
                     id: privacy
-                    anchors.verticalCenter: parent.verticalCenter
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
                     text: "Output selection stays with the system. Device transfer and remote control stay on your local network."
                     font: Theme.font("caption")
                     color: Theme.tertiaryText

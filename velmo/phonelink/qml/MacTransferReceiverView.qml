@@ -102,7 +102,8 @@ Item {
 
         GlassPanel {
             Layout.fillWidth: true
-            Layout.preferredHeight: card.implicitHeight + 40
+            implicitWidth: 200
+            implicitHeight: card.implicitHeight + 40
             cornerRadius: 18
             surfaceOpacity: 0.72
             moreTransparent: true
@@ -227,7 +228,8 @@ Item {
             objectName: "receiver.importRow"
             visible: sheet.model.offersImport
             Layout.fillWidth: true
-            Layout.preferredHeight: importRow.implicitHeight + 32
+            implicitWidth: 200
+            implicitHeight: importRow.implicitHeight + 32
             cornerRadius: 16
             surfaceOpacity: 0.56
             moreTransparent: true
@@ -239,8 +241,8 @@ Item {
                 width: parent.width - 32
                 spacing: 12
                 GlassPanel {
-                    Layout.preferredWidth: 34
-                    Layout.preferredHeight: 34
+                    implicitWidth: 34
+                    implicitHeight: 34
                     Layout.alignment: Qt.AlignTop
                     cornerRadius: 10
                     surfaceOpacity: 1
@@ -310,7 +312,8 @@ Item {
             objectName: "receiver.batchSection"
             visible: sheet.model.showsBatch
             Layout.fillWidth: true
-            Layout.preferredHeight: batch.implicitHeight + 28
+            implicitWidth: 200
+            implicitHeight: batch.implicitHeight + 28
             cornerRadius: 14
             surfaceOpacity: 0.48
             moreTransparent: true
@@ -360,7 +363,7 @@ Item {
             clip: true
             model: sheet.model.activities
             ScrollBar.vertical: ScrollBar { }
-            delegate: RowLayout {
+            delegate: Item {
                 id: row
                 required property string name
                 required property string detail
@@ -369,50 +372,60 @@ Item {
                 required property string tone
                 required property string size
                 width: ListView.view.width - 12
-                height: implicitHeight + 8
-                spacing: 12
+                height: rowContent.implicitHeight + 8
                 Accessible.role: Accessible.ListItem
                 Accessible.name: name
 
-                Item {
-                    Layout.preferredWidth: 22
-                    Layout.preferredHeight: 22
-                    BusyIndicator {
-                        anchors.fill: parent
-                        visible: row.spins
-                        running: visible
+                RowLayout {
+                    id: rowContent
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 12
+
+                    Item {
+                        Layout.preferredWidth: 22
+                        Layout.preferredHeight: 22
+                        BusyIndicator {
+                            anchors.fill: parent
+                            visible: row.spins
+                            running: visible
+                            Accessible.name: "Receiving"
+                        }
+                        Icon {
+                            anchors.centerIn: parent
+                            visible: !row.spins
+                            name: row.symbol !== "" ? row.symbol : "clock"
+                            size: 18
+                            color: sheet.toneColor(row.tone)
+                        }
                     }
-                    Icon {
-                        anchors.centerIn: parent
-                        visible: !row.spins
-                        name: row.spins ? "clock" : row.symbol
-                        size: 18
-                        color: sheet.toneColor(row.tone)
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 3
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            font: Qt.font({ family: Theme.font("body").family, pixelSize: Theme.font("body").pixelSize,
+                                            weight: Font.Medium })
+                            color: Theme.primaryText
+                        }
+                        Caption {
+                            Layout.fillWidth: true
+                            text: row.detail
+                            wrapMode: Text.NoWrap
+                            elide: Text.ElideRight
+                            font: Theme.font("caption")
+                        }
                     }
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 3
                     Text {
-                        Layout.fillWidth: true
-                        text: row.name
-                        textFormat: Text.PlainText
-                        elide: Text.ElideMiddle
-                        font: Qt.font({ family: Theme.font("body").family, pixelSize: Theme.font("body").pixelSize,
-                                        weight: Font.Medium })
-                        color: Theme.primaryText
+                        visible: row.size !== ""
+                        text: row.size
+                        font: Theme.font("caption", true)
+                        color: Theme.tertiaryText
                     }
-                    Caption {
-                        Layout.fillWidth: true
-                        text: row.detail
-                        font: Theme.font("caption")
-                    }
-                }
-                Text {
-                    visible: row.size !== ""
-                    text: row.size
-                    font: Theme.font("caption", true)
-                    color: Theme.tertiaryText
                 }
             }
         }
@@ -420,6 +433,8 @@ Item {
         GlassPanel {
             objectName: "receiver.empty"
             visible: !sheet.model.hasActivities
+            implicitWidth: 200
+            implicitHeight: 250
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: 250

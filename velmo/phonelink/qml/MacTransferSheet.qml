@@ -316,6 +316,7 @@ Item {
                         to: 1
                         value: row.hasStatus ? row.fraction : 0
                         palette.dark: Theme.accent
+                        Accessible.name: row.hasStatus ? row.statusText : ""
                     }
                     Text {
                         visible: row.statusKind === "final" && text !== ""
