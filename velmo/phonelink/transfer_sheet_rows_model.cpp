@@ -1,5 +1,6 @@
 #include "velmo/phonelink/transfer_sheet_rows_model.h"
 
+#include "velmo/library/album_derivation.h"
 #include "velmo/library/mac_library.h"
 
 #include <cmath>
@@ -79,6 +80,7 @@ QString TransferSheetRowsModel::uploadingText(double fraction)
 
 void TransferSheetRowsModel::setTracks(const QList<MacTrack> &tracks)
 {
+    m_albumArtworkKeys.clear();
     if (showsItems()) {
         m_tracks = tracks;
         return;
@@ -134,7 +136,7 @@ QVariant TransferSheetRowsModel::data(const QModelIndex &index, int role) const
     case seedRole:
         return track.artworkSeed();
     case artworkKeyRole:
-        return m_artworkKey ? m_artworkKey(m_library.artworkData(track)) : QString();
+        return artworkKey(track);
     default:
         break;
     }
@@ -157,6 +159,20 @@ QVariant TransferSheetRowsModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+QString TransferSheetRowsModel::artworkKey(const MacTrack &track) const
+{
+    if (!m_artworkKey)
+        return {};
+    if (track.artworkData)
+        return m_artworkKey(track.artworkData);
+    const QString album = AlbumDerivation::albumKey(track);
+    if (const auto found = m_albumArtworkKeys.constFind(album); found != m_albumArtworkKeys.cend())
+        return *found;
+    const QString key = m_artworkKey(m_library.artworkData(track));
+    m_albumArtworkKeys.insert(album, key);
+    return key;
 }
 
 QHash<int, QByteArray> TransferSheetRowsModel::roleNames() const

@@ -68,11 +68,15 @@ public:
 
 private:
     const MacTrack &trackAt(int row) const;
+    QString artworkKey(const MacTrack &track) const;
 
     MacLibrary &m_library;
     ArtworkKey m_artworkKey;
     QList<MacTrack> m_tracks;
     QList<TransferModel::Item> m_items;
+    // The keys of the album covers found so far, by album key: a row without
+    // its own cover finds its album's once.
+    mutable QHash<QString, QString> m_albumArtworkKeys;
 };
 
 } // namespace velmo
