@@ -1,6 +1,7 @@
 #include "velmo/phonelink/mac_connections_model.h"
 
 #include "platform/user_defaults.h"
+#include "velmo/design/symbol_table.h"
 #include "velmo/phonelink/mac_remote_control_server.h"
 #include "velmo/phonelink/mac_transfer_receiver.h"
 #include "velmo/phonelink/program_launcher.h"
@@ -64,7 +65,7 @@ bool MacConnectionsModel::receiverRunning() const
 
 QString MacConnectionsModel::receiveSymbol() const
 {
-    return receiverRunning() ? QStringLiteral("wifi.circle.fill") : QStringLiteral("macbook.and.iphone");
+    return receiverRunning() ? symbolName("wifi.circle.fill") : symbolName("macbook.and.iphone");
 }
 
 QString MacConnectionsModel::receiveDetail() const

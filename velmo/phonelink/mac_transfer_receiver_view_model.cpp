@@ -1,5 +1,6 @@
 #include "velmo/phonelink/mac_transfer_receiver_view_model.h"
 
+#include "velmo/design/symbol_table.h"
 #include "velmo/phonelink/mac_transfer_receiver.h"
 
 #include <QClipboard>
@@ -51,7 +52,7 @@ bool MacTransferReceiverViewModel::isRunning() const
 
 QString MacTransferReceiverViewModel::statusSymbol() const
 {
-    return isRunning() ? QStringLiteral("wifi.circle.fill") : QStringLiteral("wifi.slash");
+    return isRunning() ? symbolName("wifi.circle.fill") : symbolName("wifi.slash");
 }
 
 QString MacTransferReceiverViewModel::statusText() const

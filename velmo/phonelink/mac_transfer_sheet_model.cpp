@@ -1,5 +1,7 @@
 #include "velmo/phonelink/mac_transfer_sheet_model.h"
 
+#include "velmo/design/symbol_table.h"
+
 #include <QChar>
 
 namespace velmo {
@@ -125,11 +127,11 @@ QString MacTransferSheetModel::discoverySymbol() const
     using Case = DiscoveryServing::State::Case;
     switch (m_model.discoveryState().kind) {
     case Case::found:
-        return QStringLiteral("iphone.and.arrow.forward");
+        return symbolName("iphone.and.arrow.forward");
     case Case::empty:
-        return QStringLiteral("wifi.exclamationmark");
+        return symbolName("wifi.exclamationmark");
     case Case::failed:
-        return QStringLiteral("exclamationmark.triangle.fill");
+        return symbolName("exclamationmark.triangle.fill");
     case Case::idle:
     case Case::browsing:
         break;

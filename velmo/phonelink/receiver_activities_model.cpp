@@ -1,6 +1,7 @@
 #include "velmo/phonelink/receiver_activities_model.h"
 
 #include "platform/byte_count_format.h"
+#include "velmo/design/symbol_table.h"
 
 namespace velmo {
 
@@ -18,13 +19,13 @@ ReceiverActivitiesModel::StateView ReceiverActivitiesModel::stateView(MacTransfe
     case State::importing:
         return {true, {}, {}};
     case State::imported:
-        return {false, QStringLiteral("checkmark.circle.fill"), QStringLiteral("green")};
+        return {false, symbolName("checkmark.circle.fill"), QStringLiteral("green")};
     case State::duplicate:
-        return {false, QStringLiteral("equal.circle.fill"), QStringLiteral("secondary")};
+        return {false, symbolName("equal.circle.fill"), QStringLiteral("secondary")};
     case State::failed:
-        return {false, QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("red")};
+        return {false, symbolName("exclamationmark.triangle.fill"), QStringLiteral("red")};
     case State::cancelled:
-        return {false, QStringLiteral("xmark.circle.fill"), QStringLiteral("secondary")};
+        return {false, symbolName("xmark.circle.fill"), QStringLiteral("secondary")};
     }
     return {};
 }

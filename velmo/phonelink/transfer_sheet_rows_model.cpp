@@ -1,5 +1,6 @@
 #include "velmo/phonelink/transfer_sheet_rows_model.h"
 
+#include "velmo/design/symbol_table.h"
 #include "velmo/library/album_derivation.h"
 #include "velmo/library/mac_library.h"
 
@@ -12,28 +13,26 @@ namespace {
 using Case = TransferModel::Item::State::Case;
 using StatusView = TransferSheetRowsModel::StatusView;
 
-StatusView working(const char *text, const char *symbol)
+StatusView working(const char *text, const QString &symbol)
 {
-    return {QStringLiteral("working"), QString::fromUtf8(text), QString::fromUtf8(symbol), QStringLiteral("secondary"),
-        {}, 0};
+    return {QStringLiteral("working"), QString::fromUtf8(text), symbol, QStringLiteral("secondary"), {}, 0};
 }
 
-StatusView final(const char *text, const char *symbol, const char *tone, const QString &detail)
+StatusView final(const char *text, const QString &symbol, const char *tone, const QString &detail)
 {
-    return {QStringLiteral("final"), QString::fromUtf8(text), QString::fromUtf8(symbol), QString::fromUtf8(tone),
-        detail, 1};
+    return {QStringLiteral("final"), QString::fromUtf8(text), symbol, QString::fromUtf8(tone), detail, 1};
 }
 
 StatusView sentView(const VelmoTransferContract::Receipt &receipt)
 {
     using namespace VelmoTransferContract;
     if (receipt.libraryAction == LibraryAction::replacedExisting)
-        return final("Upgraded on iPhone", "arrow.up.circle.fill", "green", receipt.message);
+        return final("Upgraded on iPhone", symbolName("arrow.up.circle.fill"), "green", receipt.message);
     if (receipt.candidateMatch == CandidateMatch::alternateEncoding)
-        return final("Alternate already represented", "equal.circle.fill", "secondary", receipt.message);
+        return final("Alternate already represented", symbolName("equal.circle.fill"), "secondary", receipt.message);
     if (receipt.outcome == Outcome::duplicate)
-        return final("Exact file already there", "equal.circle.fill", "secondary", receipt.message);
-    return final("Imported on iPhone", "checkmark.circle.fill", "green", receipt.message);
+        return final("Exact file already there", symbolName("equal.circle.fill"), "secondary", receipt.message);
+    return final("Imported on iPhone", symbolName("checkmark.circle.fill"), "green", receipt.message);
 }
 
 } // namespace
@@ -46,15 +45,15 @@ TransferSheetRowsModel::StatusView TransferSheetRowsModel::statusView(const Tran
 {
     switch (state.kind) {
     case Case::pending:
-        return working("Waiting", "clock");
+        return working("Waiting", symbolName("clock"));
     case Case::preparing:
-        return working("Preparing original file", "icloud.and.arrow.down");
+        return working("Preparing original file", symbolName("icloud.and.arrow.down"));
     case Case::hashing:
-        return working("Verifying exact bytes", "number");
+        return working("Verifying exact bytes", symbolName("number"));
     case Case::connecting:
-        return working("Connecting nearby", "wifi");
+        return working("Connecting nearby", symbolName("wifi"));
     case Case::awaitingReceipt:
-        return working("iPhone is verifying and importing", "checkmark.shield");
+        return working("iPhone is verifying and importing", symbolName("checkmark.shield"));
     case Case::uploading:
         return {QStringLiteral("uploading"), uploadingText(state.fraction), {}, QStringLiteral("secondary"), {},
             std::isfinite(state.fraction) ? std::clamp(state.fraction, 0.0, 1.0) : 0.0};
@@ -62,12 +61,12 @@ TransferSheetRowsModel::StatusView TransferSheetRowsModel::statusView(const Tran
         return state.receipt ? sentView(*state.receipt) : sentView({});
     case Case::failed:
         return state.receiptUnknown
-            ? final("Receipt not confirmed", "exclamationmark.triangle.fill", "red", state.message)
-            : final("Couldn\u2019t send", "exclamationmark.triangle.fill", "red", state.message);
+            ? final("Receipt not confirmed", symbolName("exclamationmark.triangle.fill"), "red", state.message)
+            : final("Couldn\u2019t send", symbolName("exclamationmark.triangle.fill"), "red", state.message);
     case Case::cancelled:
         return state.receiptUnknown
-            ? final("Cancelled \u00B7 result unknown", "xmark.circle.fill", "secondary", state.message)
-            : final("Cancelled", "xmark.circle.fill", "secondary", state.message);
+            ? final("Cancelled \u00B7 result unknown", symbolName("xmark.circle.fill"), "secondary", state.message)
+            : final("Cancelled", symbolName("xmark.circle.fill"), "secondary", state.message);
     }
     return {};
 }
