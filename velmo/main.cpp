@@ -13,6 +13,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_DetailPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SourcesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_PhoneLinkPlugin)
 
 int main(int argc, char *argv[])
 {

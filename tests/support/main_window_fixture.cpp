@@ -1,18 +1,24 @@
 #include "tests/support/main_window_fixture.h"
 
 #include "platform/audio/offline_audio_output.h"
+#include "platform/dnssd/avahi_service_browser.h"
 #include "platform/dnssd/dns_service_publisher.h"
 #include "platform/online_features.h"
+#include "tests/support/recording_program_launcher.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/browse/context_menus.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/music_library.h"
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_panels.h"
+#include "velmo/mainwindow/main_window_phone_link.h"
 #include "velmo/mainwindow/main_window_view.h"
 #include "velmo/navigation/mac_navigation_requests.h"
+#include "velmo/phonelink/discovery.h"
+#include "velmo/phonelink/mac_remote_control_server.h"
 #include "velmo/phonelink/mac_transfer_library_importer.h"
 #include "velmo/phonelink/mac_transfer_receiver.h"
+#include "velmo/phonelink/transfer_model.h"
 #include "velmo/playback/audio_engine.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playback/mac_playback_persistence.h"
@@ -69,6 +75,9 @@ struct MainWindowFixture::Services {
     MacPlayerInspectorPanes inspectorPanes;
     MacPlayerWindowState windowState;
     OnlineFeatures online;
+    RecordingProgramLauncher launcher;
+    std::unique_ptr<TransferModel> transfer;
+    std::unique_ptr<MacRemoteControlServer> remote;
 };
 
 MainWindowFixture::MainWindowFixture(
@@ -114,7 +123,17 @@ MainWindowFixture::MainWindowFixture(
     nowPlaying.accent = [] { return AppearanceColor {QColor(0x3d, 0x7b, 0xf5), QColor(0x5a, 0x92, 0xff)}; };
     nowPlaying.sharingPickers = &s.sharingPickers;
     m_nowPlaying = std::make_unique<NowPlayingViewModel>(std::move(nowPlaying));
+    if (options.phoneLink) {
+        s.transfer
+            = std::make_unique<TransferModel>(std::make_unique<Discovery>(std::make_unique<AvahiServiceBrowser>()));
+        MacRemoteControlServer::Options remote;
+        remote.port = options.remotePort;
+        s.remote = std::make_unique<MacRemoteControlServer>(s.player, QStringLiteral("Velmo"), s.publisher, remote);
+        m_phoneLink = std::make_unique<MainWindowPhoneLink>(*m_model,
+            MainWindowPhoneLink::Services {s.transfer.get(), s.remote.get(), &s.launcher, options.artworkCache});
+    }
     m_view = std::make_unique<MainWindowView>(*m_model, &s.watched, &s.panels, options.artworkCache);
+    m_view->setPhoneLink(m_phoneLink.get());
     m_view->setMenus(&s.menus);
     m_view->setSharingPickers(&s.sharingPickers);
     m_view->setAlbumCompanions(options.albumCompanions);
@@ -130,7 +149,28 @@ MainWindowFixture::~MainWindowFixture()
     m_view.reset();
     m_nowPlaying.reset();
     m_playerBar.reset();
+    m_phoneLink.reset();
     m_model.reset();
+}
+
+TransferModel &MainWindowFixture::transfer()
+{
+    return *m_services->transfer;
+}
+
+MacRemoteControlServer &MainWindowFixture::remote()
+{
+    return *m_services->remote;
+}
+
+MacTransferReceiver &MainWindowFixture::receiver()
+{
+    return m_services->receiver;
+}
+
+RecordingProgramLauncher &MainWindowFixture::launcher()
+{
+    return m_services->launcher;
 }
 
 } // namespace velmo::test

@@ -31,9 +31,14 @@ class MusicLibrary;
 class UserDefaults;
 class OnlineFeatures;
 class ArtistNotesService;
+class MacRemoteControlServer;
+class MainWindowPhoneLink;
+class TransferModel;
 } // namespace velmo
 
 namespace velmo::test {
+
+class RecordingProgramLauncher;
 
 // The main window's model and view over a library and settings: the real
 // playlists, the real player on an offline output, a receiver that is not
@@ -57,6 +62,13 @@ struct MainWindowFixtureOptions {
     OnlineFeatures *online = nullptr;
     // The artist notes; none: no notes.
     ArtistNotesService *artistNotes = nullptr;
+    // The Connections page and the send and receive sheets, over a transfer
+    // model whose discovery browses the test network, a remote-control
+    // server on a free port and a launcher that records; otherwise their
+    // placeholders.
+    bool phoneLink = false;
+    // The remote-control server's port; 0: a free one.
+    quint16 remotePort = 0;
 };
 
 class MainWindowFixture : public QObject {
@@ -86,6 +98,13 @@ public:
     OnlineFeatures &online() { return *m_online; }
     // The player's output, rendered only when asked.
     OfflineAudioOutput &output() { return *m_output; }
+    // With the phone link: its views, the transfer model, the remote-control
+    // server and the programs "Choose Output…" asked for.
+    MainWindowPhoneLink &phoneLink() { return *m_phoneLink; }
+    TransferModel &transfer();
+    MacRemoteControlServer &remote();
+    MacTransferReceiver &receiver();
+    RecordingProgramLauncher &launcher();
     // The windows the views asked to open, in order.
     const QStringList &openedWindows() const { return m_openedWindows; }
 
@@ -107,6 +126,7 @@ private:
     std::unique_ptr<MainWindowModel> m_model;
     std::unique_ptr<PlayerViewModel> m_playerBar;
     std::unique_ptr<NowPlayingViewModel> m_nowPlaying;
+    std::unique_ptr<MainWindowPhoneLink> m_phoneLink;
     std::unique_ptr<MainWindowView> m_view;
 };
 

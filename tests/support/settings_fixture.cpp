@@ -48,6 +48,7 @@ SettingsFixture::SettingsFixture(UserDefaults &defaults, MacTheme &theme, QObjec
 SettingsFixture::~SettingsFixture()
 {
     lastFM.reset();
+    receiver.reset();
     remote.reset();
     player.reset();
 }
@@ -104,6 +105,12 @@ MacSettingsServices SettingsFixture::services(MacLibrary &library, FilePanelPres
     cards.diagnosticsReport = [] { return MacDiagnosticsReport {}; };
     // No drive and no mounted disc.
     cards.audioCD = AudioCDDiscovery {{}, nullptr};
+    if (!receiver) {
+        transferImporter = std::make_unique<MacTransferLibraryImporter>(library);
+        receiver = std::make_unique<MacTransferReceiver>(
+            *transferImporter, 0, QStringLiteral("Test Computer"), qint64(1) << 30, publisher);
+    }
+    settings.receiver = receiver.get();
     return settings;
 }
 

@@ -12,6 +12,8 @@
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/library/music_library.h"
 #include "velmo/online/last_fm_scrobbler.h"
+#include "velmo/phonelink/mac_transfer_library_importer.h"
+#include "velmo/phonelink/mac_transfer_receiver.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playback/mac_playback_persistence.h"
 #include "velmo/playback/mac_playback_preferences_store.h"
@@ -208,6 +210,9 @@ public:
     LoudnessService loudness;
     SilentServicePublisher publisher;
     std::unique_ptr<MacRemoteControlServer> remote;
+    // With the library cards: the receive sheet's receiver on a free port.
+    std::unique_ptr<MacTransferLibraryImporter> transferImporter;
+    std::unique_ptr<MacTransferReceiver> receiver;
     RecordingUrlOpener opener;
     OnlineFeatures online {defaults};
     QTemporaryDir watchedFolder;

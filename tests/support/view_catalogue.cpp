@@ -31,11 +31,15 @@
 #include "velmo/library/music_library.h"
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_panels.h"
+#include "velmo/mainwindow/main_window_phone_link.h"
 #include "velmo/mainwindow/main_window_view.h"
 #include "velmo/online/artwork_service.h"
 #include "velmo/online/lyrics_service.h"
 #include "velmo/online/music_brainz_request_gate.h"
 #include "velmo/online/online_endpoints.h"
+#include "velmo/phonelink/mac_connections_model.h"
+#include "velmo/phonelink/mac_transfer_receiver.h"
+#include "velmo/phonelink/transfer_model.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playerviews/mini_player_view_model.h"
 #include "velmo/playerviews/now_playing_view_model.h"
@@ -71,6 +75,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_PlayerViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_DetailPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_PhoneLinkPlugin)
 
 namespace velmo::test {
 
@@ -369,6 +374,39 @@ ViewEntry mainWindowSheet(const char *name, bool mixRequest, std::function<void(
             arrange(*fixture);
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
         }};
+}
+
+// The main window with its phone link: the Connections page and the send
+// and receive sheets over real services, arranged by `arrange`.
+ViewEntry phoneLinkWindow(const char *name, std::function<void(MainWindowFixture &, ViewServices &)> arrange)
+{
+    return {QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {},
+        [arrange](ViewServices &services, QObject &owner) {
+            MainWindowFixtureOptions options;
+            options.artworkCache = &services.artworkCache;
+            options.phoneLink = true;
+            auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
+            arrange(*fixture, services);
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
+        }};
+}
+
+// A running receiver with a batch of three: one imported, one duplicate,
+// one still arriving.
+void receiveSomeUploads(MacTransferReceiver &receiver)
+{
+    receiver.start();
+    const std::optional<QString> batch = receiver.registerBatch(QStringLiteral("snapshot"), 3);
+    const QUuid imported = receiver.beginActivity(QStringLiteral("01 Northern Lights.flac"), batch);
+    receiver.updateReceivingProgress(imported, 24'800'000, 24'800'000);
+    receiver.finishActivity(
+        imported, VelmoTransferContract::Outcome::imported, QStringLiteral("Verified and added to your library."));
+    const QUuid duplicate = receiver.beginActivity(QStringLiteral("02 Harbour Song.m4a"), batch);
+    receiver.updateReceivingProgress(duplicate, 7'300'000, 7'300'000);
+    receiver.finishActivity(duplicate, VelmoTransferContract::Outcome::duplicate,
+        QStringLiteral("This exact file is already in your library."));
+    const QUuid arriving = receiver.beginActivity(QStringLiteral("03 Paper Boats (Live).flac"), batch);
+    receiver.updateReceivingProgress(arriving, 3'100'000, 31'000'000);
 }
 
 // The browsing views' samples, bundled with the harness.
@@ -944,6 +982,35 @@ const std::vector<ViewEntry> &viewCatalogue()
             }),
         mainWindowSheet("main-send", false, [](MainWindowFixture &f) { f.model().showTransferSheet(); }),
         mainWindowSheet("main-receive", false, [](MainWindowFixture &f) { f.model().showReceiverSheet(); }),
+        phoneLinkWindow("connections",
+            [](MainWindowFixture &f, ViewServices &services) {
+                services.defaults.set(MacConnectionsModel::kRemoteControlKey, true);
+                f.model().showConnections();
+            }),
+        phoneLinkWindow("send-to-phone", [](MainWindowFixture &f, ViewServices &) { f.model().showTransferSheet(); }),
+        // Three songs sent to a closed port once the sheet shows: the rows
+        // go through their states to "Couldn’t send".
+        phoneLinkWindow("send-to-phone-failed",
+            [](MainWindowFixture &f, ViewServices &services) {
+                QSet<QString> ids;
+                for (const MacTrack &track : services.library.tracks().mid(0, 3))
+                    ids.insert(track.libraryID);
+                f.model().setSelectedTrackIDs(ids);
+                f.model().showTransferSheet();
+                f.transfer().setManualHost(QStringLiteral("127.0.0.1:9"));
+                f.transfer().setPairingCode(QStringLiteral("123456"));
+                auto *shown = new QObject(&f);
+                QObject::connect(&f.transfer(), &TransferModel::discoveryStateChanged, shown, [&f, shown] {
+                    shown->deleteLater();
+                    f.phoneLink().transferSheet()->send();
+                });
+            }),
+        phoneLinkWindow("receive", [](MainWindowFixture &f, ViewServices &) { f.model().showReceiverSheet(); }),
+        phoneLinkWindow("receive-running",
+            [](MainWindowFixture &f, ViewServices &) {
+                receiveSomeUploads(f.receiver());
+                f.model().showReceiverSheet();
+            }),
         mainWindowSheet("main-new-playlist", false, [](MainWindowFixture &f) { f.model().startNewPlaylist(); }),
         mainWindowSheet("main-new-playlist-named", false,
             [](MainWindowFixture &f) {

@@ -28,8 +28,10 @@
 #include "velmo/library/mac_library.h"
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_panels.h"
+#include "velmo/mainwindow/main_window_phone_link.h"
 #include "velmo/mainwindow/main_window_view.h"
 #include "velmo/navigation/window_ids.h"
+#include "velmo/phonelink/process_program_launcher.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playerviews/mac_player_window_state.h"
 #include "velmo/playerviews/mini_player_view_model.h"
@@ -289,6 +291,11 @@ private:
         m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
         m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
         m_mainWindowView->setPlayerBar(&playerViewModel());
+        // The Connections page and the send and receive sheets.
+        m_phoneLink = std::make_unique<MainWindowPhoneLink>(model,
+            MainWindowPhoneLink::Services {
+                &m_services.transfer(), &m_services.remote(), &m_programLauncher, &m_artworkCache});
+        m_mainWindowView->setPhoneLink(m_phoneLink.get());
         window.setProperty("view", QVariant::fromValue(m_mainWindowView.get()));
         // The settings window, made anew at each opening.
         MacSettingsServices settings = settingsServices(m_services, m_urlOpener);
@@ -474,6 +481,9 @@ private:
     std::unique_ptr<PlayerViewModel> m_playerViewModel;
     std::unique_ptr<NowPlayingViewModel> m_nowPlayingViewModel;
     std::unique_ptr<MiniPlayerViewModel> m_miniPlayerViewModel;
+    ProcessProgramLauncher m_programLauncher;
+    // Before the view, which shows it, so that it outlives the view.
+    std::unique_ptr<MainWindowPhoneLink> m_phoneLink;
     std::unique_ptr<MainWindowView> m_mainWindowView;
     DesktopUrlOpener m_urlOpener;
     // Every settings window's backups, restores and diagnostics, in turn.

@@ -16,6 +16,7 @@ MacSettingsServices settingsServices(MacAppServices &services, UrlOpener &opener
     settings.sonic = &services.sonic();
     settings.intelligenceLibrary = &services.intelligenceLibrary();
     settings.appleMusic = &services.appleMusic();
+    settings.receiver = &services.receiver();
     settings.scheduleLocalAnalysis = [container = QPointer<MacAppServices>(&services)] {
         if (container)
             container->scheduleLocalAnalysis();

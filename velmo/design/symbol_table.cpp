@@ -79,6 +79,7 @@ constexpr SymbolGlyph kSymbols[] = {
     {"music.note.list", "queue_music", 0xe03d},
     {"music.note.slash", "music_off", 0xe440},
     {"newspaper", "newspaper", 0xeb81},
+    {"number", "tag", 0xe9ef},
     {"opticaldisc", "album", 0xe019},
     {"opticaldisc.fill", "album", 0xe019},
     {"paintpalette", "palette", 0xe40a},

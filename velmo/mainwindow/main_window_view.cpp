@@ -704,6 +704,14 @@ void MainWindowView::setPlayerBar(PlayerViewModel *playerBar)
     Q_EMIT playerBarChanged();
 }
 
+void MainWindowView::setPhoneLink(MainWindowPhoneLink *phoneLink)
+{
+    if (m_phoneLink == phoneLink)
+        return;
+    m_phoneLink = phoneLink;
+    Q_EMIT phoneLinkChanged();
+}
+
 void MainWindowView::removeSelectedSongs()
 {
     m_model.removeSelectedSongs();

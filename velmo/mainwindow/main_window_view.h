@@ -9,6 +9,7 @@
 #include "velmo/mainwindow/mac_watched_folder_scan_banner.h"
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_panels.h"
+#include "velmo/mainwindow/main_window_phone_link.h"
 #include "velmo/mainwindow/view_rows_model.h"
 #include "velmo/playerviews/player_view_model.h"
 #include "velmo/playerviews/sharing_picker.h"
@@ -91,6 +92,9 @@ class MainWindowView : public QObject {
     Q_PROPERTY(double coverScaleMinimum READ coverScaleMinimum CONSTANT)
     Q_PROPERTY(double coverScaleMaximum READ coverScaleMaximum CONSTANT)
 
+    // The Connections page and the send and receive sheets; none: their
+    // placeholders show.
+    Q_PROPERTY(MainWindowPhoneLink *phoneLink READ phoneLink NOTIFY phoneLinkChanged)
     // The library ids the send sheet offers, in library order; read while it
     // is shown.
     Q_PROPERTY(QStringList transferTrackIDs READ transferTrackIDs NOTIFY transferTracksChanged)
@@ -116,6 +120,8 @@ public:
     QVariant albumShareCard() const { return m_albumShareCard; }
     Q_INVOKABLE void dismissAlbumShare();
     PlayerViewModel *playerBar() const { return m_playerBar; }
+    MainWindowPhoneLink *phoneLink() const { return m_phoneLink; }
+    void setPhoneLink(MainWindowPhoneLink *phoneLink);
     void setPlayerBar(PlayerViewModel *playerBar);
     MacAlbumDetailModel *albumPage() const { return m_albumPage.get(); }
     // The album inspector's companions and the artwork chooser, set before
@@ -213,6 +219,7 @@ Q_SIGNALS:
     void sharingPickersChanged();
     void albumShareCardChanged();
     void playerBarChanged();
+    void phoneLinkChanged();
     void albumPageChanged();
     void playlistPageChanged();
     void artistPageChanged();
@@ -267,6 +274,7 @@ private:
     SharingPickerSlot *m_sharingPickers = nullptr;
     QVariant m_albumShareCard;
     PlayerViewModel *m_playerBar = nullptr;
+    MainWindowPhoneLink *m_phoneLink = nullptr;
     QStringList m_transferTrackIDs;
     MacArtworkImageCache *m_artworkCache = nullptr;
     const MacAlbumCompanionRegistry *m_albumCompanions = nullptr;

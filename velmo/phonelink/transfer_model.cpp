@@ -142,6 +142,14 @@ void TransferModel::setStatus(const QString &status)
     Q_EMIT statusChanged();
 }
 
+void TransferModel::clearItems()
+{
+    if (m_isUploading || m_items.isEmpty())
+        return;
+    m_items.clear();
+    Q_EMIT itemsChanged();
+}
+
 void TransferModel::setIsUploading(bool isUploading)
 {
     if (isUploading == m_isUploading)

@@ -154,6 +154,8 @@ public:
     const QString &pairingCode() const { return m_pairingCode; }
     void setPairingCode(const QString &pairingCode);
     const QList<Item> &items() const { return m_items; }
+    // Forgets the last batch's items; nothing while it runs.
+    void clearItems();
     const QString &status() const { return m_status; }
     void setStatus(const QString &status);
     bool isUploading() const { return m_isUploading; }

@@ -97,6 +97,9 @@ void MacSettingsView::makeLibraryCards()
             cards.library, cards.watched, cards.panels, cards.safetyQueue, cards.diagnosticsReport},
         report);
     m_watchedFolders = std::make_unique<MacWatchedFoldersView>(*cards.library, *cards.watched, *cards.panels);
+    if (m_services.receiver)
+        m_receiver = std::make_unique<MacTransferReceiverViewModel>(
+            *m_services.receiver, [addMusic = m_addMusic.get()] { addMusic->importAirDroppedMusic(); });
 }
 
 bool MacSettingsView::boolSetting(const QString &key, bool fallback) const
@@ -225,7 +228,7 @@ void MacSettingsView::setShowingWatchedFolders(bool showing)
 
 void MacSettingsView::setShowingReceiveOnMac(bool showing)
 {
-    if (showing == m_showingReceiveOnMac || (showing && !m_addMusic))
+    if (showing == m_showingReceiveOnMac || (showing && !m_receiver))
         return;
     m_showingReceiveOnMac = showing;
     Q_EMIT sheetsChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velmo/artists/artist_notes_service.h"
+#include "velmo/phonelink/mac_transfer_receiver_view_model.h"
 #include "velmo/settings/apple_music_card_model.h"
 #include "velmo/settings/direct_gemini_settings_model.h"
 #include "velmo/settings/intelligence_card_model.h"
@@ -34,6 +35,7 @@ class MusicLibrary;
 class OnlineFeatures;
 class SonicService;
 class MacRemoteControlServer;
+class MacTransferReceiver;
 class MacTheme;
 class UrlOpener;
 class UserDefaults;
@@ -58,6 +60,8 @@ struct MacSettingsServices {
     MusicLibrary *intelligenceLibrary = nullptr;
     MacAppleMusicPlayer *appleMusic = nullptr;
     std::function<void()> scheduleLocalAnalysis;
+    // The receive sheet's receiver; none: the sheet does not open.
+    MacTransferReceiver *receiver = nullptr;
 };
 
 // The settings window, made anew at each opening: its card order, the
@@ -74,6 +78,9 @@ class MacSettingsView : public QObject {
     Q_PROPERTY(MacAboutView *about READ about CONSTANT)
     // The library cards and their sheets; null without a library.
     Q_PROPERTY(MacAddMusicSettingsModel *addMusic READ addMusic CONSTANT)
+    // The receive sheet, with the AirDrop row's import; null without a
+    // library or a receiver.
+    Q_PROPERTY(MacTransferReceiverViewModel *receiver READ receiver CONSTANT)
     Q_PROPERTY(MacLibrarySettingsModel *libraryCard READ libraryCard CONSTANT)
     Q_PROPERTY(MacLibrarySafetySettingsModel *librarySafety READ librarySafety CONSTANT)
     Q_PROPERTY(MacWatchedFoldersView *watchedFolders READ watchedFolders CONSTANT)
@@ -129,6 +136,7 @@ public:
     MacAppearanceSettingsModel *appearance() { return &m_appearance; }
     MacAboutView *about() { return &m_about; }
     MacAddMusicSettingsModel *addMusic() const { return m_addMusic.get(); }
+    MacTransferReceiverViewModel *receiver() const { return m_receiver.get(); }
     MacLibrarySettingsModel *libraryCard() const { return m_libraryCard.get(); }
     MacLibrarySafetySettingsModel *librarySafety() const { return m_librarySafety.get(); }
     MacWatchedFoldersView *watchedFolders() const { return m_watchedFolders.get(); }
@@ -208,6 +216,7 @@ private:
     bool m_showingReceiveOnMac = false;
     bool m_showingCDImport = false;
     std::unique_ptr<MacAddMusicSettingsModel> m_addMusic;
+    std::unique_ptr<MacTransferReceiverViewModel> m_receiver;
     std::unique_ptr<MacLibrarySettingsModel> m_libraryCard;
     std::unique_ptr<MacLibrarySafetySettingsModel> m_librarySafety;
     std::unique_ptr<MacWatchedFoldersView> m_watchedFolders;

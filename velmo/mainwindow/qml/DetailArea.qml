@@ -3,6 +3,7 @@ import Velmo.Design
 import Velmo.Browse
 import Velmo.MainWindow
 import Velmo.Detail
+import Velmo.PhoneLink
 
 // The detail column: the page the model chooses, one component per kind of
 // page, and over it the Apple Music artist page when one is asked for. The
@@ -82,7 +83,33 @@ Item {
     }
 
     Component { id: librarianPage; Page { objectName: "librarianPage" } }
-    Component { id: connectionsPage; List { objectName: "connectionsPage" } }
+    // The Connections page under the window's header, or its placeholder
+    // while the window has no phone link.
+    Component {
+        id: connectionsPage
+        Loader {
+            objectName: "connectionsPage"
+            sourceComponent: area.view.phoneLink ? connectionsView : connectionsPlaceholder
+        }
+    }
+    Component {
+        id: connectionsView
+        Item {
+            MacConnectionsView {
+                id: connections
+                anchors.fill: parent
+                model: area.view.phoneLink.connections
+            }
+            PersistentHeader {
+                flickable: connections.flickable
+                title: "Connections"
+                subtitle: "Choose where audio plays and manage nearby Velmo devices from one place."
+                backdrop: area.backdrop
+                headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
+            }
+        }
+    }
+    Component { id: connectionsPlaceholder; List { } }
     Component { id: hubPage; Page { objectName: "hubPage" } }
     Component {
         id: emptyLibraryPage

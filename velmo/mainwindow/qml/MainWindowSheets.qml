@@ -3,6 +3,8 @@ import QtQuick.Controls
 import Velmo.Browse
 import Velmo.MainWindow
 import Velmo.PlayerViews
+import Velmo.PhoneLink
+import Velmo.Design
 
 // The main window's sheets, each open while its flag is set: send to the
 // phone, receive, new playlist, the AI mix request and an album's share
@@ -14,20 +16,66 @@ Item {
     required property MainWindowView view
     readonly property MainWindowModel model: view.model
 
-    SheetPlaceholder {
-        objectName: "transferSheet"
-        title: "Send to Velmo for iPhone"
-        shown: sheets.model.showingTransfer
-        // What it sends: the selected songs, else every song, in library order.
-        property var trackIDs: sheets.view.transferTrackIDs
-        onDismissed: sheets.model.showingTransfer = false
+    // The send and receive sheets, or their placeholders while the window
+    // has no phone link.
+    Loader {
+        active: sheets.view.phoneLink === null
+        sourceComponent: SheetPlaceholder {
+            objectName: "transferSheet"
+            title: "Send to Velmo for iPhone"
+            shown: sheets.model.showingTransfer
+            // What it sends: the selected songs, else every song, in library order.
+            property var trackIDs: sheets.view.transferTrackIDs
+            onDismissed: sheets.model.showingTransfer = false
+        }
     }
 
-    SheetPlaceholder {
-        objectName: "receiverSheet"
-        title: "Receive on this computer"
-        shown: sheets.model.showingReceiver
-        onDismissed: sheets.model.showingReceiver = false
+    Loader {
+        active: sheets.view.phoneLink !== null
+        sourceComponent: SheetPopup {
+            id: transferSheet
+            objectName: "transferSheet"
+            width: 700
+            height: Math.min(650, sheets.Window.height)
+            padding: 24
+            shown: sheets.model.showingTransfer
+            property var trackIDs: sheets.view.transferTrackIDs
+            onDismissed: sheets.model.showingTransfer = false
+            // Each showing starts without an earlier send's rows and looks
+            // for receivers until it closes.
+            onOpened: sheets.view.phoneLink.transferSheet.appear()
+            onClosed: sheets.view.phoneLink.transferSheet.disappear()
+            contentItem: MacTransferSheet {
+                model: sheets.view.phoneLink.transferSheet
+                onDone: transferSheet.close()
+            }
+        }
+    }
+
+    Loader {
+        active: sheets.view.phoneLink === null
+        sourceComponent: SheetPlaceholder {
+            objectName: "receiverSheet"
+            title: "Receive on this computer"
+            shown: sheets.model.showingReceiver
+            onDismissed: sheets.model.showingReceiver = false
+        }
+    }
+
+    Loader {
+        active: sheets.view.phoneLink !== null
+        sourceComponent: SheetPopup {
+            id: receiverSheet
+            objectName: "receiverSheet"
+            width: 720
+            height: Math.min(650, sheets.Window.height)
+            shown: sheets.model.showingReceiver
+            onDismissed: sheets.model.showingReceiver = false
+            contentItem: MacTransferReceiverView {
+                model: sheets.view.phoneLink.receiverSheet
+                onDone: receiverSheet.close()
+            }
+        }
     }
 
     NewPlaylistSheet {

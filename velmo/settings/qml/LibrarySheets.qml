@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Velmo.Design
+import Velmo.PhoneLink
 import Velmo.Settings
 import Velmo.Sources
 import Velmo.Tools
@@ -66,13 +67,15 @@ Item {
     SheetPopup {
         id: receiveSheet
         objectName: "settings.receiveSheet"
-        width: Math.min(560, sheets.Window.width)
+        width: Math.min(720, sheets.Window.width)
+        height: Math.min(650, sheets.Window.height)
         visible: sheets.settings.showingReceiveOnMac
         onClosed: sheets.settings.showingReceiveOnMac = false
         contentItem: RoundedContent {
             active: receiveSheet.visible
-            sourceComponent: ReceiveSheet {
-                model: sheets.settings.addMusic
+            sourceComponent: MacTransferReceiverView {
+                objectName: "receiveSheet"
+                model: sheets.settings.receiver
                 onDone: receiveSheet.close()
             }
         }
