@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 
 #include "tests/support/io_counters.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 
@@ -204,4 +205,40 @@ TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideNotOverwritten)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_TRUE(aside.first().startsWith(QStringLiteral("defaults.damaged-")));
     EXPECT_EQ(test::readFile(folder() + QLatin1Char('/') + aside.first()), "{not json");
+}
+
+// A full disk: the save fails, the files on disk stay as they were, and the
+// changes stay pending until there is room again.
+TEST_F(UserDefaultsTest, AFullDiskFailsTheSaveAndKeepsTheFiles)
+{
+    test::ScopedSmallDisk disk(4 * 1024 * 1024);
+    if (!disk.active())
+        GTEST_SKIP() << "no right to mount a small disk here";
+    const QString file = disk.filePath(QStringLiteral("config/defaults.json"));
+    const QString flag = QStringLiteral("mac.flag");
+    UserDefaults defaults(file);
+    defaults.set(flag, true);
+    defaults.set(historyKey, QByteArray(200 * 1024, 'h'));
+    ASSERT_TRUE(defaults.synchronize());
+    const QByteArray before = test::readFile(file);
+
+    disk.fill();
+    defaults.set(flag, false);
+    defaults.set(historyKey, QByteArray(200 * 1024, 'i'));
+    EXPECT_FALSE(defaults.synchronize());
+    defaults.set(QStringLiteral("mac.other"), 1);
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(test::readFile(file), before);
+    {
+        const UserDefaults onDisk(file);
+        EXPECT_EQ(onDisk.boolValue(flag), true);
+        EXPECT_EQ(onDisk.dataValue(historyKey), QByteArray(200 * 1024, 'h'));
+    }
+
+    disk.release();
+    ASSERT_TRUE(defaults.synchronize());
+    const UserDefaults after(file);
+    EXPECT_EQ(after.boolValue(flag), false);
+    EXPECT_EQ(after.dataValue(historyKey), QByteArray(200 * 1024, 'i'));
+    EXPECT_EQ(after.integerValue(QStringLiteral("mac.other")), 1);
 }
