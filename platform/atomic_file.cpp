@@ -65,19 +65,22 @@ bool isStaleTemporary(QStringView middle)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-// Removes the temporaries of `target` that a killed or crashed save left.
-void removeStaleTemporaries(const QFileInfo &target)
+// Removes the temporaries that killed or crashed saves left in `folder`: of
+// the file named `fileName`, or of any file when it is empty.
+void removeStaleTemporaries(const QDir &folder, const QString &fileName)
 {
-    const QString prefix = QStringLiteral(".%1.").arg(target.fileName());
     const QString suffix = QStringLiteral(".new");
-    const QDir folder = target.absoluteDir();
-    const QStringList found = folder.entryList(
-        {QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList found = folder.entryList({fileName.isEmpty() ? QStringLiteral(".*.new")
+                                                                   : QStringLiteral(".%1.*.new").arg(fileName)},
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : found) {
-        if (!name.startsWith(prefix) || name.size() <= prefix.size() + suffix.size())
+        const QStringView inner = QStringView(name).chopped(suffix.size());
+        // "<pid>-<run>.<unique>" after the file's name.
+        const qsizetype unique = inner.lastIndexOf(QLatin1Char('.'));
+        const qsizetype run = unique > 0 ? inner.left(unique).lastIndexOf(QLatin1Char('.')) : -1;
+        if (run <= 0)
             continue;
-        const QStringView middle = QStringView(name).mid(prefix.size(), name.size() - prefix.size() - suffix.size());
-        if (isStaleTemporary(middle))
+        if (isStaleTemporary(inner.mid(run + 1)))
             ::unlink(encoded(folder.filePath(name)).constData());
     }
 }
@@ -161,7 +164,7 @@ Result<void> writeWith(const QString &path, const std::function<bool(QIODevice &
         return Error::failure(QStringLiteral("Could not write %1: %2").arg(info.fileName(), reason));
     }
     syncFolder(info.absolutePath());
-    removeStaleTemporaries(info);
+    removeStaleTemporaries(info.absoluteDir(), info.fileName());
     return {};
 }
 
@@ -272,8 +275,13 @@ Result<void> writeAll(const QList<std::pair<QString, QByteArray>> &files)
         }
     }
     for (const auto &[path, data] : files)
-        removeStaleTemporaries(QFileInfo(path));
+        removeStaleTemporaries(QFileInfo(path).absoluteDir(), QFileInfo(path).fileName());
     return {};
+}
+
+void removeLeftovers(const QString &folder)
+{
+    removeStaleTemporaries(QDir(folder), QString());
 }
 
 Result<QString> moveAside(const QString &path)
