@@ -70,9 +70,9 @@ bool isStaleTemporary(QStringView middle)
 void removeStaleTemporaries(const QDir &folder, const QString &fileName)
 {
     const QString suffix = QStringLiteral(".new");
-    const QStringList found = folder.entryList({fileName.isEmpty() ? QStringLiteral(".*.new")
-                                                                   : QStringLiteral(".%1.*.new").arg(fileName)},
-        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList found
+        = folder.entryList({fileName.isEmpty() ? QStringLiteral(".*.new") : QStringLiteral(".%1.*.new").arg(fileName)},
+            QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : found) {
         const QStringView inner = QStringView(name).chopped(suffix.size());
         // "<pid>-<run>.<unique>" after the file's name.
@@ -126,6 +126,16 @@ bool produceInto(QFile &file, const std::function<bool(QIODevice &file)> &produc
     return finishWriting(file, sync, reason);
 }
 
+// The file a chain of links ends at (even one that does not exist yet), or
+// `path` itself when it is no link or the chain does not end.
+QString linkTarget(const QString &path)
+{
+    QFileInfo existing(path);
+    for (int depth = 0; depth < 40 && existing.isSymLink(); ++depth)
+        existing.setFile(existing.symLinkTarget());
+    return existing.isSymLink() ? path : existing.filePath();
+}
+
 bool writeBytes(QIODevice &file, const QByteArray &data)
 {
     return file.write(data) == data.size();
@@ -138,11 +148,15 @@ Result<void> write(const QString &path, const QByteArray &data)
     return writeWith(path, [&data](QIODevice &file) { return writeBytes(file, data); });
 }
 
-Result<void> writeWith(const QString &path, const std::function<bool(QIODevice &file)> &produce)
+Result<void> writeWith(const QString &requestedPath, const std::function<bool(QIODevice &file)> &produce)
 {
+    // A link is followed: the file it leads to is the one replaced.
+    const QString path = linkTarget(requestedPath);
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return Error::failure(QStringLiteral("Could not create the folder %1.").arg(info.absolutePath()));
+    if (info.exists() && !info.isWritable())
+        return Error::failure(QStringLiteral("Could not write %1: it is read-only.").arg(info.fileName()));
 
     const QString temporary = temporaryPathFor(info);
     QFile file(temporary);

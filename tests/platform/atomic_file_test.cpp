@@ -29,6 +29,19 @@ TEST_F(AtomicFileTest, WritesWholeFileAndCreatesFolders)
         QDir(home.filePath(QStringLiteral("a/b"))).entryList(QDir::Files), QStringList {QStringLiteral("file.json")});
 }
 
+// A link stays a link: the file it leads to is the one replaced.
+TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheFileItLeadsTo)
+{
+    const QString target = home.filePath(QStringLiteral("dotfiles/defaults.json"));
+    const QString link = home.filePath(QStringLiteral("config/defaults.json"));
+    test::writeFile(target, "old");
+    QDir().mkpath(QFileInfo(link).path());
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(AtomicFile::write(link, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(test::readFile(target), "new");
+}
+
 TEST_F(AtomicFileTest, FailuresAreReportedAsErrors)
 {
     // A regular file where the folder should be: no user can write there.
@@ -138,7 +151,8 @@ TEST_F(AtomicFileTest, FullDiskFailsAndKeepsTheOldFile)
         ASSERT_EQ(disk.freeBytes(), 0);
         const auto written = AtomicFile::write(path, pattern(size, 'n'));
         ASSERT_FALSE(written);
-        EXPECT_TRUE(written.error().message.contains(QStringLiteral("No space left"))) << written.error().message.toStdString();
+        EXPECT_TRUE(written.error().message.contains(QStringLiteral("No space left")))
+            << written.error().message.toStdString();
         const auto many = AtomicFile::writeAll({{path, pattern(size, 'm')}});
         EXPECT_FALSE(many);
         expectOnlyTheOldFile(path, old);

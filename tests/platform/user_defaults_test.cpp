@@ -107,7 +107,8 @@ TEST_F(UserDefaultsTest, SignalsOncePerRealChangeOfAKey)
 
 // A slider dragged: one change per turn of the event loop. The caller's
 // thread writes nothing (a few bytes that wake event loops aside); the
-// store's own thread writes at most about once a second, not once per change.
+// store's own thread writes at most about once a second, not once per change
+// (each time the main file and its copy).
 TEST_F(UserDefaultsTest, ChangesAreWrittenOffTheCallersThreadABurstAtATime)
 {
     UserDefaults defaults(path());
@@ -129,7 +130,7 @@ TEST_F(UserDefaultsTest, ChangesAreWrittenOffTheCallersThreadABurstAtATime)
     const qint64 byProcess = test::bytesWrittenByProcess() - processBefore;
     ASSERT_TRUE(written);
     EXPECT_LT(byThread, oneWrite / 8);
-    EXPECT_LE(byProcess, oneWrite * (elapsed.elapsed() / UserDefaults::kWriteDelayMs + 2));
+    EXPECT_LE(byProcess, 2 * oneWrite * (elapsed.elapsed() / UserDefaults::kWriteDelayMs + 2));
 }
 
 TEST_F(UserDefaultsTest, ALargeValueHasAFileOfItsOwnThatSmallChangesLeaveAlone)
