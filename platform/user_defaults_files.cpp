@@ -370,42 +370,42 @@ UserDefaultsFiles::Stored UserDefaultsFiles::recoverValueFiles() const
 
 QVariantMap UserDefaultsFiles::load()
 {
-    const bool hasMain = QFileInfo::exists(m_mainPath);
-    const bool hasBackup = QFileInfo::exists(m_backupPath);
-    if (!hasMain && !hasBackup)
+    // Saves replace the main file, never remove it: without one this is a
+    // first start, or settings the user removed, and the copy is not read.
+    if (!QFileInfo::exists(m_mainPath))
         return {};
-    std::optional<Stored> stored;
-    if (hasMain) {
-        stored = readMain(m_mainPath);
-        if (stored) {
-            m_backupFiles = namedFiles(m_backupPath).value_or(QSet<QString>());
-            // Value files of saves that never reached their commit point (or
-            // whose old files a crash kept from being removed): the next save
-            // removes them unless a copy names them.
-            const QRegularExpression counted(QStringLiteral("\\.\\d+\\.value$"));
-            for (const QString &name : QDir(m_valuesFolder).entryList({QStringLiteral("*.value")}, QDir::Files)) {
-                if (counted.match(name).hasMatch())
-                    stored->seen.insert(name);
-            }
-        } else {
-            // Kept for the user instead of being overwritten later.
-            qCWarning(lcDefaultsFiles) << "settings file unreadable, moved aside:" << m_mainPath;
-            (void)AtomicFile::moveAside(m_mainPath);
+    std::optional<Stored> stored = readMain(m_mainPath);
+    if (stored) {
+        m_backupFiles = namedFiles(m_backupPath).value_or(QSet<QString>());
+        // Value files of saves that never reached their commit point (or
+        // whose old files a crash kept from being removed): the next save
+        // removes them unless a copy names them.
+        const QRegularExpression counted(QStringLiteral("\\.\\d+\\.value$"));
+        for (const QString &name : QDir(m_valuesFolder).entryList({QStringLiteral("*.value")}, QDir::Files)) {
+            if (counted.match(name).hasMatch())
+                stored->seen.insert(name);
         }
-    }
-    if (!stored && hasBackup) {
-        stored = readMain(m_backupPath);
+    } else {
+        stored = QFileInfo::exists(m_backupPath) ? readMain(m_backupPath) : std::nullopt;
+        const Result<QByteArray> damaged = AtomicFile::read(m_mainPath);
+        const Result<QByteArray> copy = stored ? AtomicFile::read(m_backupPath) : Result<QByteArray>(Error {});
         if (stored) {
-            qCWarning(lcDefaultsFiles) << "settings read from their last good copy:" << m_backupPath;
-            stored->stale = true;
+            // The damaged file is kept for the user, and the good copy takes
+            // its place; the main file's name never stands empty.
+            qCWarning(lcDefaultsFiles) << "settings file unreadable, its last good copy restored:" << m_mainPath;
             m_backupFiles = fileNames(stored->ownFiles);
+            stored->stale = !(
+                damaged && copy && AtomicFile::copyAside(m_mainPath, *damaged) && AtomicFile::write(m_mainPath, *copy));
         } else {
-            qCWarning(lcDefaultsFiles) << "settings copy unreadable, moved aside:" << m_backupPath;
-            (void)AtomicFile::moveAside(m_backupPath);
+            // Neither can be read: both are kept aside, never overwritten.
+            qCWarning(lcDefaultsFiles) << "settings file and its copy unreadable, moved aside:" << m_mainPath;
+            (void)AtomicFile::moveAside(m_mainPath);
+            if (QFileInfo::exists(m_backupPath))
+                (void)AtomicFile::moveAside(m_backupPath);
+            m_backupFiles.clear();
+            stored = recoverValueFiles();
         }
     }
-    if (!stored)
-        stored = recoverValueFiles();
     m_generation = stored->generation;
     m_ownFiles = std::move(stored->ownFiles);
     m_movingOut = std::move(stored->movingOut);

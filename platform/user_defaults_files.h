@@ -37,9 +37,11 @@ public:
     // DeferredData.
     static bool isStorable(const QVariant &value);
 
-    // Reads every value. An unreadable main file is moved aside (never
-    // overwritten later) and the last good copy read instead; an unreadable
-    // value file is moved aside and its value reads as missing.
+    // Reads every value. An unreadable main file is kept aside (never
+    // overwritten later) and its last good copy restored in its place; with
+    // both unreadable, both are moved aside and the values in their own files
+    // recovered. An unreadable value file is moved aside and its value reads
+    // as missing. Without a main file nothing is read.
     QVariantMap load();
 
     // Writes the `changed` keys of `values`; a changed key missing from

@@ -292,6 +292,9 @@ TEST_F(UserDefaultsTest, ADamagedMainFileReadsItsLastGoodCopy)
         EXPECT_EQ(reopened.integerValue(QStringLiteral("mac.count")), 7);
         EXPECT_EQ(reopened.dataValue(historyKey), QByteArray(200 * 1024, 'h'));
     }
+    // A main file the user removed starts afresh: the copy is not read.
+    QFile::remove(path());
+    EXPECT_TRUE(UserDefaults(path()).keys().isEmpty());
 }
 
 // Main file and copy both damaged: the values kept in their own files are
