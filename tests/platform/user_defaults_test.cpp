@@ -331,35 +331,40 @@ TEST_F(UserDefaultsTest, AKilledSaveNeverMixesKeysOfDifferentSaves)
 {
     const QString playCounts = QStringLiteral("mac.play.counts");
     const QString lastPlayed = QStringLiteral("mac.last.played");
+    const auto saveAll = [&](UserDefaults &defaults, qint64 n) {
+        const QByteArray value = QByteArray::number(n).repeated(20000);
+        defaults.set(historyKey, value);
+        defaults.set(playCounts, value);
+        defaults.set(lastPlayed, n);
+        return defaults.synchronize();
+    };
+    {
+        // Saved whole once, however slowly the children start.
+        UserDefaults defaults(path());
+        ASSERT_TRUE(saveAll(defaults, -1));
+    }
     QRandomGenerator random(11);
     for (int round = 0; round < 25; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             UserDefaults defaults(path());
-            for (qint64 n = round * 1000;; ++n) {
-                const QByteArray value = QByteArray::number(n).repeated(20000);
-                defaults.set(historyKey, value);
-                defaults.set(playCounts, value);
-                defaults.set(lastPlayed, n);
-                (void)defaults.synchronize();
-            }
+            for (qint64 n = round * 1000;; ++n)
+                (void)saveAll(defaults, n);
         }
         ::usleep(useconds_t(random.bounded(5000, 60000)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         const UserDefaults defaults(path());
-        if (!defaults.contains(lastPlayed))
-            continue;
+        ASSERT_TRUE(defaults.contains(lastPlayed)) << "round " << round;
         const QByteArray expected = QByteArray::number(*defaults.integerValue(lastPlayed)).repeated(20000);
         ASSERT_EQ(defaults.dataValue(historyKey), expected) << "round " << round;
         ASSERT_EQ(defaults.dataValue(playCounts), expected) << "round " << round;
     }
     {
         UserDefaults defaults(path());
-        defaults.set(lastPlayed, -1);
-        ASSERT_TRUE(defaults.synchronize());
+        ASSERT_TRUE(saveAll(defaults, -2));
     }
     const auto hidden = [](const QString &where) {
         return QDir(where).entryList({QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden);
