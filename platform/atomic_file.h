@@ -35,6 +35,10 @@ Result<void> writeAll(const QList<std::pair<QString, QByteArray>> &files);
 // replaced whole, never changed in place, so the link keeps today's bytes.
 Result<void> copy(const QString &from, const QString &to);
 
+// Removes what saves into `folder` that were killed or crashed left there
+// (each save removes those of its own file).
+void removeLeftovers(const QString &folder);
+
 // Reads a whole file; an error names the file when it is missing or unreadable.
 Result<QByteArray> read(const QString &path);
 

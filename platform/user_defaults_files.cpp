@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcDefaultsFiles, "velmo.defaults")
@@ -126,15 +127,15 @@ std::optional<QVariant> decodeValue(const QJsonValue &json)
 }
 
 // A value's own file: a header line with the key it belongs to (so that a
-// file can never be read as another key's) and the size of what follows;
-// then data as it is, any other value in its typed JSON.
+// file can never be read as another key's), the save that wrote it and the
+// size of what follows; then data as it is, any other value in its typed JSON.
 struct OwnFile {
     QByteArray header;
     QByteArray payload;
 };
 
 // The file of a value too large for the main file; nothing for any other.
-std::optional<OwnFile> largeValueFile(const QString &key, const QVariant &value, qsizetype threshold)
+std::optional<OwnFile> largeValueFile(const QString &key, const QVariant &value, qsizetype threshold, qint64 generation)
 {
     OwnFile file;
     QString type;
@@ -149,12 +150,19 @@ std::optional<OwnFile> largeValueFile(const QString &key, const QVariant &value,
     if (file.payload.size() <= threshold)
         return std::nullopt;
     file.header = Json::compact(QJsonObject {{QStringLiteral("version"), 1}, {QStringLiteral("key"), key},
-                      {QStringLiteral("type"), type}, {QStringLiteral("size"), file.payload.size()}})
+                      {QStringLiteral("generation"), generation}, {QStringLiteral("type"), type},
+                      {QStringLiteral("size"), file.payload.size()}})
         + '\n';
     return file;
 }
 
-std::optional<QVariant> readOwnFile(const QByteArray &bytes, const QString &key)
+struct ReadOwnFile {
+    QString key;
+    qint64 generation = 0;
+    QVariant value;
+};
+
+std::optional<ReadOwnFile> readOwnFile(const QByteArray &bytes)
 {
     const qsizetype lineEnd = bytes.indexOf('\n');
     if (lineEnd < 0)
@@ -164,24 +172,67 @@ std::optional<QVariant> readOwnFile(const QByteArray &bytes, const QString &key)
         return std::nullopt;
     const QJsonObject header = document->object();
     const QByteArray payload = bytes.mid(lineEnd + 1);
-    if (header.value(QStringLiteral("key")).toString() != key
-        || Json::toInteger(header.value(QStringLiteral("size"))) != payload.size())
+    ReadOwnFile read;
+    read.key = header.value(QStringLiteral("key")).toString();
+    read.generation = Json::toInteger(header.value(QStringLiteral("generation"))).value_or(0);
+    if (read.key.isEmpty() || Json::toInteger(header.value(QStringLiteral("size"))) != payload.size())
         return std::nullopt;
     const QString type = header.value(QStringLiteral("type")).toString();
-    if (type == QLatin1String("data"))
-        return QVariant(payload);
+    if (type == QLatin1String("data")) {
+        read.value = QVariant(payload);
+        return read;
+    }
     const std::optional<QJsonDocument> value = Json::parse(payload);
     if (type != QLatin1String("value") || !value || !value->isArray() || value->array().size() != 1)
         return std::nullopt;
-    return decodeValue(value->array().first());
+    std::optional<QVariant> decoded = decodeValue(value->array().first());
+    if (!decoded)
+        return std::nullopt;
+    read.value = std::move(*decoded);
+    return read;
+}
+
+// The file names a main file gives its values, or nothing when it cannot be
+// read.
+std::optional<QSet<QString>> namedFiles(const QString &mainPath)
+{
+    const Result<QByteArray> bytes = AtomicFile::read(mainPath);
+    const std::optional<QJsonDocument> document = bytes ? Json::parse(*bytes) : std::nullopt;
+    if (!document || !document->isObject())
+        return std::nullopt;
+    QSet<QString> names;
+    const QJsonObject stored = document->object().value(QStringLiteral("values")).toObject();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        if (entry.size() == 1 && entry.contains(kFileType))
+            names.insert(entry.value(kFileType).toString());
+    }
+    return names;
+}
+
+QSet<QString> fileNames(const QHash<QString, QString> &ownFiles)
+{
+    return QSet<QString>(ownFiles.cbegin(), ownFiles.cend());
 }
 
 } // namespace
+
+struct UserDefaultsFiles::Stored {
+    QVariantMap values;
+    QHash<QString, QString> ownFiles;
+    // Large values kept in the main file.
+    QSet<QString> movingOut;
+    // Value files read, the superseded ones of a recovery included.
+    QSet<QString> seen;
+    qint64 generation = 0;
+    bool stale = false;
+};
 
 UserDefaultsFiles::UserDefaultsFiles(QString mainPath) : m_mainPath(std::move(mainPath))
 {
     const QFileInfo info(m_mainPath);
     m_valuesFolder = QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral(".values"));
+    m_backupPath = QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral(".backup.json"));
 }
 
 bool UserDefaultsFiles::isStorable(const QVariant &value)
@@ -211,67 +262,156 @@ bool UserDefaultsFiles::isStorable(const QVariant &value)
     }
 }
 
-QString UserDefaultsFiles::ownFilePath(const QString &key) const
+QString UserDefaultsFiles::fileBaseName(const QString &key) const
 {
     // The key, made safe as a file name; never a path of its own.
     QString name = QString::fromLatin1(QUrl::toPercentEncoding(key));
     if (name.size() > 200)
         name = Sha256::hexDigest(key.toUtf8());
-    return QDir(m_valuesFolder).filePath(name + QStringLiteral(".value"));
+    return name;
 }
 
-QVariantMap UserDefaultsFiles::load()
+namespace {
+
+// "<base>.value" (written before saves were counted) or "<base>.<save>.value".
+bool isValueFileOf(const QString &base, const QString &name)
 {
-    QVariantMap values;
-    if (!QFileInfo::exists(m_mainPath))
-        return values;
-    const Result<QByteArray> bytes = AtomicFile::read(m_mainPath);
+    const QString suffix = QStringLiteral(".value");
+    if (!name.startsWith(base) || !name.endsWith(suffix))
+        return false;
+    const QStringView middle = QStringView(name).mid(base.size(), name.size() - base.size() - suffix.size());
+    if (middle.isEmpty())
+        return true;
+    bool ok = false;
+    return middle.startsWith(QLatin1Char('.')) && middle.mid(1).toLongLong(&ok) >= 0 && ok;
+}
+
+} // namespace
+
+std::optional<UserDefaultsFiles::Stored> UserDefaultsFiles::readMain(const QString &path) const
+{
+    const Result<QByteArray> bytes = AtomicFile::read(path);
     std::optional<QJsonDocument> document;
     if (bytes)
         document = Json::parse(*bytes);
-    if (!document || !document->isObject()) {
-        // Keep the unreadable file for the user instead of overwriting it later.
-        qCWarning(lcDefaultsFiles) << "settings file unreadable, moved aside:" << m_mainPath;
-        (void)AtomicFile::moveAside(m_mainPath);
-        return values;
-    }
+    if (!document || !document->isObject())
+        return std::nullopt;
+    Stored read;
+    read.generation = Json::toInteger(document->object().value(QStringLiteral("generation"))).value_or(0);
     const QJsonObject stored = document->object().value(QStringLiteral("values")).toObject();
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         const QString key = it.key();
         const QJsonObject entry = it.value().toObject();
         if (entry.size() == 1 && entry.contains(kFileType)) {
-            const QString path = ownFilePath(key);
-            if (entry.value(kFileType).toString() != QFileInfo(path).fileName()) {
+            const QString name = entry.value(kFileType).toString();
+            if (!isValueFileOf(fileBaseName(key), name)) {
                 qCWarning(lcDefaultsFiles) << "ignoring unreadable setting" << key;
-                m_mainStale = true;
+                read.stale = true;
                 continue;
             }
-            const Result<QByteArray> content = AtomicFile::read(path);
-            std::optional<QVariant> decoded;
+            const QString valuePath = QDir(m_valuesFolder).filePath(name);
+            const Result<QByteArray> content = AtomicFile::read(valuePath);
+            std::optional<ReadOwnFile> decoded;
             if (content)
-                decoded = readOwnFile(*content, key);
-            if (!decoded) {
-                qCWarning(lcDefaultsFiles) << "setting" << key << "unreadable, its file moved aside:" << path;
+                decoded = readOwnFile(*content);
+            if (!decoded || decoded->key != key) {
+                qCWarning(lcDefaultsFiles) << "setting" << key << "unreadable, its file moved aside:" << valuePath;
                 if (content)
-                    (void)AtomicFile::moveAside(path);
-                m_mainStale = true;
+                    (void)AtomicFile::moveAside(valuePath);
+                read.stale = true;
                 continue;
             }
-            values.insert(key, *decoded);
-            m_ownFileKeys.insert(key);
+            read.values.insert(key, decoded->value);
+            read.ownFiles.insert(key, name);
+            read.seen.insert(name);
             continue;
         }
         if (auto decoded = decodeValue(it.value())) {
-            values.insert(key, *decoded);
+            read.values.insert(key, *decoded);
             // Written by a store that kept everything in one file.
-            if (largeValueFile(key, *decoded, kOwnFileThreshold))
-                m_movingOut.insert(key);
+            if (largeValueFile(key, *decoded, kOwnFileThreshold, 0))
+                read.movingOut.insert(key);
         } else {
             qCWarning(lcDefaultsFiles) << "ignoring unreadable setting" << key;
-            m_mainStale = true;
+            read.stale = true;
         }
     }
-    return values;
+    return read;
+}
+
+// With no readable main file, the values kept in their own files are still
+// there: each file's header names its key and save, and the latest wins.
+UserDefaultsFiles::Stored UserDefaultsFiles::recoverValueFiles() const
+{
+    Stored recovered;
+    recovered.stale = true;
+    QHash<QString, qint64> latest;
+    const QDir folder(m_valuesFolder);
+    for (const QString &name : folder.entryList({QStringLiteral("*.value")}, QDir::Files)) {
+        const Result<QByteArray> content = AtomicFile::read(folder.filePath(name));
+        std::optional<ReadOwnFile> read;
+        if (content)
+            read = readOwnFile(*content);
+        // A file under another key's name is not trusted.
+        if (!read || !isValueFileOf(fileBaseName(read->key), name))
+            continue;
+        recovered.seen.insert(name);
+        recovered.generation = std::max(recovered.generation, read->generation);
+        if (latest.contains(read->key) && latest.value(read->key) >= read->generation)
+            continue;
+        latest.insert(read->key, read->generation);
+        recovered.values.insert(read->key, read->value);
+        recovered.ownFiles.insert(read->key, name);
+    }
+    if (!recovered.values.isEmpty())
+        qCWarning(lcDefaultsFiles) << "settings recovered from their own files:" << recovered.values.keys();
+    return recovered;
+}
+
+QVariantMap UserDefaultsFiles::load()
+{
+    // Saves replace the main file, never remove it: without one this is a
+    // first start, or settings the user removed, and the copy is not read.
+    if (!QFileInfo::exists(m_mainPath))
+        return {};
+    std::optional<Stored> stored = readMain(m_mainPath);
+    if (stored) {
+        m_backupFiles = namedFiles(m_backupPath).value_or(QSet<QString>());
+        // Value files of saves that never reached their commit point (or
+        // whose old files a crash kept from being removed): the next save
+        // removes them unless a copy names them.
+        const QRegularExpression counted(QStringLiteral("\\.\\d+\\.value$"));
+        for (const QString &name : QDir(m_valuesFolder).entryList({QStringLiteral("*.value")}, QDir::Files)) {
+            if (counted.match(name).hasMatch())
+                stored->seen.insert(name);
+        }
+    } else {
+        stored = QFileInfo::exists(m_backupPath) ? readMain(m_backupPath) : std::nullopt;
+        const Result<QByteArray> damaged = AtomicFile::read(m_mainPath);
+        const Result<QByteArray> copy = stored ? AtomicFile::read(m_backupPath) : Result<QByteArray>(Error {});
+        if (stored) {
+            // The damaged file is kept for the user, and the good copy takes
+            // its place; the main file's name never stands empty.
+            qCWarning(lcDefaultsFiles) << "settings file unreadable, its last good copy restored:" << m_mainPath;
+            m_backupFiles = fileNames(stored->ownFiles);
+            stored->stale = !(
+                damaged && copy && AtomicFile::copyAside(m_mainPath, *damaged) && AtomicFile::write(m_mainPath, *copy));
+        } else {
+            // Neither can be read: both are kept aside, never overwritten.
+            qCWarning(lcDefaultsFiles) << "settings file and its copy unreadable, moved aside:" << m_mainPath;
+            (void)AtomicFile::moveAside(m_mainPath);
+            if (QFileInfo::exists(m_backupPath))
+                (void)AtomicFile::moveAside(m_backupPath);
+            m_backupFiles.clear();
+            stored = recoverValueFiles();
+        }
+    }
+    m_generation = stored->generation;
+    m_ownFiles = std::move(stored->ownFiles);
+    m_movingOut = std::move(stored->movingOut);
+    m_knownFiles = stored->seen + m_backupFiles;
+    m_mainStale = stored->stale;
+    return std::move(stored->values);
 }
 
 Result<void> UserDefaultsFiles::write(const QVariantMap &values, const QSet<QString> &changed)
@@ -286,62 +426,82 @@ Result<void> UserDefaultsFiles::write(const QVariantMap &values, const QSet<QStr
 
 Result<void> UserDefaultsFiles::writeKeys(const QVariantMap &values, const QSet<QString> &changed)
 {
+    if (changed.isEmpty() && !m_mainStale)
+        return {};
+    const qint64 generation = m_generation + 1;
+    QHash<QString, QString> ownFiles = m_ownFiles;
+    QList<std::pair<QString, QByteArray>> newFiles;
     for (const QString &key : changed) {
         const auto found = values.constFind(key);
-        const QString path = ownFilePath(key);
-        if (found == values.constEnd()) {
-            if (m_ownFileKeys.remove(key))
-                m_obsoleteFiles.insert(path);
-            m_mainStale = true;
+        const std::optional<OwnFile> file
+            = found == values.constEnd() ? std::nullopt : largeValueFile(key, *found, kOwnFileThreshold, generation);
+        if (!file) {
+            ownFiles.remove(key);
             continue;
         }
-        if (const std::optional<OwnFile> file = largeValueFile(key, *found, kOwnFileThreshold)) {
-            // The new value's file first: until the main file names it, the
-            // old value (inline) is the one read.
-            const Result<void> written = AtomicFile::writeWith(path, [&file](QIODevice &out) {
-                return out.write(file->header) == file->header.size()
-                    && out.write(file->payload) == file->payload.size();
-            });
-            if (!written)
-                return written;
-            m_obsoleteFiles.remove(path);
-            if (!m_ownFileKeys.contains(key)) {
-                m_ownFileKeys.insert(key);
-                m_mainStale = true;
-            }
-        } else {
-            if (m_ownFileKeys.remove(key))
-                m_obsoleteFiles.insert(path);
-            m_mainStale = true;
+        const QString name = QStringLiteral("%1.%2.value").arg(fileBaseName(key)).arg(generation);
+        newFiles.append({QDir(m_valuesFolder).filePath(name), file->header + file->payload});
+        ownFiles.insert(key, name);
+    }
+    const auto removeNewFiles = [&newFiles] {
+        for (const auto &[path, bytes] : std::as_const(newFiles))
+            QFile::remove(path);
+    };
+    // The new values first, under names no copy of the main file uses yet.
+    if (!newFiles.isEmpty()) {
+        if (Result<void> written = AtomicFile::writeAll(newFiles); !written) {
+            removeNewFiles();
+            return written;
         }
     }
-    if (m_mainStale) {
-        if (Result<void> written = writeMain(values); !written)
-            return written;
-        m_mainStale = false;
+    // The commit point: from here on every changed key reads its new value.
+    if (Result<void> written = writeMain(values, ownFiles, generation); !written) {
+        removeNewFiles();
+        return written;
     }
-    // Only now that the main file no longer names them.
-    for (auto it = m_obsoleteFiles.begin(); it != m_obsoleteFiles.end();) {
-        if (QFile::remove(*it) || !QFileInfo::exists(*it))
-            it = m_obsoleteFiles.erase(it);
-        else
-            ++it;
-    }
+    m_generation = generation;
+    m_ownFiles = std::move(ownFiles);
+    m_mainStale = false;
+    for (const auto &[path, bytes] : std::as_const(newFiles))
+        m_knownFiles.insert(QFileInfo(path).fileName());
+    removeUnnamedValueFiles();
+    AtomicFile::removeLeftovers(m_valuesFolder);
     return {};
 }
 
-Result<void> UserDefaultsFiles::writeMain(const QVariantMap &values)
+Result<void> UserDefaultsFiles::writeMain(
+    const QVariantMap &values, const QHash<QString, QString> &ownFiles, qint64 generation)
 {
     QJsonObject stored;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (m_ownFileKeys.contains(it.key())) {
-            stored.insert(it.key(), QJsonObject {{kFileType, QFileInfo(ownFilePath(it.key())).fileName()}});
+        if (const auto file = ownFiles.constFind(it.key()); file != ownFiles.cend()) {
+            stored.insert(it.key(), QJsonObject {{kFileType, *file}});
         } else if (const std::optional<QJsonValue> encoded = encodeValue(it.value())) {
             stored.insert(it.key(), *encoded);
         }
     }
-    const QJsonObject root {{QStringLiteral("version"), 1}, {QStringLiteral("values"), stored}};
-    return AtomicFile::write(m_mainPath, Json::compact(root));
+    const QByteArray bytes = Json::compact(QJsonObject {{QStringLiteral("version"), 1},
+        {QStringLiteral("generation"), generation}, {QStringLiteral("values"), stored}});
+    if (Result<void> written = AtomicFile::write(m_mainPath, bytes); !written)
+        return written;
+    // The last good copy, in bytes of its own. Until it is written the older
+    // copy stands, and the files it names stay.
+    if (AtomicFile::write(m_backupPath, bytes))
+        m_backupFiles = fileNames(ownFiles);
+    return {};
+}
+
+// Value files of this store that neither the main file nor its copy names.
+void UserDefaultsFiles::removeUnnamedValueFiles()
+{
+    const QSet<QString> named = fileNames(m_ownFiles) + m_backupFiles;
+    for (auto it = m_knownFiles.begin(); it != m_knownFiles.end();) {
+        const QString path = QDir(m_valuesFolder).filePath(*it);
+        if (!named.contains(*it) && (QFile::remove(path) || !QFileInfo::exists(path)))
+            it = m_knownFiles.erase(it);
+        else
+            ++it;
+    }
 }
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "tagbridge/tag_bridge.h"
 
+#include "tagbridge/beside_copy.h"
 #include "tagbridge/embedded_pictures.h"
 #include "tagbridge/media_fallback.h"
 
@@ -18,6 +19,9 @@
 static_assert(sizeof(TagRecord) == 2064, "TagRecord is a fixed 2,064-byte record");
 
 namespace {
+
+// Room a tag may need to grow by when it is rewritten, padding included.
+constexpr std::uint64_t kTagGrowthRoom = 4 * 1024 * 1024;
 
 using namespace velmo;
 
@@ -272,19 +276,44 @@ extern "C" int32_t tl_write_basic_tags(const char *path, const char *title, cons
     if (!path)
         return -1;
     try {
-        TagLib::FileRef file = openFile(path);
-        if (file.isNull())
-            return -2;
-        const std::vector<TagLib::Tag *> tags = genericTags(file);
-        if (tags.empty())
-            return -3;
-        for (TagLib::Tag *tag : tags) {
-            if (title)
-                tag->setTitle(TagLib::String(title, TagLib::String::UTF8));
-            if (artist)
-                tag->setArtist(TagLib::String(artist, TagLib::String::UTF8));
+        BesideCopy copy(path);
+        {
+            const TagLib::FileRef original = openFile(path);
+            if (original.isNull())
+                return -2;
+            if (genericTags(original).empty())
+                return -3;
         }
-        return file.save() ? 1 : -4;
+        // The user's file is never written in place: the change goes to a
+        // copy beside it, which then replaces it.
+        const std::uint64_t grown
+            = kTagGrowthRoom + (title ? std::strlen(title) : 0) + (artist ? std::strlen(artist) : 0);
+        switch (copy.make(grown)) {
+        case BesideCopy::Status::ready:
+            break;
+        case BesideCopy::Status::noRoom:
+            return -5;
+        case BesideCopy::Status::failed:
+            return -4;
+        }
+        {
+            TagLib::FileRef file = openFile(copy.path().c_str());
+            if (file.isNull())
+                return -4;
+            for (TagLib::Tag *tag : genericTags(file)) {
+                if (title)
+                    tag->setTitle(TagLib::String(title, TagLib::String::UTF8));
+                if (artist)
+                    tag->setArtist(TagLib::String(artist, TagLib::String::UTF8));
+            }
+            if (!file.save())
+                return -4;
+        }
+        // TagLib does not report every failed write: a disk left with no
+        // room at all may have cut the copy short.
+        if (!copy.hasRoomLeft())
+            return -5;
+        return copy.commit() ? 1 : -4;
     } catch (...) {
         return -4;
     }

@@ -43,8 +43,10 @@ int32_t tl_read_best_picture(const char *path, uint8_t *buffer, int32_t capacity
 int32_t tl_read_lyrics(const char *path, char *buffer, int32_t capacity);
 
 /* Sets the title and the artist (a null text leaves that tag as it is) and
- * saves the file. 1: saved; -1: no path; -2: the file cannot be opened;
- * -3: it has no tag; -4: saving failed (a read-only file, say). */
+ * saves the file: the changed file is written beside it and then renamed over
+ * it, so any failure leaves the original as it was. 1: saved; -1: no path;
+ * -2: the file cannot be opened; -3: it has no tag; -4: saving failed (a
+ * read-only file, say); -5: its disk has no room for the changed copy. */
 int32_t tl_write_basic_tags(const char *path, const char *title, const char *artist);
 
 #ifdef __cplusplus

@@ -1,5 +1,6 @@
 #include "platform/media/media_input.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 extern "C" {
@@ -11,6 +12,7 @@ extern "C" {
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmo {
@@ -46,11 +48,8 @@ bool isMpegAudioHeader(const unsigned char *b)
 // tag (tens of kilobytes with an embedded cover), which costs more than all
 // the rest of reading a file's metadata; unmistakable files skip it, and
 // everything else, or a file the named demuxer cannot open, is probed.
-const AVInputFormat *formatFromSignature(const QByteArray &path)
+const AVInputFormat *formatFromSignature(int fd)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
     unsigned char head[12] = {};
     const char *name = nullptr;
     if (readAt(fd, 0, head, sizeof head)) {
@@ -82,21 +81,44 @@ const AVInputFormat *formatFromSignature(const QByteArray &path)
             name = "mp3";
         }
     }
-    ::close(fd);
     return name ? av_find_input_format(name) : nullptr;
 }
 
-AVFormatContext *openInput(const QByteArray &url, const AVInputFormat *format)
+// Ends FFmpeg's waits once the time for opening a file is up.
+int interruptWhenLate(void *opaque)
+{
+    return static_cast<const QDeadlineTimer *>(opaque)->hasExpired() ? 1 : 0;
+}
+
+AVFormatContext *openInput(const QByteArray &url, const AVInputFormat *format, QDeadlineTimer *deadline)
 {
     AVFormatContext *context = avformat_alloc_context();
     if (!context)
         return nullptr;
+    context->interrupt_callback.callback = interruptWhenLate;
+    context->interrupt_callback.opaque = deadline;
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kAudioDemuxers, 0);
     const int opened = avformat_open_input(&context, url.constData(), format, &options);
     av_dict_free(&options);
     return opened < 0 ? nullptr : context; // avformat_open_input frees the context on failure
+}
+
+// The file opened for reading without waiting on it, or -1 when it is not
+// a regular file: a pipe or a device named like a song would block the
+// opening or never end.
+int openRegularFile(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status { };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -106,29 +128,40 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
     quietLibraryLogs();
     if (path.isEmpty())
         return nullptr;
-    const QByteArray encoded = QFile::encodeName(path);
-    // The "file:" prefix keeps a name like "http:x.mp3" a file name.
-    const QByteArray url = QByteArrayLiteral("file:") + encoded;
+    const int fd = openRegularFile(QFile::encodeName(path));
+    if (fd < 0)
+        return nullptr;
+    // FFmpeg opens the very file checked above, whatever its name meets since.
+    const QByteArray url = QByteArrayLiteral("file:/proc/self/fd/") + QByteArray::number(fd);
+    auto deadline = std::make_unique<QDeadlineTimer>(kOpenTimeLimitMs);
     const auto attempt = [&](const AVInputFormat *format) -> std::unique_ptr<MediaInput> {
-        AVFormatContext *context = openInput(url, format);
+        AVFormatContext *context = openInput(url, format, deadline.get());
         if (!context)
             return nullptr;
         std::unique_ptr<MediaInput> input(new MediaInput(context));
+        input->m_deadline = std::move(deadline);
         // An embedded cover would be decoded only to learn its size, which
         // nothing here asks for; its bytes are read with the header.
         for (unsigned i = 0; i < context->nb_streams; ++i) {
             if (context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)
                 context->streams[i]->discard = AVDISCARD_ALL;
         }
-        if (avformat_find_stream_info(context, nullptr) < 0)
+        const bool probed = avformat_find_stream_info(context, nullptr) >= 0;
+        deadline = std::move(input->m_deadline);
+        if (!probed)
             return nullptr;
+        // Reading later is not bound by the time for opening.
+        deadline->setRemainingTime(-1);
+        input->m_deadline = std::move(deadline);
         return input;
     };
-    if (const AVInputFormat *format = formatFromSignature(encoded)) {
-        if (auto input = attempt(format))
-            return input;
-    }
-    return attempt(nullptr);
+    std::unique_ptr<MediaInput> input;
+    if (const AVInputFormat *format = formatFromSignature(fd))
+        input = attempt(format);
+    if (!input && deadline && !deadline->hasExpired())
+        input = attempt(nullptr);
+    ::close(fd);
+    return input;
 }
 
 MediaInput::~MediaInput()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <memory>
@@ -9,12 +10,17 @@ struct AVStream;
 
 namespace velmo {
 
-// An audio container opened with FFmpeg for reading. Only local files and only
-// the demuxers of audio containers are allowed, so a hostile file can neither
-// make FFmpeg fetch a URL nor open another file (playlists, HLS, concat).
+// An audio container opened with FFmpeg for reading. Only local regular files
+// and only the demuxers of audio containers are allowed, so a hostile file can
+// neither make FFmpeg fetch a URL nor open another file (playlists, HLS,
+// concat), and a pipe or a device is refused before anything waits on it.
 class MediaInput {
 public:
-    // Opens and inspects the file; nothing when FFmpeg cannot read it.
+    // How long opening and inspecting a file may take [ms].
+    static constexpr int kOpenTimeLimitMs = 10000;
+
+    // Opens and inspects the file; nothing when FFmpeg cannot read it, when
+    // it is not a regular file, or when that takes longer than the limit.
     static std::unique_ptr<MediaInput> open(const QString &path);
     ~MediaInput();
 
@@ -30,6 +36,8 @@ public:
 private:
     explicit MediaInput(AVFormatContext *context) : m_context(context) { }
     AVFormatContext *m_context = nullptr;
+    // Read by FFmpeg's interrupt callback for the context's life.
+    std::unique_ptr<QDeadlineTimer> m_deadline;
 };
 
 } // namespace velmo

@@ -1,6 +1,7 @@
 #include "velmo/library/archive_importer.h"
 
 #include "tests/library/import_fixtures.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ TEST_F(ArchiveImporterTest, UnpacksOnceIntoAFolderNamedByTheArchivesHash)
     QFile::remove(*staging + QStringLiteral("/readme.txt"));
     const QString copy = scratch.filePath(QStringLiteral("sources/other name.ZIP"));
     ASSERT_TRUE(QFile::copy(archive, copy));
-    EXPECT_EQ(ArchiveImporter::importArchive(copy, importFolder), staging);
+    EXPECT_EQ(ArchiveImporter::importArchive(copy, importFolder).value(), *staging);
     EXPECT_FALSE(QFileInfo::exists(*staging + QStringLiteral("/readme.txt")));
     EXPECT_EQ(QDir(archives).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {digest});
 }
@@ -151,4 +152,30 @@ TEST_F(ArchiveImporterTest, LimitsHoldAtTheirEdges)
     EXPECT_TRUE(ArchiveImporter::importArchive(zip(QStringLiteral("sized.zip"), sized), importFolder, {10, 1000}));
     EXPECT_FALSE(ArchiveImporter::importArchive(
         zip(QStringLiteral("sized2.zip"), sized + QList {file("c.mp3", "c")}), importFolder, {10, 1000}));
+}
+
+// An archive declaring more than the disk has free is refused before a byte
+// is written, with a message that says so.
+TEST(ArchiveImporterDiskTest, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeWriting)
+{
+    test::ScopedSmallDisk disk(2 * 1024 * 1024);
+    if (!disk.active())
+        GTEST_SKIP() << "no right to mount a small disk here";
+    QTemporaryDir sources;
+    const QString archive = sources.filePath(QStringLiteral("large.zip"));
+    // Zeros pack small: a few kilobytes that unpack to 8 MB.
+    test::writeZip(archive, {{"song.mp3", test::plainMp3()}, {"padding.mp3", QByteArray(8 * 1024 * 1024, '\0')}});
+    ASSERT_LT(QFileInfo(archive).size(), 1024 * 1024);
+    const QString importFolder = disk.filePath(QStringLiteral("Imported Music"));
+
+    const Result<QString> refused = ArchiveImporter::importArchive(archive, importFolder);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().message.contains(QStringLiteral("free on the disk")))
+        << refused.error().message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(importFolder));
+
+    // What fits is unpacked.
+    const QString small = sources.filePath(QStringLiteral("small.zip"));
+    test::writeZip(small, {{"song.mp3", test::plainMp3()}});
+    EXPECT_TRUE(ArchiveImporter::importArchive(small, importFolder));
 }

@@ -1,5 +1,6 @@
 #include "platform/sha256.h"
 #include "tests/library/library_fixtures.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "velmo/library/content_hash.h"
@@ -546,4 +547,30 @@ TEST_F(MacLibraryStoreTest, ASaveKilledAtAnyMomentLeavesALoadablePrimary)
     }
     // Kills fell after finished saves as well as inside them.
     EXPECT_GT(roundsWithNewIndex, 150);
+}
+
+// A full disk: the first save leaves no index behind, a later one the index
+// as it was; both say they failed.
+TEST_F(MacLibraryStoreTest, AFullDiskFailsTheSaveAndKeepsTheIndex)
+{
+    test::ScopedSmallDisk disk(8 * 1024 * 1024);
+    if (!disk.active())
+        GTEST_SKIP() << "no right to mount a small disk here";
+    MacLibraryStore onDisk(disk.filePath(QStringLiteral("library")));
+    const QList<MacTrack> first {makeTrack(1), makeTrack(2)};
+    disk.fill();
+    EXPECT_FALSE(onDisk.save(first));
+    EXPECT_FALSE(QFileInfo::exists(onDisk.indexPath()));
+
+    disk.release();
+    ASSERT_TRUE(onDisk.save(first));
+    const QByteArray saved = test::readFile(onDisk.indexPath());
+    disk.fill();
+    EXPECT_FALSE(onDisk.save({makeTrack(3)}));
+    EXPECT_EQ(test::readFile(onDisk.indexPath()), saved);
+
+    disk.release();
+    const auto loaded = MacLibraryStore(onDisk.directoryPath()).load();
+    ASSERT_EQ(loaded.kind, Kind::loaded);
+    EXPECT_EQ(loaded.records.size(), 2);
 }

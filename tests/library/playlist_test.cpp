@@ -1,5 +1,10 @@
 #include "velmo/library/playlist.h"
 
+#include "tests/support/small_disk.h"
+#include "tests/support/test_files.h"
+#include "velmo/library/music_library_store.h"
+
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -157,4 +162,30 @@ TEST(PlaylistTest, JsonRoundTripsAndRefusesAnUnknownOrigin)
     QJsonObject nullOrigin = plain;
     nullOrigin.insert(QStringLiteral("origin"), QJsonValue::Null);
     EXPECT_FALSE(Playlist::fromJson(nullOrigin)->origin);
+}
+
+// A full disk: the save says it failed and the stored playlists stay as they
+// were.
+TEST(PlaylistStoreTest, AFullDiskFailsTheSaveAndKeepsTheFile)
+{
+    test::ScopedSmallDisk disk(4 * 1024 * 1024);
+    if (!disk.active())
+        GTEST_SKIP() << "no right to mount a small disk here";
+    MusicLibraryStore store(disk.filePath(QStringLiteral("library")));
+    Playlist playlist;
+    playlist.id = QUuid::createUuid();
+    playlist.name = QStringLiteral("Mine");
+    playlist.tracks = {track("A")};
+    ASSERT_TRUE(store.savePlaylists({playlist}));
+    const QString file = QDir(store.directoryPath()).filePath(MusicLibraryStore::kPlaylistsFileName);
+    const QByteArray saved = test::readFile(file);
+
+    disk.fill();
+    playlist.name = QStringLiteral("Renamed");
+    EXPECT_FALSE(store.savePlaylists({playlist}));
+    EXPECT_EQ(test::readFile(file), saved);
+    disk.release();
+    const QList<Playlist> loaded = MusicLibraryStore(store.directoryPath()).loadPlaylists();
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded.first().name, QStringLiteral("Mine"));
 }

@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unwritable_folder.h"
@@ -26,6 +27,19 @@ TEST_F(AtomicFileTest, WritesWholeFileAndCreatesFolders)
     EXPECT_EQ(AtomicFile::read(path).value(), "two");
     EXPECT_EQ(
         QDir(home.filePath(QStringLiteral("a/b"))).entryList(QDir::Files), QStringList {QStringLiteral("file.json")});
+}
+
+// A link stays a link: the file it leads to is the one replaced.
+TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheFileItLeadsTo)
+{
+    const QString target = home.filePath(QStringLiteral("dotfiles/defaults.json"));
+    const QString link = home.filePath(QStringLiteral("config/defaults.json"));
+    test::writeFile(target, "old");
+    QDir().mkpath(QFileInfo(link).path());
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(AtomicFile::write(link, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(test::readFile(target), "new");
 }
 
 TEST_F(AtomicFileTest, FailuresAreReportedAsErrors)
@@ -96,6 +110,106 @@ TEST_F(AtomicFileTest, KilledWriterNeverLeavesAPartialFile)
         ASSERT_EQ(contents.size(), 4 * 1024 * 1024) << "round " << round;
         ASSERT_EQ(contents.count(contents.front()), contents.size()) << "round " << round;
     }
+}
+
+namespace {
+
+// Sizes that take different paths through the writer: kept in its buffer
+// until the end, written past the buffer, and far larger.
+const QList<qsizetype> kSizeClasses {100, 40 * 1024, 3 * 1024 * 1024};
+
+QByteArray pattern(qsizetype size, char seed)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(seed + i % 13);
+    return bytes;
+}
+
+// The old bytes, and nothing left beside them.
+void expectOnlyTheOldFile(const QString &path, const QByteArray &old)
+{
+    EXPECT_EQ(test::readFile(path), old);
+    EXPECT_EQ(
+        QDir(QFileInfo(path).path()).entryList({QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+} // namespace
+
+// A full disk: each write, whatever its size, fails and the old file stays.
+TEST_F(AtomicFileTest, FullDiskFailsAndKeepsTheOldFile)
+{
+    test::ScopedSmallDisk disk(8 * 1024 * 1024);
+    if (!disk.active())
+        GTEST_SKIP() << "no right to mount a small disk here";
+    for (const qsizetype size : kSizeClasses) {
+        SCOPED_TRACE(size);
+        const QString path = disk.filePath(QStringLiteral("state-%1.json").arg(size));
+        const QByteArray old = pattern(size / 2 + 1, 'a');
+        ASSERT_TRUE(AtomicFile::write(path, old));
+        disk.fill();
+        ASSERT_EQ(disk.freeBytes(), 0);
+        const auto written = AtomicFile::write(path, pattern(size, 'n'));
+        ASSERT_FALSE(written);
+        EXPECT_TRUE(written.error().message.contains(QStringLiteral("No space left")))
+            << written.error().message.toStdString();
+        const auto many = AtomicFile::writeAll({{path, pattern(size, 'm')}});
+        EXPECT_FALSE(many);
+        expectOnlyTheOldFile(path, old);
+        disk.release();
+    }
+}
+
+// The same failure injected beneath the writer: no write may pass a limit.
+TEST_F(AtomicFileTest, FailedWriteBeneathIsReportedAndKeepsTheOldFile)
+{
+    for (const qsizetype size : kSizeClasses) {
+        SCOPED_TRACE(size);
+        const QString path = home.filePath(QStringLiteral("state-%1.json").arg(size));
+        const QByteArray old = pattern(size / 2 + 1, 'a');
+        ASSERT_TRUE(AtomicFile::write(path, old));
+        {
+            test::ScopedFileSizeLimit limit(size / 2);
+            EXPECT_FALSE(AtomicFile::write(path, pattern(size, 'n')));
+            EXPECT_FALSE(AtomicFile::writeWith(path, [&](QIODevice &file) {
+                return file.write(pattern(size / 2, 'w')) >= 0 && file.write(pattern(size / 2, 'x')) >= 0;
+            }));
+            EXPECT_FALSE(AtomicFile::writeAll({{path, pattern(size, 'm')}}));
+        }
+        expectOnlyTheOldFile(path, old);
+    }
+}
+
+// A save killed before its rename leaves its temporary behind: the next good
+// save of that file removes it, and never one of a writer still at work.
+TEST_F(AtomicFileTest, NextSaveRemovesTemporariesOfKilledSaves)
+{
+    const QString path = home.filePath(QStringLiteral("index.json"));
+    ASSERT_TRUE(AtomicFile::write(path, "old"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Stopped for good in the middle of writing.
+        (void)AtomicFile::writeWith(path, [](QIODevice &file) {
+            file.write(QByteArray(64 * 1024, 'k'));
+            ::kill(::getpid(), SIGKILL);
+            return true;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const QStringList hidden {QStringLiteral(".index.json.*.new")};
+    const QDir folder(home.path());
+    ASSERT_EQ(folder.entryList(hidden, QDir::Files | QDir::Hidden).size(), 1);
+    // Another file's temporaries and this run's are left alone.
+    const QString other = home.filePath(QStringLiteral(".other.json.%1-x.y.new").arg(child));
+    test::writeFile(other, "other");
+
+    ASSERT_TRUE(AtomicFile::write(path, "new"));
+    EXPECT_EQ(folder.entryList(hidden, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(test::readFile(path), "new");
 }
 
 TEST_F(AtomicFileTest, MoveAsideKeepsTheBytesUnderADamagedName)

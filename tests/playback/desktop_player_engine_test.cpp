@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -249,6 +251,26 @@ TEST_F(PlayerOnTheEngine, AFailedLoadSaysWhetherTheFileOrTheOutputFailed)
         failToPlay(c.cause);
         EXPECT_EQ(player->errorMessage(), c.expected);
     }
+}
+
+// A library file replaced by a pipe: the track is unreadable at once, and
+// nothing waits on the pipe.
+TEST_F(PlayerOnTheEngine, ATrackWhoseFileBecameAPipeIsUnreadable)
+{
+    const QString replaced = home.filePath(QStringLiteral("A.wav"));
+    ASSERT_TRUE(QFile::copy(sineFile(1), replaced));
+    const MacTrack a = track("A", replaced, 1);
+    ASSERT_TRUE(QFile::remove(replaced));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(replaced).constData(), 0644), 0);
+
+    makePlayer();
+    // A wait on the pipe would never end: the process ends instead.
+    ::alarm(30);
+    player->play(a, {a}, std::nullopt);
+    settle();
+    ::alarm(0);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->errorMessage(), QStringLiteral("Song A uses an audio format that this computer cannot decode."));
 }
 
 // One sine cut in three at frames that no block size divides: the queue

@@ -3,9 +3,12 @@
 
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/permission_override.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <taglib/asffile.h>
 #include <taglib/fileref.h>
@@ -15,7 +18,13 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -491,6 +500,92 @@ TEST(TagBridgeTest, WriteFailuresHaveTheirCodes)
     if (probe.open(QIODevice::ReadWrite))
         GTEST_SKIP() << "this process can write read-only files";
     EXPECT_EQ(tl_write_basic_tags(encoded(readOnly).constData(), "t", "a"), -4);
+}
+
+QByteArray audioDigest(const QString &path)
+{
+    return test::runTool(
+        QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", "0:a", "-c", "copy", "-f", "md5", "-"});
+}
+
+QStringList savingCopies(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".velmo-saving-*")}, QDir::Files | QDir::Hidden);
+}
+
+// A save killed at any moment, while a tag too large for its room is
+// written, never changes the audio; the next save clears what it left.
+TEST(TagBridgeTest, AKilledSaveNeverChangesTheAudio)
+{
+    const QString path
+        = test::fixtureCopy(test::makeMedia(QStringLiteral("long.mp3"),
+                                test::sineInput(44100 * 240)
+                                    + QStringList {"-c:a", "libmp3lame", "-b:a", "320k", "-metadata", "title=Long"}),
+            QStringLiteral("killed.mp3"));
+    const QByteArray audio = audioDigest(path);
+    ASSERT_FALSE(audio.isEmpty());
+    QRandomGenerator random(7);
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 1;; ++n) {
+                // Longer every time: the tag outgrows the room it had.
+                const std::string title(size_t(n % 8 + 1) * 40000, char('a' + n % 26));
+                (void)tl_write_basic_tags(encoded(path).constData(), title.c_str(), "Owls");
+            }
+        }
+        ::usleep(useconds_t(random.bounded(20000, 300000)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_EQ(audioDigest(path), audio) << "round " << round;
+    }
+    EXPECT_EQ(tl_write_basic_tags(encoded(path).constData(), "Done", "Owls"), 1);
+    EXPECT_STREQ(readRecord(path).title, "Done");
+    EXPECT_EQ(audioDigest(path), audio);
+    EXPECT_EQ(savingCopies(QFileInfo(path).path()), QStringList());
+}
+
+// No room for the changed copy: the save fails and the file stays as it was.
+TEST(TagBridgeTest, AFullDiskFailsTheSaveAndKeepsTheFile)
+{
+    test::ScopedSmallDisk disk(16 * 1024 * 1024);
+    if (!disk.active())
+        GTEST_SKIP() << "no right to mount a small disk here";
+    const QString path = disk.filePath(QStringLiteral("song.mp3"));
+    test::writeFile(
+        path, test::readFile(makeTagged({"tagged.mp3", {"-c:a", "libmp3lame"}, TaggedFile::Pictures::None})));
+    const QByteArray before = test::readFile(path);
+    disk.fill();
+    EXPECT_EQ(tl_write_basic_tags(encoded(path).constData(), "Nuevo", "Owls"), -5);
+    EXPECT_EQ(test::readFile(path), before);
+    EXPECT_EQ(savingCopies(disk.path()), QStringList());
+    disk.release();
+    EXPECT_EQ(tl_write_basic_tags(encoded(path).constData(), "Nuevo", "Owls"), 1);
+    EXPECT_STREQ(readRecord(path).title, "Nuevo");
+}
+
+// The saved file keeps its permissions and access time, and a link still
+// leads to it.
+TEST(TagBridgeTest, ASaveKeepsPermissionsTimesAndLinks)
+{
+    const QString path = test::fixtureCopy(plainFlac(), QStringLiteral("kept.flac"));
+    const QString link = test::fixtureFolder() + QStringLiteral("/kept-link.flac");
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(path, link));
+    ASSERT_EQ(::chmod(encoded(path).constData(), 0640), 0);
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, encoded(path).constData(), times, 0), 0);
+
+    ASSERT_EQ(tl_write_basic_tags(encoded(link).constData(), "Kept", nullptr), 1);
+    struct stat status { };
+    ASSERT_EQ(::stat(encoded(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_atim.tv_sec, 1000000000);
+    EXPECT_GT(status.st_mtim.tv_sec, 1000000000);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_STREQ(readRecord(path).title, "Kept");
 }
 
 } // namespace

@@ -15,24 +15,41 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace velmo {
 
 namespace {
 
-// Tested on the archive's directory alone, before anything is hashed or written.
-bool isWithinLimits(const ZipReader &zip, const ArchiveLimits &limits)
+// The declared uncompressed total, tested on the archive's directory alone,
+// before anything is hashed or written; nothing when over the limits.
+std::optional<quint64> declaredTotal(const ZipReader &zip, const ArchiveLimits &limits)
 {
     const auto entries = zip.entries();
     if (!entries || entries->size() > limits.maxEntries)
-        return false;
+        return std::nullopt;
     quint64 total = 0;
     for (const ZipReader::Entry &entry : *entries) {
         if (__builtin_add_overflow(total, entry.size, &total) || total > limits.maxTotalBytes)
-            return false;
+            return std::nullopt;
     }
-    return true;
+    return total;
+}
+
+// Free bytes on the disk that `path` is on (or would be: its nearest folder
+// that exists); nothing when that cannot be learnt.
+std::optional<quint64> freeBytesAt(QString path)
+{
+    for (;;) {
+        struct statvfs disk { };
+        if (statvfs(QFile::encodeName(path).constData(), &disk) == 0)
+            return quint64(disk.f_bavail) * quint64(disk.f_frsize);
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return std::nullopt;
+        path = parent;
+    }
 }
 
 // Every path is checked before anything is written; symbolic links are
@@ -97,13 +114,25 @@ void removeIfEmpty(const QStringList &folders)
 
 } // namespace
 
-std::optional<QString> ArchiveImporter::importArchive(
+Result<QString> ArchiveImporter::importArchive(
     const QString &archivePath, const QString &importFolder, const ArchiveLimits &limits)
 {
+    const QString name = QFileInfo(archivePath).fileName();
     {
         const auto zip = ZipReader::open(archivePath);
-        if (!zip || !isWithinLimits(*zip, limits))
-            return std::nullopt;
+        if (!zip)
+            return Error::failure(QStringLiteral("%1 is not a ZIP archive that can be read.").arg(name));
+        const std::optional<quint64> total = declaredTotal(*zip, limits);
+        if (!total)
+            return Error::failure(QStringLiteral("%1 holds more than can be imported.").arg(name));
+        // Refused before a byte is written: filling the disk would make every
+        // other save fail until the extraction gave up.
+        const std::optional<quint64> free = freeBytesAt(importFolder);
+        if (free && *total > *free)
+            return Error::failure(QStringLiteral("%1 needs %2 bytes unpacked, more than the %3 bytes free on the disk.")
+                                      .arg(name)
+                                      .arg(*total)
+                                      .arg(*free));
     }
     // An archive that cannot be hashed is never reused.
     const QString key = sha256HexOfFile(archivePath).value_or(newUuidText());
@@ -120,7 +149,7 @@ std::optional<QString> ArchiveImporter::importArchive(
         return staging;
     QDir(temporary).removeRecursively();
     removeIfEmpty(made);
-    return std::nullopt;
+    return Error::failure(QStringLiteral("%1 could not be unpacked, or holds no music to import.").arg(name));
 }
 
 } // namespace velmo

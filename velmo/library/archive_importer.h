@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 
 #include <optional>
@@ -30,11 +32,12 @@ public:
 
     ArchiveImporter() = delete;
 
-    // The staging folder under `importFolder`/"Archives", or nothing when the
-    // archive cannot be read, is over the limits, fails to unpack or holds no
-    // audio file to import; a refused archive leaves none of the folders made
-    // for it behind. Blocks while it hashes and unpacks.
-    static std::optional<QString> importArchive(
+    // The staging folder under `importFolder`/"Archives", or an error saying
+    // why when the archive cannot be read, is over the limits, declares more
+    // than the disk has free, fails to unpack or holds no audio file to
+    // import; a refused archive leaves none of the folders made for it
+    // behind. Blocks while it hashes and unpacks.
+    static Result<QString> importArchive(
         const QString &archivePath, const QString &importFolder, const ArchiveLimits &limits = {});
 };
 

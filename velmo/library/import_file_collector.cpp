@@ -5,6 +5,7 @@
 #include "velmo/library/cloud_files.h"
 #include "velmo/library/import_file_lister.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 namespace velmo {
@@ -20,8 +21,10 @@ QStringList ImportFileCollector::collectImportFiles(const QStringList &sources, 
             files += ImportFileLister::listFiles(source);
         } else if (info.isFile() && info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) {
             if (CloudFiles::waitForCloudDownload(source, CloudFiles::kDownloadTimeoutSeconds)) {
-                if (const auto staging = ArchiveImporter::importArchive(source, importFolder))
+                if (const Result<QString> staging = ArchiveImporter::importArchive(source, importFolder))
                     files += ImportFileLister::listFiles(*staging);
+                else
+                    qWarning().noquote() << staging.error().message;
             }
         } else if (info.isFile() && ImportFileLister::isAcceptedAudioFile(info.fileName())) {
             files.append(source);

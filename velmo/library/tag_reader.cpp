@@ -83,8 +83,8 @@ std::optional<QString> TagReader::embeddedLyrics(const QByteArray &path)
 
 QCoro::Task<bool> TagReader::writeTitleAndArtist(QString title, QString artist, QUrl file)
 {
-    // One write at a time: two in-place saves of one file at once can corrupt
-    // it, and in order, so the file ends with the last save's values.
+    // One write at a time, in order: two saves of one file at once would each
+    // replace it with a copy of their own, and the last save must win.
     // Kept to the process's end, so no write is cut short by static teardown;
     // the application's end waits for a save under way, as it does for the
     // shared pool's work, so quitting never leaves a half-written file.

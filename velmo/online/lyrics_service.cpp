@@ -76,6 +76,43 @@ bool hasText(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
+// The lyrics of an answer to a get: nothing when it has none (a search may).
+std::optional<Lyrics> lyricsOfGet(const QByteArray &body)
+{
+    const std::optional<LRCLIBRecord> record = decodeGet(body);
+    if (!record)
+        return std::nullopt;
+    if (record->instrumental.value_or(false))
+        return instrumentalLyrics();
+    if (hasText(record->syncedLyrics))
+        return Lyrics::parse(*record->syncedLyrics, LyricsService::kLRCLIBSource);
+    if (hasText(record->plainLyrics))
+        return Lyrics::parse(*record->plainLyrics, LyricsService::kLRCLIBSource);
+    return std::nullopt;
+}
+
+// The best lyrics of an answer to a search: synced first, then plain, then
+// an instrumental mark.
+std::optional<Lyrics> lyricsOfSearch(const QByteArray &body)
+{
+    const std::optional<QList<LRCLIBRecord>> results = decodeSearch(body);
+    if (!results)
+        return std::nullopt;
+    for (const LRCLIBRecord &result : *results) {
+        if (hasText(result.syncedLyrics))
+            return Lyrics::parse(*result.syncedLyrics, LyricsService::kLRCLIBSource);
+    }
+    for (const LRCLIBRecord &result : *results) {
+        if (hasText(result.plainLyrics))
+            return Lyrics::parse(*result.plainLyrics, LyricsService::kLRCLIBSource);
+    }
+    for (const LRCLIBRecord &result : *results) {
+        if (result.instrumental.value_or(false))
+            return instrumentalLyrics();
+    }
+    return std::nullopt;
+}
+
 // The cache record of a key, when its file holds one that decodes. A
 // damaged file is left in place.
 std::optional<Lyrics> readCacheFile(const QString &key)
@@ -239,35 +276,28 @@ QCoro::Task<std::optional<Lyrics>> LyricsService::fromLRCLIB(Track track)
     const std::optional<QByteArray> got = co_await get(getPath, getQuery);
     if (!self)
         co_return std::nullopt;
-    if (const std::optional<LRCLIBRecord> record = got ? decodeGet(*got) : std::nullopt) {
-        if (record->instrumental.value_or(false))
-            co_return instrumentalLyrics();
-        if (hasText(record->syncedLyrics))
-            co_return Lyrics::parse(*record->syncedLyrics, kLRCLIBSource);
-        if (hasText(record->plainLyrics))
-            co_return Lyrics::parse(*record->plainLyrics, kLRCLIBSource);
+    // Answers of up to the body limit are decoded and parsed off the main
+    // thread: a broken or hostile one must not freeze the window.
+    if (got) {
+        QCoro::Task<std::optional<Lyrics>> decoding = runInBackground([body = *got] { return lyricsOfGet(body); });
+        std::optional<Lyrics> fromGet = co_await decoding;
+        if (!self)
+            co_return std::nullopt;
+        if (fromGet)
+            co_return fromGet;
     }
 
     const QString searchPath = QStringLiteral("/api/search");
     const QList<QPair<QString, QString>> searchQuery
         = {{QStringLiteral("track_name"), track.title}, {QStringLiteral("artist_name"), track.artist}};
     const std::optional<QByteArray> found = co_await get(searchPath, searchQuery);
-    const std::optional<QList<LRCLIBRecord>> results = found ? decodeSearch(*found) : std::nullopt;
-    if (!self || !results)
+    if (!self || !found)
         co_return std::nullopt;
-    for (const LRCLIBRecord &result : *results) {
-        if (hasText(result.syncedLyrics))
-            co_return Lyrics::parse(*result.syncedLyrics, kLRCLIBSource);
-    }
-    for (const LRCLIBRecord &result : *results) {
-        if (hasText(result.plainLyrics))
-            co_return Lyrics::parse(*result.plainLyrics, kLRCLIBSource);
-    }
-    for (const LRCLIBRecord &result : *results) {
-        if (result.instrumental.value_or(false))
-            co_return instrumentalLyrics();
-    }
-    co_return std::nullopt;
+    QCoro::Task<std::optional<Lyrics>> decoding = runInBackground([body = *found] { return lyricsOfSearch(body); });
+    std::optional<Lyrics> fromSearch = co_await decoding;
+    if (!self)
+        co_return std::nullopt;
+    co_return fromSearch;
 }
 
 } // namespace velmo

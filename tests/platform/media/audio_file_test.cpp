@@ -3,6 +3,7 @@
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/test_files.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -10,6 +11,10 @@
 #include <taglib/mp4tag.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -207,6 +212,41 @@ TEST(AudioFileTest, RefusesWhatCannotBePlayed)
     test::writeFile(empty, {});
     for (const QString &path : {text, empty, test::fixtureFolder() + QStringLiteral("/missing.wav"), QString()})
         EXPECT_FALSE(AudioFile::open(path)) << path.toStdString();
+}
+
+// A library file replaced by a pipe or a device: refused at once, never
+// waited on or read without end; a link to a real file still plays.
+TEST(AudioFileTest, RefusesPipesAndDevicesWithoutWaiting)
+{
+    const QString folder = test::fixtureFolder();
+    const QString pipe = folder + QStringLiteral("/pipe.mp3");
+    const QString zeros = folder + QStringLiteral("/zeros.mp3");
+    const QString linked = folder + QStringLiteral("/linked.flac");
+    QFile::remove(pipe);
+    QFile::remove(zeros);
+    QFile::remove(linked);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+    ASSERT_TRUE(QFile::link(
+        test::makeMedia(QStringLiteral("sine-linked.flac"), test::sineInput(4410) + QStringList {"-c:a", "flac"}),
+        linked));
+
+    for (const QString &path : {pipe, zeros}) {
+        SCOPED_TRACE(path.toStdString());
+        auto opening = std::async(std::launch::async, [path] { return bool(AudioFile::open(path)); });
+        const bool finished = opening.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!finished) {
+            // Frees the opening blocked on the pipe, so the test can end.
+            const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        ASSERT_TRUE(finished) << "the opening waited";
+        EXPECT_FALSE(opening.get());
+    }
+    const auto opened = AudioFile::open(linked);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->lengthFrames(), 4410);
 }
 
 // Damage that real files suffer: cut short, or bytes overwritten.
