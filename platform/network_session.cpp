@@ -148,6 +148,12 @@ QCoro::Task<NetworkResponse> NetworkSession::send(NetworkRequest request)
     // meets the same checks.
     for (int redirects = 0;; ++redirects) {
         const NetworkResponse response = co_await exchange(request, interrupted);
+        if (request.call.tally && !interruption.happened()) {
+            if (response.outcome == NetworkResponse::Outcome::answered)
+                ++request.call.tally->answered;
+            else if (response.outcome == NetworkResponse::Outcome::failed)
+                ++request.call.tally->failed;
+        }
         const QByteArray location = response.header(QByteArrayLiteral("Location"));
         if (interruption.happened())
             co_return NetworkResponse {};

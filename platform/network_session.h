@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QUrl>
 
+#include <memory>
+
 #include <qcoro/qcorofwd.h>
 
 class QNetworkAccessManager;
@@ -29,11 +31,23 @@ QUrl serviceAddress(const QString &text);
 // features are off) or a person by hand (sent whatever the switch says).
 enum class RequestOrigin { automatic, userStarted };
 
+// How a call's exchanges went, for a caller that must tell "nothing found"
+// from "nobody answered".
+struct NetworkCallTally {
+    int answered = 0;
+    // Broke off: no connection, a reset, a time-out.
+    int failed = 0;
+
+    bool nobodyAnswered() const { return answered == 0 && failed > 0; }
+};
+
 // What every call of an online client carries down to the network.
 struct NetworkCall {
     RequestOrigin origin = RequestOrigin::automatic;
     // Cancelling aborts the call's reply and ends its waits; nothing more is sent.
     CancellationToken cancel;
+    // Counts the call's exchanges when set; shared by its copies.
+    std::shared_ptr<NetworkCallTally> tally = nullptr;
 };
 
 struct NetworkRequest {

@@ -1,12 +1,15 @@
+#include "platform/user_defaults.h"
 #include "tests/support/view_harness.h"
 #include "velmo/app/mac_menu_commands.h"
 #include "velmo/app/mac_window_registry.h"
+#include "velmo/app/window_frames.h"
 #include "velmo/navigation/window_ids.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,7 +61,14 @@ TEST(AppWindows, OpenByIdWithTheirTitlesAndSizes)
     EXPECT_EQ(visibleWindows(), QStringList {QStringLiteral("main")});
     EXPECT_EQ(main->title(), QStringLiteral("Velmo"));
     EXPECT_EQ(main->size(), QSize(1180, 760));
-    EXPECT_EQ(main->minimumSize(), QSize(1120, 720));
+    EXPECT_EQ(main->minimumSize(), QSize(940, 600));
+    // A build without an update feed offers no update check.
+    EXPECT_FALSE(main->findChild<QObject *>(QStringLiteral("menu-") + MacMenuCommands::kCheckForUpdates));
+    EXPECT_TRUE(main->findChild<QObject *>(QStringLiteral("menu-quit")));
+    // Items show their shortcut's text.
+    QObject *keys = main->findChild<QObject *>(QStringLiteral("menu-import-music.shortcut"));
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->property("text").toString(), QStringLiteral("Ctrl+O"));
 
     QQuickWindow *nowPlaying = windows.open(kNowPlayingWindowID);
     ASSERT_TRUE(nowPlaying);
@@ -89,6 +99,7 @@ TEST(AppWindows, MenusFollowTheFocusAndLeaveTypingToTextFields)
     test::ViewHarness harness;
     MacWindowRegistry &windows = harness.windows();
     MacMenuCommands &commands = harness.menuCommands();
+    commands.checkForUpdates = [] {};
     QQuickWindow *main = windows.open(kMainWindowID);
     ASSERT_TRUE(main);
     QStringList called;
@@ -125,4 +136,70 @@ TEST(AppWindows, MenusFollowTheFocusAndLeaveTypingToTextFields)
     windows.open(kMainWindowID);
     EXPECT_TRUE(holdFocus(*main, [&] { return menuItemEnabled(*main, QStringLiteral("toggle-playback")); }));
     delete field;
+}
+
+// Where a window opens: where it was left while that is on a screen, else
+// over the main window, always inside a screen and never larger than it.
+TEST(AppWindows, AWindowOpensOnAScreenBesideTheMainWindow)
+{
+    const QList<QRect> screens {{0, 32, 1280, 688}, {1280, 0, 1920, 1080}};
+    const QSize size(1120, 760);
+    struct Case {
+        const char *name;
+        std::optional<QRect> saved;
+        std::optional<QRect> near;
+        QRect expected;
+    };
+    const QList<Case> cases {
+        {"nothing known: centred on the first screen, cut to it", {}, {}, {80, 32, 1120, 688}},
+        {"beside the main window on the second screen", {}, QRect(1500, 100, 1000, 700), {1440, 70, 1120, 760}},
+        {"a main window mostly off every screen is ignored", {}, QRect(-5000, 0, 900, 600), {80, 32, 1120, 688}},
+        {"where it was left", QRect(1400, 200, 600, 400), QRect(1500, 100, 1000, 700), {1400, 200, 600, 400}},
+        {"left half over an edge: pulled in", QRect(1000, 300, 470, 138), {}, {810, 300, 470, 138}},
+        {"left on a screen that is gone", QRect(4000, 300, 470, 138), {}, {405, 307, 470, 138}},
+    };
+    for (const Case &c : cases) {
+        const QSize asked = c.saved ? c.saved->size() : size;
+        EXPECT_EQ(placedFrame(asked, c.saved, c.near, screens), c.expected) << c.name;
+    }
+}
+
+// The player windows open on the screen over the main window, and the
+// frame a person gives a window is kept and given back.
+TEST(AppWindows, PlayerWindowsOpenOverTheMainWindowAndComeBackWhereLeft)
+{
+    test::ViewHarness harness;
+    MacWindowRegistry &windows = harness.windows();
+    QQuickWindow *main = windows.open(kMainWindowID);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const QRect screen = main->screen()->availableGeometry();
+    main->setGeometry(QRect(screen.left() + 200, screen.top() + 100, 1000, 700));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry().left() >= screen.left() + 150; }, 5000));
+
+    for (const QString &id : {kNowPlayingWindowID, kMiniPlayerWindowID}) {
+        QQuickWindow *window = windows.open(id);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(screen.contains(window->geometry())) << id.toStdString();
+        EXPECT_LT((window->geometry().center() - main->frameGeometry().center()).manhattanLength(), 80)
+            << id.toStdString();
+    }
+
+    QQuickWindow *mini = windows.window(kMiniPlayerWindowID);
+    const QPoint moved = screen.topLeft() + QPoint(120, 90);
+    mini->setPosition(moved);
+    const QString key = MacWindowRegistry::kWindowFrameKeyPrefix + kMiniPlayerWindowID;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto stored = WindowFrameKeeper::storedFrame(harness.defaults(), key);
+            return stored && stored->topLeft() == moved;
+        },
+        5000));
+
+    // Another window kept under that key opens there.
+    QWindow probe;
+    probe.resize(470, 138);
+    WindowFrameKeeper keeper(probe, harness.defaults(), key);
+    EXPECT_EQ(probe.geometry(), QRect(moved, QSize(470, 138)));
 }

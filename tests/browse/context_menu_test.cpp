@@ -455,4 +455,31 @@ TEST_F(TrackMenuTest, ChoosingAnEntryActsOnTheClickedTrack)
     EXPECT_EQ(world.playlists.userPlaylists().first().tracks.first().title, "A1");
 }
 
+// Before the first playlist, "Add to Playlist" opens the New Playlist sheet
+// with the song or the album's songs waiting; afterwards it is the submenu.
+TEST_F(TrackMenuTest, WithoutAPlaylistAddToPlaylistOpensTheNewPlaylistSheet)
+{
+    ASSERT_TRUE(world.import(test::writeAlbum(music + "/A", "Alpha", "Ava Lune", {"A1", "A2"})));
+    QStringList calls;
+    ContextMenuServices services = world.services;
+    services.actions.newPlaylistWith
+        = [&calls](const QList<MacTrack> &tracks) { calls << "new " + titles(tracks).join(','); };
+    TrackMenuModel tracks(services);
+    tracks.open(world.library.tracks()[1], {});
+    const ContextMenuEntry *add = tracks.entry("addToPlaylist");
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->kind, ContextMenuEntry::Kind::action);
+    EXPECT_EQ(add->text, "Add to Playlist");
+    run(tracks, "addToPlaylist");
+    AlbumMenuModel albums(services);
+    albums.open(world.library.albums().first());
+    run(albums, "addToPlaylist");
+    EXPECT_EQ(calls, (QStringList {"new A2", "new A1,A2"}));
+
+    world.playlists.createPlaylist("Road");
+    tracks.open(world.library.tracks()[1], {});
+    ASSERT_TRUE(tracks.entry("addToPlaylist"));
+    EXPECT_EQ(tracks.entry("addToPlaylist")->kind, ContextMenuEntry::Kind::submenu);
+}
+
 #include "context_menu_test.moc"

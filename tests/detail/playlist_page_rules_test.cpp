@@ -88,7 +88,8 @@ TEST(PlaylistPageRulesTest, KindLabelsAndWhoOwnsThePlaylist)
 
 TEST(PlaylistPageRulesTest, SummaryCountsSongsAndWholeMinutes)
 {
-    EXPECT_EQ(songListSummaryText({song("a", 59)}), QStringLiteral("1 song \u00b7 0 min"));
+    EXPECT_EQ(songListSummaryText({song("a", 59)}), QStringLiteral("1 song \u00b7 1 min"));
+    EXPECT_EQ(songListSummaryText({song("a", 36)}), QStringLiteral("1 song \u00b7 1 min"));
     EXPECT_EQ(songListSummaryText({song("a", 30), song("b", 30)}), QStringLiteral("2 songs \u00b7 1 min"));
     EXPECT_EQ(songListSummaryText({}), QStringLiteral("0 songs \u00b7 0 min"));
     EXPECT_EQ(songListSummaryText({song("a"), song("b"), song("c")}), QStringLiteral("3 songs \u00b7 10 min"));

@@ -40,7 +40,8 @@ TEST(MacAlbumTest, SummaryTextCountsSongsAndWholeMinutes)
         MacAlbum album;
         QString text;
     } cases[] = {
-        {albumOf({{.duration = 59}}), QStringLiteral("1 song \u00b7 0 min")},
+        {albumOf({{.duration = 59}}), QStringLiteral("1 song \u00b7 1 min")},
+        {albumOf({}), QStringLiteral("0 songs \u00b7 0 min")},
         {albumOf({{.duration = 45}, {.duration = 45}}), QStringLiteral("2 songs \u00b7 1 min")},
         {albumOf({{.duration = 3599}, {.duration = 1}, {.duration = 119}}), QStringLiteral("3 songs \u00b7 61 min")},
     };

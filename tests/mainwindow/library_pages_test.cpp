@@ -71,7 +71,7 @@ TEST(LibraryPageRules, GridColumnsDurationsAndTexts)
         EXPECT_EQ(Rules::adaptiveColumns(row.width, 172, 230, 24), row.expected) << row.width;
 
     const std::pair<qint64, const char *> durations[]
-        = {{0, "0:00"}, {61, "1:01"}, {3599, "59:59"}, {3600, "60:00"}, {3725, "62:05"}};
+        = {{0, "0:00"}, {61, "1:01"}, {3599, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"}, {7200, "2:00:00"}};
     for (const auto &[seconds, text] : durations)
         EXPECT_EQ(Rules::durationText(seconds), QLatin1String(text)) << seconds;
 

@@ -11,6 +11,7 @@
 #include "tests/support/view_harness.h"
 #include "velmo/browse/context_menus.h"
 #include "velmo/library/mac_library.h"
+#include "velmo/library/music_library.h"
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_view.h"
 #include "velmo/playback/desktop_player.h"
@@ -232,4 +233,85 @@ TEST_F(MainWindowRemovalTest, TheHostPopsUpTheMenusPagesAskFor)
     harness.click(send);
     EXPECT_TRUE(model().showingTransfer());
     EXPECT_EQ(model().selectedTrackIDs(), QSet<QString> {library().tracks()[0].libraryID});
+}
+
+// "Add to Playlist" from a song's menu: before any playlist it opens the New
+// Playlist sheet with the song waiting; then its submenu adds by mouse and
+// by keyboard alone.
+TEST_F(MainWindowRemovalTest, AddToPlaylistAddsByMouseAndByKeyboard)
+{
+    QQuickWindow *window = open();
+    ASSERT_TRUE(window);
+    QQuickItem *host = harness.find(QStringLiteral("contextMenuHost"))->property("item").value<QQuickItem *>();
+    ASSERT_TRUE(host);
+    const QList<MacTrack> tracks = library().tracks();
+    MusicLibrary &playlists = fixture->playlists();
+    const auto playlistTitles = [&] {
+        QStringList titles;
+        if (!playlists.userPlaylists().isEmpty())
+            for (const Track &track : playlists.userPlaylists().first().tracks)
+                titles << track.title;
+        return titles;
+    };
+    QCursor::setPos(window->mapToGlobal(QPoint(300, 120)));
+    const auto openMenu = [&](const MacTrack &track) {
+        QMetaObject::invokeMethod(host, "openTrackMenu", Q_ARG(QVariant, track.libraryID));
+        QQuickItem *add = nullptr;
+        QQuickItem *remove = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                add = findIn(window->contentItem(), QStringLiteral("contextMenu.addToPlaylist"));
+                remove = findIn(window->contentItem(), QStringLiteral("contextMenu.remove"));
+                return add && add->isVisible() && remove && remove->y() > add->y();
+            },
+            5000);
+        return shown ? add : nullptr;
+    };
+
+    // No playlist yet: the sheet, and the playlist it makes holds the song.
+    QQuickItem *add = openMenu(tracks[0]);
+    ASSERT_TRUE(add);
+    harness.click(add);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().showingNewPlaylist(); }, 5000));
+    model().setNewPlaylistName(QStringLiteral("Drive"));
+    model().createPlaylistFromSheet();
+    model().setShowingNewPlaylist(false);
+    ASSERT_EQ(playlists.userPlaylists().size(), 1);
+    EXPECT_EQ(playlistTitles(), QStringList {tracks[0].descriptor.title});
+
+    // By mouse: the submenu, then the playlist's item.
+    add = openMenu(tracks[1]);
+    ASSERT_TRUE(add);
+    harness.click(add);
+    QQuickItem *drive = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            drive = findIn(window->contentItem(), QStringLiteral("contextMenu.addToPlaylist.0"));
+            return drive && drive->isVisible() && drive->width() > 0;
+        },
+        5000));
+    EXPECT_EQ(drive->property("text").toString(), QStringLiteral("Drive"));
+    harness.click(drive);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playlistTitles().size() == 2; }, 5000));
+    EXPECT_EQ(playlistTitles(), (QStringList {tracks[0].descriptor.title, tracks[1].descriptor.title}));
+    QObject *trackPopup = host->findChild<QObject *>(QStringLiteral("trackMenu"));
+    ASSERT_TRUE(trackPopup);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !trackPopup->property("visible").toBool(); }, 5000));
+
+    // By keyboard: down to the item, right into the submenu, Return.
+    add = openMenu(tracks[2]);
+    ASSERT_TRUE(add);
+    for (int press = 0; press < 12 && !add->property("highlighted").toBool(); ++press)
+        harness.press(Qt::Key_Down);
+    ASSERT_TRUE(add->property("highlighted").toBool());
+    harness.press(Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            drive = findIn(window->contentItem(), QStringLiteral("contextMenu.addToPlaylist.0"));
+            return drive && drive->isVisible() && drive->property("highlighted").toBool();
+        },
+        5000));
+    harness.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playlistTitles().size() == 3; }, 5000));
+    EXPECT_EQ(playlistTitles().last(), tracks[2].descriptor.title);
 }

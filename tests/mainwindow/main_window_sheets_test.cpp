@@ -12,8 +12,13 @@
 #include "velmo/mainwindow/main_window_panels.h"
 #include "velmo/mainwindow/main_window_view.h"
 
+#include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,12 +82,58 @@ protected:
             kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1180, 760});
     }
 
-    // A dialog's own accept() takes its selection from the dialog on screen,
-    // which a test cannot fill: report the test's selection as the user's.
-    static void acceptAsChosen(QObject *dialog)
+    // The desktop's file dialog once it shows: Qt's own here, as the
+    // private bus has no portal.
+    QFileDialog *shownDialog()
     {
-        QMetaObject::invokeMethod(dialog, "accepted");
-        QMetaObject::invokeMethod(dialog, "close");
+        QFileDialog *dialog = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                dialog = fixture->panels().dialogs().widgetDialog();
+                return dialog && dialog->isVisible() && QTest::qWaitForWindowExposed(dialog, 100);
+            },
+            5000);
+        return shown ? dialog : nullptr;
+    }
+
+    // The dialog's list row named `name` in the folder it shows, once listed.
+    static QModelIndex entry(QFileDialog *dialog, const QString &name)
+    {
+        auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        QModelIndex found;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QModelIndex root = list->rootIndex();
+                for (int row = 0; row < list->model()->rowCount(root); ++row) {
+                    const QModelIndex index = list->model()->index(row, 0, root);
+                    if (index.data().toString() == name)
+                        found = index;
+                }
+                return found.isValid();
+            },
+            5000);
+        return found;
+    }
+
+    // A click on the row, as a hand would.
+    static bool clickEntry(QFileDialog *dialog, const QString &name)
+    {
+        auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        const QModelIndex index = entry(dialog, name);
+        if (!index.isValid())
+            return false;
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        return true;
+    }
+    static void clickAccept(QFileDialog *dialog)
+    {
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        for (QAbstractButton *button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
     }
 
     // Items by their place in the scene, popups and dialogs where they are declared.
@@ -190,12 +241,13 @@ TEST_F(MainWindowSheetsTest, FilesDraggedInMakeOneImportAndNothingElseIsTaken)
 TEST_F(MainWindowSheetsTest, ThePanelsOpenTheirDialogsAndImportWhatTheyChose)
 {
     ASSERT_TRUE(open(false));
-    const QString track = mp3(QStringLiteral("Chosen/one.mp3"));
-    const QString folder = QFileInfo(mp3(QStringLiteral("Chosen/Folder/two.mp3"))).absolutePath();
-    mp3(QStringLiteral("Chosen/Folder/three.mp3"));
+    const QString music = home.filePath(QStringLiteral("Music"));
+    const QString track = mp3(QStringLiteral("Music/one.mp3"));
+    for (const QString name : {"alpha", "beta", "gamma"})
+        mp3(QStringLiteral("Music/%1/%1.mp3").arg(name));
     MainWindowPanels &panels = fixture->panels();
 
-    // The chooser, then its files dialog with the panel's texts.
+    // The chooser, then the files dialog with the panel's texts.
     model().importMusic();
     VELMO_TRY_VERIFY(shows(QStringLiteral("panels.chooser")), 2000);
     EXPECT_EQ(
@@ -204,31 +256,54 @@ TEST_F(MainWindowSheetsTest, ThePanelsOpenTheirDialogsAndImportWhatTheyChose)
         QStringLiteral("Choose music files or folders to add to your Velmo library."));
     EXPECT_EQ(object(QStringLiteral("panels.chooser.folder"))->property("text"), QStringLiteral("Choose Folder…"));
     harness.click(QStringLiteral("panels.chooser.files"));
-    QObject *files = object(QStringLiteral("panels.files"));
+    QFileDialog *files = shownDialog();
     ASSERT_TRUE(files);
-    VELMO_TRY_VERIFY(files->property("visible").toBool(), 2000);
     EXPECT_FALSE(shows(QStringLiteral("panels.chooser")));
-    EXPECT_EQ(files->property("acceptLabel"), QStringLiteral("Import"));
-    EXPECT_EQ(files->property("title"), QStringLiteral("Import music into Velmo"));
-    EXPECT_EQ(files->property("fileMode").toInt(), 1); // OpenFiles
-    EXPECT_TRUE(files->property("nameFilters").toStringList().first().contains(QStringLiteral("*.flac *.FLAC")));
-    files->setProperty("selectedFile", QUrl::fromLocalFile(track));
-    acceptAsChosen(files);
-    VELMO_TRY_VERIFY(library().isImporting() || library().tracks().size() == 1, 5000);
+    EXPECT_EQ(files->labelText(QFileDialog::Accept), QStringLiteral("Import"));
+    EXPECT_EQ(files->windowTitle(), QStringLiteral("Import music into Velmo"));
+    EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_TRUE(files->nameFilters().first().contains(QStringLiteral("*.flac *.FLAC")));
+    EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir(music).canonicalPath());
+    ASSERT_TRUE(clickEntry(files, QStringLiteral("one.mp3")));
+    clickAccept(files);
+    VELMO_TRY_COMPARE(titles(), QStringList {"one"}, 10000);
     ASSERT_TRUE(importEnded());
-    EXPECT_EQ(titles(), QStringList {"one"});
     EXPECT_EQ(panels.kind(), QString());
 
-    // The folder dialog.
+    // The folder dialog: the folder clicked is the one imported, neither the
+    // first of its parent nor the one chosen before.
+    const auto chooseFolder = [&](const QString &name) {
+        model().importMusic();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("panels.chooser")); }, 2000));
+        harness.click(QStringLiteral("panels.chooser.folder"));
+        QFileDialog *folders = shownDialog();
+        if (!folders) {
+            ADD_FAILURE() << "no folder dialog";
+            return false;
+        }
+        EXPECT_EQ(folders->fileMode(), QFileDialog::Directory);
+        EXPECT_EQ(folders->labelText(QFileDialog::Accept), QStringLiteral("Import"));
+        if (!clickEntry(folders, name))
+            return false;
+        clickAccept(folders);
+        return true;
+    };
+    ASSERT_TRUE(chooseFolder(QStringLiteral("gamma")));
+    VELMO_TRY_COMPARE(titles(), (QStringList {"gamma", "one"}), 10000);
+    ASSERT_TRUE(importEnded());
+    ASSERT_TRUE(chooseFolder(QStringLiteral("beta")));
+    VELMO_TRY_COMPARE(titles(), (QStringList {"beta", "gamma", "one"}), 10000);
+    ASSERT_TRUE(importEnded());
+
+    // Nothing selected: the folder open in the dialog.
     model().importMusic();
     VELMO_TRY_VERIFY(shows(QStringLiteral("panels.chooser")), 2000);
     harness.click(QStringLiteral("panels.chooser.folder"));
-    QObject *folderDialog = object(QStringLiteral("panels.folder"));
-    VELMO_TRY_VERIFY(folderDialog->property("visible").toBool(), 2000);
-    EXPECT_EQ(folderDialog->property("acceptLabel"), QStringLiteral("Import"));
-    folderDialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
-    acceptAsChosen(folderDialog);
-    VELMO_TRY_VERIFY(library().tracks().size() == 3, 10000);
+    QFileDialog *open = shownDialog();
+    ASSERT_TRUE(open);
+    open->setDirectory(QDir(music).filePath(QStringLiteral("alpha")));
+    clickAccept(open);
+    VELMO_TRY_COMPARE(titles(), (QStringList {"alpha", "beta", "gamma", "one"}), 10000);
     ASSERT_TRUE(importEnded());
 
     // Cancelled in the chooser, then in a dialog: nothing.
@@ -240,28 +315,30 @@ TEST_F(MainWindowSheetsTest, ThePanelsOpenTheirDialogsAndImportWhatTheyChose)
     model().importMusic();
     VELMO_TRY_VERIFY(shows(QStringLiteral("panels.chooser")), 2000);
     harness.click(QStringLiteral("panels.chooser.files"));
-    VELMO_TRY_VERIFY(files->property("visible").toBool(), 2000);
-    QMetaObject::invokeMethod(files, "reject");
+    QFileDialog *cancelled = shownDialog();
+    ASSERT_TRUE(cancelled);
+    cancelled->reject();
     VELMO_TRY_COMPARE(panels.kind(), QString(), 2000);
     QTest::qWait(50);
     EXPECT_FALSE(library().isImporting());
     EXPECT_EQ(library().status(), status);
-    EXPECT_EQ(library().tracks().size(), 3);
+    EXPECT_EQ(library().tracks().size(), 4);
 
     // The save dialog proposes the playlist's file and writes where it is told.
     const Playlist trip = fixture->playlists().createPlaylist(QStringLiteral("Road Trip"));
     model().openPlaylist(trip);
     model().commandActions().exportPlaylist();
-    QObject *save = object(QStringLiteral("panels.save"));
-    VELMO_TRY_VERIFY(save->property("visible").toBool(), 2000);
-    EXPECT_EQ(save->property("title"), QStringLiteral("Export Road Trip"));
-    EXPECT_EQ(save->property("acceptLabel"), QStringLiteral("Export"));
-    EXPECT_EQ(save->property("fileMode").toInt(), 2); // SaveFile
-    EXPECT_EQ(save->property("defaultSuffix"), QStringLiteral("m3u8"));
-    EXPECT_EQ(panels.proposedFile().fileName(), QStringLiteral("Road Trip.m3u8"));
-    const QString target = home.filePath(QStringLiteral("Road Trip.m3u8"));
-    save->setProperty("selectedFile", QUrl::fromLocalFile(target));
-    acceptAsChosen(save);
+    QFileDialog *save = shownDialog();
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->windowTitle(), QStringLiteral("Export Road Trip"));
+    EXPECT_EQ(save->labelText(QFileDialog::Accept), QStringLiteral("Export"));
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(save->defaultSuffix(), QStringLiteral("m3u8"));
+    auto *name = save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("Road Trip.m3u8"));
+    const QString target = QDir(music).filePath(QStringLiteral("Road Trip.m3u8"));
+    clickAccept(save);
     VELMO_TRY_COMPARE(library().status(), QStringLiteral("Exported Road Trip."), 5000);
     EXPECT_TRUE(QFileInfo::exists(target));
 }

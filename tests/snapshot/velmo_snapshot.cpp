@@ -13,7 +13,8 @@
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFileDialog>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QRegularExpression>
@@ -63,7 +64,8 @@ int main(int argc, char **argv)
         complain(problem);
         return kNoDisplay;
     }
-    QGuiApplication app(argc, argv);
+    // Widgets too: the file dialogs fall back on Qt's widget dialog.
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders a Velmo window or page to PNG, light and dark."));
     parser.addHelpOption();
@@ -154,6 +156,19 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("%s\n", qUtf8Printable(path));
+        // A file dialog the view opened, beside it.
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            const QString dialogPath
+                = QDir(outDir).filePath(QStringLiteral("%1-dialog-%2.png").arg(name, toText(each)));
+            if (!dialog->grab().save(dialogPath)) {
+                complain(QStringLiteral("cannot write %1").arg(dialogPath));
+                return 1;
+            }
+            std::printf("%s\n", qUtf8Printable(dialogPath));
+        }
     }
     if (!host.warnings().isEmpty()) {
         complain(QStringLiteral("QML warnings:\n%1").arg(host.warnings().join(QLatin1Char('\n'))));

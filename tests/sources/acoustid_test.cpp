@@ -108,6 +108,24 @@ TEST_F(AcoustIDTest, TracksWithoutAReadableFileSendNothing)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// A build without a client key identifies nothing: no fingerprint, no request.
+TEST_F(AcoustIDTest, WithoutAKeyNothingIsFingerprintedOrSent)
+{
+    server.route("POST", "/v2/lookup", test::FakeHttpResponse::json(R"({"status":"ok","results":[]})"));
+    Track track;
+    track.bookmark = Bookmark::create(test::threeMinutes()).value();
+    for (const QString &key : {QString(), QStringLiteral("  ")}) {
+        const AcoustID keyless(session, {server.baseUrl(), key});
+        EXPECT_FALSE(keyless.isConfigured());
+        EXPECT_EQ(QCoro::waitFor(keyless.identify(track, automatic)), IdentifyOutcome::offline());
+        EXPECT_EQ(QCoro::waitFor(keyless.lookup(QStringLiteral("AQAAfingerprint"), 180, automatic)),
+            IdentifyOutcome::offline());
+    }
+    EXPECT_FALSE(AcoustID(session, {QUrl(), kTestKey}).isConfigured());
+    EXPECT_TRUE(client().isConfigured());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(AcoustIDTest, AnswersBecomeOutcomes)
 {
     struct Case {

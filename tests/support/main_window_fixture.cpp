@@ -112,6 +112,8 @@ MainWindowFixture::MainWindowFixture(
     const auto openWindow = [this](const QString &id) { m_openedWindows.append(id); };
     services.openWindow = openWindow;
     m_model = std::make_unique<MainWindowModel>(std::move(services));
+    s.menus.actions().newPlaylistWith
+        = [this](const QList<MacTrack> &tracks) { m_model->startNewPlaylistWith(tracks); };
     m_playerBar = std::make_unique<PlayerViewModel>(PlayerViewModel::Services {
         &s.player, &library, &defaults, options.artworkCache, &s.menus.removal(), openWindow});
     NowPlayingViewModel::Services nowPlaying;

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #ifdef VELMO_TEST_GUI
-#include <QGuiApplication>
-using TestApplication = QGuiApplication;
+// Widgets too: the desktop's file dialogs fall back on Qt's widget dialog.
+#include <QApplication>
+using TestApplication = QApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;

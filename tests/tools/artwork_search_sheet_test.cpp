@@ -27,11 +27,13 @@
 #include "velmo/tools/artwork_search_sheet_presenter.h"
 #include "velmo/tools/remote_image_provider.h"
 
+#include <QHostAddress>
 #include <QMutex>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -490,4 +492,33 @@ TEST_F(ArtworkSearchSheetTest, WithOnlineFeaturesOffOnlyWhatTheUserStartsIsSent)
     EXPECT_FALSE(all.contains(QStringLiteral("Sea"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("image /img/Mix/200x200bb.jpg"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("image /img/Mix/600x600bb.jpg"))) << all.toStdString();
+}
+
+// A search nobody answers says the catalogues could not be reached; one
+// they answer without a cover says none was found.
+TEST_F(ArtworkSearchSheetTest, AnUnreachableCatalogueIsNotReportedAsNoCovers)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString gone = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    const OnlineEndpoints nowhere {{gone + QLatin1Char('/'), gone, gone, gone, gone, QStringLiteral("127.0.0.1"),
+        QStringLiteral("tests@velmo.invalid")}};
+    MusicBrainzRequestGate nowhereGate {session};
+    const ArtworkService::Client unreachable {session, nowhere, nowhereGate};
+    ArtworkSearchSheetModel offline(album, {&harness.library(), &unreachable, nullptr});
+    offline.setQuery(QStringLiteral("Blue Shore"));
+    offline.search();
+    VELMO_TRY_VERIFY(!offline.searching(), kWait);
+    EXPECT_EQ(offline.area(), QStringLiteral("empty"));
+    EXPECT_EQ(offline.noCoversTitle(), ArtworkSearchSheetModel::kUnreachableTitle);
+    EXPECT_TRUE(offline.noCoversDescription().contains(QStringLiteral("iTunes")));
+
+    auto sheet = model(album);
+    sheet->setQuery(QStringLiteral("Nothing Like This"));
+    sheet->search();
+    VELMO_TRY_VERIFY(!sheet->searching(), kWait);
+    EXPECT_EQ(sheet->area(), QStringLiteral("empty"));
+    EXPECT_EQ(sheet->noCoversTitle(), ArtworkSearchSheetModel::kNoCoversTitle);
+    EXPECT_EQ(sheet->noCoversDescription(), ArtworkSearchSheetModel::kNoCoversDescription);
 }

@@ -119,7 +119,9 @@ public:
         // Web pictures (the artwork search's thumbnails) through the session.
         RemoteImageProvider::install(m_engine, services.network());
         m_menus.quit = [] { QCoreApplication::quit(); };
-        m_menus.checkForUpdates = [this] { checkForUpdatesAndTell(m_services.updater(), &m_menus); };
+        // A build without a feed has no update check to offer.
+        if (m_services.updater().feedURL())
+            m_menus.checkForUpdates = [this] { checkForUpdatesAndTell(m_services.updater(), &m_menus); };
         installToolWindows();
         m_windows.onWindowMade = [this](const QString &id, QQuickWindow &window) {
             if (id == kMainWindowID)
@@ -253,6 +255,10 @@ private:
             MacAlbumGroupingWindowController::show(tracks, m_services.library());
         };
         later.editLibraryInfo = [](const MacTrack &track) { MacTrackLibraryToolsWindowController::show(track); };
+        later.newPlaylistWith = [this](const QList<MacTrack> &tracks) {
+            if (m_mainWindowModel)
+                m_mainWindowModel->startNewPlaylistWith(tracks);
+        };
         // The details window offers the library-info window as the menus do.
         m_toolWindows.editLibraryInfo = later.editLibraryInfo;
         services.inspector = &m_services.playerWindowState();

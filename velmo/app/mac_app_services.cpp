@@ -138,7 +138,9 @@ MacAppServices::Factories MacAppServices::Factories::standard()
                        const AcoustID &acoustID, PlayerClock &clock) {
         MacAutoEnrichService::Dependencies dependencies;
         dependencies.artwork = artwork;
-        dependencies.identifier = std::make_unique<AcoustIDTrackIdentifier>(acoustID);
+        // Without a key there is no identification: nothing is fingerprinted.
+        if (acoustID.isConfigured())
+            dependencies.identifier = std::make_unique<AcoustIDTrackIdentifier>(acoustID);
         dependencies.clock = &clock;
         return std::make_unique<MacAutoEnrichService>(library, online, std::move(dependencies));
     };

@@ -4,6 +4,7 @@
 #include "velmo/library/mac_library.h"
 
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 
@@ -92,9 +93,13 @@ QVariantList MacMenuCommands::itemsOf(const QString &menu) const
 {
     QVariantList list;
     for (const MacMenuItem &item : items()) {
+        if (item.id == kCheckForUpdates && !checkForUpdates)
+            continue;
         if (item.menu == menu)
             list.append(QVariantMap {{QStringLiteral("id"), item.id}, {QStringLiteral("title"), item.title},
-                {QStringLiteral("shortcut"), item.shortcut}, {QStringLiteral("separator"), item.id.isEmpty()}});
+                {QStringLiteral("shortcut"), item.shortcut},
+                {QStringLiteral("shortcutText"), QKeySequence(item.shortcut).toString(QKeySequence::NativeText)},
+                {QStringLiteral("separator"), item.id.isEmpty()}});
     }
     return list;
 }

@@ -68,7 +68,8 @@ public:
     // Calls the item's action when it is enabled.
     Q_INVOKABLE void trigger(const QString &id);
 
-    // What "Check for Updates…" and "Quit Velmo" do.
+    // What "Check for Updates…" and "Quit Velmo" do; without an update
+    // check the item is not offered.
     std::function<void()> checkForUpdates;
     std::function<void()> quit;
 

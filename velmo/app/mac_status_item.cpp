@@ -51,9 +51,11 @@ MacStatusItem::MacStatusItem(MacWindowRegistry &windows, MacMenuCommands &comman
     m_menu->addAction(QStringLiteral("Show Mini Player"), this, [this] { m_windows.open(kMiniPlayerWindowID); });
     m_menu->addAction(QStringLiteral("Show Velmo"), this, [this] { m_windows.open(kMainWindowID); });
     m_menu->addSeparator();
-    m_menu->addAction(QStringLiteral("Check for Updates…"), this,
-        [&commands] { commands.trigger(MacMenuCommands::kCheckForUpdates); });
-    m_menu->addSeparator();
+    if (commands.checkForUpdates) {
+        m_menu->addAction(QStringLiteral("Check for Updates…"), this,
+            [&commands] { commands.trigger(MacMenuCommands::kCheckForUpdates); });
+        m_menu->addSeparator();
+    }
     m_menu->addAction(QStringLiteral("Quit Velmo"), this, [&commands] { commands.trigger(MacMenuCommands::kQuit); });
     m_icon->setIcon(symbolIcon(symbolName("music.note")));
     m_icon->setToolTip(QStringLiteral("Velmo"));

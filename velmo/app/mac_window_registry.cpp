@@ -1,6 +1,7 @@
 #include "velmo/app/mac_window_registry.h"
 
 #include "platform/user_defaults.h"
+#include "velmo/app/window_frames.h"
 #include "velmo/design/engine_singleton.h"
 #include "velmo/navigation/window_ids.h"
 
@@ -110,8 +111,12 @@ QQuickWindow *MacWindowRegistry::make(const QString &id, const QVariantMap &prop
     }
     // The engine's windows live until the engine goes; closing only hides.
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
-    if (!properties.contains(QStringLiteral("panel")))
+    if (!properties.contains(QStringLiteral("panel"))) {
+        // Where it was left, else beside the main window; on a screen either way.
+        QWindow *near = id == kMainWindowID ? nullptr : this->window(kMainWindowID);
+        new WindowFrameKeeper(*window, m_defaults, kWindowFrameKeyPrefix + id, near, window);
         m_windows.insert(id, window);
+    }
     if (onWindowMade)
         onWindowMade(id, *window);
     return window;

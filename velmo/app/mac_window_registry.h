@@ -28,6 +28,8 @@ class MacWindowRegistry : public QObject {
 
 public:
     static inline const QString &kMiniPlayerFloatsKey = MiniPlayerViewModel::kFloatsAboveWindowsKey;
+    // A window's frame and maximised state, by window id.
+    static inline const QString kWindowFrameKeyPrefix = QStringLiteral("velmo.windowFrame.");
 
     MacWindowRegistry(QQmlEngine &engine, UserDefaults &defaults, QObject *parent = nullptr);
     // Closes and deletes the windows it made.

@@ -70,7 +70,8 @@ QList<ContextMenuEntry> AlbumMenuModel::build(const MacAlbum &album) const
     if (m_openAlbum)
         entries << action(QStringLiteral("showAlbum"), QStringLiteral("Show Album in Library"),
             QStringLiteral("rectangle.stack"), [open = m_openAlbum, album] { open(album); });
-    if (auto add = addToPlaylistEntry(s.playlistLibrary, album.tracks, QStringLiteral("text.badge.plus")))
+    if (auto add
+        = addToPlaylistEntry(s.playlistLibrary, album.tracks, QStringLiteral("text.badge.plus"), later.newPlaylistWith))
         entries << *add;
     entries << action(
         QStringLiteral("play"), QStringLiteral("Play ") + album.title, QStringLiteral("play.fill"), [&player, album] {

@@ -12,11 +12,17 @@ bool appleMusicArtistLinkEnabled(const QString &artist)
     return !kNowhere.contains(Text::foldPosix(artist));
 }
 
-std::optional<ContextMenuEntry> addToPlaylistEntry(
-    MusicLibrary *playlists, const QList<MacTrack> &tracks, const QString &symbol)
+std::optional<ContextMenuEntry> addToPlaylistEntry(MusicLibrary *playlists, const QList<MacTrack> &tracks,
+    const QString &symbol, const std::function<void(const QList<MacTrack> &)> &newPlaylistWith)
 {
-    if (!playlists || playlists->userPlaylists().isEmpty())
+    if (!playlists)
         return std::nullopt;
+    if (playlists->userPlaylists().isEmpty()) {
+        if (!newPlaylistWith)
+            return std::nullopt;
+        return ContextMenuEntry::action(QStringLiteral("addToPlaylist"), QStringLiteral("Add to Playlist"), symbol,
+            [newPlaylistWith, tracks] { newPlaylistWith(tracks); });
+    }
     ContextMenuEntry submenu;
     submenu.kind = ContextMenuEntry::Kind::submenu;
     submenu.id = QStringLiteral("addToPlaylist");

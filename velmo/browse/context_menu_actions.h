@@ -31,6 +31,9 @@ struct ContextMenuActions {
     // The album-grouping window for these tracks (never empty); there is one
     // for the application, so an open one closes first.
     std::function<void(const QList<MacTrack> &tracks)> openAlbumGrouping;
+    // The New Playlist sheet with these tracks waiting to be added to the
+    // playlist it makes.
+    std::function<void(const QList<MacTrack> &tracks)> newPlaylistWith;
     // The artwork search sheet for the album.
     std::function<void(const MacAlbum &album)> findAlbumArtwork;
     // The share composer for a card.
@@ -59,8 +62,9 @@ inline const QString kAppleMusicArtistLinkSymbol = QStringLiteral("music.mic");
 bool appleMusicArtistLinkEnabled(const QString &artist);
 
 // "Add to Playlist": a submenu of the user's playlists, by name, each adding
-// `tracks` in order; nothing without a user playlist.
-std::optional<ContextMenuEntry> addToPlaylistEntry(
-    MusicLibrary *playlists, const QList<MacTrack> &tracks, const QString &symbol);
+// `tracks` in order. Without a user playlist, an item opening the New
+// Playlist sheet with the tracks waiting, where `newPlaylistWith` is set.
+std::optional<ContextMenuEntry> addToPlaylistEntry(MusicLibrary *playlists, const QList<MacTrack> &tracks,
+    const QString &symbol, const std::function<void(const QList<MacTrack> &)> &newPlaylistWith);
 
 } // namespace velmo

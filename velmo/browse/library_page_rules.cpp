@@ -105,9 +105,12 @@ QStringList droppedLibraryIDs(const QString &text)
 QString durationText(qint64 seconds)
 {
     const qint64 whole = std::max<qint64>(0, seconds);
-    const qint64 rest = whole % 60;
-    return QString::number(whole / 60) + QLatin1Char(':') + (rest < 10 ? QStringLiteral("0") : QString())
-        + QString::number(rest);
+    const auto twoDigits = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    // An hour or more reads "2:00:00", not "120:00".
+    if (whole >= 3600)
+        return QString::number(whole / 3600) + QLatin1Char(':') + twoDigits(whole / 60 % 60) + QLatin1Char(':')
+            + twoDigits(whole % 60);
+    return QString::number(whole / 60) + QLatin1Char(':') + twoDigits(whole % 60);
 }
 
 bool isSubmittablePlaylistName(const QString &name)

@@ -68,7 +68,7 @@ QList<ContextMenuEntry> TrackMenuModel::build(const MacTrack &track, const QSet<
     entries << action(QStringLiteral("favorite"),
         favorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Favorite"),
         [&library, track] { library.toggleFavorite(track); });
-    if (auto add = addToPlaylistEntry(s.playlistLibrary, {track}, {}))
+    if (auto add = addToPlaylistEntry(s.playlistLibrary, {track}, {}, later.newPlaylistWith))
         entries << *add;
     entries << ContextMenuEntry::separator();
 

@@ -42,7 +42,9 @@ QString songListSummaryText(const QList<MacTrack> &tracks)
     qint64 seconds = 0;
     for (const MacTrack &track : tracks)
         seconds += track.descriptor.durationSeconds;
-    return songCountText(tracks) + QStringLiteral(" \u00b7 ") + QString::number(seconds / 60) + QStringLiteral(" min");
+    // Songs shorter than a minute together still last "1 min", not "0 min".
+    const qint64 minutes = seconds > 0 ? std::max<qint64>(1, seconds / 60) : 0;
+    return songCountText(tracks) + QStringLiteral(" \u00b7 ") + QString::number(minutes) + QStringLiteral(" min");
 }
 
 size_t qHash(const MacAlbum &album, size_t seed)

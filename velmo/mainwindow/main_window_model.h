@@ -283,6 +283,8 @@ public:
     void showSettingsOverlay();
     void closeSettings();
     void startNewPlaylist();
+    // The New Playlist sheet, the playlist it makes to receive `tracks`.
+    void startNewPlaylistWith(const QList<MacTrack> &tracks);
     void closeArtistShortcut();
     void importMusic();
     void applySearchScope(MacSearchScope scope);
@@ -378,6 +380,7 @@ private:
     bool m_hasPresentedImportOnboarding = false;
     bool m_showingNewPlaylist = false;
     QString m_newPlaylistName;
+    QList<MacTrack> m_tracksForNewPlaylist;
     bool m_isDropTargeted = false;
     bool m_searchFocused = false;
     // The open request when the window last read the center.

@@ -338,6 +338,12 @@ void MainWindowModel::closeSettings()
 
 void MainWindowModel::startNewPlaylist()
 {
+    startNewPlaylistWith({});
+}
+
+void MainWindowModel::startNewPlaylistWith(const QList<MacTrack> &tracks)
+{
+    m_tracksForNewPlaylist = tracks;
     setNewPlaylistName(QString());
     setShowingNewPlaylist(true);
 }
@@ -378,6 +384,12 @@ void MainWindowModel::shuffleLibrary()
 void MainWindowModel::createPlaylistFromSheet()
 {
     const Playlist playlist = m_services.playlistLibrary->createPlaylist(m_newPlaylistName);
+    if (!m_tracksForNewPlaylist.isEmpty()) {
+        QList<Track> waiting;
+        for (const MacTrack &track : std::exchange(m_tracksForNewPlaylist, {}))
+            waiting << Track::fromMacTrack(track);
+        m_services.playlistLibrary->addTracks(waiting, playlist.id);
+    }
     setNewPlaylistName(QString());
     setSection(MacLibrarySection::playlists);
     setBrowseDestination(MacBrowseDestination::playlist(playlist.id));

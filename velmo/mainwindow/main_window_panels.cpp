@@ -9,8 +9,19 @@
 
 namespace velmo {
 
-MainWindowPanels::MainWindowPanels(QObject *parent) : QObject(parent)
+// Qt's dialog for now: the portal's chooser is not asked until it has been
+// tried against a running portal.
+MainWindowPanels::MainWindowPanels(QObject *parent)
+    : QObject(parent), m_dialogs(QDBusConnection(QStringLiteral("velmo-no-file-portal")))
 { }
+
+MainWindowPanels::~MainWindowPanels() = default;
+
+void MainWindowPanels::attach(QWindow *window, bool dark, const QColor &accent)
+{
+    m_dialogs.setParentWindow(window);
+    m_dialogs.setAppearance(dark, accent);
+}
 
 QCoro::Task<std::optional<QStringList>> MainWindowPanels::runOpenPanel(OpenPanel panel)
 {
@@ -116,6 +127,39 @@ void MainWindowPanels::present(const QString &kind)
         return;
     m_kind = kind;
     Q_EMIT kindChanged();
+    if (kind == QLatin1String("files") || kind == QLatin1String("folder") || kind == QLatin1String("save"))
+        showDialog(this, dialogRequest(kind));
+}
+
+FileDialogRequest MainWindowPanels::dialogRequest(const QString &kind) const
+{
+    FileDialogRequest request;
+    request.mode = kind == QLatin1String("folder") ? FileDialogRequest::Mode::openFolder
+        : kind == QLatin1String("save")            ? FileDialogRequest::Mode::save
+                                                   : FileDialogRequest::Mode::openFiles;
+    request.title = m_title;
+    request.acceptLabel = m_prompt;
+    request.multiple = m_multipleFiles;
+    request.nameFilters = m_nameFilters;
+    request.folder = folder().toLocalFile();
+    request.proposedFileName = m_proposedFileName;
+    return request;
+}
+
+QCoro::Task<> MainWindowPanels::showDialog(QPointer<MainWindowPanels> self, FileDialogRequest request)
+{
+    QCoro::Task<std::optional<QStringList>> running = self->m_dialogs.run(std::move(request));
+    const std::optional<QStringList> chosen = co_await running;
+    if (!self)
+        co_return;
+    if (!chosen) {
+        self->cancel();
+        co_return;
+    }
+    QList<QUrl> urls;
+    for (const QString &path : *chosen)
+        urls << QUrl::fromLocalFile(path);
+    self->accept(urls);
 }
 
 QCoro::Task<std::optional<QStringList>> MainWindowPanels::awaitAnswer()

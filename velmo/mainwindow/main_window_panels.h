@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/desktop/desktop_file_dialogs.h"
 #include "platform/file_panel_presenter.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -10,9 +12,9 @@
 namespace velmo {
 
 // The main window's file panels on screen: the panel asked for is published
-// here, the window's dialogs show it and answer through `accept` or `cancel`.
-// A panel that takes files and folders opens as a chooser first, whose two
-// buttons open the files dialog or the folder dialog.
+// here; the desktop's file dialogs show it and answer through `accept` or
+// `cancel`. A panel that takes files and folders opens as the window's own
+// chooser first, whose two buttons open the files dialog or the folder dialog.
 class MainWindowPanels : public QObject, public FilePanelPresenter {
     Q_OBJECT
     QML_ELEMENT
@@ -33,6 +35,7 @@ class MainWindowPanels : public QObject, public FilePanelPresenter {
 
 public:
     explicit MainWindowPanels(QObject *parent = nullptr);
+    ~MainWindowPanels() override;
 
     QCoro::Task<std::optional<QStringList>> runOpenPanel(OpenPanel panel) override;
     QCoro::Task<std::optional<QString>> runSavePanel(SavePanel panel) override;
@@ -48,6 +51,10 @@ public:
     QUrl folder() const;
     QUrl proposedFile() const;
     QString defaultSuffix() const;
+
+    // The window the dialogs belong to, and the colours of their Qt form.
+    Q_INVOKABLE void attach(QWindow *window, bool dark, const QColor &accent);
+    DesktopFileDialogs &dialogs() { return m_dialogs; }
 
     // The chooser's buttons.
     Q_INVOKABLE void chooseFiles();
@@ -65,7 +72,10 @@ Q_SIGNALS:
 private:
     void present(const QString &kind);
     QCoro::Task<std::optional<QStringList>> awaitAnswer();
+    static QCoro::Task<> showDialog(QPointer<MainWindowPanels> self, FileDialogRequest request);
+    FileDialogRequest dialogRequest(const QString &kind) const;
 
+    DesktopFileDialogs m_dialogs;
     QString m_kind;
     QString m_title;
     QString m_message;

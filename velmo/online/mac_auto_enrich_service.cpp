@@ -43,6 +43,8 @@ QString checkedText(int count)
 
 QCoro::Task<IdentifyOutcome> AcoustIDTrackIdentifier::identify(QByteArray bookmark, NetworkCall call)
 {
+    if (!m_acoustID.isConfigured())
+        co_return IdentifyOutcome::offline();
     const auto resolve = [bookmark]() -> std::optional<QString> {
         const Result<QString> path = Bookmark::resolve(bookmark);
         return path ? std::optional(*path) : std::nullopt;

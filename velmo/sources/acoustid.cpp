@@ -163,6 +163,8 @@ QByteArray AcoustID::lookupBody(const QString &fingerprint, qint64 duration) con
 
 QCoro::Task<IdentifyOutcome> AcoustID::lookup(QString fingerprint, qint64 duration, NetworkCall call) const
 {
+    if (!isConfigured())
+        co_return IdentifyOutcome::offline();
     NetworkRequest request;
     request.url = m_lookupURL;
     request.method = QByteArrayLiteral("POST");
@@ -178,6 +180,8 @@ QCoro::Task<IdentifyOutcome> AcoustID::lookup(QString fingerprint, qint64 durati
 
 QCoro::Task<IdentifyOutcome> AcoustID::identify(Track track, NetworkCall call) const
 {
+    if (!isConfigured())
+        co_return IdentifyOutcome::offline();
     if (!track.bookmark)
         co_return IdentifyOutcome::unreadable();
     const Result<QString> path = Bookmark::resolve(*track.bookmark);

@@ -43,6 +43,9 @@ public:
     AcoustID(NetworkSession &session, Configuration configuration);
 
     const QUrl &lookupURL() const { return m_lookupURL; }
+    // Whether this build can identify at all: a lookup address and a client
+    // key. Without them nothing is fingerprinted or sent.
+    bool isConfigured() const { return m_lookupURL.isValid() && !m_configuration.clientKey.trimmed().isEmpty(); }
 
     // The fingerprint of the file's first 120 seconds, made on a worker
     // thread; nothing when the file cannot be decoded.

@@ -175,20 +175,22 @@ QCoro::Task<void> ArtworkSearchSheetModel::runSearch(QPointer<ArtworkSearchSheet
     int revision, CancellationToken cancel)
 {
     const ArtworkService::Service service(client);
-    const NetworkCall call {RequestOrigin::userStarted, std::move(cancel)};
+    const auto tally = std::make_shared<NetworkCallTally>();
+    const NetworkCall call {RequestOrigin::userStarted, std::move(cancel), tally};
     QCoro::Task<QList<ArtworkCandidate>> searching
         = albumSearch ? service.search(albumTitle, artist, kLimit, call) : service.search(query, kLimit, call);
     const QList<ArtworkCandidate> candidates = co_await searching;
     if (self)
-        self->finishSearch(revision, candidates);
+        self->finishSearch(revision, candidates, tally->nobodyAnswered());
 }
 
-void ArtworkSearchSheetModel::finishSearch(int revision, const QList<ArtworkCandidate> &candidates)
+void ArtworkSearchSheetModel::finishSearch(int revision, const QList<ArtworkCandidate> &candidates, bool unreachable)
 {
     // A newer search has started: it shows its own list and ends the spinner.
     if (revision != m_searchRevision)
         return;
     m_results.setCandidates(candidates);
+    m_unreachable = candidates.isEmpty() && unreachable;
     m_searching = false;
     Q_EMIT stateChanged();
 }

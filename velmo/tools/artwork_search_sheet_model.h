@@ -68,8 +68,9 @@ class ArtworkSearchSheetModel : public QObject {
     Q_PROPERTY(QString area READ area NOTIFY stateChanged)
     Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
     Q_PROPERTY(QString searchingText READ searchingText CONSTANT)
-    Q_PROPERTY(QString noCoversTitle READ noCoversTitle CONSTANT)
-    Q_PROPERTY(QString noCoversDescription READ noCoversDescription CONSTANT)
+    // "No covers found", or that no catalogue answered.
+    Q_PROPERTY(QString noCoversTitle READ noCoversTitle NOTIFY stateChanged)
+    Q_PROPERTY(QString noCoversDescription READ noCoversDescription NOTIFY stateChanged)
     // The cover key of the album's backdrop; empty without artwork.
     Q_PROPERTY(QString artworkKey READ artworkKey NOTIFY artworkKeyChanged)
 
@@ -79,6 +80,9 @@ public:
     static inline const QString kNoCoversTitle = QStringLiteral("No covers found");
     static inline const QString kNoCoversDescription
         = QStringLiteral("Try a simpler query\u2014usually the artist and album title work best.");
+    static inline const QString kUnreachableTitle = QStringLiteral("Catalogues not reachable");
+    static inline const QString kUnreachableDescription
+        = QStringLiteral("Neither iTunes nor MusicBrainz could be reached. Check the connection and search again.");
     static inline const QString kDownloadFailedText
         = QStringLiteral("That cover could not be downloaded. Try another result.");
     static inline const QString kSaveFailedText = QStringLiteral("That cover was downloaded but could not be saved.");
@@ -118,8 +122,8 @@ public:
     bool showsClear() const { return !m_query.isEmpty(); }
     QString area() const;
     QString searchingText() const { return kSearchingText; }
-    QString noCoversTitle() const { return kNoCoversTitle; }
-    QString noCoversDescription() const { return kNoCoversDescription; }
+    QString noCoversTitle() const { return m_unreachable ? kUnreachableTitle : kNoCoversTitle; }
+    QString noCoversDescription() const { return m_unreachable ? kUnreachableDescription : kNoCoversDescription; }
     QString subtitle() const;
     QString artworkKey() const;
 
@@ -151,7 +155,7 @@ private:
     static QCoro::Task<void> apply(QPointer<ArtworkSearchSheetModel> self, const ArtworkService::Client &client,
         QPointer<MacLibrary> library, QString albumKey, ArtworkCandidate candidate);
     void startSearch(CancellationToken cancel);
-    void finishSearch(int revision, const QList<ArtworkCandidate> &candidates);
+    void finishSearch(int revision, const QList<ArtworkCandidate> &candidates, bool unreachable);
     void applyFailed(const QString &message);
     void close();
 
@@ -161,6 +165,8 @@ private:
     ArtworkSearchResults m_results;
     bool m_searching = true;
     bool m_hasSearched = false;
+    // The last search found nothing because no catalogue answered.
+    bool m_unreachable = false;
     std::optional<QString> m_applyingID;
     QString m_message;
     int m_searchRevision = 0;

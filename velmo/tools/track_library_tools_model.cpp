@@ -237,8 +237,12 @@ QCoro::Task<> TrackLibraryToolsModel::writeTags(
     const bool access = Bookmark::startAccessing(path);
     QCoro::Task<bool> writing = TagReader::writeTitleAndArtist(title, artist, QUrl::fromLocalFile(path));
     const bool written = co_await writing;
-    if (self)
+    if (self) {
         self->setMessage(written ? kWritten : kNotWritten);
+        // The library's line said the file was left alone; it was not.
+        if (written && self->m_services.library)
+            self->m_services.library->setStatus(QStringLiteral("Updated %1 in Velmo and in its file.").arg(title));
+    }
     if (access)
         Bookmark::stopAccessing(path);
 }
@@ -283,9 +287,14 @@ QString TrackLibraryToolsModel::suggestionAlbum() const
     return m_suggestion ? m_suggestion->album.value_or(QString()) : QString();
 }
 
+bool TrackLibraryToolsModel::identifyOffered() const
+{
+    return m_services.acoustID && m_services.acoustID->isConfigured();
+}
+
 void TrackLibraryToolsModel::identify()
 {
-    if (!m_services.acoustID)
+    if (!identifyOffered())
         return;
     m_identifying = true;
     m_suggestion.reset();
@@ -357,7 +366,9 @@ QCoro::Task<> TrackLibraryToolsModel::runSearch(
     QPointer<TrackLibraryToolsModel> self, const ArtworkService::Client *client, QString query)
 {
     const ArtworkService::Service service(*client);
-    QCoro::Task<QList<ArtworkCandidate>> searching = service.search(query, kArtworkLimit, userStarted());
+    NetworkCall call = userStarted();
+    call.tally = std::make_shared<NetworkCallTally>();
+    QCoro::Task<QList<ArtworkCandidate>> searching = service.search(query, kArtworkLimit, call);
     const QList<ArtworkCandidate> candidates = co_await searching;
     if (!self)
         co_return;
@@ -365,7 +376,7 @@ QCoro::Task<> TrackLibraryToolsModel::runSearch(
     self->m_findingArtwork = false;
     Q_EMIT self->artworkChanged();
     if (candidates.isEmpty())
-        self->setMessage(kNoCandidates);
+        self->setMessage(call.tally->nobodyAnswered() ? kCataloguesUnreachable : kNoCandidates);
 }
 
 void TrackLibraryToolsModel::applyCandidate(int row)

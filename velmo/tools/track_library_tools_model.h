@@ -46,6 +46,8 @@ class TrackLibraryToolsModel : public QObject {
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool onlineEnabled READ onlineEnabled NOTIFY onlineChanged)
     Q_PROPERTY(bool identifying READ identifying NOTIFY identifyChanged)
+    // A build without an AcoustID key offers no identification.
+    Q_PROPERTY(bool identifyOffered READ identifyOffered CONSTANT)
     Q_PROPERTY(bool identifyEnabled READ identifyEnabled NOTIFY identifyChanged)
     Q_PROPERTY(bool hasSuggestion READ hasSuggestion NOTIFY identifyChanged)
     Q_PROPERTY(QString suggestionHeadline READ suggestionHeadline NOTIFY identifyChanged)
@@ -74,6 +76,8 @@ public:
     static inline const QString kUnreachable = QStringLiteral("AcoustID could not be reached.");
     static inline const QString kUnreadable = QStringLiteral("The audio could not be fingerprinted.");
     static inline const QString kNoCandidates = QStringLiteral("No artwork candidates were found.");
+    static inline const QString kCataloguesUnreachable
+        = QStringLiteral("Neither iTunes nor MusicBrainz could be reached, so no artwork was searched.");
     static inline const QString kNotDownloaded = QStringLiteral("That artwork could not be downloaded.");
     static inline const QString kArtworkNotSaved = QStringLiteral("That artwork could not be saved.");
     static inline const QString kArtworkSaved = QStringLiteral("Artwork saved in Velmo.");
@@ -121,7 +125,8 @@ public:
     bool onlineEnabled() const;
 
     bool identifying() const { return m_identifying; }
-    bool identifyEnabled() const { return !m_identifying && onlineEnabled(); }
+    bool identifyOffered() const;
+    bool identifyEnabled() const { return identifyOffered() && !m_identifying && onlineEnabled(); }
     const std::optional<MetadataSuggestion> &suggestion() const { return m_suggestion; }
     bool hasSuggestion() const { return m_suggestion.has_value(); }
     QString suggestionHeadline() const;

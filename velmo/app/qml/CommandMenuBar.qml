@@ -32,6 +32,31 @@ MenuBar {
                 enabled: MenuCommands.enabled[entry.id] === true
                 onTriggered: MenuCommands.trigger(entry.id)
             }
+            // The title, and the shortcut's text at the right edge.
+            contentItem: Item {
+                implicitWidth: title.implicitWidth + (keys.text !== "" ? keys.implicitWidth + 36 : 0)
+                implicitHeight: title.implicitHeight
+                opacity: parent.enabled ? 1 : 0.45
+
+                Text {
+                    id: title
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: entry.title
+                    font: Theme.font("body")
+                    color: Theme.primaryText
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    id: keys
+                    objectName: "menu-" + entry.id + ".shortcut"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: entry.shortcutText
+                    font: Theme.font("body")
+                    color: Theme.secondaryText
+                    textFormat: Text.PlainText
+                }
+            }
         }
     }
 

@@ -13,8 +13,9 @@ ApplicationWindow {
     objectName: "main"
     width: 1180
     height: 760
-    minimumWidth: 1120
-    minimumHeight: 720
+    // Fits a 1280 × 720 screen with a panel, and 1366 × 768.
+    minimumWidth: 940
+    minimumHeight: 600
     visible: true
     title: "Velmo"
     color: Theme.dark ? "#0b0f17" : "#e7e9ed"

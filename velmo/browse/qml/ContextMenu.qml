@@ -7,7 +7,8 @@ import Velmo.Browse
 // A context menu drawn from a ContextMenuModel: its entries as they were
 // built when the menu opened; choosing one runs it in the model.
 Menu {
-    id: menu
+    // Not "menu": a menu item's own `menu` property would hide it.
+    id: contextMenu
 
     required property ContextMenuModel model
 
@@ -29,9 +30,9 @@ Menu {
     function popupEntries() {
         for (const item of made) {
             if (item instanceof Menu)
-                menu.removeMenu(item)
+                contextMenu.removeMenu(item)
             else
-                menu.removeItem(item)
+                contextMenu.removeItem(item)
             item.destroy()
         }
         const items = []
@@ -45,16 +46,16 @@ Menu {
             else
                 item = itemComponent.createObject(null, {entry: entry})
             if (item instanceof Menu)
-                menu.addMenu(item)
+                contextMenu.addMenu(item)
             else
-                menu.addItem(item)
+                contextMenu.addItem(item)
             items.push(item)
         }
         made = items
         if (items.length === 0)
             return
-        fitWidth(menu)
-        menu.popup()
+        fitWidth(contextMenu)
+        contextMenu.popup()
     }
 
     // As wide as a menu's widest item, never narrower than the style's menu.
@@ -70,7 +71,7 @@ Menu {
 
     Instantiator {
         id: entries
-        model: menu.model
+        model: contextMenu.model
         delegate: QtObject {
             required property int index
             required property string kind
@@ -91,7 +92,7 @@ Menu {
     Component {
         id: itemComponent
         ContextMenuItem {
-            onTriggered: menu.model.trigger(entry.index)
+            onTriggered: contextMenu.model.trigger(entry.index)
         }
     }
 
@@ -100,20 +101,20 @@ Menu {
         Menu {
             id: submenu
             property QtObject entry
-            readonly property string symbol: entry.symbol
-            objectName: "contextMenu." + entry.entryID
-            title: entry.text
-            onAboutToShow: menu.fitWidth(submenu)
+            readonly property string symbol: entry ? entry.symbol : ""
+            objectName: entry ? "contextMenu." + entry.entryID : ""
+            title: entry ? entry.text : ""
+            onAboutToShow: contextMenu.fitWidth(submenu)
 
             Repeater {
-                model: submenu.entry.submenuTitles
+                model: submenu.entry ? submenu.entry.submenuTitles : []
 
                 ContextMenuItem {
                     required property int index
                     required property string modelData
-                    objectName: "contextMenu." + submenu.entry.entryID + "." + index
+                    objectName: submenu.entry ? "contextMenu." + submenu.entry.entryID + "." + index : ""
                     label: modelData
-                    onTriggered: menu.model.triggerSubmenu(submenu.entry.index, index)
+                    onTriggered: contextMenu.model.triggerSubmenu(submenu.entry.index, index)
                 }
             }
         }

@@ -15,7 +15,7 @@ MenuItem {
     readonly property color labelColor: destructive ? "#e5484d"
         : highlighted ? "white" : Theme.primaryText
 
-    objectName: entry ? "contextMenu." + entry.entryID : ""
+    objectName: entry ? "contextMenu." + entry.entryID : subMenu ? subMenu.objectName : ""
     enabled: entry ? entry.enabled : true
     text: label
     Accessible.name: label

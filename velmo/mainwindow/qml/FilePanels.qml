@@ -1,31 +1,33 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Velmo.Design
 import Velmo.MainWindow
 
-// The model's file panels: the chooser between files and a folder, the
-// files dialog, the folder dialog and the save dialog, each shown while the
-// panels ask for it and answering them when it closes.
+// The model's file panels: the chooser between files and a folder, shown
+// while the panels ask for it; the file dialogs are the desktop's.
 Item {
     id: root
 
     required property MainWindowPanels panels
 
     function sync() {
-        const kind = panels.kind
-        if (kind === "chooser") chooser.open(); else chooser.close()
-        if (kind === "files") filesDialog.open(); else filesDialog.close()
-        if (kind === "folder") folderDialog.open(); else folderDialog.close()
-        if (kind === "save") {
-            saveDialog.selectedFile = panels.proposedFile
-            saveDialog.open()
-        } else {
-            saveDialog.close()
-        }
+        if (panels.kind === "chooser") chooser.open(); else chooser.close()
     }
 
-    Component.onCompleted: sync()
+    // The desktop's dialogs belong to this window and take its appearance.
+    function attach() {
+        panels.attach(Window.window, Theme.dark, Theme.accent)
+    }
+
+    Component.onCompleted: {
+        attach()
+        sync()
+    }
+
+    Connections {
+        target: Theme
+        function onChanged() { root.attach() }
+    }
 
     Connections {
         target: root.panels
@@ -125,40 +127,5 @@ Item {
                 }
             }
         }
-    }
-
-    FileDialog {
-        id: filesDialog
-        objectName: "panels.files"
-        title: root.panels.title
-        acceptLabel: root.panels.prompt
-        fileMode: root.panels.multipleFiles ? FileDialog.OpenFiles : FileDialog.OpenFile
-        nameFilters: root.panels.nameFilters
-        currentFolder: root.panels.folder
-        onAccepted: root.panels.accept(selectedFiles)
-        onRejected: root.panels.cancel()
-    }
-
-    FolderDialog {
-        id: folderDialog
-        objectName: "panels.folder"
-        title: root.panels.title
-        acceptLabel: root.panels.prompt
-        currentFolder: root.panels.folder
-        onAccepted: root.panels.accept([selectedFolder])
-        onRejected: root.panels.cancel()
-    }
-
-    FileDialog {
-        id: saveDialog
-        objectName: "panels.save"
-        title: root.panels.title
-        acceptLabel: root.panels.prompt
-        fileMode: FileDialog.SaveFile
-        nameFilters: root.panels.nameFilters
-        defaultSuffix: root.panels.defaultSuffix
-        currentFolder: root.panels.folder
-        onAccepted: root.panels.accept([selectedFile])
-        onRejected: root.panels.cancel()
     }
 }

@@ -258,6 +258,7 @@ Window {
                         Item { Layout.fillWidth: true }
                         Button {
                             objectName: "libraryInfo.identify"
+                            visible: window.model.identifyOffered
                             text: window.model.identifying ? "Listening…" : "Identify with AcoustID"
                             enabled: window.model.identifyEnabled
                             Accessible.name: text
@@ -266,7 +267,7 @@ Window {
                     }
                     Caption {
                         objectName: "libraryInfo.identifyHint"
-                        visible: !window.model.onlineEnabled
+                        visible: window.model.identifyOffered && !window.model.onlineEnabled
                         text: "Turn on Online Features to use AcoustID."
                     }
                     GlassPanel {
