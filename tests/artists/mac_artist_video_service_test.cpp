@@ -138,6 +138,7 @@ TEST_F(MacArtistVideoServiceTest, QueueAndPauses)
     script->find("Cobalt", "COBALTVIDE1", noisyImage(3));
     MacArtistVideoService &videos = make();
     QSignalSpy working(&videos, &MacArtistVideoService::isWorkingChanged);
+    const Date start = clock.now();
     script->hold = true;
     videos.refresh({"Alpha", "Bravo"}, true);
     EXPECT_TRUE(videos.isWorking());
@@ -148,7 +149,9 @@ TEST_F(MacArtistVideoServiceTest, QueueAndPauses)
     std::vector<double> pauses;
     ASSERT_TRUE(drain(&pauses));
     EXPECT_EQ(script->asked, QStringList({"Alpha", "Bravo", "Cobalt"}));
-    EXPECT_EQ(pauses, std::vector<double>({0.3, 0.3}));
+    ASSERT_EQ(pauses.size(), 2u);
+    for (const double pause : pauses)
+        EXPECT_NEAR(pause, 0.3, 1e-6);
     EXPECT_FALSE(videos.isWorking());
     EXPECT_EQ(working.count(), 2);
 
@@ -161,7 +164,7 @@ TEST_F(MacArtistVideoServiceTest, QueueAndPauses)
     const MacArtistVideo alpha = saved->videos.value("alpha");
     EXPECT_EQ(alpha.thumbnailFile, stableFileKey("alpha") + ".jpg");
     EXPECT_EQ(test::readFile(path(alpha.thumbnailFile)), thumbnail);
-    EXPECT_EQ(alpha.fetched, clock.now().addingSeconds(-0.6));
+    EXPECT_EQ(alpha.fetched, start);
 }
 
 // A failed lookup keeps the old video and records a miss; a found one ends
@@ -174,11 +177,12 @@ TEST_F(MacArtistVideoServiceTest, MissesAndFinds)
     script->find("Bravo", "BRAVOVIDEO1", "not an image, though long enough to pass for one");
     MacArtistVideoService &videos = make();
     const MacArtistVideo old = *videos.video(kNovaLane);
+    const Date start = clock.now();
     videos.refresh({kNovaLane, "Cobalt", "Bravo"}, true);
     ASSERT_TRUE(drain());
 
     EXPECT_EQ(videos.video(kNovaLane), old);
-    EXPECT_EQ(videos.misses().value("nova lane"), clock.now().addingSeconds(-0.6));
+    EXPECT_EQ(videos.misses().value("nova lane"), start);
     EXPECT_FALSE(videos.misses().contains("cobalt"));
     EXPECT_TRUE(videos.video("Cobalt"));
     EXPECT_EQ(videos.misses().value("bravo"), clock.now());

@@ -59,8 +59,7 @@ MacArtistVideoService::MacArtistVideoService(
       m_fetcher(std::move(fetcher)),
       m_session(session),
       m_imageStore(m_options.directory.value_or(defaultDirectory())),
-      m_file(std::make_shared<LenientJsonFile>(m_imageStore.filePath(kCacheFileName))),
-      m_writer(-1)
+      m_file(std::make_shared<LenientJsonFile>(m_imageStore.filePath(kCacheFileName)))
 {
     const std::optional<QJsonDocument> document = m_file->read();
     std::optional<State> state = document ? State::decode(*document) : std::nullopt;
@@ -98,7 +97,7 @@ void MacArtistVideoService::refresh(const QStringList &artists, bool online)
     for (const QString &name : artists) {
         const QString artist = Text::trimmedWhitespace(name);
         const std::optional<QString> key = ArtistVideoDiscovery::normalizedArtist(artist);
-        if (!key || m_pendingKeys.contains(*key) || !needsLookup(*key, now))
+        if (!key || !needsLookup(*key, now) || m_pendingKeys.contains(*key))
             continue;
         m_pendingKeys.insert(*key);
         m_pending.append({*key, artist});
