@@ -15,6 +15,8 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects
   qml6-module-qtmultimedia qt6-qpa-plugins libgl-dev
+  # WebP (and other) image readers: video thumbnails may come as WebP
+  qt6-image-formats-plugins
   # the folder dialog's own view, where the desktop offers none
   qml6-module-qt-labs-folderlistmodel
   # the icon font the build bundles (Apache-2.0) and the family snapshots pin

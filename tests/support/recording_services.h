@@ -136,7 +136,15 @@ private:
 
 class FakeVideos : public MacArtistVideoService {
 public:
-    FakeVideos(Options options, Journal &journal) : MacArtistVideoService(std::move(options)), m_journal(journal) { }
+    // Looks nothing up.
+    class NoLookup final : public MacArtistVideoFetching {
+    public:
+        QCoro::Task<Answer> fetchVideo(QString, NetworkCall) override { co_return Answer {}; }
+    };
+
+    FakeVideos(Options options, NetworkSession &session, Journal &journal)
+        : MacArtistVideoService(std::move(options), std::make_unique<NoLookup>(), session), m_journal(journal)
+    { }
 
     QStringList refreshedArtists;
 
@@ -338,8 +346,8 @@ public:
             graph = made.get();
             return made;
         };
-        f.videos = [this](MacArtistVideoService::Options options) {
-            auto made = std::make_unique<FakeVideos>(std::move(options), journal);
+        f.videos = [this](MacArtistVideoService::Options options, NetworkSession &session, const OnlineEndpoints &) {
+            auto made = std::make_unique<FakeVideos>(std::move(options), session, journal);
             videos = made.get();
             return made;
         };

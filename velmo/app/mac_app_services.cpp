@@ -16,6 +16,7 @@
 #include "velmo/app/mac_direct_updater.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/artists/artist_news_service.h"
+#include "velmo/artists/mac_you_tube_artist_video_fetcher.h"
 #include "velmo/design/mac_theme.h"
 #include "velmo/integration/widget_publisher.h"
 #include "velmo/library/mac_library.h"
@@ -125,8 +126,9 @@ MacAppServices::Factories MacAppServices::Factories::standard()
             LastFMService::Client(network, endpoints.lastFMProxy(), endpoints.lastFMWebHost()),
             std::make_shared<KeyringCredentialStore>(LastFMScrobbler::kCredentialService), defaults, network.clock());
     };
-    f.videos = [](MacArtistVideoService::Options options) {
-        return std::make_unique<MacArtistVideoService>(std::move(options));
+    f.videos = [](MacArtistVideoService::Options options, NetworkSession &session, const OnlineEndpoints &endpoints) {
+        return std::make_unique<MacArtistVideoService>(
+            std::move(options), std::make_unique<MacYouTubeArtistVideoFetcher>(session, endpoints), session);
     };
     f.sonic = [](UserDefaults &) { return std::make_unique<SonicService>(); };
     f.loudness = [](UserDefaults &defaults) { return std::make_unique<LoudnessService>(defaults); };
@@ -241,10 +243,11 @@ void MacAppServices::create(Factories &f)
     m_news = f.news(*m_intelligenceLibrary, *m_ai);
     m_lastFM = f.lastFM(*m_defaults, *m_network, *m_endpoints);
     m_videos = f.videos({.directory = std::nullopt,
-        .now = [] { return Date::now(); },
-        .refreshInterval = 2'592'000,
-        .missRetryInterval = 86'400,
-        .interRequestDelay = 0.3});
+                            .now = [clock = m_networkClock.get()] { return clock->now(); },
+                            .refreshInterval = 2'592'000,
+                            .missRetryInterval = 86'400,
+                            .interRequestDelay = 0.3},
+        *m_network, *m_endpoints);
     m_sonic = f.sonic(*m_defaults);
     m_loudness = f.loudness(*m_defaults);
     m_appleMusic = f.appleMusic();

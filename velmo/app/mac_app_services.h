@@ -124,7 +124,10 @@ public:
         // Over the credentials in the system keyring.
         std::function<std::unique_ptr<LastFMScrobbler>(UserDefaults &, NetworkSession &, const OnlineEndpoints &)>
             lastFM;
-        std::function<std::unique_ptr<MacArtistVideoService>(MacArtistVideoService::Options)> videos;
+        // The lookups go through the session to the endpoints' video hosts.
+        std::function<std::unique_ptr<MacArtistVideoService>(
+            MacArtistVideoService::Options, NetworkSession &, const OnlineEndpoints &)>
+            videos;
         std::function<std::unique_ptr<SonicService>(UserDefaults &)> sonic;
         std::function<std::unique_ptr<LoudnessService>(UserDefaults &)> loudness;
         std::function<std::unique_ptr<MacAppleMusicPlayer>()> appleMusic;
