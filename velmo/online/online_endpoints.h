@@ -20,6 +20,7 @@ public:
         QString lastFMWebHost; // a host name, not an address
         QString contact; // carried in the User-Agent of some services
         QString acoustID; // fingerprint lookups go to its "/v2/lookup"
+        QString gemini; // the Gemini API: "/v1beta/models/…" follows it
     };
 
     explicit OnlineEndpoints(const Addresses &addresses);
@@ -34,6 +35,7 @@ public:
     const QString &lastFMWebHost() const { return m_lastFMWebHost; }
     const QString &contact() const { return m_contact; }
     const QUrl &acoustID() const { return m_acoustID; }
+    const QUrl &gemini() const { return m_gemini; }
 
 private:
     QUrl m_iTunesSearch;
@@ -44,6 +46,7 @@ private:
     QString m_lastFMWebHost;
     QString m_contact;
     QUrl m_acoustID;
+    QUrl m_gemini;
 };
 
 // `base` followed by `path`, as text; an empty address when `base` is empty
