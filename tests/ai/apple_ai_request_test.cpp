@@ -1,6 +1,7 @@
 // The routing of AI requests: availability, prompt fitting, artwork errors.
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
+#include "tests/support/run_on_clock.h"
 #include "tests/support/temp_home.h"
 #include "velmo/ai/ai_config.h"
 #include "velmo/ai/apple_ai_request.h"
@@ -82,7 +83,11 @@ class PromptFittingTest : public ::testing::Test {
 protected:
     static AIResult<FittedRequest> fit(const Prompt &prompt, qint64 budget, CancellationToken cancel = {})
     {
-        return QCoro::waitFor(AppleAIRequest::perform(prompt, budget, cancel));
+        const auto result = std::make_shared<std::optional<AIResult<FittedRequest>>>();
+        QCoro::Task<> running = test::detail::keepResult(AppleAIRequest::perform(prompt, budget, cancel), result);
+        if (!QTest::qWaitFor([&] { return result->has_value(); }, 15000))
+            return AIFailure(Error::failure(QStringLiteral("the fitting did not end")));
+        return **result;
     }
     static qint64 bytes(const QString &text) { return text.toUtf8().size(); }
     static bool tooLarge(const AIResult<FittedRequest> &result)

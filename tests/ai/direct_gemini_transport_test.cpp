@@ -9,6 +9,7 @@
 #include "velmo/ai/direct_gemini_transport.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ protected:
 TEST_F(DirectGeminiTransportTest, PostsTheBodyWithTheKeyInAHeaderOnly)
 {
     test::FakeHttpResponse answer = test::FakeHttpResponse::json(test::FakeGemini::textAnswer(QStringLiteral("a")));
-    answer.headers.append({"Set-Cookie", "session=1; Path=/"});
+    answer.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=1; Path=/")));
     gemini.answer(answer);
 
     const std::optional<AIResult<QString>> first = send();
@@ -131,30 +132,31 @@ TEST_F(DirectGeminiTransportTest, AnswersAreReadStrictlyFromTheFirstCandidate)
         std::optional<Failure> failure;
         QString text;
     } cases[] = {
-        {"empty block reason", FakeGemini::candidateAnswer(text, QStringLiteral("STOP"), emptyBlock), Failure::refused},
+        {"empty block reason", FakeGemini::candidateAnswer(text, QStringLiteral("STOP"), emptyBlock), Failure::refused,
+            {}},
         {"feedback without a block", FakeGemini::candidateAnswer(text, QStringLiteral("STOP"), noBlock), {},
             QStringLiteral("{\"a\":1}")},
-        {"safety with text", FakeGemini::candidateAnswer(text, QStringLiteral("SAFETY")), Failure::refused},
-        {"recitation", FakeGemini::candidateAnswer(text, QStringLiteral("RECITATION")), Failure::refused},
-        {"length limit", FakeGemini::candidateAnswer(text, QStringLiteral("MAX_TOKENS")), Failure::invalidResponse},
-        {"no finish reason", FakeGemini::candidateAnswer(text, QString()), Failure::invalidResponse},
+        {"safety with text", FakeGemini::candidateAnswer(text, QStringLiteral("SAFETY")), Failure::refused, {}},
+        {"recitation", FakeGemini::candidateAnswer(text, QStringLiteral("RECITATION")), Failure::refused, {}},
+        {"length limit", FakeGemini::candidateAnswer(text, QStringLiteral("MAX_TOKENS")), Failure::invalidResponse, {}},
+        {"no finish reason", FakeGemini::candidateAnswer(text, QString()), Failure::invalidResponse, {}},
         {"thoughts only", FakeGemini::candidateAnswer({FakeGemini::part(QStringLiteral("hm"), true)}),
-            Failure::invalidResponse},
-        {"blanks only", FakeGemini::textAnswer(QStringLiteral(" \n\t ")), Failure::invalidResponse},
+            Failure::invalidResponse, {}},
+        {"blanks only", FakeGemini::textAnswer(QStringLiteral(" \n\t ")), Failure::invalidResponse, {}},
         {"spaces around JSON", FakeGemini::textAnswer(QStringLiteral("  {\"a\":1}\n ")), {},
             QStringLiteral("  {\"a\":1}\n ")},
         {"thoughts skipped, parts joined",
             FakeGemini::candidateAnswer({FakeGemini::part(QStringLiteral("x"), true), FakeGemini::part("[1,"),
                 QJsonObject {}, FakeGemini::part("2]")}),
             {}, QStringLiteral("[1,2]")},
-        {"second candidate unread", QJsonDocument(twoCandidates).toJson(), Failure::invalidResponse},
-        {"no candidates", R"({"candidates":[]})", Failure::invalidResponse},
+        {"second candidate unread", QJsonDocument(twoCandidates).toJson(), Failure::invalidResponse, {}},
+        {"no candidates", R"({"candidates":[]})", Failure::invalidResponse, {}},
         {"text of another type", R"({"candidates":[{"content":{"parts":[{"text":1}]},"finishReason":"STOP"}]})",
-            Failure::invalidResponse},
+            Failure::invalidResponse, {}},
         {"nulls read as absent",
             R"({"promptFeedback":null,"candidates":[{"content":{"parts":[{"text":"ok","thought":null}]},"finishReason":"STOP"}]})",
             {}, QStringLiteral("ok")},
-        {"malformed JSON", R"({"candidates":[)", Failure::invalidResponse},
+        {"malformed JSON", R"({"candidates":[)", Failure::invalidResponse, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

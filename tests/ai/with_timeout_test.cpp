@@ -87,7 +87,7 @@ TEST_F(WithTimeoutTest, AnOperationIgnoringCancellationHoldsTheCallThenTimesOut)
 TEST_F(WithTimeoutTest, ACancelledCallerGetsTheCancellation)
 {
     CancellationSource caller;
-    const auto cancelLater = clock.schedule(3, [&caller] { caller.cancel(); });
+    const auto cancelLater = static_cast<PlayerClock &>(clock).schedule(3, [&caller] { caller.cancel(); });
     // The operation, cancelled, still ends with a value: the caller's
     // cancellation wins.
     const AIResult<QString> result = run(
