@@ -65,7 +65,7 @@ TEST_F(AvailabilityTest, RoutesAndSentencesFollowTheSwitchesAndTheKey)
                 defaults.remove(AIConfig::kGeminiEnabledKey);
 
             const Availability availability = Availability::current(defaults, row.hasKey);
-            const bool off = online.online == QVariant(false);
+            const bool off = online.online && online.online->typeId() == QMetaType::Bool && !online.online->toBool();
             const QString sentence = off ? kPaused : row.sentence;
             EXPECT_EQ(availability.online, !off);
             EXPECT_EQ(availability.statusText(), sentence);

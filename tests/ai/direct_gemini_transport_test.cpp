@@ -104,7 +104,6 @@ TEST_F(DirectGeminiTransportTest, StatusesGiveTheirFailures)
         {test::FakeHttpResponse::json("{}", 429), Failure::rateLimited},
         {test::FakeHttpResponse::json("{}", 500), Failure::service},
         {test::FakeHttpResponse::json("{}", 599), Failure::service},
-        {test::FakeHttpResponse::dropped(), Failure::network},
     };
     int sent = 0;
     for (const auto &c : cases) {
@@ -113,6 +112,8 @@ TEST_F(DirectGeminiTransportTest, StatusesGiveTheirFailures)
         EXPECT_EQ(failureOf(send()), c.failure);
         EXPECT_EQ(gemini.requests().size(), ++sent);
     }
+    gemini.answer(test::FakeHttpResponse::dropped());
+    EXPECT_EQ(failureOf(send()), Failure::network);
 }
 
 TEST_F(DirectGeminiTransportTest, AnswersAreReadStrictlyFromTheFirstCandidate)

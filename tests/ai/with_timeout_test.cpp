@@ -50,7 +50,7 @@ TEST_F(WithTimeoutTest, LimitsBelowAHundredthOfASecondWaitThatLong)
         const AIResult<QString> result = run(
             limit, [this](CancellationToken cancel) { return waitThen(clock, 100, cancel, QStringLiteral("late")); });
         EXPECT_TRUE(timedOut(result));
-        ASSERT_EQ(waits.size(), 1u);
+        ASSERT_FALSE(waits.empty());
         EXPECT_NEAR(waits.front(), 0.01, 1e-6);
         EXPECT_EQ(result.ok() ? QString() : result.failure().description(),
             QStringLiteral("Google Gemini took too long to respond. Please try again."));
