@@ -157,8 +157,8 @@ QCoro::Task<NetworkResponse> NetworkSession::send(NetworkRequest request)
         const QByteArray location = response.header(QByteArrayLiteral("Location"));
         if (interruption.happened())
             co_return NetworkResponse {};
-        if (response.outcome != NetworkResponse::Outcome::answered || !isRedirect(response.status)
-            || location.isEmpty())
+        if (response.outcome != NetworkResponse::Outcome::answered || !request.followRedirects
+            || !isRedirect(response.status) || location.isEmpty())
             co_return response;
         const QUrl next = request.url.resolved(QUrl(QString::fromUtf8(location)));
         const bool downgrade
@@ -183,6 +183,12 @@ QCoro::Task<NetworkResponse> NetworkSession::exchange(NetworkRequest request, Ca
     networkRequest.setRawHeader(QByteArrayLiteral("User-Agent"), defaultUserAgent());
     for (const auto &[name, value] : std::as_const(request.headers))
         networkRequest.setRawHeader(name, value);
+    if (request.keepsNothing) {
+        networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    }
 
     QNetworkReply *reply = nullptr;
     if (request.method == "GET" && request.body.isEmpty())
@@ -212,9 +218,16 @@ QCoro::Task<NetworkResponse> NetworkSession::exchange(NetworkRequest request, Ca
     co_await reply;
 
     const QNetworkReply::NetworkError error = reply->error();
-    if (interrupted.isCancelled() || *overLimit)
-        co_return response;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto tooLarge = [&response, &status] {
+        response.bodyTooLarge = true;
+        response.status = status.toInt();
+        return response;
+    };
+    if (interrupted.isCancelled())
+        co_return response;
+    if (*overLimit)
+        co_return tooLarge();
     // A reply that ends without a final status broke off.
     if (!status.isValid() || status.toInt() < 200 || !reportsStatusOnly(error)) {
         response.outcome = NetworkResponse::Outcome::failed;
@@ -223,7 +236,7 @@ QCoro::Task<NetworkResponse> NetworkSession::exchange(NetworkRequest request, Ca
     }
     QByteArray body = reply->read(bodyLimit + 1);
     if (body.size() > bodyLimit)
-        co_return response;
+        co_return tooLarge();
     response.outcome = NetworkResponse::Outcome::answered;
     response.status = status.toInt();
     response.headers = reply->rawHeaderPairs();

@@ -63,6 +63,10 @@ struct NetworkRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     int transferTimeoutMs = kTransferTimeoutMs;
     qint64 bodyLimit = kBodyLimit;
+    // false: a redirect answer comes back as it is, never followed.
+    bool followRedirects = true;
+    // No cookie goes out or is kept, nothing is read from or put in a cache.
+    bool keepsNothing = false;
     NetworkCall call;
 };
 
@@ -85,6 +89,8 @@ struct NetworkResponse {
     QByteArray body;
     // failed: the network's description of the failure.
     QString errorText;
+    // refused: the body passed its limit (`status` is the answer's, when one came).
+    bool bodyTooLarge = false;
 
     bool isSuccess() const { return outcome == Outcome::answered && status >= 200 && status <= 299; }
     // The first value of a header, by its name in any case; empty without one.
@@ -97,7 +103,7 @@ struct NetworkResponse {
 // session: one network access manager on the main thread and the whole
 // network policy in one place.
 // - http and https only, for the address and every redirect; at most 8
-//   redirects, never from https to http;
+//   redirects, never from https to http; a request may refuse them all;
 // - TLS errors are never ignored; each request has an idle time-out and a
 //   body limit (a larger declared length fails at once, a growing body is
 //   aborted at the limit);

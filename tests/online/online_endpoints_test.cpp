@@ -21,8 +21,8 @@ TEST(OnlineEndpointsTest, OnlySecureOrLoopbackAddresses)
     }
 
     const OnlineEndpoints build = OnlineEndpoints::ofBuild();
-    for (const QUrl &url :
-        {build.iTunesSearch(), build.musicBrainz(), build.coverArtArchive(), build.lrclib(), build.acoustID()}) {
+    for (const QUrl &url : {build.iTunesSearch(), build.musicBrainz(), build.coverArtArchive(), build.lrclib(),
+             build.acoustID(), build.gemini()}) {
         SCOPED_TRACE(url.toString().toStdString());
         EXPECT_EQ(url.scheme(), QStringLiteral("https"));
     }

@@ -1,6 +1,6 @@
 // The settings' secrets in the real Secret Service of the test environment
 // (gnome-keyring on the private session bus): a Last.fm connection begun
-// before a restart, and a Gemini key saved through the credential store.
+// before a restart, and the Gemini key of the AI configuration.
 // Without a Secret Service (VELMO_NO_SECRET_SERVICE) saving must fail.
 #include "platform/keyring/keyring_credential_store.h"
 #include "platform/network_session.h"
@@ -10,7 +10,7 @@
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/temp_home.h"
-#include "velmo/ai/ai_config.h"
+#include "velmo/ai/keyring_ai_config.h"
 #include "velmo/online/last_fm_scrobbler.h"
 #include "velmo/settings/direct_gemini_settings_model.h"
 #include "velmo/settings/last_fm_card_model.h"
@@ -25,8 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <coroutine>
-
 using namespace velmo;
 
 namespace {
@@ -34,85 +32,6 @@ namespace {
 // Where the session's Secret Service keeps its files, read before a test
 // points the XDG folders elsewhere.
 const QString kSessionDataHome = qEnvironmentVariable("XDG_DATA_HOME");
-
-// Awaits the value a callback is given; the coroutine goes on from the event
-// loop. Copies share one state (g++ 12 copies awaiters).
-template<typename T> class CallbackResult {
-public:
-    std::function<void(T)> callback()
-    {
-        return [state = m_state](T value) {
-            state->value = std::move(value);
-            if (const std::coroutine_handle<> waiting = std::exchange(state->waiting, {}))
-                QTimer::singleShot(0, [waiting] { waiting.resume(); });
-        };
-    }
-    bool await_ready() const noexcept { return m_state->value.has_value(); }
-    void await_suspend(std::coroutine_handle<> waiting) { m_state->waiting = waiting; }
-    T await_resume() const { return *m_state->value; }
-
-private:
-    struct State {
-        std::optional<T> value;
-        std::coroutine_handle<> waiting;
-    };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-};
-
-// An AI configuration that keeps its key through the credential store, as
-// the AI service is to.
-class KeyringAIConfig final : public AIConfig {
-public:
-    KeyringAIConfig(CredentialStore &store, UserDefaults &defaults) : m_store(store), m_defaults(defaults) { }
-
-    bool isStandIn() const override { return false; }
-    bool hasKey() const override { return m_hasKey; }
-    QCoro::Task<> applyKey(QString text) override
-    {
-        const QString key = text.trimmed();
-        if (key.isEmpty()) {
-            QCoro::Task<> removing = removeKey();
-            co_await removing;
-            co_return;
-        }
-        if (!m_defaults.boolValue(kGeminiEnabledKey))
-            m_defaults.set(kGeminiEnabledKey, false);
-        CallbackResult<bool> stored;
-        m_store.store(kAPIKeyAccount, key, stored.callback());
-        const bool done = co_await stored;
-        if (!done)
-            co_return;
-        QCoro::Task<std::optional<QString>> reading = storedAPIKey();
-        const std::optional<QString> now = co_await reading;
-        setHasKey(now.has_value());
-    }
-    QCoro::Task<> removeKey() override
-    {
-        CallbackResult<bool> removed;
-        m_store.remove(kAPIKeyAccount, removed.callback());
-        const bool done = co_await removed;
-        if (done)
-            setHasKey(false);
-    }
-    QCoro::Task<std::optional<QString>> storedAPIKey() override
-    {
-        CallbackResult<std::optional<QString>> read;
-        m_store.read(kAPIKeyAccount, read.callback());
-        const std::optional<QString> key = co_await read;
-        co_return key && !key->isEmpty() ? key : std::nullopt;
-    }
-
-private:
-    void setHasKey(bool hasKey)
-    {
-        if (std::exchange(m_hasKey, hasKey) != hasKey)
-            Q_EMIT hasKeyChanged();
-    }
-
-    CredentialStore &m_store;
-    UserDefaults &m_defaults;
-    bool m_hasKey = false;
-};
 
 bool hasSecretService()
 {
@@ -207,7 +126,7 @@ TEST_F(SettingsKeyringTest, AConnectionBegunBeforeARestartAwaitsApprovalWithOpen
 
 TEST_F(SettingsKeyringTest, AGeminiKeyIsKeptInTheKeyringAndNowhereElse)
 {
-    KeyringCredentialStore store(AIConfig::kCredentialService);
+    auto store = std::make_shared<KeyringCredentialStore>(AIConfig::kCredentialService);
     KeyringAIConfig config(store, defaults);
     DirectGeminiSettingsModel gemini(config, defaults, opener, QUrl());
 
@@ -227,6 +146,89 @@ TEST_F(SettingsKeyringTest, AGeminiKeyIsKeptInTheKeyringAndNowhereElse)
     EXPECT_EQ(lookUp(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), std::nullopt);
 }
 
+// A configuration made over the keyring, once its first read came back.
+std::unique_ptr<KeyringAIConfig> loadedConfig(std::shared_ptr<CredentialStore> store, UserDefaults &defaults)
+{
+    auto config = std::make_unique<KeyringAIConfig>(std::move(store), defaults);
+    QSignalSpy loaded(config.get(), &KeyringAIConfig::loaded);
+    EXPECT_TRUE(config->isLoaded() || loaded.wait(10000));
+    return config;
+}
+
+TEST_F(SettingsKeyringTest, TheAIConfigurationStoresTheModelInItsNormalForm)
+{
+    auto store = std::make_shared<KeyringCredentialStore>(AIConfig::kCredentialService);
+    const struct {
+        std::optional<QString> stored;
+        QString model;
+    } cases[] = {
+        {QStringLiteral(" Gemini-2.5-Flash "), QStringLiteral("gemini-3.6-flash")},
+        {QStringLiteral("GEMINI-2.5-FLASH-LITE"), QStringLiteral("gemini-3.5-flash-lite")},
+        {QStringLiteral("My-Model"), QStringLiteral("My-Model")},
+        {QStringLiteral("  "), QStringLiteral("gemini-3.6-flash")},
+        {std::nullopt, QStringLiteral("gemini-3.6-flash")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.value_or(QStringLiteral("(none)")).toStdString());
+        if (c.stored)
+            defaults.set(AIConfig::kGeminiModelKey, *c.stored);
+        else
+            defaults.remove(AIConfig::kGeminiModelKey);
+        const std::unique_ptr<KeyringAIConfig> config = loadedConfig(store, defaults);
+        EXPECT_EQ(config->model(), c.model);
+        EXPECT_EQ(defaults.stringValue(AIConfig::kGeminiModelKey), c.model);
+    }
+}
+
+TEST_F(SettingsKeyringTest, AKeyFromBeforeTheSwitchTurnsGeminiOnAtStart)
+{
+    auto store = std::make_shared<KeyringCredentialStore>(AIConfig::kCredentialService);
+    store->store(AIConfig::kAPIKeyAccount, QStringLiteral("k-0"));
+    waitUntilIdle(*store);
+    ASSERT_FALSE(defaults.contains(AIConfig::kGeminiEnabledKey));
+
+    const std::unique_ptr<KeyringAIConfig> config = loadedConfig(store, defaults);
+    EXPECT_TRUE(config->hasKey());
+    EXPECT_EQ(defaults.boolValue(AIConfig::kGeminiEnabledKey), true);
+    EXPECT_TRUE(config->isReady());
+    EXPECT_EQ(config->statusMessage(),
+        QStringLiteral("Google Gemini is ready. Your Google account's model availability and usage limits apply."));
+    EXPECT_EQ(QCoro::waitFor(config->storedAPIKey()), QStringLiteral("k-0"));
+
+    QCoro::waitFor(config->removeKey());
+    EXPECT_FALSE(config->hasKey());
+    EXPECT_EQ(lookUp(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), std::nullopt);
+}
+
+TEST_F(SettingsKeyringTest, AFirstKeyIsKeptInTheKeyringAndLeavesGeminiOff)
+{
+    auto store = std::make_shared<KeyringCredentialStore>(AIConfig::kCredentialService);
+    store->remove(AIConfig::kAPIKeyAccount);
+    waitUntilIdle(*store);
+    const std::unique_ptr<KeyringAIConfig> config = loadedConfig(store, defaults);
+    ASSERT_FALSE(config->hasKey());
+    ASSERT_FALSE(defaults.contains(AIConfig::kGeminiEnabledKey));
+    int applied = 0;
+    config->setOnKeyApplied([&applied] { ++applied; });
+    QSignalSpy hasKeyChanges(config.get(), &AIConfig::hasKeyChanged);
+
+    QCoro::waitFor(config->applyKey(QStringLiteral(" k-1\n")));
+    EXPECT_TRUE(config->hasKey());
+    EXPECT_EQ(hasKeyChanges.count(), 1);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(defaults.boolValue(AIConfig::kGeminiEnabledKey), false);
+    EXPECT_FALSE(config->isReady());
+    EXPECT_EQ(config->statusMessage(), QStringLiteral("Enable Google Gemini to use AI in this edition."));
+    EXPECT_EQ(lookUp(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), QByteArray("k-1"));
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(filesHolding(home.path(), "k-1"), QStringList());
+
+    QCoro::waitFor(config->applyKey(QStringLiteral("  ")));
+    EXPECT_FALSE(config->hasKey());
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(lookUp(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), std::nullopt);
+}
+
 // Run with the session bus pointing nowhere (its own ctest entry).
 TEST(SettingsWithoutKeyring, SavingAGeminiKeyFails)
 {
@@ -235,7 +237,7 @@ TEST(SettingsWithoutKeyring, SavingAGeminiKeyFails)
     test::ScopedTempHome home;
     UserDefaults defaults {UserDefaults::standardFilePath()};
     test::RecordingUrlOpener opener;
-    KeyringCredentialStore store(AIConfig::kCredentialService);
+    auto store = std::make_shared<KeyringCredentialStore>(AIConfig::kCredentialService);
     KeyringAIConfig config(store, defaults);
     DirectGeminiSettingsModel gemini(config, defaults, opener, QUrl());
     gemini.setKey(QStringLiteral("k-123"));

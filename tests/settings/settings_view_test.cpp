@@ -1,10 +1,14 @@
+#include "platform/keyring/credential_store.h"
 #include "platform/user_defaults.h"
 #include "tests/support/qt_waits.h"
+#include "tests/support/settings_fixture.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
+#include "velmo/ai/keyring_ai_config.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/playback/mac_playback_preferences_store.h"
 #include "velmo/settings/mac_settings_card_order_model.h"
+#include "velmo/settings/mac_settings_view.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -183,6 +187,33 @@ TEST_F(SettingsWindowTest, AddMusicRowsOpenTheirPanelsAndSheetsInFront)
     harness.library().setStatus(QStringLiteral("3 added"));
     VELMO_TRY_VERIFY(shows(QStringLiteral("addMusic.finished")), 2000);
     EXPECT_TRUE(harness.find(QStringLiteral("addMusic.files"))->isEnabled());
+}
+
+TEST_F(SettingsWindowTest, TheGeminiBlockSavesAKeyAndTheSwitchMakesGeminiReady)
+{
+    QObject owner;
+    auto *fixture = new test::SettingsFixture(harness.defaults(), harness.theme(), &owner, &harness.library());
+    fixture->aiConfig
+        = std::make_unique<KeyringAIConfig>(std::make_shared<InMemoryCredentialStore>(), harness.defaults());
+    auto *view = new MacSettingsView(fixture->services(harness.library()), &owner);
+    ASSERT_TRUE(harness.loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Settings/SettingsWindow.qml")),
+        {{QStringLiteral("model"), QVariant::fromValue(view)}}, false, {920, 760}));
+
+    reveal(QStringLiteral("directGemini.key"));
+    EXPECT_EQ(
+        text(QStringLiteral("directGemini.status")), QStringLiteral("Enable Google Gemini to use AI in this edition."));
+    harness.click(QStringLiteral("directGemini.key"));
+    harness.type(QStringLiteral("k-123"));
+    harness.click(QStringLiteral("directGemini.save"));
+    VELMO_TRY_VERIFY(view->gemini()->keyMessage() == DirectGeminiSettingsModel::kSavedMessage, 5000);
+    EXPECT_EQ(
+        text(QStringLiteral("directGemini.status")), QStringLiteral("Enable Google Gemini to use AI in this edition."));
+
+    reveal(QStringLiteral("directGemini.enabled"));
+    harness.click(QStringLiteral("directGemini.enabled"));
+    EXPECT_EQ(text(QStringLiteral("directGemini.status")),
+        QStringLiteral("Google Gemini is ready. Your Google account's model availability and usage limits apply."));
+    delete harness.window();
 }
 
 } // namespace

@@ -144,7 +144,10 @@ private:
 
     struct Connection {
         QByteArray buffer;
+        // The whole request arrived: what follows is ignored.
         bool answered = false;
+        // The answer went out (a delayed one only once its delay passed).
+        bool sent = false;
         bool continued = false;
     };
 
@@ -168,7 +171,7 @@ private:
                     if (connection->answered)
                         return;
                     connection->buffer.append(data);
-                    connection->answered = tryAnswer(socket, *connection);
+                    connection->answered = tryAnswer(socket, connection);
                 };
                 const qint64 rate = [this] {
                     std::lock_guard lock(m_mutex);
@@ -188,7 +191,7 @@ private:
                         socket, &QTcpSocket::readyRead, socket, [socket, take] { take(socket->readAll()); });
                 }
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, connection] {
-                    if (!connection->answered) {
+                    if (!connection->sent) {
                         std::lock_guard lock(m_mutex);
                         ++m_closedUnanswered;
                     }
@@ -203,8 +206,9 @@ private:
     }
 
     // Whether a whole request had arrived and was answered.
-    bool tryAnswer(QTcpSocket *socket, Connection &connection)
+    bool tryAnswer(QTcpSocket *socket, const std::shared_ptr<Connection> &shared)
     {
+        Connection &connection = *shared;
         QByteArray &buffer = connection.buffer;
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
@@ -248,9 +252,10 @@ private:
             : handler                            ? handler(request)
                                                  : FakeHttpResponse::text("not found", 404);
         QPointer<QTcpSocket> guarded(socket);
-        auto send = [guarded, response] {
+        auto send = [guarded, response, shared] {
             if (!guarded)
                 return;
+            shared->sent = true;
             if (response.drop) {
                 guarded->abort();
                 return;

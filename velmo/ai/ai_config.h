@@ -5,20 +5,22 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace velmo {
 
-class UserDefaults;
-
 // The AI provider's key and model settings, which the Gemini settings edit.
 // The key lives only in the system keyring, which answers asynchronously:
 // the key operations are jobs to await. Lives on the main thread. This base
-// is the container's stand-in until the AI service exists: it has no
-// provider to configure, and the settings draw nothing that drives it.
+// configures nothing (a stand-in for tests and views that need none); the
+// application's is `KeyringAIConfig`.
 class AIConfig : public QObject {
     Q_OBJECT
 public:
+    // The one model provider.
+    enum class Provider { gemini };
+
     static inline const QString kGeminiEnabledKey = QStringLiteral("ai.gemini.enabled");
     static inline const QString kGeminiModelKey = QStringLiteral("ai.gemini.model");
     // Where the key is kept in the system keyring.
@@ -29,11 +31,15 @@ public:
 
     virtual bool isStandIn() const { return true; }
 
+    Provider provider() const { return Provider::gemini; }
     // Whether a non-empty key is stored, as last learnt from the keyring.
     virtual bool hasKey() const { return false; }
     // The model id; every assignment is written to "ai.gemini.model" as given.
     virtual QString model() const { return {}; }
     virtual void setModel(const QString &model) { Q_UNUSED(model); }
+
+    // Run after a key was saved and read back.
+    void setOnKeyApplied(std::function<void()> hook) { m_onKeyApplied = std::move(hook); }
 
     // Stores the trimmed key (none left: removes it) and refreshes `hasKey`;
     // a failed save leaves `hasKey` as it was.
@@ -47,13 +53,15 @@ public:
     // The stored key when there is a non-empty one.
     virtual QCoro::Task<std::optional<QString>> storedAPIKey() { co_return std::nullopt; }
 
-    // The one sentence saying whether Gemini is ready, from the stored
-    // switches and whether a key is stored; reads no keyring.
-    static QString statusMessage(const UserDefaults &defaults, bool hasKey);
-
 Q_SIGNALS:
     void hasKeyChanged();
     void modelChanged();
+
+protected:
+    const std::function<void()> &onKeyApplied() const { return m_onKeyApplied; }
+
+private:
+    std::function<void()> m_onKeyApplied;
 };
 
 } // namespace velmo

@@ -12,6 +12,8 @@
 #include "platform/user_defaults.h"
 #include "velmo/ai/ai_config.h"
 #include "velmo/ai/ai_service.h"
+#include "velmo/ai/direct_gemini_transport.h"
+#include "velmo/ai/keyring_ai_config.h"
 #include "velmo/ai/mix_intent_request_center.h"
 #include "velmo/app/mac_direct_updater.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
@@ -117,7 +119,10 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     f.lyrics = [](NetworkSession &session, const OnlineEndpoints &endpoints) {
         return std::make_unique<LyricsService>(session, endpoints);
     };
-    f.aiConfig = [] { return std::make_unique<AIConfig>(); };
+    f.aiConfig = [](UserDefaults &defaults) {
+        return std::make_unique<KeyringAIConfig>(
+            std::make_shared<KeyringCredentialStore>(AIConfig::kCredentialService), defaults);
+    };
     f.ai = [](MusicLibrary &library) { return std::make_unique<AIService>(library); };
     f.graph = [] { return std::make_unique<MusicGraphService>(); };
     f.news = [](MusicLibrary &library, AIService &ai) { return std::make_unique<ArtistNewsService>(library, ai); };
@@ -237,7 +242,8 @@ void MacAppServices::create(Factories &f)
     m_artworkClient = std::make_unique<ArtworkService::Client>(*m_network, *m_endpoints, *m_musicBrainzGate);
     m_acoustID = std::make_unique<AcoustID>(*m_network, f.acoustID(*m_endpoints));
     m_lyrics = f.lyrics(*m_network, *m_endpoints);
-    m_aiConfig = f.aiConfig();
+    m_gemini = std::make_unique<DirectGeminiTransport>(*m_network, m_endpoints->gemini());
+    m_aiConfig = f.aiConfig(*m_defaults);
     m_ai = f.ai(*m_intelligenceLibrary);
     m_graph = f.graph();
     m_news = f.news(*m_intelligenceLibrary, *m_ai);

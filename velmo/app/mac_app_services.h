@@ -19,6 +19,7 @@
 namespace velmo {
 
 class AIConfig;
+class DirectGeminiTransport;
 class AIService;
 class ArtistNewsService;
 namespace ArtworkService {
@@ -117,7 +118,8 @@ public:
         std::function<std::unique_ptr<PlayerClock>()> networkClock;
         std::function<AcoustID::Configuration(const OnlineEndpoints &)> acoustID;
         std::function<std::unique_ptr<LyricsService>(NetworkSession &, const OnlineEndpoints &)> lyrics;
-        std::function<std::unique_ptr<AIConfig>()> aiConfig;
+        // Over the key in the system keyring.
+        std::function<std::unique_ptr<AIConfig>(UserDefaults &)> aiConfig;
         std::function<std::unique_ptr<AIService>(MusicLibrary &)> ai;
         std::function<std::unique_ptr<MusicGraphService>()> graph;
         std::function<std::unique_ptr<ArtistNewsService>(MusicLibrary &, AIService &)> news;
@@ -180,6 +182,7 @@ public:
     // The session's clock, which the online services' own waits share.
     PlayerClock &clock() const { return *m_networkClock; }
     LyricsService &lyrics() const { return *m_lyrics; }
+    DirectGeminiTransport &gemini() const { return *m_gemini; }
     const AcoustID &acoustID() const { return *m_acoustID; }
     AIConfig &aiConfig() const { return *m_aiConfig; }
     AIService &ai() const { return *m_ai; }
@@ -268,6 +271,7 @@ private:
     std::unique_ptr<ArtworkService::Client> m_artworkClient;
     std::unique_ptr<AcoustID> m_acoustID;
     std::unique_ptr<LyricsService> m_lyrics;
+    std::unique_ptr<DirectGeminiTransport> m_gemini;
     std::unique_ptr<AIConfig> m_aiConfig;
     std::unique_ptr<AIService> m_ai;
     std::unique_ptr<MusicGraphService> m_graph;

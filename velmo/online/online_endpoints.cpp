@@ -14,7 +14,8 @@ OnlineEndpoints::OnlineEndpoints(const Addresses &addresses)
       m_contact(addresses.contact),
       m_acoustID(serviceAddress(addresses.acoustID)),
       m_videoWebHost(serviceAddress(addresses.videoWebHost)),
-      m_videoImageHost(serviceAddress(addresses.videoImageHost))
+      m_videoImageHost(serviceAddress(addresses.videoImageHost)),
+      m_gemini(serviceAddress(addresses.gemini))
 {
     if (!m_iTunesSearch.isEmpty() && !m_iTunesSearch.path().endsWith(QLatin1Char('/')))
         m_iTunesSearch.setPath(m_iTunesSearch.path() + QLatin1Char('/'));
@@ -33,6 +34,7 @@ OnlineEndpoints OnlineEndpoints::ofBuild()
         QStringLiteral(VELMO_ACOUSTID_BASE_ADDRESS),
         QStringLiteral(VELMO_VIDEO_WEB_HOST_URL),
         QStringLiteral(VELMO_VIDEO_IMAGE_HOST_URL),
+        QStringLiteral(VELMO_GEMINI_URL),
     });
 }
 

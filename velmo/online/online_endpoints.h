@@ -22,6 +22,7 @@ public:
         QString acoustID; // fingerprint lookups go to its "/v2/lookup"
         QString videoWebHost; // the video service's pages: "/results"
         QString videoImageHost; // its thumbnails: "/vi/<id>/hq720.jpg"
+        QString gemini; // the Gemini API: "/v1beta/models/…" follows it
     };
 
     explicit OnlineEndpoints(const Addresses &addresses);
@@ -38,6 +39,7 @@ public:
     const QUrl &acoustID() const { return m_acoustID; }
     const QUrl &videoWebHost() const { return m_videoWebHost; }
     const QUrl &videoImageHost() const { return m_videoImageHost; }
+    const QUrl &gemini() const { return m_gemini; }
 
 private:
     QUrl m_iTunesSearch;
@@ -50,6 +52,7 @@ private:
     QUrl m_acoustID;
     QUrl m_videoWebHost;
     QUrl m_videoImageHost;
+    QUrl m_gemini;
 };
 
 // `base` followed by `path`, as text; an empty address when `base` is empty

@@ -4,6 +4,7 @@
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "velmo/ai/ai_config.h"
+#include "velmo/ai/direct_gemini_transport.h"
 
 #include <QPointer>
 
@@ -77,7 +78,7 @@ void DirectGeminiSettingsModel::setModel(const QString &model)
 
 QString DirectGeminiSettingsModel::statusMessage() const
 {
-    return AIConfig::statusMessage(m_defaults, m_config.hasKey());
+    return DirectGeminiTransport::statusMessage(m_defaults, m_config.hasKey());
 }
 
 QCoro::Task<> DirectGeminiSettingsModel::saveKey()
