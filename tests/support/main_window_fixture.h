@@ -31,6 +31,8 @@ class MusicLibrary;
 class UserDefaults;
 class OnlineFeatures;
 class ArtistNotesService;
+class ArtistPortraitStore;
+class MacArtistCropAnalyzer;
 } // namespace velmo
 
 namespace velmo::test {
@@ -57,6 +59,10 @@ struct MainWindowFixtureOptions {
     OnlineFeatures *online = nullptr;
     // The artist notes; none: no notes.
     ArtistNotesService *artistNotes = nullptr;
+    // The artist page's backdrop subjects; none: no backdrop.
+    MacArtistCropAnalyzer *cropAnalyzer = nullptr;
+    // The artists' portraits (the page's and the Artists grid's); none: none.
+    ArtistPortraitStore *portraits = nullptr;
 };
 
 class MainWindowFixture : public QObject {

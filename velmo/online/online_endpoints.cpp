@@ -12,7 +12,9 @@ OnlineEndpoints::OnlineEndpoints(const Addresses &addresses)
       m_lastFMProxy(serviceAddress(addresses.lastFMProxy)),
       m_lastFMWebHost(addresses.lastFMWebHost),
       m_contact(addresses.contact),
-      m_acoustID(serviceAddress(addresses.acoustID))
+      m_acoustID(serviceAddress(addresses.acoustID)),
+      m_deezer(serviceAddress(addresses.deezer)),
+      m_wikipedia(serviceAddress(addresses.wikipedia))
 {
     if (!m_iTunesSearch.isEmpty() && !m_iTunesSearch.path().endsWith(QLatin1Char('/')))
         m_iTunesSearch.setPath(m_iTunesSearch.path() + QLatin1Char('/'));
@@ -29,6 +31,8 @@ OnlineEndpoints OnlineEndpoints::ofBuild()
         QStringLiteral(VELMO_LASTFM_WEB_HOST),
         QStringLiteral(VELMO_CONTACT_ADDRESS),
         QStringLiteral(VELMO_ACOUSTID_BASE_ADDRESS),
+        QStringLiteral(VELMO_DEEZER_URL),
+        QStringLiteral(VELMO_WIKIPEDIA_URL),
     });
 }
 

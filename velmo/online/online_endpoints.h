@@ -20,6 +20,8 @@ public:
         QString lastFMWebHost; // a host name, not an address
         QString contact; // carried in the User-Agent of some services
         QString acoustID; // fingerprint lookups go to its "/v2/lookup"
+        QString deezer; // the artist search, "/search/artist"
+        QString wikipedia; // the English-language Wikipedia: page summaries and search
     };
 
     explicit OnlineEndpoints(const Addresses &addresses);
@@ -34,6 +36,8 @@ public:
     const QString &lastFMWebHost() const { return m_lastFMWebHost; }
     const QString &contact() const { return m_contact; }
     const QUrl &acoustID() const { return m_acoustID; }
+    const QUrl &deezer() const { return m_deezer; }
+    const QUrl &wikipedia() const { return m_wikipedia; }
 
 private:
     QUrl m_iTunesSearch;
@@ -44,6 +48,8 @@ private:
     QString m_lastFMWebHost;
     QString m_contact;
     QUrl m_acoustID;
+    QUrl m_deezer;
+    QUrl m_wikipedia;
 };
 
 // `base` followed by `path`, as text; an empty address when `base` is empty
