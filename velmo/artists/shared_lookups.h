@@ -44,7 +44,10 @@ public:
             NextEmission wait(&flight->finished, &LookupFinished::finished);
             co_await wait;
         }
-        co_return flight->result;
+        // A copy: every caller reads the one result (co_return would move
+        // from an lvalue it is handed).
+        T result = flight->result;
+        co_return result;
     }
 
 private:
