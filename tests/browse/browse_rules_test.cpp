@@ -3,7 +3,7 @@
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/support/temp_home.h"
-#include "velmo/browse/artist_portrait_store.h"
+#include "velmo/artists/artist_portrait_store.h"
 #include "velmo/browse/artwork_placeholder.h"
 #include "velmo/browse/backdrop_style.h"
 #include "velmo/browse/mac_artist_artwork.h"

@@ -142,7 +142,7 @@ MainWindowFixture::MainWindowFixture(
     m_view->setArtworkChooser(options.artworkChooser);
     m_view->setPlayerBar(m_playerBar.get());
     m_online = options.online ? options.online : &s.online;
-    m_view->setArtistPageServices({m_online, &defaults, options.artistNotes});
+    m_view->setArtistPageServices({m_online, &defaults, options.artistNotes, options.cropAnalyzer, options.portraits});
 }
 
 MainWindowFixture::~MainWindowFixture()

@@ -34,6 +34,8 @@ class ArtistNotesService;
 class MacRemoteControlServer;
 class MainWindowPhoneLink;
 class TransferModel;
+class ArtistPortraitStore;
+class MacArtistCropAnalyzer;
 } // namespace velmo
 
 namespace velmo::test {
@@ -69,6 +71,10 @@ struct MainWindowFixtureOptions {
     bool phoneLink = false;
     // The remote-control server's port; 0: a free one.
     quint16 remotePort = 0;
+    // The artist page's backdrop subjects; none: no backdrop.
+    MacArtistCropAnalyzer *cropAnalyzer = nullptr;
+    // The artists' portraits (the page's and the Artists grid's); none: none.
+    ArtistPortraitStore *portraits = nullptr;
 };
 
 class MainWindowFixture : public QObject {

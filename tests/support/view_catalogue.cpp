@@ -13,7 +13,7 @@
 #include "velmo/ai/ai_service.h"
 #include "velmo/ai/mix_intent_request_center.h"
 #include "velmo/artists/artist_notes_service.h"
-#include "velmo/browse/artist_portrait_store.h"
+#include "velmo/artists/artist_portrait_store.h"
 #include "velmo/browse/artwork_keys.h"
 #include "velmo/browse/artwork_tile_model.h"
 #include "velmo/browse/backdrop_artwork.h"

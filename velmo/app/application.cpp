@@ -17,6 +17,7 @@
 #include "velmo/app/startup_report.h"
 #include "velmo/browse/artwork_image_provider.h"
 #include "velmo/browse/artwork_keys.h"
+#include "velmo/browse/mac_artist_crop_analyzer.h"
 #include "velmo/browse/mac_artwork_image_cache.h"
 #include "velmo/design/mac_theme.h"
 #include "velmo/design/theme.h"
@@ -282,17 +283,19 @@ private:
             &m_contextMenus->actions()};
         registerLyricsAndDetailsCompanions(m_albumCompanions, companions);
         registerLyricsAndDetailsPanes(m_services.playerInspectorPanes(), companions);
-        // The About companion and the artist page: no artist notes and no
-        // radio exist yet, so neither shows notes nor a radio button.
+        // The About companion and the artist page over the artist notes; no
+        // radio exists yet, so neither shows a radio button.
         AboutCompanionServices about;
         about.library = &m_services.library();
         about.online = &m_services.online();
         about.defaults = &m_services.defaults();
         about.artworkCache = &m_artworkCache;
+        about.notes = &m_services.notes();
         about.navigation = &m_services.navigationRequests();
         about.menus = &m_contextMenus->services();
         registerAboutCompanion(m_albumCompanions, about);
-        m_mainWindowView->setArtistPageServices({&m_services.online(), &m_services.defaults(), nullptr});
+        m_mainWindowView->setArtistPageServices({&m_services.online(), &m_services.defaults(), &m_services.notes(),
+            &m_cropAnalyzer, &m_services.portraits()});
         m_mainWindowView->setAlbumCompanions(&m_albumCompanions);
         m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
         m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
@@ -465,6 +468,8 @@ private:
     Theme m_theme;
     // Outlives the engine, whose cover provider reads it.
     MacArtworkImageCache m_artworkCache;
+    // The subjects of the artist page's backdrops.
+    MacArtistCropAnalyzer m_cropAnalyzer;
     QQmlEngine m_engine;
     MacWindowRegistry m_windows;
     ArtworkKeys m_toolArtworkKeys {m_artworkCache};

@@ -18,6 +18,9 @@
 #include "velmo/app/mac_direct_updater.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/artists/artist_news_service.h"
+#include "velmo/artists/artist_notes_service.h"
+#include "velmo/artists/artist_notes_sources.h"
+#include "velmo/artists/artist_portrait_store.h"
 #include "velmo/artists/mac_you_tube_artist_video_fetcher.h"
 #include "velmo/design/mac_theme.h"
 #include "velmo/integration/widget_publisher.h"
@@ -242,6 +245,12 @@ void MacAppServices::create(Factories &f)
     m_artworkClient = std::make_unique<ArtworkService::Client>(*m_network, *m_endpoints, *m_musicBrainzGate);
     m_acoustID = std::make_unique<AcoustID>(*m_network, f.acoustID(*m_endpoints));
     m_lyrics = f.lyrics(*m_network, *m_endpoints);
+    m_notesSources = std::make_unique<ArtistNotesSources>(*m_network, *m_endpoints);
+    ArtistNotesSources *sources = m_notesSources.get();
+    m_notes = std::make_unique<ArtistNotesService>(ArtistNotesService::Options {ArtistNotesService::standardDirectory(),
+        [sources](QString artist) { return sources->fetchDeezerPhoto(std::move(artist)); },
+        [sources](QString artist) { return sources->fetchWikipediaBiography(std::move(artist)); }});
+    m_portraits = std::make_unique<ArtistPortraitStore>(m_notes.get(), m_network.get());
     m_gemini = std::make_unique<DirectGeminiTransport>(*m_network, m_endpoints->gemini());
     m_aiConfig = f.aiConfig(*m_defaults);
     m_ai = f.ai(*m_intelligenceLibrary);

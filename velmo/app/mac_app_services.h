@@ -22,6 +22,9 @@ class AIConfig;
 class DirectGeminiTransport;
 class AIService;
 class ArtistNewsService;
+class ArtistNotesService;
+class ArtistNotesSources;
+class ArtistPortraitStore;
 namespace ArtworkService {
 class Client;
 class Lookup;
@@ -183,6 +186,10 @@ public:
     PlayerClock &clock() const { return *m_networkClock; }
     LyricsService &lyrics() const { return *m_lyrics; }
     DirectGeminiTransport &gemini() const { return *m_gemini; }
+    // The artist notes over their public sources, and the one store of
+    // artist pictures over them.
+    ArtistNotesService &notes() const { return *m_notes; }
+    ArtistPortraitStore &portraits() const { return *m_portraits; }
     const AcoustID &acoustID() const { return *m_acoustID; }
     AIConfig &aiConfig() const { return *m_aiConfig; }
     AIService &ai() const { return *m_ai; }
@@ -272,6 +279,9 @@ private:
     std::unique_ptr<AcoustID> m_acoustID;
     std::unique_ptr<LyricsService> m_lyrics;
     std::unique_ptr<DirectGeminiTransport> m_gemini;
+    std::unique_ptr<ArtistNotesSources> m_notesSources;
+    std::unique_ptr<ArtistNotesService> m_notes;
+    std::unique_ptr<ArtistPortraitStore> m_portraits;
     std::unique_ptr<AIConfig> m_aiConfig;
     std::unique_ptr<AIService> m_ai;
     std::unique_ptr<MusicGraphService> m_graph;

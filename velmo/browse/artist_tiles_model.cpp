@@ -1,6 +1,7 @@
 #include "velmo/browse/artist_tiles_model.h"
 
-#include "velmo/browse/artist_portrait_store.h"
+#include "platform/online_features.h"
+#include "velmo/artists/artist_portrait_store.h"
 #include "velmo/browse/library_page_rules.h"
 #include "velmo/browse/mac_artist_artwork.h"
 
@@ -10,15 +11,43 @@ ArtistTilesModel::ArtistTilesModel(MacArtworkImageCache *cache, ArtistPortraitSt
     std::function<void(const MacArtistSummary &)> openArtist, QObject *parent)
     : KeyedRowsModel<MacArtistSummary>(parent),
       m_keys(cache ? std::make_unique<ArtworkKeys>(*cache) : nullptr),
-      m_portraits(portraits),
       m_openArtist(std::move(openArtist))
 {
+    setPortraits(portraits, nullptr);
+}
+
+void ArtistTilesModel::setPortraits(ArtistPortraitStore *portraits, OnlineFeatures *online)
+{
+    disconnect(m_portraitsChanged);
+    disconnect(m_onlineChanged);
+    m_portraits = portraits;
+    m_online = online;
     if (m_portraits) {
-        connect(m_portraits, &ArtistPortraitStore::imagesChanged, this, [this] {
+        m_portraitsChanged = connect(m_portraits, &ArtistPortraitStore::imagesChanged, this, [this] {
             if (!m_rows.isEmpty())
                 Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {artworkKeyRole});
         });
     }
+    if (m_online)
+        m_onlineChanged
+            = connect(m_online, &OnlineFeatures::enabledChanged, this, &ArtistTilesModel::portraitsOnlineChanged);
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {artworkKeyRole});
+    Q_EMIT portraitsOnlineChanged();
+}
+
+bool ArtistTilesModel::portraitsOnline() const
+{
+    return m_online && m_online->enabled();
+}
+
+void ArtistTilesModel::loadPortrait(const QString &name)
+{
+    if (!m_portraits || rowOf(name) < 0)
+        return;
+    // The store publishes what it finds; the tiles follow.
+    QCoro::Task<> load = m_portraits->loadLocalPortrait(name, portraitsOnline());
+    Q_UNUSED(load);
 }
 
 void ArtistTilesModel::setArtists(QList<MacArtistSummary> artists)

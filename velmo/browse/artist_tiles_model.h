@@ -12,6 +12,7 @@
 namespace velmo {
 
 class ArtistPortraitStore;
+class OnlineFeatures;
 
 // The Artists page's tiles: photo, name, counts and the spoken label, keyed
 // by the artist's name; a click opens the artist.
@@ -20,12 +21,22 @@ class ArtistTilesModel : public KeyedRowsModel<MacArtistSummary> {
     QML_ELEMENT
     QML_UNCREATABLE("Made by C++")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Part of a tile's portrait load key: a change loads the tiles in view again.
+    Q_PROPERTY(bool portraitsOnline READ portraitsOnline NOTIFY portraitsOnlineChanged)
 public:
     enum Role { nameRole = Qt::UserRole + 1, countsRole, accessibleLabelRole, artworkKeyRole, firstAlbumTitleRole };
 
     // Without a cache, no photos; without a store, no portraits.
     ArtistTilesModel(MacArtworkImageCache *cache, ArtistPortraitStore *portraits,
         std::function<void(const MacArtistSummary &)> openArtist, QObject *parent = nullptr);
+
+    // The store the tiles' portraits come from, loaded with the online
+    // switch's value; none: no portraits.
+    void setPortraits(ArtistPortraitStore *portraits, OnlineFeatures *online);
+    bool portraitsOnline() const;
+    // A tile came into view, or its load key changed: its artist's portrait
+    // is looked up (only tiles in view ask).
+    Q_INVOKABLE void loadPortrait(const QString &name);
 
     int count() const { return int(m_rows.size()); }
     void setArtists(QList<MacArtistSummary> artists);
@@ -36,6 +47,7 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    void portraitsOnlineChanged();
 
 protected:
     QString keyOf(const MacArtistSummary &artist) const override { return artist.name; }
@@ -44,6 +56,9 @@ protected:
 private:
     std::unique_ptr<ArtworkKeys> m_keys;
     ArtistPortraitStore *m_portraits = nullptr;
+    OnlineFeatures *m_online = nullptr;
+    QMetaObject::Connection m_portraitsChanged;
+    QMetaObject::Connection m_onlineChanged;
     std::function<void(const MacArtistSummary &)> m_openArtist;
 };
 

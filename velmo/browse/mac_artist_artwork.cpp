@@ -1,7 +1,7 @@
 #include "velmo/browse/mac_artist_artwork.h"
 
 #include "platform/online_features.h"
-#include "velmo/browse/artist_portrait_store.h"
+#include "velmo/artists/artist_portrait_store.h"
 
 namespace velmo {
 

@@ -2,7 +2,7 @@
 
 #include "platform/online_features.h"
 #include "velmo/artists/artist_notes_service.h"
-#include "velmo/browse/artist_portrait_store.h"
+#include "velmo/artists/artist_portrait_store.h"
 #include "velmo/browse/library_page_rules.h"
 #include "velmo/browse/mac_artwork_image_cache.h"
 #include "velmo/design/symbol_table.h"

@@ -279,8 +279,15 @@ void MainWindowView::refreshArtistPage()
     services.artworkCache = m_artworkCache;
     services.notes = m_artistServices.notes;
     services.cropAnalyzer = m_artistServices.cropAnalyzer;
+    services.portraits = m_artistServices.portraits;
     m_artistPage = std::make_unique<MacArtistDetailModel>(std::move(services), std::move(*artist));
     Q_EMIT artistPageChanged();
+}
+
+void MainWindowView::setArtistPageServices(ArtistPageServices services)
+{
+    m_artistServices = services;
+    m_pages.artists()->setPortraits(services.portraits, services.online);
 }
 
 void MainWindowView::leaveArtistPage()

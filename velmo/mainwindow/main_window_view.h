@@ -139,8 +139,10 @@ public:
         ArtistNotesService *notes = nullptr;
         // None: no backdrop from the notes photo.
         MacArtistCropAnalyzer *cropAnalyzer = nullptr;
+        // The artists' portraits, also the Artists grid's; none: no portraits.
+        ArtistPortraitStore *portraits = nullptr;
     };
-    void setArtistPageServices(ArtistPageServices services) { m_artistServices = services; }
+    void setArtistPageServices(ArtistPageServices services);
     LibraryPages *pages() { return &m_pages; }
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }

@@ -15,7 +15,9 @@ OnlineEndpoints::OnlineEndpoints(const Addresses &addresses)
       m_acoustID(serviceAddress(addresses.acoustID)),
       m_videoWebHost(serviceAddress(addresses.videoWebHost)),
       m_videoImageHost(serviceAddress(addresses.videoImageHost)),
-      m_gemini(serviceAddress(addresses.gemini))
+      m_gemini(serviceAddress(addresses.gemini)),
+      m_deezer(serviceAddress(addresses.deezer)),
+      m_wikipedia(serviceAddress(addresses.wikipedia))
 {
     if (!m_iTunesSearch.isEmpty() && !m_iTunesSearch.path().endsWith(QLatin1Char('/')))
         m_iTunesSearch.setPath(m_iTunesSearch.path() + QLatin1Char('/'));
@@ -35,6 +37,8 @@ OnlineEndpoints OnlineEndpoints::ofBuild()
         QStringLiteral(VELMO_VIDEO_WEB_HOST_URL),
         QStringLiteral(VELMO_VIDEO_IMAGE_HOST_URL),
         QStringLiteral(VELMO_GEMINI_URL),
+        QStringLiteral(VELMO_DEEZER_URL),
+        QStringLiteral(VELMO_WIKIPEDIA_URL),
     });
 }
 

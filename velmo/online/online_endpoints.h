@@ -23,6 +23,8 @@ public:
         QString videoWebHost; // the video service's pages: "/results"
         QString videoImageHost; // its thumbnails: "/vi/<id>/hq720.jpg"
         QString gemini; // the Gemini API: "/v1beta/models/…" follows it
+        QString deezer; // the artist search, "/search/artist"
+        QString wikipedia; // the English-language Wikipedia: page summaries and search
     };
 
     explicit OnlineEndpoints(const Addresses &addresses);
@@ -40,6 +42,8 @@ public:
     const QUrl &videoWebHost() const { return m_videoWebHost; }
     const QUrl &videoImageHost() const { return m_videoImageHost; }
     const QUrl &gemini() const { return m_gemini; }
+    const QUrl &deezer() const { return m_deezer; }
+    const QUrl &wikipedia() const { return m_wikipedia; }
 
 private:
     QUrl m_iTunesSearch;
@@ -53,6 +57,8 @@ private:
     QUrl m_videoWebHost;
     QUrl m_videoImageHost;
     QUrl m_gemini;
+    QUrl m_deezer;
+    QUrl m_wikipedia;
 };
 
 // `base` followed by `path`, as text; an empty address when `base` is empty

@@ -44,6 +44,11 @@ Item {
             required property string artworkKey
             objectName: "artist." + name
             width: page.tileWidth
+            // Only tiles in view ask for their portrait: again when the
+            // tile shows another artist or the online switch flips.
+            readonly property string portraitLoadKey: name + "|" + page.model.portraitsOnline
+            onPortraitLoadKeyChanged: page.model.loadPortrait(name)
+            Component.onCompleted: page.model.loadPortrait(name)
             height: column.implicitHeight
             Accessible.role: Accessible.Button
             Accessible.name: accessibleLabel
