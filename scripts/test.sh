@@ -16,4 +16,6 @@ export VELMO_REQUIRE_BROWSER=1
 # So do the DNS-SD tests without the Avahi daemon of the private network,
 # which needs root (as in CI).
 if [ "$(id -u)" -eq 0 ]; then export VELMO_REQUIRE_DNSSD=1; fi
+# And so do the full-disk tests without the small tmpfs they mount as root.
+if [ "$(id -u)" -eq 0 ]; then export VELMO_REQUIRE_MOUNT=1; fi
 "$root/scripts/test-env.sh" ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

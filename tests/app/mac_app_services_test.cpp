@@ -212,8 +212,8 @@ TEST_F(MacAppServicesTest, EnrichmentRunsAtLaunchAndAfterAnImport)
     MacAppServices::Factories f = recording.factories();
     const QString base = server.baseUrl().toString();
     f.endpoints = [&] {
-        return OnlineEndpoints(
-            {base + QLatin1Char('/'), base, base, base, {}, {}, QStringLiteral("tests@velmo.invalid"), base, {}, {}, {}, {}, {}});
+        return OnlineEndpoints({base + QLatin1Char('/'), base, base, base, {}, {},
+            QStringLiteral("tests@velmo.invalid"), base, {}, {}, {}, {}, {}});
     };
     f.acoustID = [](const OnlineEndpoints &endpoints) {
         return AcoustID::Configuration {endpoints.acoustID(), QStringLiteral("key")};

@@ -159,8 +159,7 @@ TEST_F(ArchiveImporterTest, LimitsHoldAtTheirEdges)
 TEST(ArchiveImporterDiskTest, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeWriting)
 {
     test::ScopedSmallDisk disk(2 * 1024 * 1024);
-    if (!disk.active())
-        GTEST_SKIP() << "no right to mount a small disk here";
+    VELMO_SKIP_WITHOUT_SMALL_DISK(disk);
     QTemporaryDir sources;
     const QString archive = sources.filePath(QStringLiteral("large.zip"));
     // Zeros pack small: a few kilobytes that unpack to 8 MB.

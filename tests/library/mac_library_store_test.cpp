@@ -554,8 +554,7 @@ TEST_F(MacLibraryStoreTest, ASaveKilledAtAnyMomentLeavesALoadablePrimary)
 TEST_F(MacLibraryStoreTest, AFullDiskFailsTheSaveAndKeepsTheIndex)
 {
     test::ScopedSmallDisk disk(8 * 1024 * 1024);
-    if (!disk.active())
-        GTEST_SKIP() << "no right to mount a small disk here";
+    VELMO_SKIP_WITHOUT_SMALL_DISK(disk);
     MacLibraryStore onDisk(disk.filePath(QStringLiteral("library")));
     const QList<MacTrack> first {makeTrack(1), makeTrack(2)};
     disk.fill();

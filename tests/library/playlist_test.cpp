@@ -169,8 +169,7 @@ TEST(PlaylistTest, JsonRoundTripsAndRefusesAnUnknownOrigin)
 TEST(PlaylistStoreTest, AFullDiskFailsTheSaveAndKeepsTheFile)
 {
     test::ScopedSmallDisk disk(4 * 1024 * 1024);
-    if (!disk.active())
-        GTEST_SKIP() << "no right to mount a small disk here";
+    VELMO_SKIP_WITHOUT_SMALL_DISK(disk);
     MusicLibraryStore store(disk.filePath(QStringLiteral("library")));
     Playlist playlist;
     playlist.id = QUuid::createUuid();

@@ -18,7 +18,8 @@ namespace velmo::test {
 inline OnlineEndpoints endpointsAt(const QUrl &base, const QString &contact = QStringLiteral("tests@velmo.invalid"))
 {
     const QString text = base.toString(QUrl::StripTrailingSlash);
-    return OnlineEndpoints({text + QLatin1Char('/'), text, text, text, text, base.host(), contact, text, text, text, text, text, text});
+    return OnlineEndpoints(
+        {text + QLatin1Char('/'), text, text, text, text, base.host(), contact, text, text, text, text, text, text});
 }
 
 // The cover clients against one loopback fake for every service, on a clock

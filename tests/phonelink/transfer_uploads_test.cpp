@@ -4,20 +4,15 @@
 #include "platform/sha256.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/http_clients.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_files.h"
 #include "velmo/phonelink/shown_file_name.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
-
-#include <sys/mount.h>
-
-#include <cerrno>
-#include <cstring>
 
 using namespace velmo;
 using Activity = MacTransferReceiver::Activity;
@@ -357,13 +352,10 @@ TEST_F(TransferTest, StoppingMidImportKeepsTheTrack)
 // message, not as a connection that ended; nothing is left behind.
 TEST_F(TransferTest, AFullDiskIsSaidSo)
 {
-    const QString full = home.filePath(QStringLiteral("full"));
-    ASSERT_TRUE(QDir().mkpath(full));
-    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
-        GTEST_SKIP() << "a small tmpfs needs the right to mount: " << std::strerror(errno);
-    const auto unmount = qScopeGuard([&full] { ::umount2(QFile::encodeName(full).constData(), MNT_DETACH); });
+    const test::ScopedSmallDisk full(256 * 1024);
+    VELMO_SKIP_WITHOUT_SMALL_DISK(full);
     MacTransferReceiver::Options options;
-    options.temporaryDirectory = full;
+    options.temporaryDirectory = full.path();
     receiver = std::make_unique<MacTransferReceiver>(
         *importer, 0, QStringLiteral("Velmo Test"), MacTransferReceiver::kMaximumUploadBytes, publisher, options);
     receiver->start();

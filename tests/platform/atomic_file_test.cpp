@@ -140,8 +140,7 @@ void expectOnlyTheOldFile(const QString &path, const QByteArray &old)
 TEST_F(AtomicFileTest, FullDiskFailsAndKeepsTheOldFile)
 {
     test::ScopedSmallDisk disk(8 * 1024 * 1024);
-    if (!disk.active())
-        GTEST_SKIP() << "no right to mount a small disk here";
+    VELMO_SKIP_WITHOUT_SMALL_DISK(disk);
     for (const qsizetype size : kSizeClasses) {
         SCOPED_TRACE(size);
         const QString path = disk.filePath(QStringLiteral("state-%1.json").arg(size));

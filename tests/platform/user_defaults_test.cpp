@@ -228,8 +228,7 @@ TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideNotOverwritten)
 TEST_F(UserDefaultsTest, AFullDiskFailsTheSaveAndKeepsTheFiles)
 {
     test::ScopedSmallDisk disk(4 * 1024 * 1024);
-    if (!disk.active())
-        GTEST_SKIP() << "no right to mount a small disk here";
+    VELMO_SKIP_WITHOUT_SMALL_DISK(disk);
     const QString file = disk.filePath(QStringLiteral("config/defaults.json"));
     const QString flag = QStringLiteral("mac.flag");
     UserDefaults defaults(file);

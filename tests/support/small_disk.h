@@ -2,8 +2,22 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
 
 #include <sys/resource.h>
+
+// Skips a test whose small disk could not be mounted; fails it instead where
+// the run says mounting must work (scripts/test.sh as root).
+#define VELMO_SKIP_WITHOUT_SMALL_DISK(disk)                                                                            \
+    do {                                                                                                               \
+        if (!(disk).active()) {                                                                                        \
+            if (qEnvironmentVariableIsSet("VELMO_REQUIRE_MOUNT"))                                                      \
+                FAIL() << "a small disk could not be mounted";                                                         \
+            GTEST_SKIP() << "no right to mount a small disk here";                                                     \
+        }                                                                                                              \
+    } while (false)
 
 namespace velmo::test {
 

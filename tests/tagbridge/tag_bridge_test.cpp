@@ -551,8 +551,7 @@ TEST(TagBridgeTest, AKilledSaveNeverChangesTheAudio)
 TEST(TagBridgeTest, AFullDiskFailsTheSaveAndKeepsTheFile)
 {
     test::ScopedSmallDisk disk(16 * 1024 * 1024);
-    if (!disk.active())
-        GTEST_SKIP() << "no right to mount a small disk here";
+    VELMO_SKIP_WITHOUT_SMALL_DISK(disk);
     const QString path = disk.filePath(QStringLiteral("song.mp3"));
     test::writeFile(
         path, test::readFile(makeTagged({"tagged.mp3", {"-c:a", "libmp3lame"}, TaggedFile::Pictures::None})));
