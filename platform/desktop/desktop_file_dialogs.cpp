@@ -189,6 +189,12 @@ QString DesktopFileDialogs::parentWindowId() const
     return QStringLiteral("x11:%1").arg(m_parent->winId(), 0, 16);
 }
 
+void DesktopFileDialogs::close()
+{
+    if (m_widgetDialog)
+        m_widgetDialog->reject();
+}
+
 QCoro::Task<std::optional<std::optional<QStringList>>> DesktopFileDialogs::runPortal(FileDialogRequest request)
 {
     if (!m_bus.isConnected() || m_portalGone)
@@ -311,6 +317,9 @@ QCoro::Task<std::optional<QStringList>> DesktopFileDialogs::runWidget(FileDialog
     dialog->open();
     Q_EMIT widgetDialogShown();
     co_await finished;
+    // The next dialog may open before this one is deleted.
+    if (m_widgetDialog == dialog)
+        m_widgetDialog = nullptr;
     std::optional<QStringList> chosen;
     if (dialog->result() == QDialog::Accepted) {
         QStringList paths;

@@ -50,6 +50,9 @@ public:
     void setAppearance(bool dark, const QColor &accent);
 
     QCoro::Task<std::optional<QStringList>> run(FileDialogRequest request);
+    // Closes the widget dialog that shows, as cancelled: the window was
+    // answered some other way.
+    void close();
 
     // The widget dialog while it shows; tests drive it.
     QFileDialog *widgetDialog() const { return m_widgetDialog; }

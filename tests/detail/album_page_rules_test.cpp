@@ -37,8 +37,8 @@ TEST(AlbumPageRules, InfoLineAndFooter)
         QString footer;
     };
     const QList<Case> cases {
-        {"one short track without a year", album({track("a", 1, 30)}), "1 song · 0 min",
-            "Release year unavailable · 1 song · 0 min · Stored locally in Velmo"},
+        {"one short track without a year", album({track("a", 1, 30)}), "1 song · 1 min",
+            "Release year unavailable · 1 song · 1 min · Stored locally in Velmo"},
         {"three tracks of 2019", album({track("a", 1, 1000, 2019), track("b", 0, 1000), track("c", 3, 900)}),
             "2019 · 3 songs · 48 min", "2019 · 3 songs · 48 min · Stored locally in Velmo"},
         {"the first positive year, whichever track has it", album({track("a", 1, 60), track("b", 2, 61, 1987)}),

@@ -28,10 +28,10 @@ TEST(PlayerViewRules, PlaybackTimesAndTheSlidersRange)
         {0, "0:00"},
         {59.9, "0:59"},
         {600, "10:00"},
-        {3725, "62:05"},
+        {3725, "1:02:05"},
         // Past the integer range: held at 2,147,483,647 s.
-        {1e300, "35791394:07"},
-        {2147483647.9, "35791394:07"},
+        {1e300, "596523:14:07"},
+        {2147483647.9, "596523:14:07"},
     };
     for (const auto &c : times)
         EXPECT_EQ(formatPlaybackTime(c.seconds), QString::fromUtf8(c.text)) << c.seconds;

@@ -87,7 +87,7 @@ TEST_F(QueueListModelTest, RowsShowTheirTrackAndLightTheCurrentOnes)
     } rows[] = {
         {"7", "Song a", "Artist", "1:01", false},
         {"2", "Song b", "Artist", "0:00", true},
-        {"3", "<i>Edited</i>", "Someone", "62:05", false},
+        {"3", "<i>Edited</i>", "Someone", "1:02:05", false},
         {"4", "Song b", "Artist", "0:00", true},
         {"7", "Song a", "Artist", "1:01", false},
     };

@@ -7,7 +7,6 @@
 #include "platform/network_session.h"
 #include "platform/player_clock.h"
 #include "tests/online/fake_catalogue.h"
-#include "tests/online/online_fixture.h"
 #include "tests/support/qt_waits.h"
 #include "tests/support/scripted_file_panels.h"
 #include "tests/support/temp_home.h"
@@ -32,6 +31,14 @@ using namespace velmo;
 using Model = TrackLibraryToolsModel;
 
 namespace {
+
+// Every service at the fake's address.
+OnlineEndpoints endpointsAt(const QUrl &base)
+{
+    const QString text = base.toString(QUrl::StripTrailingSlash);
+    return OnlineEndpoints({text + QLatin1Char('/'), text, text, text, text, base.host(),
+        QStringLiteral("tests@velmo.invalid"), text, text, text, text, text, text});
+}
 
 constexpr int kWait = 20000;
 
@@ -90,7 +97,7 @@ protected:
     SystemPlayerClock clock;
     NetworkSession session {world.online, clock};
     test::FakeHttpServer server;
-    OnlineEndpoints endpoints = test::endpointsAt(server.baseUrl());
+    OnlineEndpoints endpoints = endpointsAt(server.baseUrl());
     MusicBrainzRequestGate gate {session};
     ArtworkService::Client client {session, endpoints, gate};
     AcoustID acoustID {session, {server.baseUrl(), QStringLiteral("T3stK3y000"), std::chrono::seconds(20)}};

@@ -110,6 +110,7 @@ void MainWindowPanels::accept(const QList<QUrl> &urls)
     m_answer = paths.isEmpty() ? std::nullopt : std::optional(paths);
     present(QString());
     Q_EMIT answered();
+    m_dialogs.close();
 }
 
 void MainWindowPanels::cancel()
@@ -119,6 +120,7 @@ void MainWindowPanels::cancel()
     m_answer.reset();
     present(QString());
     Q_EMIT answered();
+    m_dialogs.close();
 }
 
 void MainWindowPanels::present(const QString &kind)
