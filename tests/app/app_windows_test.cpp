@@ -1,4 +1,5 @@
 #include "platform/user_defaults.h"
+#include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo/app/mac_menu_commands.h"
 #include "velmo/app/mac_window_registry.h"
@@ -53,6 +54,8 @@ bool holdFocus(QQuickWindow &window, const std::function<bool()> &until)
 // each with its title and sizes; a second request raises the same window.
 TEST(AppWindows, OpenByIdWithTheirTitlesAndSizes)
 {
+    // Kept frames stay in this test's own settings.
+    const test::ScopedTempHome home;
     test::ViewHarness harness;
     MacWindowRegistry &windows = harness.windows();
     QQuickWindow *main = windows.open(kMainWindowID);
@@ -96,6 +99,8 @@ TEST(AppWindows, OpenByIdWithTheirTitlesAndSizes)
 // typed into a text field edit the text and leave playback alone.
 TEST(AppWindows, MenusFollowTheFocusAndLeaveTypingToTextFields)
 {
+    // Kept frames stay in this test's own settings.
+    const test::ScopedTempHome home;
     test::ViewHarness harness;
     MacWindowRegistry &windows = harness.windows();
     MacMenuCommands &commands = harness.menuCommands();
@@ -168,6 +173,8 @@ TEST(AppWindows, AWindowOpensOnAScreenBesideTheMainWindow)
 // frame a person gives a window is kept and given back.
 TEST(AppWindows, PlayerWindowsOpenOverTheMainWindowAndComeBackWhereLeft)
 {
+    // Kept frames stay in this test's own settings.
+    const test::ScopedTempHome home;
     test::ViewHarness harness;
     MacWindowRegistry &windows = harness.windows();
     QQuickWindow *main = windows.open(kMainWindowID);

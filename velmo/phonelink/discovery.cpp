@@ -24,6 +24,8 @@ Discovery::Discovery(std::unique_ptr<DnsServiceBrowser> browser, Timing timing)
     : m_browser(std::move(browser)), m_timing(timing)
 {
     m_emptyTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; "after 3 s" means after.
+    m_emptyTimer.setTimerType(Qt::PreciseTimer);
     m_emptyTimer.setInterval(m_timing.emptyAfter);
     QObject::connect(&m_emptyTimer, &QTimer::timeout, [this] { markEmptyIfNeeded(); });
 }
