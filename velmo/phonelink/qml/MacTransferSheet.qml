@@ -172,6 +172,8 @@ Item {
                     objectName: "transferSheet.host"
                     Layout.fillWidth: true
                     placeholderText: "Or enter 192.168.1.42:8080"
+                    color: Theme.primaryText
+                    placeholderTextColor: Theme.tertiaryText
                     text: sheet.model.manualHost
                     Accessible.name: placeholderText
                     onTextEdited: sheet.model.manualHost = text
@@ -180,6 +182,8 @@ Item {
                     objectName: "transferSheet.code"
                     Layout.fillWidth: true
                     placeholderText: "Six-digit pairing code"
+                    color: Theme.primaryText
+                    placeholderTextColor: Theme.tertiaryText
                     font: Theme.font("body", true)
                     text: sheet.model.pairingCode
                     Accessible.name: placeholderText
