@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "velmo/ai/ai_service_catalogue.h"
 #include "velmo/library/album.h"
 #include "velmo/library/track_details.h"
 
@@ -16,7 +17,7 @@ class MusicLibrary;
 
 // AI mixes, radio, the librarian and credits over the shared library model.
 // Until they exist the service stays idle.
-class AIService {
+class AIService : public AIServiceCatalogue {
 public:
     // The name the model provider is shown under.
     static inline const QString kProviderName = QStringLiteral("Google Gemini");
@@ -25,6 +26,14 @@ public:
     virtual ~AIService() = default;
 
     MusicLibrary &library() const { return m_library; }
+
+    // The library's eligible tracks as a ranked table for `query`.
+    QCoro::Task<TrackCatalogue> trackCatalogue(QSet<QUuid> excludingIDs, QSet<QString> excludingSongKeys, QString query,
+        QSet<MixTrackRequirement> requirements, std::optional<QSet<QString>> artistKeys)
+    {
+        return AIServiceCatalogue::trackCatalogue(m_library, std::move(excludingIDs), std::move(excludingSongKeys),
+            std::move(query), std::move(requirements), std::move(artistKeys));
+    }
 
     // Whether `lookUpCredits` can ask a model; until it can, views offer no
     // credit lookup and show stored credits only.

@@ -23,11 +23,10 @@ const QString kFavoritesName = QStringLiteral("Favorites");
 // side by side.
 constexpr qsizetype kConversionSlice = 4096;
 
-// The player's dictionary of `key`, when every value passes `convert`.
+// The player's dictionary, when every value passes `convert`.
 template<typename T, typename Convert>
-std::optional<QHash<QString, T>> playerEntry(const UserDefaults &defaults, const QString &key, Convert convert)
+std::optional<QHash<QString, T>> playerEntry(const std::optional<QVariantMap> &dictionary, Convert convert)
 {
-    const auto dictionary = defaults.dictionaryValue(key);
     if (!dictionary)
         return std::nullopt;
     QHash<QString, T> map;
@@ -159,19 +158,34 @@ std::optional<TrackDetails> MusicLibrary::details(const Track &track) const
 
 std::optional<Date> MusicLibrary::lastPlayed(const Track &track) const
 {
-    const auto lastPlayed = playerEntry<double>(m_defaults, kLastPlayedKey, [](const QVariant &value) {
-        return isInteger(value) || value.typeId() == QMetaType::Double ? std::optional(value.toDouble()) : std::nullopt;
-    });
-    if (!lastPlayed || !lastPlayed->contains(track.stableID))
-        return std::nullopt;
-    return Date::fromUnix(lastPlayed->value(track.stableID));
+    const QHash<QString, Date> lastPlayed = listeningEntries().lastPlayedByID();
+    const auto it = lastPlayed.constFind(track.stableID);
+    return it == lastPlayed.constEnd() ? std::nullopt : std::optional(*it);
 }
 
 qint64 MusicLibrary::playCount(const Track &track) const
 {
-    const auto playCounts = playerEntry<qint64>(m_defaults, kPlayCountsKey,
-        [](const QVariant &value) { return isInteger(value) ? std::optional(value.toLongLong()) : std::nullopt; });
-    return playCounts ? playCounts->value(track.stableID, 0) : 0;
+    return listeningEntries().playCountsByID().value(track.stableID, 0);
+}
+
+MusicLibrary::ListeningEntries MusicLibrary::listeningEntries() const
+{
+    return {m_defaults.dictionaryValue(kPlayCountsKey), m_defaults.dictionaryValue(kLastPlayedKey)};
+}
+
+QHash<QString, qint64> MusicLibrary::ListeningEntries::playCountsByID() const
+{
+    return playerEntry<qint64>(playCounts, [](const QVariant &value) {
+        return isInteger(value) ? std::optional(value.toLongLong()) : std::nullopt;
+    }).value_or(QHash<QString, qint64>());
+}
+
+QHash<QString, Date> MusicLibrary::ListeningEntries::lastPlayedByID() const
+{
+    return playerEntry<Date>(lastPlayed, [](const QVariant &value) {
+        return isInteger(value) || value.typeId() == QMetaType::Double ? std::optional(Date::fromUnix(value.toDouble()))
+                                                                       : std::nullopt;
+    }).value_or(QHash<QString, Date>());
 }
 
 QList<MacTrack> MusicLibrary::macTracks(const QList<Track> &tracks) const

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -102,6 +103,18 @@ public:
     // (respectively integers).
     std::optional<Date> lastPlayed(const Track &track) const;
     qint64 playCount(const Track &track) const;
+    // The player's stored entries behind playCount() and lastPlayed(), as
+    // shared copies that another thread may read whole.
+    struct ListeningEntries {
+        std::optional<QVariantMap> playCounts;
+        std::optional<QVariantMap> lastPlayed;
+
+        // Plays and last plays by stableID, by the rules of playCount() and
+        // lastPlayed(): an entry with one value of another type holds none.
+        QHash<QString, qint64> playCountsByID() const;
+        QHash<QString, Date> lastPlayedByID() const;
+    };
+    ListeningEntries listeningEntries() const;
     // The library records of `tracks`, each once, in the order the list first
     // names it; tracks the library does not hold are left out.
     QList<MacTrack> macTracks(const QList<Track> &tracks) const;
