@@ -97,6 +97,7 @@ QList<qsizetype> AICatalogueSelection::rank(const QList<Candidate> &candidates, 
 
     QList<Scored> scored;
     scored.reserve(candidates.size());
+    QHash<QString, QString> artistFoldOf;
     QList<QString> artistFolds;
     artistFolds.reserve(candidates.size());
     for (qsizetype index = 0; index < candidates.size(); ++index) {
@@ -109,7 +110,10 @@ QList<qsizetype> AICatalogueSelection::rank(const QList<Candidate> &candidates, 
                 matched.insert(word);
         }
         score += kWordScore * matched.size();
-        QString artist = searchFold(candidate.artist);
+        auto known = artistFoldOf.constFind(candidate.artist);
+        if (known == artistFoldOf.constEnd())
+            known = artistFoldOf.insert(candidate.artist, searchFold(candidate.artist));
+        QString artist = *known;
         if (!artist.isEmpty() && paddedPrompt.contains(u' ' + artist + u' '))
             score += kArtistBonus;
         if (intents.mostPlayed)

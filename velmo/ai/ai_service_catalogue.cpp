@@ -101,6 +101,40 @@ struct SongKeyPatterns {
     }
 };
 
+// No whitespace at either end, and only single plain spaces inside: the
+// common case, which needs no new string.
+bool isCollapsed(const QString &text)
+{
+    bool afterSpace = true;
+    for (const QChar c : text) {
+        if (c.unicode() == u' ') {
+            if (afterSpace)
+                return false;
+            afterSpace = true;
+        } else if (c.isSpace()) {
+            return false;
+        } else {
+            afterSpace = false;
+        }
+    }
+    return !afterSpace || text.isEmpty();
+}
+
+// Artist keys of a batch, each distinct name folded once.
+class ArtistKeys {
+public:
+    const QString &of(const QString &name)
+    {
+        auto it = m_keys.constFind(name);
+        if (it == m_keys.constEnd())
+            it = m_keys.insert(name, AIServiceCatalogue::artistKey(name));
+        return *it;
+    }
+
+private:
+    QHash<QString, QString> m_keys;
+};
+
 QString decimal(qint64 value)
 {
     return QString::number(value);
@@ -153,10 +187,12 @@ QList<Track> AIServiceCatalogue::eligibleTracks(const QList<Track> &tracks,
     const QSet<QUuid> &excludingIDs, const QSet<QString> &excludingSongKeys)
 {
     QList<Track> eligible;
+    eligible.reserve(tracks.size());
+    ArtistKeys keys;
     for (const Track &track : tracks) {
         if (!MixTrackRequirements::track(track, requirements))
             continue;
-        if (artistKeys && !artistKeys->contains(artistKey(track.artist)))
+        if (artistKeys && !artistKeys->contains(keys.of(track.artist)))
             continue;
         if (excludingIDs.contains(track.id))
             continue;
@@ -170,12 +206,13 @@ QList<Track> AIServiceCatalogue::eligibleTracks(const QList<Track> &tracks,
 QList<AIServiceCatalogue::CatalogueRow> AIServiceCatalogue::catalogueRows(
     const QList<Track> &eligible, const LibrarySnapshot &library)
 {
+    ArtistKeys keys;
     QHash<QUuid, const Album *> albumByTrack;
     QHash<QString, qint64> albumsPerArtist;
     for (const Album &album : library.albums) {
         for (const Track &track : album.tracks)
             albumByTrack.insert(track.id, &album);
-        ++albumsPerArtist[artistKey(album.artist)];
+        ++albumsPerArtist[keys.of(album.artist)];
     }
     QHash<QUuid, QStringList> playlistsByTrack;
     for (const Playlist &playlist : library.playlists) {
@@ -198,7 +235,7 @@ QList<AIServiceCatalogue::CatalogueRow> AIServiceCatalogue::catalogueRows(
             .producers = details.producers,
             .releaseDate = details.releaseDate,
             .albumTrackCount = album ? album->tracks.size() : 0,
-            .artistAlbumCount = albumsPerArtist.value(artistKey(track.artist), 0),
+            .artistAlbumCount = albumsPerArtist.value(keys.of(track.artist), 0),
             .playlists = uniqueTags(playlistsByTrack.value(track.id)),
             .dateAdded = std::nullopt,
             .playCount = playCounts.value(track.stableID, 0),
@@ -358,7 +395,7 @@ QString AIServiceCatalogue::songKey(const Track &track)
 QString AIServiceCatalogue::catalogueCell(const QString &text)
 {
     if (text.size() <= kCellCharacters)
-        return text.simplified();
+        return isCollapsed(text) ? text : text.simplified();
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
     for (qsizetype count = 0; count < kCellCharacters; ++count) {
@@ -372,6 +409,8 @@ QString AIServiceCatalogue::catalogueCell(const QString &text)
 
 QStringList AIServiceCatalogue::uniqueTags(const QStringList &tags)
 {
+    if (tags.isEmpty())
+        return tags;
     QStringList unique;
     QSet<QString> seen;
     for (const QString &tag : tags) {
