@@ -199,7 +199,7 @@ int main(int argc, char *argv[])
     std::printf("filter %.1f ms, rows %.1f ms, ranking %.1f ms, rendering %.1f ms\n", filterTime, rowsTime, rankTime,
         renderTime);
     std::printf("catalogue %.1f ms (goal 2000 ms, 3000 ms for live), main thread held at most %.1f ms (goal 50), "
-                "its own processor time %.1f ms\n",
+                "its processor time meanwhile (mostly the 1 ms probe) %.1f ms\n",
         catalogueTime, held, mainThread);
     std::printf("fit %.1f ms (goal 500), main thread held at most %.1f ms (own %.1f ms), rows fitted %lld of %lld\n",
         fitTime, fitHeld, fitMainThread, fitted.ok() ? static_cast<long long>(fitted.value().rowCount) : -1LL,
