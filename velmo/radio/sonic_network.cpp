@@ -212,7 +212,9 @@ std::optional<Error> readLayer(Builder &builder, const QJsonObject &json, SonicN
 }
 
 // out[o][t][f] += Σ w[o][c][kt][kf] · in[c][t + kt − pad][f + kf], zero outside in time.
-void convolve(const SonicNetwork::Layer &layer, const Shape &in, const Shape &out, const float *x, float *y)
+// Nearly all of the network's time; built for AVX2/FMA beside the baseline.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void convolve(
+    const SonicNetwork::Layer &layer, const Shape &in, const Shape &out, const float *x, float *y)
 {
     const auto [filters, kt, kf] = layer.kernel;
     const int pad = layer.samePadding ? (kt - 1) / 2 : 0;
