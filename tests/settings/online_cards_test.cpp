@@ -155,7 +155,10 @@ TEST_F(OnlineCardsTest, IntelligenceShowsTheUnclampedCountAndSchedulesThePass)
     EXPECT_EQ(fixture.scheduledAnalyses, 2);
 
     sonic.available = false;
-    EXPECT_EQ(card.sonicStatus(), QStringLiteral("The bundled musicnn model is unavailable in this build."));
+    EXPECT_EQ(card.sonicStatus(),
+        QStringLiteral("No music-tagging model is installed. To analyse your library, put MSD_musicnn.vmodel in "
+                       "%1/app.velmo.mac/models and restart Velmo.")
+            .arg(home.dataHome()));
     EXPECT_FALSE(card.canAnalyseLibrary());
     card.analyseLibrary();
     EXPECT_EQ(fixture.scheduledAnalyses, 2);

@@ -43,6 +43,7 @@
 #include "velmo/playback/desktop_player_media_controls.h"
 #include "velmo/playback/mac_playback_persistence.h"
 #include "velmo/playback/mac_playback_preferences_store.h"
+#include "velmo/radio/local_sonic_service.h"
 #include "velmo/radio/music_graph_service.h"
 #include "velmo/radio/sonic_service.h"
 #include "velmo/sources/loudness_service.h"
@@ -138,7 +139,7 @@ MacAppServices::Factories MacAppServices::Factories::standard()
         return std::make_unique<MacArtistVideoService>(
             std::move(options), std::make_unique<MacYouTubeArtistVideoFetcher>(session, endpoints), session);
     };
-    f.sonic = [](UserDefaults &) { return std::make_unique<SonicService>(); };
+    f.sonic = [](UserDefaults &) -> std::unique_ptr<SonicService> { return std::make_unique<LocalSonicService>(); };
     f.loudness = [](UserDefaults &defaults) { return std::make_unique<LoudnessService>(defaults); };
     f.appleMusic = [] { return std::make_unique<MacAppleMusicPlayer>(); };
     f.artwork = [](const ArtworkService::Client &client) {

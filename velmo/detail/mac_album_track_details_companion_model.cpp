@@ -22,6 +22,11 @@ MacAlbumTrackDetailsCompanionModel::MacAlbumTrackDetailsCompanionModel(
         m_services.library && m_services.intelligenceLibrary && m_services.online && m_services.sonic && m_services.ai);
     m_trackRows.setRows(TrackDetailRows::track(m_track));
     connect(&m_credits, &TrackCreditsFlow::changed, this, &MacAlbumTrackDetailsCompanionModel::refreshCredits);
+    // A tempo measured while the panel shows refreshes its row.
+    connect(m_services.sonic, &SonicService::indexChanged, this, [this] {
+        if (m_format)
+            m_audioRows.setRows(TrackDetailRows::audio(*m_format, m_services.sonic->tempo(m_sharedTrack.id)));
+    });
     refreshCredits();
 }
 

@@ -68,6 +68,8 @@ public:
 
 Q_SIGNALS:
     void analyzedCountChanged();
+    // A signature was stored or changed (its tempo among others).
+    void indexChanged();
 };
 
 } // namespace velmo

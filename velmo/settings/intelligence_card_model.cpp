@@ -1,6 +1,7 @@
 #include "velmo/settings/intelligence_card_model.h"
 
 #include "velmo/library/music_library.h"
+#include "velmo/radio/local_sonic_service.h"
 #include "velmo/radio/sonic_service.h"
 #include "velmo/sources/loudness_service.h"
 
@@ -9,7 +10,9 @@ namespace velmo {
 QString sonicAnalysisStatus(bool available, int analyzed, int total)
 {
     if (!available)
-        return QStringLiteral("The bundled musicnn model is unavailable in this build.");
+        return QStringLiteral("No music-tagging model is installed. To analyse your library, put %1 in %2 and "
+                              "restart Velmo.")
+            .arg(QLatin1String(LocalSonicService::kModelFileName), LocalSonicService::modelFolder());
     return QStringLiteral("%1 of %2 songs analysed").arg(analyzed).arg(total);
 }
 

@@ -23,6 +23,7 @@ TrackDetailsModel::TrackDetailsModel(MacTrack track, const ToolWindowServices &s
     connect(&m_credits, &TrackCreditsFlow::changed, this, &TrackDetailsModel::refreshCredits);
     // The tempo shows as soon as the analysis stores it.
     connect(m_sonic, &SonicService::analyzedCountChanged, this, &TrackDetailsModel::refreshFileRows);
+    connect(m_sonic, &SonicService::indexChanged, this, &TrackDetailsModel::refreshFileRows);
     refreshCredits();
 }
 
