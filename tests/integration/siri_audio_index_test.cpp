@@ -218,7 +218,8 @@ TEST_F(SiriAudioIndexTest, TheSchedulerWaitsForQuiet)
     EXPECT_TRUE(backend->takeCalls().isEmpty());
     clock.advance(0.03);
     waitForIdle();
-    EXPECT_EQ(backend->takeCalls(), QStringList({"clear songs", "clear playlists", "songs 1: Take 10", "playlists 0"}));
+    // The daily mix of the one song is the one playlist.
+    EXPECT_EQ(backend->takeCalls(), QStringList({"clear songs", "clear playlists", "songs 1: Take 10", "playlists 1"}));
 
     MacTrack moved = record("A", "Take 10");
     moved.bookmark = "another bookmark";

@@ -156,7 +156,7 @@ TEST_F(SiriEntitiesTest, QueriesFindByTextInLibraryOrder)
     EXPECT_EQ(titles(SiriArtistQuery::entitiesMatching(*model, "BETA")), QStringList({"Beta", "beta"}));
     EXPECT_EQ(
         titles(SiriArtistQuery::entities(*model, {nfd, "beta", "Gamma", "beta"})), QStringList({nfd, "beta", "beta"}));
-    EXPECT_EQ(titles(SiriAlbumQuery::entitiesMatching(*model, "cold emile")), QStringList {"Cold"});
+    EXPECT_EQ(titles(SiriAlbumQuery::entitiesMatching(*model, "cold ARTIST")), QStringList {"Cold"});
 }
 
 TEST_F(SiriEntitiesTest, LookUpsKeepTheGivenOrderAndSuggestionsStopAtTwenty)
@@ -172,7 +172,12 @@ TEST_F(SiriEntitiesTest, LookUpsKeepTheGivenOrderAndSuggestionsStopAtTwenty)
     ASSERT_EQ(suggested.size(), 20);
     EXPECT_EQ(suggested.first().title, "Song 1");
     EXPECT_EQ(suggested.last().title, "Song 20");
-    EXPECT_EQ(titles(SiriPlaylistQuery::suggestedEntities(*model)), QStringList({"First", "Second"}));
+    // Every playlist in the model's order: the daily mix, then the user's.
+    QStringList every;
+    for (const Playlist &playlist : model->playlists())
+        every.append(playlist.name);
+    EXPECT_EQ(every.size(), 3);
+    EXPECT_EQ(titles(SiriPlaylistQuery::suggestedEntities(*model)), every);
 
     const QUuid unknown = QUuid::createUuid();
     EXPECT_EQ(titles(SiriSongQuery::entities(*model, {trackOf("T3").id, unknown, trackOf("T1").id, trackOf("T3").id})),

@@ -132,7 +132,8 @@ private:
 
 QCoro::Task<> answerReindex(QDBusConnection bus, QDBusMessage call, SiriServices services)
 {
-    const std::optional<SiriBusError> error = co_await SiriAudioBus::reindexAll(std::move(services));
+    QCoro::Task<std::optional<SiriBusError>> rebuild = SiriAudioBus::reindexAll(std::move(services));
+    const std::optional<SiriBusError> error = co_await std::move(rebuild);
     bus.send(error ? call.createErrorReply(error->name, error->text) : call.createReply());
 }
 

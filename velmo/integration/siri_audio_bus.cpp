@@ -150,7 +150,9 @@ QCoro::Task<std::optional<SiriBusError>> reindexAll(SiriServices services)
 {
     if (!services.library || !services.index)
         co_return SiriBusError {SiriBusError::kIndexingFailed, QStringLiteral("The assistant's index is not ready.")};
-    const Result<void> written = co_await services.index->reindex(SiriAudioIndexSnapshot::make(*services.library));
+    // Named values only: g++ 12 destroys temporaries made inside a co_await twice.
+    QCoro::Task<Result<void>> rebuild = services.index->reindex(SiriAudioIndexSnapshot::make(*services.library));
+    const Result<void> written = co_await std::move(rebuild);
     if (!written)
         co_return SiriBusError {SiriBusError::kIndexingFailed, written.error().message};
     co_return std::nullopt;

@@ -139,12 +139,17 @@ QCoro::Task<Result<void>> SiriAudioIndex::reindex(SiriAudioIndexSnapshot snapsho
     m_forceRebuild = true;
     schedule(std::move(snapshot));
     co_await outcome;
-    co_return outcome.result();
+    const Result<void> result = outcome.result();
+    co_return result;
 }
 
-template<typename Call> QCoro::Task<Result<void>> SiriAudioIndex::onWorker(Call call)
+QCoro::Task<Result<void>> SiriAudioIndex::onWorker(std::function<Result<void>(EntityIndexBackend &)> call)
 {
-    co_return co_await m_worker.run([backend = m_backend.get(), call = std::move(call)] { return call(*backend); });
+    // Named values only: g++ 12 destroys temporaries made inside a co_await twice.
+    auto work = [backend = m_backend.get(), call = std::move(call)] { return call(*backend); };
+    QCoro::Task<Result<void>> running = m_worker.run(std::move(work));
+    const Result<void> done = co_await std::move(running);
+    co_return done;
 }
 
 QCoro::Task<Result<void>> SiriAudioIndex::write(const SiriAudioIndexSnapshot &snapshot)
@@ -169,7 +174,8 @@ QCoro::Task<Result<void>> SiriAudioIndex::write(const SiriAudioIndexSnapshot &sn
     calls.append([playlists](EntityIndexBackend &backend) { return backend.indexPlaylists(playlists); });
 
     for (const auto &call : std::as_const(calls)) {
-        Result<void> done = co_await onWorker(call);
+        QCoro::Task<Result<void>> running = onWorker(call);
+        const Result<void> done = co_await std::move(running);
         if (!done)
             co_return done;
     }
@@ -187,7 +193,8 @@ QCoro::Task<> SiriAudioIndex::writePending()
         }
         if (m_indexed && m_indexed->revision == snapshot.revision)
             continue;
-        const Result<void> written = co_await write(snapshot);
+        QCoro::Task<Result<void>> writing = write(snapshot);
+        const Result<void> written = co_await std::move(writing);
         if (written) {
             m_indexed = snapshot;
             failure.reset();

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -105,7 +106,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> writePending();
     QCoro::Task<Result<void>> write(const SiriAudioIndexSnapshot &snapshot);
-    template<typename Call> QCoro::Task<Result<void>> onWorker(Call call);
+    QCoro::Task<Result<void>> onWorker(std::function<Result<void>(EntityIndexBackend &)> call);
 
     std::unique_ptr<EntityIndexBackend> m_backend;
     std::optional<SiriAudioIndexSnapshot> m_pending;
