@@ -583,7 +583,10 @@ TEST_F(ApplicationTest, AnswersTheAssistantOverTheBus)
         for (const QJsonValue &song : written.value("songs").toArray())
             titles << song["title"].toString();
         EXPECT_EQ(titles, QStringList({"Abbey Lane", "Harbour"}));
-        EXPECT_EQ(written.value("playlists").toArray().size(), 1);
+        QStringList playlists;
+        for (const QJsonValue &playlist : written.value("playlists").toArray())
+            playlists << playlist["title"].toString();
+        EXPECT_TRUE(playlists.contains("Evening")) << playlists.join(',').toStdString();
     });
 }
 
