@@ -164,6 +164,17 @@ TEST_F(SiriPlayAudioIntentTest, APlaylistDropsRepeatsAndMissingTracksSilently)
     ASSERT_TRUE(perform({playlist, false, false, std::nullopt}).ok());
     EXPECT_EQ(titlesOf(player->queue()), QStringList({"One", "Two", "Three", "Four", "Five", "Six"}));
     EXPECT_EQ(player->currentTrack()->descriptor.title, "One");
+
+    // The model keeps no repeats in a playlist; a stored value may.
+    Playlist repeated;
+    repeated.id = QUuid::createUuid();
+    repeated.tracks = {track(1), track(0), track(1)};
+    const Result<QList<Track>> resolved
+        = SiriPlayAudioIntent::resolveTracks(SiriPlaylistEntity::from(repeated), model->tracks(), {repeated});
+    ASSERT_TRUE(resolved.ok());
+    ASSERT_EQ(resolved->size(), 2);
+    EXPECT_EQ(resolved->at(0).title, "Two");
+    EXPECT_EQ(resolved->at(1).title, "One");
 }
 
 // Nothing changes on a failure: no queue, no repeat step, no request.
