@@ -1,3 +1,4 @@
+#include "platform/app_paths.h"
 #include "platform/json_coding.h"
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
@@ -9,7 +10,9 @@
 #include "velmo/app/mac_app_bus.h"
 #include "velmo/app/mac_app_services.h"
 #include "velmo/library/content_hash.h"
+#include "velmo/library/mac_library.h"
 #include "velmo/library/mac_library_store.h"
+#include "velmo/library/music_library.h"
 #include "velmo/library/track.h"
 #include "velmo/library/track_reader.h"
 #include "velmo/playback/mac_playback_persistence.h"
@@ -475,6 +478,115 @@ TEST_F(ApplicationTest, OneInstanceShufflesTheLibraryOverTheBus)
                 return test::MprisClient::playerctl({"--player=velmo", "status"}).output == "Playing";
             },
             10000));
+    });
+}
+
+namespace {
+
+// Calls a method of the application's object with gdbus: its status, what it
+// printed and its errors.
+struct GdbusOutcome {
+    int status = -1;
+    QString output;
+    QString errors;
+};
+
+GdbusOutcome callVelmo(const QString &method, const QStringList &arguments = {})
+{
+    QProcess gdbus;
+    gdbus.start(QStringLiteral("gdbus"),
+        QStringList {
+            "call", "--session", "--dest", "app.velmo.mac", "--object-path", "/app/velmo/mac", "--method", method}
+            + arguments);
+    EXPECT_TRUE(gdbus.waitForFinished(30000));
+    return {gdbus.exitCode(), QString::fromUtf8(gdbus.readAllStandardOutput()),
+        QString::fromUtf8(gdbus.readAllStandardError())};
+}
+
+} // namespace
+
+// The assistant over the bus, against the real application on FLACs: a
+// song found by text, a playlist played with repeat, an unknown one refused
+// without touching the player, and the entity index rebuilt on request.
+TEST_F(ApplicationTest, AnswersTheAssistantOverTheBus)
+{
+    QList<MacTrack> tracks;
+    const QList<std::pair<QString, QString>> songs {{"Abbey Lane", "Road"}, {"Harbour", "Sea"}};
+    for (const auto &[title, album] : songs) {
+        const QString path = home.filePath(QStringLiteral("music/%1.flac").arg(title));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(QFile::copy(
+            test::makeMedia(QStringLiteral("assistant-%1.flac").arg(album),
+                {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=30", "-metadata", "title=" + title,
+                    "-metadata", "album=" + album, "-metadata", "artist=Ava", "-c:a", "flac"}),
+            path));
+        const std::optional<MacTrack> track = TrackReader::read(path, false);
+        ASSERT_TRUE(track);
+        tracks << *track;
+    }
+    ASSERT_TRUE(MacLibraryStore(libraryFolder()).save(tracks));
+    QUuid playlistID;
+    {
+        MacLibrary library(std::make_shared<MacLibraryStore>(libraryFolder()));
+        library.setTracks(tracks);
+        UserDefaults defaults(UserDefaults::standardFilePath());
+        MusicLibrary model(library, defaults);
+        playlistID = model.createPlaylist(QStringLiteral("Evening"), {Track::fromMacTrack(tracks[1])}).id;
+    }
+
+    runApplicationOnce({}, [&] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("app.velmo.mac"))
+                    && !mprisPlayers().isEmpty();
+            },
+            30000));
+        const GdbusOutcome found = callVelmo("app.velmo.mac.Entities.SongsMatching", {"ROAD abbey"});
+        EXPECT_EQ(found.status, 0) << found.errors.toStdString();
+        EXPECT_TRUE(found.output.contains("'Abbey Lane'")) << found.output.toStdString();
+        EXPECT_FALSE(found.output.contains("Harbour")) << found.output.toStdString();
+
+        const GdbusOutcome played = callVelmo("app.velmo.mac.Intents.PlaySongOrPlaylist",
+            {"playlist", playlistID.toString(QUuid::WithoutBraces).toLower(), "['repeat']", ""});
+        EXPECT_EQ(played.status, 0) << played.errors.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] {
+                return test::MprisClient::playerctl({"--player=velmo", "loop"}).output == "Playlist";
+            },
+            10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] {
+                return test::MprisClient::playerctl({"--player=velmo", "metadata", "title"}).output == "Harbour";
+            },
+            10000));
+
+        const GdbusOutcome refused = callVelmo("app.velmo.mac.Intents.PlaySongOrPlaylist",
+            {"song", QUuid::createUuid().toString(QUuid::WithoutBraces), "['shuffle']", "next"});
+        EXPECT_NE(refused.status, 0);
+        EXPECT_TRUE(refused.errors.contains("app.velmo.mac.Error.Unavailable")) << refused.errors.toStdString();
+        EXPECT_TRUE(refused.errors.contains("That song or playlist has no available music in your velmo library. "
+                                            "Open the app to check its files."))
+            << refused.errors.toStdString();
+        const GdbusOutcome malformed
+            = callVelmo("app.velmo.mac.Intents.PlaySongOrPlaylist", {"album", playlistID.toString(), "[]", ""});
+        EXPECT_TRUE(malformed.errors.contains("org.freedesktop.DBus.Error.InvalidArgs"))
+            << malformed.errors.toStdString();
+        EXPECT_EQ(test::MprisClient::playerctl({"--player=velmo", "metadata", "title"}).output, "Harbour");
+        EXPECT_EQ(test::MprisClient::playerctl({"--player=velmo", "shuffle"}).output, "Off");
+
+        const GdbusOutcome reindexed = callVelmo("app.velmo.mac.Entities.ReindexAllEntities");
+        EXPECT_EQ(reindexed.status, 0) << reindexed.errors.toStdString();
+        QFile index(QDir(AppPaths::cacheDirectory()).filePath(QStringLiteral("velmo-siri-audio.json")));
+        ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+        const QJsonObject written = QJsonDocument::fromJson(index.readAll()).object();
+        QStringList titles;
+        for (const QJsonValue &song : written.value("songs").toArray())
+            titles << song["title"].toString();
+        EXPECT_EQ(titles, QStringList({"Abbey Lane", "Harbour"}));
+        QStringList playlists;
+        for (const QJsonValue &playlist : written.value("playlists").toArray())
+            playlists << playlist["title"].toString();
+        EXPECT_TRUE(playlists.contains("Evening")) << playlists.join(',').toStdString();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/desktop/url_opener.h"
+#include "platform/player_clock.h"
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
 #include "velmo/app/diagnostics_export.h"
@@ -26,6 +27,7 @@
 #include "velmo/detail/companion_services.h"
 #include "velmo/detail/detail_companions.h"
 #include "velmo/detail/file_panel_artwork_chooser.h"
+#include "velmo/integration/siri_audio_index.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_panels.h"
@@ -103,9 +105,10 @@ QCoro::Task<> scanWatchedFolders(MacWatchedFolders &watched, MacLibrary &library
 // The windows, menus and tray over the shared services.
 class AppRoot : public MacAppBusTarget {
 public:
-    AppRoot(QGuiApplication &app, MacAppServices &services)
+    AppRoot(QGuiApplication &app, MacAppServices &services, SiriAudioIndex &siriIndex)
         : m_app(app),
           m_services(services),
+          m_siriIndex(siriIndex),
           m_theme(services.theme(), services.desktopAppearance()),
           m_windows(m_engine, services.defaults()),
           m_menus(&services.library()),
@@ -297,6 +300,12 @@ private:
         m_mainWindowView->setArtistPageServices({&m_services.online(), &m_services.defaults(), &m_services.notes(),
             &m_cropAnalyzer, &m_services.portraits()});
         m_mainWindowView->setAlbumCompanions(&m_albumCompanions);
+        // The assistant's index follows the library while the window shows.
+        m_siriScheduler
+            = std::make_unique<SiriAudioIndexScheduler>(m_services.intelligenceLibrary(), m_siriIndex, m_siriClock);
+        QObject::connect(&window, &QWindow::visibleChanged, m_siriScheduler.get(),
+            [scheduler = m_siriScheduler.get()](bool visible) { scheduler->setVisible(visible); });
+        m_siriScheduler->setVisible(window.isVisible());
         m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
         m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
         m_mainWindowView->setPlayerBar(&playerViewModel());
@@ -465,6 +474,9 @@ private:
 
     QGuiApplication &m_app;
     MacAppServices &m_services;
+    SiriAudioIndex &m_siriIndex;
+    SystemPlayerClock m_siriClock;
+    std::unique_ptr<SiriAudioIndexScheduler> m_siriScheduler;
     Theme m_theme;
     // Outlives the engine, whose cover provider reads it.
     MacArtworkImageCache m_artworkCache;
@@ -568,7 +580,16 @@ int runApplication(QGuiApplication &app)
     const LaunchRequest &request = std::get<LaunchRequest>(parsed);
     bool first = true;
     LaunchInbox inbox;
-    auto object = std::make_unique<MacAppBus>(inbox);
+    // The assistant's calls are served as soon as the services exist, main
+    // window or not; the bus delivers none before the event loop runs.
+    // The assistant's entity index lives as long as the process.
+    SiriAudioIndex siriIndex(std::make_unique<JsonEntityIndexBackend>());
+    auto object = std::make_unique<MacAppBus>(inbox, [&siriIndex] {
+        MacAppServices &services = MacAppServices::shared();
+        MacNavigationRequests *requests = &services.navigationRequests();
+        return SiriServices {&services.intelligenceLibrary(), &services.player(),
+            [requests] { requests->post(MacNavigationDestination::Kind::nowPlaying); }, &siriIndex};
+    });
     const std::optional<QDBusConnection> bus = claimBusName(*object, first);
     if (!first) {
         object.reset();
@@ -578,7 +599,7 @@ int runApplication(QGuiApplication &app)
     quitOnTerminationSignals();
     int status = 0;
     {
-        AppRoot root(app, MacAppServices::shared());
+        AppRoot root(app, MacAppServices::shared(), siriIndex);
         status = root.run(request, inbox);
     }
     object.reset();

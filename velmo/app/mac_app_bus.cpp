@@ -1,8 +1,32 @@
 #include "velmo/app/mac_app_bus.h"
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QTextStream>
+
+Q_DECLARE_METATYPE(velmo::SiriAudioBus::AudioValue)
+
+namespace velmo::SiriAudioBus {
+
+QDBusArgument &operator<<(QDBusArgument &argument, const AudioValue &value)
+{
+    argument.beginStructure();
+    argument << value.kind << value.entity;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, AudioValue &value)
+{
+    argument.beginStructure();
+    argument >> value.kind >> value.entity;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace velmo::SiriAudioBus
 
 namespace velmo {
 
@@ -41,6 +65,14 @@ public Q_SLOTS:
     void SearchLibrary() { run(MacIntents::kSearchLibrary); }
     void AddMusic() { run(MacIntents::kAddMusic); }
     void ReceiveMusic() { run(MacIntents::kReceiveMusic); }
+    void PlaySongOrPlaylist(
+        const QString &kind, const QString &id, const QStringList &attributes, const QString &queueLocation)
+    {
+        const auto error
+            = SiriAudioBus::playSongOrPlaylist(m_object.siriServices(), kind, id, attributes, queueLocation);
+        if (error)
+            m_object.replyWithError(*error);
+    }
 
 private:
     void run(const QString &name)
@@ -53,7 +85,65 @@ private:
     MacAppBusTarget &m_target;
 };
 
+// The assistant's look-ups; with no library yet each finds nothing.
+class EntitiesAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.velmo.mac.Entities")
+
+public:
+    explicit EntitiesAdaptor(MacAppBus *parent) : QDBusAbstractAdaptor(parent), m_object(*parent) { }
+
+public Q_SLOTS:
+    QList<QVariantMap> Songs(const QStringList &ids) { return ask(SiriAudioBus::songs, ids); }
+    QList<QVariantMap> SongsMatching(const QString &text) { return ask(SiriAudioBus::songsMatching, text); }
+    QList<QVariantMap> SuggestedSongs() { return ask(SiriAudioBus::suggestedSongs); }
+    QList<QVariantMap> Playlists(const QStringList &ids) { return ask(SiriAudioBus::playlists, ids); }
+    QList<QVariantMap> PlaylistsMatching(const QString &text) { return ask(SiriAudioBus::playlistsMatching, text); }
+    QList<QVariantMap> SuggestedPlaylists() { return ask(SiriAudioBus::suggestedPlaylists); }
+    QList<QVariantMap> Artists(const QStringList &ids) { return ask(SiriAudioBus::artists, ids); }
+    QList<QVariantMap> ArtistsMatching(const QString &text) { return ask(SiriAudioBus::artistsMatching, text); }
+    QList<QVariantMap> Albums(const QStringList &ids) { return ask(SiriAudioBus::albums, ids); }
+    QList<QVariantMap> AlbumsMatching(const QString &text) { return ask(SiriAudioBus::albumsMatching, text); }
+    QList<SiriAudioBus::AudioValue> AudioSearch(const QString &criteria, const QString &text)
+    {
+        return ask(SiriAudioBus::audioSearch, criteria, text);
+    }
+    // Which entities the system names changes nothing: all are rebuilt.
+    void ReindexEntities(const QStringList &ids)
+    {
+        Q_UNUSED(ids);
+        m_object.reindexEntities();
+    }
+    void ReindexAllEntities() { m_object.reindexEntities(); }
+
+private:
+    template<typename Function, typename... Arguments>
+    auto ask(Function function, const Arguments &...arguments)
+        -> decltype(function(std::declval<const MusicLibrary &>(), arguments...))
+    {
+        const SiriServices services = m_object.siriServices();
+        if (!services.library)
+            return {};
+        return function(*services.library, arguments...);
+    }
+
+    MacAppBus &m_object;
+};
+
+QCoro::Task<> answerReindex(QDBusConnection bus, QDBusMessage call, SiriServices services)
+{
+    QCoro::Task<std::optional<SiriBusError>> rebuild = SiriAudioBus::reindexAll(std::move(services));
+    const std::optional<SiriBusError> error = co_await std::move(rebuild);
+    bus.send(error ? call.createErrorReply(error->name, error->text) : call.createReply());
+}
+
 } // namespace
+
+void MacAppBus::reindexEntities()
+{
+    setDelayedReply(true);
+    answerReindex(connection(), message(), siriServices());
+}
 
 std::variant<LaunchRequest, QString> parseLaunchArguments(const QStringList &arguments)
 {
@@ -77,10 +167,15 @@ std::variant<LaunchRequest, QString> parseLaunchArguments(const QStringList &arg
     return request.value_or(LaunchRequest {});
 }
 
-MacAppBus::MacAppBus(MacAppBusTarget &target, QObject *parent) : QObject(parent), m_bus(QString())
+MacAppBus::MacAppBus(MacAppBusTarget &target, SiriServicesProvider siri, QObject *parent)
+    : QObject(parent), m_bus(QString()), m_siri(std::move(siri))
 {
+    qDBusRegisterMetaType<QList<QVariantMap>>();
+    qDBusRegisterMetaType<SiriAudioBus::AudioValue>();
+    qDBusRegisterMetaType<QList<SiriAudioBus::AudioValue>>();
     new ApplicationAdaptor(this, target);
     new IntentsAdaptor(this, target);
+    new EntitiesAdaptor(this);
 }
 
 MacAppBus::~MacAppBus()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velmo/app/mac_intents.h"
+#include "velmo/integration/siri_audio_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -44,21 +46,31 @@ public:
 };
 
 // The object at `kAppBusPath` with the interfaces "app.velmo.mac.Application"
-// (Activate, OpenURL) and "app.velmo.mac.Intents" (one method per intent).
+// (Activate, OpenURL), "app.velmo.mac.Intents" (one method per intent, and
+// the assistant's PlaySongOrPlaylist) and "app.velmo.mac.Entities" (the
+// assistant's look-ups). `siri` gives the services those use, afresh on every
+// call; without it they answer that nothing is available.
 class MacAppBus : public QObject, protected QDBusContext {
     Q_OBJECT
 
 public:
-    explicit MacAppBus(MacAppBusTarget &target, QObject *parent = nullptr);
+    using SiriServicesProvider = std::function<SiriServices()>;
+    explicit MacAppBus(MacAppBusTarget &target, SiriServicesProvider siri = {}, QObject *parent = nullptr);
     ~MacAppBus() override;
 
     // Registers the object on `bus`; false when the path is taken.
     bool registerOn(QDBusConnection bus);
     // While a call of the bus is delivered: answers it with this error.
     void replyWithError(const MacIntentError &error) { sendErrorReply(error.name, error.text); }
+    void replyWithError(const SiriBusError &error) { sendErrorReply(error.name, error.text); }
+    SiriServices siriServices() const { return m_siri ? m_siri() : SiriServices {}; }
+    // While a call of the bus is delivered: answers it once the full rebuild
+    // of the assistant's index is written.
+    void reindexEntities();
 
 private:
     QDBusConnection m_bus;
+    SiriServicesProvider m_siri;
 };
 
 // Hands `request` to the instance that owns `kAppBusName`: 0 when it was
