@@ -157,6 +157,38 @@ TEST_F(ImportPipelineTest, AnArchiveImportsWithItsCoverAndIsUnpackedOnce)
     EXPECT_EQ(archives.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 }
 
+// A chosen folder is imported as a drop of its contents would be: the
+// archives inside it are unpacked, and those that cannot be are named.
+TEST_F(ImportPipelineTest, AFolderImportsTheArchivesInsideItAndNamesWhatItLeftOut)
+{
+    mp3(QStringLiteral("a.mp3"), {.title = "Loose"});
+    QDir().mkpath(music + QStringLiteral("/Bought"));
+    test::writeZip(music + QStringLiteral("/Bought/album.zip"), {{"01 Zipped.mp3", test::plainMp3()}});
+    test::writeFile(music + QStringLiteral("/Bought/damaged.ZIP"), "not an archive");
+    test::writeFile(music + QStringLiteral("/broken.mp3"), "no audio here");
+
+    EXPECT_TRUE(importAndWait({music}));
+    EXPECT_EQ(library->status(), "2 added · 1 unreadable");
+    QStringList titles;
+    for (const MacTrack &track : library->tracks())
+        titles << track.descriptor.title;
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList {"Loose", "Zipped"}));
+    EXPECT_EQ(library->notImportedFiles(),
+        (QStringList {music + QStringLiteral("/Bought/damaged.ZIP"), music + QStringLiteral("/broken.mp3")}));
+
+    // The next import starts with an empty list.
+    QStringList seenAtStart;
+    QObject::connect(library.get(), &MacLibrary::isImportingChanged, library.get(), [&] {
+        if (library->isImporting())
+            seenAtStart = library->notImportedFiles();
+    });
+    EXPECT_TRUE(importAndWait({music + QStringLiteral("/a.mp3")}));
+    EXPECT_TRUE(seenAtStart.isEmpty());
+    EXPECT_TRUE(library->notImportedFiles().isEmpty());
+    EXPECT_TRUE(library->importIsUserStarted());
+}
+
 TEST_F(ImportPipelineTest, NewHeldAndUnreadableFilesAreCountedApart)
 {
     const QString held = mp3(QStringLiteral("a.mp3"), {.title = "Held"});
@@ -505,6 +537,17 @@ TEST_F(ImportPipelineTest, FilesWithoutAudioAreUnreadableAndMakeNoRecord)
     EXPECT_EQ(library->status(), "1 added · 4 unreadable");
     ASSERT_EQ(library->tracks().size(), 1);
     EXPECT_EQ(library->tracks().first().descriptor.title, "Good");
+    // The names the summary counts are kept for the user to look at.
+    EXPECT_EQ(library->notImportedFiles(),
+        (QStringList {music + QStringLiteral("/empty.mp3"), music + QStringLiteral("/letter.mp3"), locked,
+            music + QStringLiteral("/noise.flac")}));
+}
+
+TEST(ImportSummaryTest, NotImportedTextCountsFiles)
+{
+    EXPECT_EQ(ImportSummary::notImportedText(0), QString());
+    EXPECT_EQ(ImportSummary::notImportedText(1), "1 file not imported");
+    EXPECT_EQ(ImportSummary::notImportedText(4), "4 files not imported");
 }
 
 TEST(ImportSummaryTest, CountsAboveZeroInTheirOrder)

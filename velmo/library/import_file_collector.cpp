@@ -10,30 +10,41 @@
 
 namespace velmo {
 
-QStringList ImportFileCollector::collectImportFiles(const QStringList &sources, const QString &importFolder)
+ImportFileCollector::Collected ImportFileCollector::collect(const QStringList &sources, const QString &importFolder)
 {
-    QStringList files;
+    Collected collected;
+    const auto unpack = [&](const QString &archive) {
+        if (!CloudFiles::waitForCloudDownload(archive, CloudFiles::kDownloadTimeoutSeconds)) {
+            collected.unusableArchives.append(archive);
+            return;
+        }
+        if (const Result<QString> staging = ArchiveImporter::importArchive(archive, importFolder)) {
+            collected.files += ImportFileLister::listFiles(*staging);
+        } else {
+            qWarning().noquote() << staging.error().message;
+            collected.unusableArchives.append(archive);
+        }
+    };
     for (const QString &source : sources) {
         const bool accessing = Bookmark::startAccessing(source);
         const QFileInfo info(source);
         // Only regular files are read: a pipe or a device may block a read forever.
         if (info.isDir()) {
-            files += ImportFileLister::listFiles(source);
+            QStringList archives;
+            collected.files += *ImportFileLister::listFiles(source, ImportFileLister::Failures::passOver, &archives);
+            ImportFileLister::sortByPath(archives);
+            for (const QString &archive : std::as_const(archives))
+                unpack(archive);
         } else if (info.isFile() && info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) {
-            if (CloudFiles::waitForCloudDownload(source, CloudFiles::kDownloadTimeoutSeconds)) {
-                if (const Result<QString> staging = ArchiveImporter::importArchive(source, importFolder))
-                    files += ImportFileLister::listFiles(*staging);
-                else
-                    qWarning().noquote() << staging.error().message;
-            }
+            unpack(source);
         } else if (info.isFile() && ImportFileLister::isAcceptedAudioFile(info.fileName())) {
-            files.append(source);
+            collected.files.append(source);
         }
         if (accessing)
             Bookmark::stopAccessing(source);
     }
-    ImportFileLister::sortByPath(files);
-    return files;
+    ImportFileLister::sortByPath(collected.files);
+    return collected;
 }
 
 } // namespace velmo

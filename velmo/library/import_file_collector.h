@@ -11,12 +11,23 @@ class ImportFileCollector {
 public:
     ImportFileCollector() = delete;
 
-    // Folders are listed, archives unpacked below `importFolder` and listed,
-    // single files kept when they are audio files; sources that do not exist
-    // or are not regular files (a pipe, a device) and archives that cannot be
-    // used add nothing. The whole list is in path order; a file reached twice
-    // is listed twice.
-    static QStringList collectImportFiles(const QStringList &sources, const QString &importFolder);
+    struct Collected {
+        // In path order; a file reached twice is listed twice.
+        QStringList files;
+        // Archives chosen or found in a chosen folder that could not be used.
+        QStringList unusableArchives;
+    };
+
+    // Folders are listed, archives (chosen, or inside a chosen folder, as a
+    // drop of them would) unpacked below `importFolder` and listed, single
+    // files kept when they are audio files; sources that do not exist or are
+    // not regular files (a pipe, a device) and archives that cannot be used
+    // add no files.
+    static Collected collect(const QStringList &sources, const QString &importFolder);
+    static QStringList collectImportFiles(const QStringList &sources, const QString &importFolder)
+    {
+        return collect(sources, importFolder).files;
+    }
 };
 
 } // namespace velmo

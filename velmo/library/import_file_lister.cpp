@@ -82,6 +82,12 @@ bool hasAcceptedExtension(const char *name)
     });
 }
 
+bool isZipName(const char *name)
+{
+    const char *dot = std::strrchr(name, '.');
+    return dot && qstricmp(dot, ".zip") == 0;
+}
+
 } // namespace
 
 bool ImportFileLister::isAcceptedAudioFile(QStringView name)
@@ -103,7 +109,7 @@ bool ImportFileLister::isPackageName(QStringView name)
     return packages.contains(lowerExtension(name));
 }
 
-std::optional<QStringList> ImportFileLister::listFiles(const QString &folder, Failures failures)
+std::optional<QStringList> ImportFileLister::listFiles(const QString &folder, Failures failures, QStringList *archives)
 {
     const bool strict = failures == Failures::giveNothing;
     QStringList files;
@@ -164,6 +170,8 @@ std::optional<QStringList> ImportFileLister::listFiles(const QString &folder, Fa
             case EntryKind::unknown: // a file whose kind cannot be read is listed
                 if (hasAcceptedExtension(entry->d_name))
                     files.append(QFile::decodeName(entryPath));
+                else if (archives && isZipName(entry->d_name))
+                    archives->append(QFile::decodeName(entryPath));
                 break;
             case EntryKind::symbolicLink:
             case EntryKind::other:

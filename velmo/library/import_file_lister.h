@@ -29,7 +29,9 @@ public:
         // would look as if its music had gone.
         giveNothing,
     };
-    static std::optional<QStringList> listFiles(const QString &folder, Failures failures);
+    // With `archives`, the ZIP archives found on the way are added to it.
+    static std::optional<QStringList> listFiles(
+        const QString &folder, Failures failures, QStringList *archives = nullptr);
     static QStringList listFiles(const QString &folder) { return *listFiles(folder, Failures::passOver); }
 
     // Ascending by full path in the file manager's order: case-insensitive,

@@ -20,4 +20,11 @@ QString ImportSummary::text() const
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
+QString ImportSummary::notImportedText(qsizetype count)
+{
+    if (count <= 0)
+        return {};
+    return count == 1 ? QStringLiteral("1 file not imported") : QStringLiteral("%1 files not imported").arg(count);
+}
+
 } // namespace velmo

@@ -14,6 +14,10 @@ struct ImportSummary {
     // "3 added · 1 already in library · 2 unreadable": the counts above 0,
     // in this order; "No supported music found." when there are none.
     QString text() const;
+
+    // "4 files not imported", the link to the names of what an import left
+    // out; empty for none.
+    static QString notImportedText(qsizetype count);
 };
 
 } // namespace velmo

@@ -310,6 +310,11 @@ void MacLibrary::setImportStartedAt(const std::optional<Date> &importStartedAt)
     assign(this, m_importStartedAt, importStartedAt, &MacLibrary::importStartedAtChanged);
 }
 
+void MacLibrary::setNotImportedFiles(const QStringList &notImportedFiles)
+{
+    assign(this, m_notImportedFiles, notImportedFiles, &MacLibrary::notImportedFilesChanged);
+}
+
 void MacLibrary::setIsFindingArtwork(bool isFindingArtwork)
 {
     assign(this, m_isFindingArtwork, isFindingArtwork, &MacLibrary::isFindingArtworkChanged);

@@ -133,6 +133,14 @@ public:
     void setCurrentImportIsCloud(bool currentImportIsCloud);
     const std::optional<Date> &importStartedAt() const { return m_importStartedAt; }
     void setImportStartedAt(const std::optional<Date> &importStartedAt);
+    // What the last import could not take: files that did not read, archives
+    // that would not unpack (and the entries a playlist import did not find,
+    // set by it). Emptied when an import starts.
+    const QStringList &notImportedFiles() const { return m_notImportedFiles; }
+    void setNotImportedFiles(const QStringList &notImportedFiles);
+    // Whether the running or last import is one a person started: those hash
+    // nothing, while the phone receiver's hash every file.
+    bool importIsUserStarted() const { return m_importIsUserStarted; }
     bool isFindingArtwork() const { return m_isFindingArtwork; }
     void setIsFindingArtwork(bool isFindingArtwork);
     int artworkCompleted() const { return m_artworkCompleted; }
@@ -303,6 +311,7 @@ Q_SIGNALS:
     void currentImportNameChanged();
     void currentImportIsCloudChanged();
     void importStartedAtChanged();
+    void notImportedFilesChanged();
     void isFindingArtworkChanged();
     void artworkCompletedChanged();
     void artworkTotalChanged();
@@ -356,6 +365,8 @@ private:
     // The item being read waits for a cloud download.
     bool m_currentImportIsCloud = false;
     std::optional<Date> m_importStartedAt;
+    QStringList m_notImportedFiles;
+    bool m_importIsUserStarted = false;
     // Set when the library goes: a running import stops reading.
     CancellationSource m_importCancel;
     // The import's workers, kept from one import to the next (an import of

@@ -6,6 +6,7 @@
 #include "velmo/library/artwork_acceptance.h"
 #include "velmo/library/cloud_files.h"
 #include "velmo/library/import_file_collector.h"
+#include "velmo/library/import_file_lister.h"
 #include "velmo/library/import_merge.h"
 #include "velmo/library/import_summary.h"
 #include "velmo/library/parallel_track_reader.h"
@@ -68,6 +69,8 @@ void MacLibrary::importFiles(const QStringList &sources, bool computeContentHash
         return;
     if (refuseWhileProtected(GuardedOperation::importing))
         return;
+    m_importIsUserStarted = !computeContentHashes;
+    setNotImportedFiles({});
     setIsImporting(true);
     setImportCompleted(0);
     setImportTotal(0);
@@ -89,11 +92,13 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
     const QString importFolder = importFolderPath();
     // On the import's own workers: the first file is then read on the warm
     // thread that listed it.
-    const QFuture<QStringList> listing = QtConcurrent::run(m_importPool.get(),
-        [sources, importFolder] { return ImportFileCollector::collectImportFiles(sources, importFolder); });
-    const QStringList files = co_await listing;
+    const QFuture<ImportFileCollector::Collected> listing = QtConcurrent::run(
+        m_importPool.get(), [sources, importFolder] { return ImportFileCollector::collect(sources, importFolder); });
+    const ImportFileCollector::Collected collected = co_await listing;
     if (!self)
         co_return;
+    const QStringList &files = collected.files;
+    QStringList notImported = collected.unusableArchives;
     setImportTotal(int(files.size()));
     setImportStartedAt(files.isEmpty() ? std::nullopt : std::optional(Date::now()));
 
@@ -121,6 +126,8 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
             co_return;
         if (record)
             batch.append(std::move(*record));
+        else
+            notImported.append(files[i]);
         setImportCompleted(int(i + 1));
     }
 
@@ -139,6 +146,8 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
     if (!saved)
         co_return;
 
+    ImportFileLister::sortByPath(notImported);
+    setNotImportedFiles(notImported);
     setStatus(
         ImportSummary {merged.added, merged.upgraded, merged.duplicates, int(files.size() - batch.size())}.text());
     if (merged.added > 0 && m_onNewTracksAdded)

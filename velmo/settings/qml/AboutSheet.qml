@@ -94,7 +94,7 @@ Control {
                 symbol: "internaldrive"
                 Text {
                     Layout.fillWidth: true
-                    text: "Your library, playback history and listening analytics stay on this computer. Online features are separately opt-in, and direct device transfer stays on your local network."
+                    text: "Your library, playback history and listening analytics stay on this computer. Online features have their own switch in Settings: on by default, off to stay fully local. Direct device transfer stays on your local network."
                     font: Theme.font("body")
                     color: Theme.secondaryText
                     wrapMode: Text.Wrap
