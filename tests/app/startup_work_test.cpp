@@ -212,6 +212,29 @@ TEST_F(StartupWorkTest, ArtworkSearchReportsWhatItDid)
     }
 }
 
+// An album whose tiles show a letter, because its cover does not decode or
+// its side file is gone, still lacks artwork.
+TEST_F(StartupWorkTest, ArtworkSearchCountsLetterPlaceholdersAsMissing)
+{
+    test::RecordingServices recording;
+    MacAppServices services(recording.factories());
+    std::unique_ptr<MacLibrary> library = makeLibrary(QStringLiteral("library"));
+    ASSERT_TRUE(importAlbums(*library, {album("Harbour", "Gulls", true), album("Inland", "Gulls", true)}));
+    QList<MacTrack> tracks = library->tracks();
+    for (MacTrack &track : tracks) {
+        if (track.descriptor.album == QStringLiteral("Inland"))
+            track.artworkData = ArtworkData(QByteArray("not an image at all"));
+    }
+    library->setTracks(tracks);
+
+    const QStringList statuses
+        = statusesOf(*library, [&] { QCoro::waitFor(services.findMissingAlbumArtwork(*library)); });
+    EXPECT_EQ(statuses,
+        (QStringList {"Finding artwork…", "Finding artwork for Inland…", "No confident artwork matches were found."}));
+    ASSERT_EQ(recording.artwork->lookups.size(), 1);
+    EXPECT_EQ(recording.artwork->lookups.first().album, "Inland");
+}
+
 // A protected index stops the search before it starts; a cancelled search
 // keeps and saves the covers it found before.
 TEST_F(StartupWorkTest, ArtworkSearchStopsForAProtectedIndexAndSavesWhenCancelled)

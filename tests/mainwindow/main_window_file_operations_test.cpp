@@ -6,6 +6,8 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unwritable_folder.h"
+#include "velmo/library/import_file_lister.h"
+#include "velmo/library/mac_library.h"
 #include "velmo/mainwindow/main_window_file_operations.h"
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/sources/mac_playlist_file_service.h"
@@ -237,6 +239,10 @@ TEST_F(FileOperationsTest, PlaylistImportReportsWhatCameOfNothing)
     panels.openAnswers = {QStringList {lost}, QStringList {empty}};
     m.commandActions().importPlaylist();
     waitForStatus(QStringLiteral("3 missing files"));
+    // The missing entries are named where the status line is shown.
+    QStringList missing {QStringLiteral("/gone/1.mp3"), QStringLiteral("/gone/2.mp3"), home.filePath("gone/3.mp3")};
+    ImportFileLister::sortByPath(missing);
+    EXPECT_EQ(library().notImportedFiles(), missing);
     m.commandActions().importPlaylist();
     waitForStatus(QStringLiteral("No playlist tracks matched the library."));
     EXPECT_EQ(playlists().playlists().size(), playlistCount);

@@ -1,9 +1,11 @@
 // The main window on the private Xvfb: its views over the real model, a real
 // library of generated files and the real player on an offline output.
 #include "platform/user_defaults.h"
+#include "tests/library/import_fixtures.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/test_files.h"
 #include "tests/support/view_harness.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/music_library.h"
@@ -376,7 +378,19 @@ TEST_F(MainWindowViewTest, TheSearchFieldEditsClearsAndKeepsItsFocus)
     EXPECT_TRUE(model().searchFocused());
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("zzqx"));
 
+    // Ctrl+F (the menu's command) selects the text, Escape clears it.
+    model().commandActions().focusSearch();
+    EXPECT_EQ(field->property("selectedText").toString(), QStringLiteral("zzqx"));
+    harness.press(Qt::Key_Escape);
+    EXPECT_EQ(model().search(), QString());
+    EXPECT_EQ(field->property("text").toString(), QString());
+
+    // The text stays with the page it was typed on.
+    harness.type(QStringLiteral("zz"));
+    EXPECT_EQ(model().search(), QStringLiteral("zz"));
     harness.click(QStringLiteral("sidebar.Albums"));
+    EXPECT_EQ(model().search(), QString());
+    EXPECT_EQ(harness.find(QStringLiteral("toolbar.searchField"))->property("text").toString(), QString());
     harness.find(QStringLiteral("sidebar.Albums"))->forceActiveFocus();
     EXPECT_FALSE(model().searchFocused());
     model().openDeepLink(QStringLiteral("velmox://search"));
@@ -427,6 +441,119 @@ TEST_F(MainWindowViewTest, TheBannerTheDropHighlightAndSettingsLieOverTheWindow)
     EXPECT_EQ(model().section(), Section::albums);
     model().setDropTargeted(false);
     EXPECT_FALSE(shows(QStringLiteral("dropHighlight")));
+}
+
+// A drop is followed in the window: its progress, then its status line with
+// the file it could not take, until closed. An import that hashes its files
+// (the phone receiver's) leaves the banner alone.
+TEST_F(MainWindowViewTest, AnImportTheUserStartedEndsWithItsStatusLineAndTheFilesLeftOut)
+{
+    ASSERT_TRUE(open());
+    const QString folder = home.filePath(QStringLiteral("Dropped"));
+    test::writeMp3(folder + QStringLiteral("/New Song.mp3"), {.title = "New Song", .artist = "Someone New"});
+    test::writeFile(folder + QStringLiteral("/broken.mp3"), "no audio here");
+    EXPECT_FALSE(shows(QStringLiteral("importBanner")));
+
+    bool sawProgress = false;
+    QObject::connect(&harness.library(), &MacLibrary::importCompletedChanged, &harness.library(), [&] {
+        sawProgress
+            = sawProgress || (shows(QStringLiteral("importBanner")) && shows(QStringLiteral("importBanner.bar")));
+    });
+    fixture->view().importDroppedItems({QUrl::fromLocalFile(folder)});
+    VELMO_TRY_VERIFY(!harness.library().isImporting(), 60000);
+    EXPECT_TRUE(sawProgress);
+    VELMO_TRY_VERIFY(shows(QStringLiteral("importBanner")), 2000);
+    EXPECT_EQ(textOf(item(QStringLiteral("importBanner.title"))), QStringLiteral("Import finished"));
+    EXPECT_EQ(textOf(item(QStringLiteral("importBanner.status"))), QStringLiteral("1 added · 1 unreadable"));
+    EXPECT_FALSE(shows(QStringLiteral("importBanner.bar")));
+    EXPECT_FALSE(shows(QStringLiteral("importBanner.files")));
+    EXPECT_TRUE(
+        textOf(item(QStringLiteral("importBanner.notImported"))).endsWith(QStringLiteral("1 file not imported")));
+
+    harness.click(QStringLiteral("importBanner.notImported"));
+    VELMO_TRY_VERIFY(shows(QStringLiteral("importBanner.files")), 2000);
+    EXPECT_EQ(item(QStringLiteral("importBanner.files"))->property("count").toInt(), 1);
+    EXPECT_EQ(fixture->view().importBanner()->notImportedFiles(), QStringList {folder + QStringLiteral("/broken.mp3")});
+
+    harness.click(QStringLiteral("importBanner.close"));
+    EXPECT_FALSE(fixture->view().importBanner()->shown());
+
+    test::writeMp3(folder + QStringLiteral("/Sent.mp3"), {.title = "Sent", .artist = "Phone"});
+    harness.library().importFiles({folder + QStringLiteral("/Sent.mp3")}, true, {});
+    EXPECT_FALSE(fixture->view().importBanner()->shown());
+    VELMO_TRY_VERIFY(!harness.library().isImporting(), 60000);
+    EXPECT_FALSE(fixture->view().importBanner()->shown());
+}
+
+// Songs and Albums by the keyboard alone: Tab reaches the list and the grid,
+// arrows move, Return plays or opens, the Menu key opens the row's menu, and
+// where the keyboard is wears the ring.
+TEST_F(MainWindowViewTest, SongsAndAlbumsWorkByTheKeyboardAlone)
+{
+    QQuickWindow *window = open();
+    ASSERT_TRUE(window);
+    const auto focused = [&] {
+        QQuickItem *item = window->activeFocusItem();
+        return item ? item->objectName() : QString();
+    };
+    const auto tabTo = [&](const QString &name) {
+        for (int press = 0; press < 60 && focused() != name; ++press)
+            harness.press(Qt::Key_Tab);
+        return focused() == name;
+    };
+    const auto menuShows = [&](const QString &entry) {
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem *found = item(entry);
+                return found && found->isVisible() && found->height() > 0;
+            },
+            5000);
+    };
+    const auto ringOn = [&](const QString &row) {
+        QQuickItem *ring = test::ViewHarness::findUnder(item(row), QStringLiteral("songRow.focusRing"));
+        return ring && ring->isVisible();
+    };
+
+    ASSERT_TRUE(tabTo(QStringLiteral("sidebar.Songs")));
+    harness.press(Qt::Key_Space);
+    VELMO_TRY_VERIFY(model().section() == Section::songs, 2000);
+    ASSERT_TRUE(tabTo(QStringLiteral("songs.list")));
+    EXPECT_TRUE(shows(QStringLiteral("songs.focusRing")));
+    harness.press(Qt::Key_Down);
+    harness.press(Qt::Key_Down);
+    VELMO_TRY_VERIFY(ringOn(QStringLiteral("songRow.1")), 2000);
+    EXPECT_FALSE(ringOn(QStringLiteral("songRow.0")));
+    EXPECT_FALSE(shows(QStringLiteral("songs.focusRing")));
+    const QString second = item(QStringLiteral("songRow.1"))->property("libraryID").toString();
+    harness.press(Qt::Key_Return);
+    VELMO_TRY_VERIFY(fixture->player().currentTrack() && fixture->player().currentTrack()->libraryID == second, 5000);
+    harness.press(Qt::Key_Menu);
+    EXPECT_TRUE(menuShows(QStringLiteral("contextMenu.send")));
+    harness.press(Qt::Key_Escape);
+    VELMO_TRY_VERIFY(
+        !item(QStringLiteral("contextMenu.send")) || !item(QStringLiteral("contextMenu.send"))->isVisible(), 5000);
+
+    ASSERT_TRUE(tabTo(QStringLiteral("sidebar.Albums")));
+    harness.press(Qt::Key_Space);
+    VELMO_TRY_VERIFY(model().section() == Section::albums, 2000);
+    ASSERT_TRUE(tabTo(QStringLiteral("albums.grid")));
+    QQuickItem *grid = item(QStringLiteral("albums.grid"));
+    const auto current = [&] { return grid->property("currentItem").value<QQuickItem *>(); };
+    VELMO_TRY_VERIFY(current() && current()->property("focusRing").toBool(), 2000);
+    harness.press(Qt::Key_Right);
+    VELMO_TRY_VERIFY(grid->property("currentIndex").toInt() == 1, 2000);
+    ASSERT_TRUE(current());
+    EXPECT_TRUE(current()->property("focusRing").toBool());
+    const QString key = current()->property("albumKey").toString();
+    harness.press(Qt::Key_Menu);
+    EXPECT_TRUE(menuShows(QStringLiteral("contextMenu.pin")));
+    harness.press(Qt::Key_Escape);
+    VELMO_TRY_VERIFY(
+        !item(QStringLiteral("contextMenu.pin")) || !item(QStringLiteral("contextMenu.pin"))->isVisible(), 5000);
+    if (focused() != QStringLiteral("albums.grid"))
+        ASSERT_TRUE(tabTo(QStringLiteral("albums.grid")));
+    harness.press(Qt::Key_Return);
+    VELMO_TRY_VERIFY(model().browseDestination() == MacBrowseDestination::album(key), 5000);
 }
 
 TEST_F(MainWindowViewTest, TheCoverSizeSliderStoresEveryMove)

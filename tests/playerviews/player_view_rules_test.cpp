@@ -105,13 +105,9 @@ TEST(PlayerViewRules, TransportSymbolsColoursAndTooltips)
 
 TEST(PlayerViewRules, UpNextRowsNumbersHighlightMenuAndDrag)
 {
-    const struct {
-        qint64 trackNumber;
-        qsizetype position;
-        qint64 number;
-    } numbers[] = {{7, 0, 7}, {7, 41, 7}, {0, 2, 3}, {-1, 0, 1}, {1, 9, 1}};
-    for (const auto &c : numbers)
-        EXPECT_EQ(queueRowNumber(c.trackNumber, c.position), c.number) << c.trackNumber << " " << c.position;
+    // By place in the queue, whatever the tracks' own numbers.
+    EXPECT_EQ(queueRowNumber(0), 1);
+    EXPECT_EQ(queueRowNumber(41), 42);
 
     const std::optional<QString> current = QStringLiteral("a");
     EXPECT_TRUE(queueRowIsCurrent(current, QStringLiteral("a")));

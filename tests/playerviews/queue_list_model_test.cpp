@@ -71,7 +71,8 @@ TEST_F(QueueListModelTest, RowsShowTheirTrackAndLightTheCurrentOnes)
     zero.metadataOverride->artist = QStringLiteral("Someone");
     QueueListModel &m = makeModel();
     EXPECT_EQ(m.count(), 0);
-    // The current track queued twice, and a track numbered 7 twice.
+    // The current track queued twice, and a track numbered 7 twice: rows
+    // are numbered by their place.
     player->play(b, {seven, b, zero, b, seven}, QStringLiteral("Trio"));
     settle();
 
@@ -85,11 +86,11 @@ TEST_F(QueueListModelTest, RowsShowTheirTrackAndLightTheCurrentOnes)
         const char *duration;
         bool current;
     } rows[] = {
-        {"7", "Song a", "Artist", "1:01", false},
+        {"1", "Song a", "Artist", "1:01", false},
         {"2", "Song b", "Artist", "0:00", true},
         {"3", "<i>Edited</i>", "Someone", "1:02:05", false},
         {"4", "Song b", "Artist", "0:00", true},
-        {"7", "Song a", "Artist", "1:01", false},
+        {"5", "Song a", "Artist", "1:01", false},
     };
     for (int row = 0; row < 5; ++row) {
         EXPECT_EQ(cell(row, QueueListModel::NumberRole), QString::fromUtf8(rows[row].number)) << row;

@@ -7,6 +7,7 @@
 #include "platform/user_defaults.h"
 #include "tests/sources/backup_fixture.h"
 #include "tests/support/settings_fixture.h"
+#include "tests/support/test_files.h"
 #include "velmo/design/mac_theme.h"
 #include "velmo/library/mac_library_store.h"
 #include "velmo/settings/library_safety_queue.h"
@@ -228,6 +229,17 @@ TEST_F(LibraryCardsTest, ChosenFilesImportWithProgressAndASummary)
     EXPECT_EQ(window.panels.openPanels.constLast().startFolder, QDir::home().filePath(QStringLiteral("Downloads")));
     EXPECT_FALSE(services.library->isImporting());
     EXPECT_EQ(card.status(), QStringLiteral("3 added"));
+    EXPECT_TRUE(card.notImportedText().isEmpty());
+
+    // A file that does not read is named from the card.
+    const QString broken = QDir(folder).filePath(QStringLiteral("Broken.flac"));
+    test::writeFile(broken, "no audio here");
+    window.panels.answers.push_back(QStringList {broken});
+    QCoro::waitFor(card.runChooseMusicFiles());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services.library->isImporting(); }, 60000));
+    EXPECT_EQ(card.status(), QStringLiteral("1 unreadable"));
+    EXPECT_EQ(card.notImportedText(), QStringLiteral("1 file not imported"));
+    EXPECT_EQ(card.notImportedFiles(), QStringList {broken});
 }
 
 // A new NAS folder is watched and scanned; chosen again it is refused with

@@ -14,7 +14,9 @@
 #include "velmo/sources/loudness_service.h"
 #include "velmo/sources/welcome_album.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QImageReader>
 #include <QPointer>
 #include <QTimer>
 
@@ -29,6 +31,22 @@ bool isNamedAlbum(const MacAlbum &album)
 {
     return album.title.compare(QStringLiteral("Unknown Album"), Qt::CaseInsensitive) != 0
         && album.artist.compare(QStringLiteral("Unknown Artist"), Qt::CaseInsensitive) != 0;
+}
+
+// Whether the album's tiles show a cover: a letter stands in for one that is
+// missing, empty, unreadable or not an image, and such an album still needs
+// artwork. A side file not read yet is judged by what the index says of it.
+bool showsCover(const MacAlbum &album)
+{
+    const std::optional<ArtworkData> artwork = album.artworkData();
+    if (!artwork || artwork->isEmpty() || artwork->isUnreadable())
+        return false;
+    if (artwork->waitsForItsFile())
+        return true;
+    QByteArray bytes = artwork->bytes();
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    return reader.canRead() && reader.size().isValid() && !reader.size().isEmpty();
 }
 
 QString addedArtworkText(int albums)
@@ -196,7 +214,7 @@ QCoro::Task<> MacAppServices::findMissingAlbumArtwork(MacLibrary &library, Cance
     }
     QList<MacAlbum> candidates;
     for (const MacAlbum &album : library.albums()) {
-        if (!album.artworkData())
+        if (!showsCover(album))
             candidates.append(album);
     }
     if (candidates.isEmpty()) {

@@ -225,8 +225,15 @@ QCoro::Task<> MainWindowFileOperations::finishPlaylistImport(QList<MacPlaylistFi
 
     QList<Playlist> created;
     qsizetype missing = 0;
+    // The import's own list (files that did not read) and the entries no
+    // library track stands for, each once.
+    QStringList notImported = m_library.notImportedFiles();
     for (qsizetype i = 0; i < playlists.size(); ++i) {
         missing += matches[i].unmatched.size();
+        for (const QString &entry : std::as_const(matches[i].unmatched)) {
+            if (!notImported.contains(entry))
+                notImported.append(entry);
+        }
         if (matches[i].matched.isEmpty())
             continue;
         QList<Track> tracks;
@@ -237,6 +244,8 @@ QCoro::Task<> MainWindowFileOperations::finishPlaylistImport(QList<MacPlaylistFi
     }
     if (!created.isEmpty() && m_showPlaylist)
         m_showPlaylist(created.first());
+    ImportFileLister::sortByPath(notImported);
+    m_library.setNotImportedFiles(notImported);
     m_library.setStatus(playlistImportOutcome(created.size(), missing));
 }
 

@@ -289,6 +289,8 @@ public:
     void importMusic();
     void applySearchScope(MacSearchScope scope);
     void clearSearch();
+    // Ctrl+F: the field takes the focus and selects its text.
+    void requestSearchFocus();
     void openLibrarian();
     void toggleCoverSizeControl();
     void shuffleLibrary();
@@ -316,6 +318,7 @@ Q_SIGNALS:
     void newPlaylistNameChanged();
     void isDropTargetedChanged();
     void searchFocusedChanged();
+    void searchFocusRequested();
     void isShowingMixRequestChanged();
     void startupDestinationChanged();
     void shelfArtworkScaleChanged();

@@ -135,6 +135,9 @@ void MainWindowModel::selectSection(MacLibrarySection section)
         if (m_section == section)
             return;
     }
+    // The search text belongs to the page it was typed on.
+    if (m_section != section)
+        clearSearch();
     setBrowseDestination(std::nullopt);
     if (section == MacLibrarySection::hub) {
         ++m_hubRootRequest;
@@ -169,7 +172,7 @@ MacCommandActions MainWindowModel::commandActions()
             [playlist = *playlist](MainWindowModel &model) { model.m_services.filePanels->exportPlaylist(playlist); });
     }
     actions.newPlaylist = on([](MainWindowModel &model) { model.startNewPlaylist(); });
-    actions.focusSearch = on([](MainWindowModel &model) { model.setSearchFocused(true); });
+    actions.focusSearch = on([](MainWindowModel &model) { model.requestSearchFocus(); });
     actions.togglePlayback = on([](MainWindowModel &model) { model.m_services.player->togglePlayPause(); });
     actions.previousTrack = on([](MainWindowModel &model) { model.m_services.player->previous(); });
     actions.nextTrack = on([](MainWindowModel &model) { model.m_services.player->next(); });
@@ -356,6 +359,12 @@ void MainWindowModel::closeArtistShortcut()
 void MainWindowModel::importMusic()
 {
     m_services.filePanels->presentMusicImportPanel();
+}
+
+void MainWindowModel::requestSearchFocus()
+{
+    setSearchFocused(true);
+    Q_EMIT searchFocusRequested();
 }
 
 void MainWindowModel::clearSearch()

@@ -135,6 +135,7 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
     if (artworkCache)
         m_backdropArtwork = std::make_unique<BackdropArtwork>(*artworkCache);
     m_banner.follow(folders);
+    m_importBanner.follow(&model.library());
     refreshAlbumPage();
     refreshPlaylistPage();
     refreshArtistPage();

@@ -5,6 +5,7 @@
 #include "velmo/detail/mac_album_detail_model.h"
 #include "velmo/detail/mac_artist_detail_model.h"
 #include "velmo/detail/mac_playlist_detail_model.h"
+#include "velmo/mainwindow/library_import_banner.h"
 #include "velmo/mainwindow/library_pages.h"
 #include "velmo/mainwindow/mac_watched_folder_scan_banner.h"
 #include "velmo/mainwindow/main_window_model.h"
@@ -36,6 +37,7 @@ class MainWindowView : public QObject {
     QML_UNCREATABLE("The application hands the main window its view.")
     Q_PROPERTY(MainWindowModel *model READ model CONSTANT)
     Q_PROPERTY(MacWatchedFolderScanBanner *banner READ banner CONSTANT)
+    Q_PROPERTY(LibraryImportBanner *importBanner READ importBanner CONSTANT)
     Q_PROPERTY(MainWindowPanels *panels READ panels CONSTANT)
     // The album and track menus and the confirmations; none: no menu opens.
     Q_PROPERTY(ContextMenus *menus READ menus NOTIFY menusChanged)
@@ -109,6 +111,7 @@ public:
 
     MainWindowModel *model() const { return &m_model; }
     MacWatchedFolderScanBanner *banner() { return &m_banner; }
+    LibraryImportBanner *importBanner() { return &m_importBanner; }
     MainWindowPanels *panels() const { return m_panels; }
     ContextMenus *menus() const { return m_menus; }
     // The menus open albums and send songs through the window, and the track
@@ -264,6 +267,7 @@ private:
     // Before the view's own handlers: a page's list is fresh when it shows.
     LibraryPages m_pages;
     MacWatchedFolderScanBanner m_banner;
+    LibraryImportBanner m_importBanner;
     ViewRowsModel m_sections;
     ViewRowsModel m_counts;
     ViewRowsModel m_devices;

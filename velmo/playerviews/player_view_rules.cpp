@@ -83,9 +83,9 @@ QString volumeSymbol(double volume)
     return volume < 0.05 ? symbolName("speaker.slash.fill") : symbolName("speaker.wave.2.fill");
 }
 
-qint64 queueRowNumber(qint64 trackNumber, qsizetype position)
+qint64 queueRowNumber(qsizetype position)
 {
-    return trackNumber >= 1 ? trackNumber : qint64(position) + 1;
+    return qint64(position) + 1;
 }
 
 bool queueRowRemovable(const std::optional<QString> &currentID, const QString &rowID)

@@ -48,8 +48,9 @@ ControlLook playPauseLook(bool isPlaying);
 // Muted below 0.05.
 QString volumeSymbol(double volume);
 
-// An Up Next row's number: the track number from 1 up, else position + 1.
-qint64 queueRowNumber(qint64 trackNumber, qsizetype position);
+// An Up Next row's number: its place in the queue, from 1 (an album's track
+// numbers would repeat and jump in a mixed queue).
+qint64 queueRowNumber(qsizetype position);
 // Whether a row with `rowID` offers "Remove from Up Next": not for the
 // current track's rows, on every row without one.
 bool queueRowRemovable(const std::optional<QString> &currentID, const QString &rowID);

@@ -65,7 +65,7 @@ QVariant QueueListModel::data(const QModelIndex &index, int role) const
     const MacTrack &track = queue.at(row);
     switch (role) {
     case NumberRole:
-        return QString::number(PlayerViewRules::queueRowNumber(track.descriptor.trackNumber, row));
+        return QString::number(PlayerViewRules::queueRowNumber(row));
     case TitleRole:
         return track.effectiveDescriptor().title;
     case ArtistRole:

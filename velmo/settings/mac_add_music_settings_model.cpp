@@ -1,6 +1,7 @@
 #include "velmo/settings/mac_add_music_settings_model.h"
 
 #include "platform/file_panel_presenter.h"
+#include "velmo/library/import_summary.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/transfer_contract.h"
 #include "velmo/settings/settings_texts.h"
@@ -48,8 +49,9 @@ MacAddMusicSettingsModel::MacAddMusicSettingsModel(MacLibrary &library, MacWatch
 {
     m_ticker.setInterval(1000);
     connect(&m_ticker, &QTimer::timeout, this, &MacAddMusicSettingsModel::updateRemainingText);
-    for (auto signal : {&MacLibrary::isImportingChanged, &MacLibrary::statusChanged,
-             &MacLibrary::importCompletedChanged, &MacLibrary::importTotalChanged, &MacLibrary::importStartedAtChanged})
+    for (auto signal :
+        {&MacLibrary::isImportingChanged, &MacLibrary::statusChanged, &MacLibrary::importCompletedChanged,
+            &MacLibrary::importTotalChanged, &MacLibrary::importStartedAtChanged, &MacLibrary::notImportedFilesChanged})
         connect(&library, signal, this, &MacAddMusicSettingsModel::importStateChanged);
     importStateChanged();
 }
@@ -69,6 +71,16 @@ QString MacAddMusicSettingsModel::countsText() const
     if (m_library.importTotal() < 1)
         return {};
     return QStringLiteral("%1 of %2").arg(m_library.importCompleted()).arg(m_library.importTotal());
+}
+
+QStringList MacAddMusicSettingsModel::notImportedFiles() const
+{
+    return isImporting() ? QStringList() : m_library.notImportedFiles();
+}
+
+QString MacAddMusicSettingsModel::notImportedText() const
+{
+    return ImportSummary::notImportedText(notImportedFiles().size());
 }
 
 double MacAddMusicSettingsModel::progressFraction() const

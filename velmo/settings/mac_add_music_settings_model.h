@@ -35,6 +35,9 @@ class MacAddMusicSettingsModel : public QObject {
     Q_PROPERTY(QString countsText READ countsText NOTIFY importChanged)
     Q_PROPERTY(double progressFraction READ progressFraction NOTIFY importChanged)
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY remainingTextChanged)
+    // What the last import left out, and the link to it ("4 files not imported").
+    Q_PROPERTY(QStringList notImportedFiles READ notImportedFiles NOTIFY importChanged)
+    Q_PROPERTY(QString notImportedText READ notImportedText NOTIFY importChanged)
 
 public:
     // `report` puts a refusal in the window's "Library Safety" alert; `now`
@@ -50,6 +53,8 @@ public:
     QString countsText() const;
     double progressFraction() const;
     QString remainingText() const { return m_remainingText; }
+    QStringList notImportedFiles() const;
+    QString notImportedText() const;
     bool tickerActive() const { return m_ticker.isActive(); }
 
     // The remaining-time line of the library's import at `now`.

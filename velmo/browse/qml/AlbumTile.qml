@@ -17,6 +17,8 @@ Item {
     required property string seed
     required property string monogramSource
     required property bool selected
+    // The keyboard's place in the grid.
+    property bool focusRing: false
 
     // The click: select now.
     signal clicked()
@@ -44,6 +46,17 @@ Item {
             seed: tile.seed
             monogramSource: tile.monogramSource
             cornerRadius: 12
+
+            Rectangle {
+                objectName: "albumTile.focusRing"
+                anchors.fill: parent
+                anchors.margins: -3
+                visible: tile.focusRing
+                radius: 15
+                color: "transparent"
+                border.width: 3
+                border.color: Theme.accent
+            }
 
             Item {
                 objectName: "albumTile.mark"

@@ -48,6 +48,33 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         model: page.model.albums
+        // Tab stops here; arrows move, Return opens, the Menu key opens the
+        // album's menu; the tile the keyboard is on wears the ring.
+        focus: true
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        highlightFollowsCurrentItem: false
+        Accessible.role: Accessible.List
+        Accessible.name: "Albums"
+        onActiveFocusChanged: {
+            if (activeFocus && currentIndex < 0 && count > 0)
+                currentIndex = 0
+        }
+        onCurrentIndexChanged: {
+            if (activeFocus && currentItem)
+                page.model.select(currentItem.albumKey)
+        }
+        Keys.onPressed: (event) => {
+            if (!grid.currentItem)
+                return
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                page.model.activate(grid.currentItem.albumKey)
+                event.accepted = true
+            } else if (event.key === Qt.Key_Menu) {
+                page.albumMenuRequested(grid.currentItem.albumKey)
+                event.accepted = true
+            }
+        }
 
         header: Column {
             width: page.available
@@ -112,6 +139,7 @@ Item {
         delegate: AlbumTile {
             objectName: "album." + title
             width: page.tileWidth
+            focusRing: GridView.isCurrentItem && grid.activeFocus
             onClicked: page.model.select(albumKey)
             onActivated: page.model.activate(albumKey)
             onActivatedTwice: page.model.activateAndPlay(albumKey)

@@ -52,6 +52,16 @@ Item {
             Accessible.selected: selected
 
             Rectangle {
+                objectName: "songRow.focusRing"
+                anchors.fill: parent
+                visible: list.activeFocus && page.model.cursorRow === songRow.index
+                radius: 8
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.accent
+            }
+
+            Rectangle {
                 anchors.fill: parent
                 z: -1
                 radius: 8
@@ -88,6 +98,9 @@ Item {
                 if (page.model.cursorRow >= 0)
                     list.positionViewAtIndex(page.model.cursorRow, ListView.Contain)
                 event.accepted = true
+            } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && page.model.cursorRow >= 0) {
+                page.model.play(page.model.cursorRow)
+                event.accepted = true
             } else if (event.matches(StandardKey.SelectAll)) {
                 page.model.selectAll()
                 event.accepted = true
@@ -96,6 +109,18 @@ Item {
                 event.accepted = true
             }
         }
+    }
+
+    // The list holds the focus before any row is chosen.
+    Rectangle {
+        objectName: "songs.focusRing"
+        anchors.fill: list
+        anchors.topMargin: emptyHeader.height
+        visible: list.activeFocus && page.model.cursorRow < 0
+        radius: 10
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.accent
     }
 
     ContentUnavailable {

@@ -170,8 +170,15 @@ Item {
     }
 
     ScanBanner {
+        id: scanBanner
         banner: root.view.banner
         anchors.fill: parent
+    }
+
+    ImportBanner {
+        banner: root.view.importBanner
+        anchors.fill: parent
+        top: root.view.banner.scanning ? 150 : 18
     }
 
     // Over the whole window, the menu bar too.

@@ -52,6 +52,11 @@ GlassPanel {
         onActiveFocusChanged: group.view.model.searchFocused = activeFocus
         Keys.onReturnPressed: group.view.submitSearch()
         Keys.onEnterPressed: group.view.submitSearch()
+        Keys.onEscapePressed: event => {
+            event.accepted = text !== ""
+            if (event.accepted)
+                group.view.clearSearch()
+        }
         Component.onCompleted: {
             if (group.view.model.searchFocused)
                 forceActiveFocus()
@@ -62,6 +67,10 @@ GlassPanel {
             function onSearchFocusedChanged() {
                 if (group.view.model.searchFocused && !field.activeFocus)
                     field.forceActiveFocus()
+            }
+            function onSearchFocusRequested() {
+                field.forceActiveFocus()
+                field.selectAll()
             }
         }
     }

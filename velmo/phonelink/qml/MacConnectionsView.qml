@@ -105,7 +105,7 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Button {
+                BorderedButton {
                     objectName: transferCard.buttonName
                     Layout.topMargin: 4
                     text: transferCard.buttonText
@@ -176,12 +176,9 @@ Item {
                         }
                     }
                     Item { Layout.preferredWidth: 20 }
-                    Button {
+                    AccentButton {
                         objectName: "connections.chooseOutput"
                         text: "Choose Output…"
-                        highlighted: true
-                        palette.dark: Theme.accent
-                        palette.brightText: "white"
                         Accessible.name: text
                         Accessible.description: "Opens the system sound settings for speakers and headphones"
                         ToolTip.visible: hovered

@@ -91,7 +91,7 @@ Item {
                     font: Theme.font("caption")
                 }
             }
-            Button {
+            BorderedButton {
                 objectName: "receiver.done"
                 Layout.alignment: Qt.AlignTop
                 text: "Done"
@@ -180,35 +180,32 @@ Item {
                             font: Theme.font("body")
                         }
                     }
-                    Button {
+                    BorderedButton {
                         objectName: "receiver.copyAddress"
                         visible: sheet.model.isRunning
                         text: "Copy Address"
                         Accessible.name: text
                         onClicked: sheet.model.copyAddress()
                     }
-                    Button {
+                    BorderedButton {
                         objectName: "receiver.copyCode"
                         visible: sheet.model.isRunning
                         text: "Copy Code"
                         Accessible.name: text
                         onClicked: sheet.model.copyCode()
                     }
-                    Button {
+                    BorderedButton {
                         objectName: "receiver.stop"
                         visible: sheet.model.isRunning
                         text: "Stop"
-                        palette.buttonText: sheet.red
+                        labelColor: sheet.red
                         Accessible.name: text
                         onClicked: sheet.model.stopReceiver()
                     }
-                    Button {
+                    AccentButton {
                         objectName: "receiver.start"
                         visible: !sheet.model.isRunning
                         text: "Start Receiver"
-                        highlighted: true
-                        palette.dark: Theme.accent
-                        palette.brightText: "white"
                         Accessible.name: text
                         onClicked: sheet.model.startReceiver()
                     }
@@ -270,7 +267,7 @@ Item {
                         font: Theme.font("callout")
                     }
                 }
-                Button {
+                BorderedButton {
                     objectName: "receiver.chooseFiles"
                     Layout.alignment: Qt.AlignTop
                     text: "Choose Files…"

@@ -83,7 +83,7 @@ Item {
                     tint: sheet.orange
                 }
             }
-            Button {
+            BorderedButton {
                 objectName: "transferSheet.done"
                 Layout.alignment: Qt.AlignTop
                 text: "Done"
@@ -168,7 +168,7 @@ Item {
                         Accessible.name: text
                     }
                 }
-                TextField {
+                FieldBox {
                     objectName: "transferSheet.host"
                     Layout.fillWidth: true
                     placeholderText: "Or enter 192.168.1.42:8080"
@@ -178,7 +178,7 @@ Item {
                     Accessible.name: placeholderText
                     onTextEdited: sheet.model.manualHost = text
                 }
-                TextField {
+                FieldBox {
                     objectName: "transferSheet.code"
                     Layout.fillWidth: true
                     placeholderText: "Six-digit pairing code"
@@ -367,15 +367,15 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            Button {
+            BorderedButton {
                 objectName: "transferSheet.cancel"
                 visible: sheet.model.footerAction === "cancel"
                 text: "Cancel Send"
-                palette.buttonText: sheet.red
+                labelColor: sheet.red
                 Accessible.name: text
                 onClicked: sheet.model.cancel()
             }
-            Button {
+            BorderedButton {
                 objectName: "transferSheet.retry"
                 visible: sheet.model.footerAction === "retry"
                 text: "Retry Unfinished"
@@ -383,14 +383,11 @@ Item {
                 onClicked: sheet.model.retryUnfinished()
             }
             Item { Layout.fillWidth: true; Layout.preferredHeight: 1 }
-            Button {
+            AccentButton {
                 objectName: "transferSheet.send"
                 visible: !sheet.model.showsItems
                 text: sheet.model.sendTitle
                 enabled: sheet.model.sendEnabled
-                highlighted: true
-                palette.dark: Theme.accent
-                palette.brightText: "white"
                 Accessible.name: text
                 onClicked: sheet.model.send()
             }

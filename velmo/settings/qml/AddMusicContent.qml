@@ -141,4 +141,36 @@ ColumnLayout {
             wrapMode: Text.Wrap
         }
     }
+
+    BorderedButton {
+        id: notImportedLink
+        property bool open: false
+        objectName: "addMusic.notImported"
+        Layout.topMargin: 8
+        visible: content.model.showsStatus && !content.model.isImporting && content.model.notImportedText !== ""
+        symbol: open ? "chevron.down" : "chevron.right"
+        text: content.model.notImportedText
+        onClicked: open = !open
+    }
+
+    ListView {
+        objectName: "addMusic.notImportedFiles"
+        Layout.fillWidth: true
+        Layout.leftMargin: 20
+        Layout.preferredHeight: Math.min(contentHeight, 132)
+        visible: notImportedLink.visible && notImportedLink.open
+        clip: true
+        model: content.model.notImportedFiles
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { }
+        delegate: Text {
+            required property string modelData
+            width: ListView.view.width - 12
+            text: modelData
+            font: Theme.font("caption")
+            color: Theme.secondaryText
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+        }
+    }
 }

@@ -10,6 +10,8 @@ Button {
     property real size: 13
     // The help shown on hover; also the accessible name of an icon-only button.
     property string help
+    // The title's and symbol's colour (a destructive action's red).
+    property color labelColor: Theme.primaryText
 
     padding: 6
     leftPadding: text === "" ? 6 : 14
@@ -33,7 +35,7 @@ Button {
                 visible: button.symbol !== ""
                 name: button.symbol !== "" ? button.symbol : "plus"
                 size: button.size + 3
-                color: Theme.primaryText
+                color: button.labelColor
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -43,7 +45,7 @@ Button {
                 font.family: Theme.fontFamily
                 font.pixelSize: button.size
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
+                color: button.labelColor
             }
         }
     }
