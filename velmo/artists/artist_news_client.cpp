@@ -369,6 +369,15 @@ QCoro::Task<Result<ArtistNewsResult>> ArtistNewsClient::fetchNews(
     co_return ArtistNewsResult {articles.front().headline, accepted.value_or(headlineList(articles)), articles};
 }
 
+QCoro::Task<Result<ArtistNewsResult>> ArtistNewsClient::fetch(
+    ArtistNewsClient client, QString artist, QDateTime now, CancellationToken cancel)
+{
+    QCoro::Task<Result<ArtistNewsResult>> fetching
+        = client.fetchNews(std::move(artist), std::move(now), std::move(cancel));
+    Result<ArtistNewsResult> result = co_await fetching;
+    co_return result;
+}
+
 QCoro::Task<AIResult<std::optional<QString>>> ArtistNewsClient::summariseLeadHeadline(
     GeminiAccess access, QString artist, QList<ArtistNewsArticle> articles, CancellationToken cancel)
 {

@@ -71,6 +71,9 @@ public:
     // The artist's news: the feed's newest three articles and a summary of
     // the lead one, or the headline list when no usable summary comes.
     QCoro::Task<Result<ArtistNewsResult>> fetchNews(QString artist, QDateTime now, CancellationToken cancel) const;
+    // As `fetchNews`, the client kept for as long as it runs.
+    static QCoro::Task<Result<ArtistNewsResult>> fetch(
+        ArtistNewsClient client, QString artist, QDateTime now, CancellationToken cancel);
 
     // The search address of the artist's news of the last 30 days; none
     // (`invalidArtist`) for a name empty or too long once cleaned.
