@@ -129,7 +129,12 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     };
     f.ai = [](MusicLibrary &library) { return std::make_unique<AIService>(library); };
     f.graph = [] { return std::make_unique<MusicGraphService>(); };
-    f.news = [](MusicLibrary &library, AIService &ai) { return std::make_unique<ArtistNewsService>(library, ai); };
+    f.news = [](MusicLibrary &library, AIService &ai) {
+        return std::make_unique<ArtistNewsService>(library,
+            ArtistNewsService::Options {ArtistNewsService::standardCachePath(),
+                [ai = &ai](QString artist, QDateTime now) { return ai->artistNews(std::move(artist), std::move(now)); },
+                [] { return QDateTime::currentDateTime(); }});
+    };
     f.lastFM = [](UserDefaults &defaults, NetworkSession &network, const OnlineEndpoints &endpoints) {
         return std::make_unique<LastFMScrobbler>(
             LastFMService::Client(network, endpoints.lastFMProxy(), endpoints.lastFMWebHost()),
