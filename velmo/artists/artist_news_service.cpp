@@ -17,14 +17,6 @@ namespace velmo {
 
 namespace {
 
-// Saves run one after another off the main thread; a late one never
-// overwrites a newer one.
-std::mutex &saveMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 QString trimmedSpacesAndTabs(const QString &text)
 {
     qsizetype begin = 0;
@@ -38,8 +30,13 @@ QString trimmedSpacesAndTabs(const QString &text)
 
 } // namespace
 
+struct ArtistNewsService::SaveState {
+    std::mutex mutex;
+    qint64 written = 0;
+};
+
 ArtistNewsService::ArtistNewsService(MusicLibrary &library, Options options, QObject *parent)
-    : QObject(parent), m_library(library), m_options(std::move(options)), m_savedGeneration(std::make_shared<qint64>(0))
+    : QObject(parent), m_library(library), m_options(std::move(options)), m_saves(std::make_shared<SaveState>())
 {
     if (!m_options.now)
         m_options.now = [] { return QDateTime::currentDateTime(); };
@@ -104,12 +101,12 @@ void ArtistNewsService::saveCache()
         object.insert(it.key(), it->toJson());
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
     const qint64 generation = ++m_generation;
-    QCoro::Task<> writing = runInBackground([file = m_file, saved = m_savedGeneration, bytes, generation] {
-        std::lock_guard lock(saveMutex());
-        if (*saved > generation)
+    QCoro::Task<> writing = runInBackground([file = m_file, saves = m_saves, bytes, generation] {
+        std::lock_guard lock(saves->mutex);
+        if (saves->written > generation)
             return;
         if (file->write(bytes))
-            *saved = generation;
+            saves->written = generation;
     });
     Q_UNUSED(writing);
 }

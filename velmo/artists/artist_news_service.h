@@ -90,7 +90,10 @@ private:
     MusicLibrary &m_library;
     Options m_options;
     std::shared_ptr<LenientJsonFile> m_file;
-    std::shared_ptr<qint64> m_savedGeneration;
+    // The saves' order off the main thread: a late one never overwrites a
+    // newer one.
+    struct SaveState;
+    std::shared_ptr<SaveState> m_saves;
     qint64 m_generation = 0;
     QList<ArtistNews> m_feed;
     bool m_isLoading = false;
