@@ -213,7 +213,7 @@ TEST_F(MacAppServicesTest, EnrichmentRunsAtLaunchAndAfterAnImport)
     const QString base = server.baseUrl().toString();
     f.endpoints = [&] {
         return OnlineEndpoints({base + QLatin1Char('/'), base, base, base, {}, {},
-            QStringLiteral("tests@velmo.invalid"), base, {}, {}, {}, {}, {}});
+            QStringLiteral("tests@velmo.invalid"), base, {}, {}, {}, {}, {}, {}});
     };
     f.acoustID = [](const OnlineEndpoints &endpoints) {
         return AcoustID::Configuration {endpoints.acoustID(), QStringLiteral("key")};

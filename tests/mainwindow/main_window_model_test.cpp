@@ -1,8 +1,11 @@
+#include "platform/online_features.h"
+#include "platform/user_defaults.h"
 #include "tests/mainwindow/model_services.h"
 #include "tests/support/fixture_library.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_home.h"
 #include "velmo/app/mac_app_services.h"
+#include "velmo/artists/artist_news_service.h"
 #include "velmo/browse/removal_confirmation.h"
 #include "velmo/integration/mac_spotlight_indexer.h"
 #include "velmo/mainwindow/main_window_file_panels.h"
@@ -12,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,8 @@ protected:
 
     MacLibrary &library() { return services->library(); }
 
+    std::unique_ptr<ArtistNewsService> news;
+
     MainWindowModel &makeModel()
     {
         MainWindowModel::Services s = test::requiredModelServices(*services);
@@ -101,6 +107,7 @@ protected:
         s.inspector = &inspector;
         s.spotlight = &spotlight;
         s.removal = &removal;
+        s.news = news.get();
         model = std::make_unique<MainWindowModel>(std::move(s));
         return *model;
     }
@@ -289,6 +296,38 @@ TEST_F(MainWindowModelTest, TheStoredStartSectionAppliesOnce)
     QCoro::Task<> third = m.startupTask();
     QCoro::waitFor(third);
     EXPECT_EQ(m.section(), Section::albums);
+}
+
+QCoro::Task<Result<AIService::ArtistNews>> noNews(QString, QDateTime)
+{
+    co_return Error::failure(QStringLiteral("No news."));
+}
+
+// The start-up refresh sends the library's artist names only while online
+// features are on.
+TEST_F(MainWindowModelTest, TheStartUpNewsRefreshWaitsForOnlineFeatures)
+{
+    importFixtures();
+    int fetches = 0;
+    news = std::make_unique<ArtistNewsService>(services->intelligenceLibrary(),
+        ArtistNewsService::Options {std::nullopt,
+            [&fetches](QString artist, QDateTime now) {
+                ++fetches;
+                return noNews(std::move(artist), std::move(now));
+            },
+            {}});
+    MainWindowModel &m = makeModel();
+    services->defaults().set(OnlineFeatures::kEnabledKey, false);
+    QCoro::Task<> offline = m.startupTask();
+    QCoro::waitFor(offline);
+    m.handleScenePhaseChange(MainWindowModel::ScenePhase::active);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fetches, 0);
+
+    services->defaults().set(OnlineFeatures::kEnabledKey, true);
+    QCoro::Task<> online = m.startupTask();
+    QCoro::waitFor(online);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fetches == 1; }, 5000));
 }
 
 // Removing the last track opens the settings once per window; so does the

@@ -21,9 +21,9 @@ TEST(OnlineEndpointsTest, OnlySecureOrLoopbackAddresses)
     }
 
     const OnlineEndpoints build = OnlineEndpoints::ofBuild();
-    for (const QUrl &url :
-        {build.iTunesSearch(), build.musicBrainz(), build.coverArtArchive(), build.lrclib(), build.acoustID(),
-            build.gemini(), build.deezer(), build.wikipedia(), build.videoWebHost(), build.videoImageHost()}) {
+    for (const QUrl &url : {build.iTunesSearch(), build.musicBrainz(), build.coverArtArchive(), build.lrclib(),
+             build.acoustID(), build.gemini(), build.deezer(), build.wikipedia(), build.videoWebHost(),
+             build.videoImageHost(), build.news()}) {
         SCOPED_TRACE(url.toString().toStdString());
         EXPECT_EQ(url.scheme(), QStringLiteral("https"));
     }

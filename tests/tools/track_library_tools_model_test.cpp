@@ -37,7 +37,7 @@ OnlineEndpoints endpointsAt(const QUrl &base)
 {
     const QString text = base.toString(QUrl::StripTrailingSlash);
     return OnlineEndpoints({text + QLatin1Char('/'), text, text, text, text, base.host(),
-        QStringLiteral("tests@velmo.invalid"), text, text, text, text, text, text});
+        QStringLiteral("tests@velmo.invalid"), text, text, text, text, text, text, text});
 }
 
 constexpr int kWait = 20000;

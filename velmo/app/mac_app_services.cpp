@@ -17,6 +17,7 @@
 #include "velmo/ai/mix_intent_request_center.h"
 #include "velmo/app/mac_direct_updater.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
+#include "velmo/artists/artist_news_client.h"
 #include "velmo/artists/artist_news_service.h"
 #include "velmo/artists/artist_notes_service.h"
 #include "velmo/artists/artist_notes_sources.h"
@@ -129,7 +130,12 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     };
     f.ai = [](MusicLibrary &library) { return std::make_unique<AIService>(library); };
     f.graph = [] { return std::make_unique<MusicGraphService>(); };
-    f.news = [](MusicLibrary &library, AIService &ai) { return std::make_unique<ArtistNewsService>(library, ai); };
+    f.news = [](MusicLibrary &library, AIService &ai) {
+        return std::make_unique<ArtistNewsService>(library,
+            ArtistNewsService::Options {ArtistNewsService::standardCachePath(),
+                [ai = &ai](QString artist, QDateTime now) { return ai->artistNews(std::move(artist), std::move(now)); },
+                [] { return QDateTime::currentDateTime(); }});
+    };
     f.lastFM = [](UserDefaults &defaults, NetworkSession &network, const OnlineEndpoints &endpoints) {
         return std::make_unique<LastFMScrobbler>(
             LastFMService::Client(network, endpoints.lastFMProxy(), endpoints.lastFMWebHost()),
@@ -255,6 +261,14 @@ void MacAppServices::create(Factories &f)
     m_gemini = std::make_unique<DirectGeminiTransport>(*m_network, m_endpoints->gemini());
     m_aiConfig = f.aiConfig(*m_defaults);
     m_ai = f.ai(*m_intelligenceLibrary);
+    // A news client of the live operations for every brief.
+    m_ai->setNewsFetch([network = m_network.get(), endpoints = m_endpoints.get(), defaults = m_defaults.get(),
+                           config = m_aiConfig.get(),
+                           gemini = m_gemini.get()](QString artist, QDateTime now, CancellationToken cancel) {
+        ArtistNewsClient client(endpoints->news(), ArtistNewsClient::liveRetrieve(*network),
+            ArtistNewsClient::liveSummarise({*defaults, *config, *gemini}));
+        return ArtistNewsClient::fetch(std::move(client), std::move(artist), std::move(now), std::move(cancel));
+    });
     m_graph = f.graph();
     m_news = f.news(*m_intelligenceLibrary, *m_ai);
     m_lastFM = f.lastFM(*m_defaults, *m_network, *m_endpoints);

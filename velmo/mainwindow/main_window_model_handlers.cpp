@@ -1,6 +1,8 @@
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_model_parts.h"
 
+#include "platform/online_features.h"
+#include "platform/user_defaults.h"
 #include "velmo/ai/mix_intent_request_center.h"
 #include "velmo/artists/artist_news_service.h"
 #include "velmo/integration/mac_spotlight_indexer.h"
@@ -230,7 +232,9 @@ void MainWindowModel::scheduleSpotlightIndexing()
 
 void MainWindowModel::refreshNews()
 {
-    if (!m_services.news)
+    // The library's artist names leave the computer only while online
+    // features are on.
+    if (!m_services.news || m_services.defaults->boolValue(OnlineFeatures::kEnabledKey) == false)
         return;
     // Runs on by itself to its end.
     QCoro::Task<> running = m_services.news->refresh();

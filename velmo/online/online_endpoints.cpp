@@ -17,7 +17,8 @@ OnlineEndpoints::OnlineEndpoints(const Addresses &addresses)
       m_videoImageHost(serviceAddress(addresses.videoImageHost)),
       m_gemini(serviceAddress(addresses.gemini)),
       m_deezer(serviceAddress(addresses.deezer)),
-      m_wikipedia(serviceAddress(addresses.wikipedia))
+      m_wikipedia(serviceAddress(addresses.wikipedia)),
+      m_news(serviceAddress(addresses.news))
 {
     if (!m_iTunesSearch.isEmpty() && !m_iTunesSearch.path().endsWith(QLatin1Char('/')))
         m_iTunesSearch.setPath(m_iTunesSearch.path() + QLatin1Char('/'));
@@ -39,6 +40,7 @@ OnlineEndpoints OnlineEndpoints::ofBuild()
         QStringLiteral(VELMO_GEMINI_URL),
         QStringLiteral(VELMO_DEEZER_URL),
         QStringLiteral(VELMO_WIKIPEDIA_URL),
+        QStringLiteral(VELMO_NEWS_URL),
     });
 }
 

@@ -25,6 +25,7 @@ public:
         QString gemini; // the Gemini API: "/v1beta/models/…" follows it
         QString deezer; // the artist search, "/search/artist"
         QString wikipedia; // the English-language Wikipedia: page summaries and search
+        QString news; // the news search site: "/rss/search", its articles under "/rss/articles/"
     };
 
     explicit OnlineEndpoints(const Addresses &addresses);
@@ -44,6 +45,7 @@ public:
     const QUrl &gemini() const { return m_gemini; }
     const QUrl &deezer() const { return m_deezer; }
     const QUrl &wikipedia() const { return m_wikipedia; }
+    const QUrl &news() const { return m_news; }
 
 private:
     QUrl m_iTunesSearch;
@@ -59,6 +61,7 @@ private:
     QUrl m_gemini;
     QUrl m_deezer;
     QUrl m_wikipedia;
+    QUrl m_news;
 };
 
 // `base` followed by `path`, as text; an empty address when `base` is empty
