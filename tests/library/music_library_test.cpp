@@ -122,6 +122,7 @@ TEST_F(MusicLibraryTest, WithoutAFolderTheStoresLiveBesideTheLibraryIndex)
     EXPECT_TRUE(defaulted.storageDirectory().startsWith(home.dataHome()));
     EXPECT_TRUE(QDir(defaulted.storageDirectory()).exists());
     defaulted.createPlaylist(QStringLiteral("Here"));
+    library->waitForFileWrites();
     EXPECT_TRUE(QFile::exists(QDir(home.dataHome()).filePath(QStringLiteral("app.velmo.mac/mac-ai-playlists.json"))));
 }
 
