@@ -8,8 +8,9 @@
 // saves and album derivations in it; and the service's own main-thread time
 // per album (the main thread's processor time), from the same run over the
 // same library whose index cannot be written, so that every library call it
-// makes returns at once. Goals: selection under 50 ms, the service's own
-// work under 5 ms per album.
+// makes returns at once; then the index files written and the longest time
+// the main thread did not answer. Goals: selection under 50 ms, the service's
+// own work under 5 ms per album, no stall longer than a frame.
 #include "bench/large_library.h"
 #include "platform/online_features.h"
 #include "platform/player_clock.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -112,6 +114,10 @@ struct Run {
     QList<double> albumsOnMainThread;
     int saves = 0;
     int derivations = 0;
+    // Index files written (successful saves).
+    int writes = 0;
+    // The longest time the main thread did not turn its event loop.
+    double longestStall = 0;
     QString status;
 };
 
@@ -147,8 +153,21 @@ Run enrich(MacLibrary &library, OnlineFeatures &online, PlayerClock &clock, cons
         }
     });
 
+    library.setLibraryWidgetPublisher([&run](const QList<MacAlbum> &) { ++run.writes; });
+    // A ticking timer: a late tick is a main thread that was busy.
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(2);
+    QElapsedTimer sinceTick;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        run.longestStall = std::max(run.longestStall, ms(sinceTick.nsecsElapsed()) - 2);
+        sinceTick.start();
+    });
+
     library.albums();
     service.setRerunRequested(true);
+    sinceTick.start();
+    ticks.start();
     QElapsedTimer timer;
     timer.start();
     service.start();
@@ -163,6 +182,10 @@ Run enrich(MacLibrary &library, OnlineFeatures &online, PlayerClock &clock, cons
     });
     if (service.isEnriching())
         untilDone.exec();
+    // The saves still waiting land before the figures are read.
+    library.waitForFileWrites();
+    ticks.stop();
+    library.setLibraryWidgetPublisher({});
     run.total = ms(timer.nsecsElapsed());
     run.status = service.status();
     QObject::disconnect(saves);
@@ -264,5 +287,7 @@ int main(int argc, char *argv[])
                 "derivations (one takes %.1f ms)\n",
         libraryShare / 1000, 100 * libraryShare / std::max(1.0, sum(real.albums)), real.saves, saveTime,
         real.derivations, deriveTime);
+    std::printf("index files written: %d; longest main-thread stall: %.1f ms (goal: one frame, 16.7 ms)\n", real.writes,
+        real.longestStall);
     return (own.albums.size() == real.albums.size()) ? 0 : 1;
 }

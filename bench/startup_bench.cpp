@@ -1,6 +1,6 @@
-// The application's start over a large library: the time until the main
-// window's first frame and the resident memory three seconds later, over
-// several launches on the current display.
+// The application's start over libraries of 2,000, 20,000 and 100,000
+// tracks: the time until the main window's first frame and the resident
+// memory three seconds later, over several launches on the current display.
 #include "bench/large_library.h"
 #include "platform/app_paths.h"
 #include "platform/online_features.h"
@@ -120,35 +120,19 @@ std::optional<Launch> launchOnce(const QProcessEnvironment &environment)
     return launch;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The launches over a library of `trackCount` tracks, kept in its own home below `workDir`.
+bool measure(const QDir &workDir, int trackCount, int runs, const std::optional<QString> &sessionBus)
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Starts velmo over a library of 100,000 tracks kept in WORK_DIR and reports its first frame and "
-                       "resident memory."));
-    parser.addHelpOption();
-    const QCommandLineOption runsOption(
-        QStringLiteral("runs"), QStringLiteral("How many launches (5)."), QStringLiteral("N"), QStringLiteral("5"));
-    parser.addOption(runsOption);
-    parser.addPositionalArgument(QStringLiteral("WORK_DIR"), QStringLiteral("Where the library's home is kept."));
-    parser.process(app);
-    bool ok = false;
-    const int runs = parser.value(runsOption).toInt(&ok);
-    if (parser.positionalArguments().size() != 1 || !ok || runs < 1)
-        parser.showHelp(2);
-
-    const QString home = QDir(parser.positionalArguments().constFirst()).absoluteFilePath(QStringLiteral("home"));
+    const QString home = workDir.absoluteFilePath(trackCount == velmo::bench::kLargeLibraryTrackCount
+            ? QStringLiteral("home")
+            : QStringLiteral("home-%1").arg(trackCount));
     velmo::MacLibraryStore store(QDir(home).filePath(QStringLiteral(".local/share/app.velmo.mac")));
     if (!QFile::exists(store.indexPath())) {
-        std::printf(
-            "preparing a library of %d tracks in %s\n", velmo::bench::kLargeLibraryTrackCount, qUtf8Printable(home));
+        std::printf("preparing a library of %d tracks in %s\n", trackCount, qUtf8Printable(home));
         std::fflush(stdout);
-        if (!store.save(velmo::bench::makeLargeLibrary())) {
+        if (!store.save(velmo::bench::makeLargeLibrary(trackCount))) {
             std::fprintf(stderr, "could not write the library\n");
-            return 1;
+            return false;
         }
     }
 
@@ -162,9 +146,63 @@ int main(int argc, char **argv)
         defaults.set(QStringLiteral("mac.welcomeAlbumSeeded"), true);
         if (!defaults.synchronize()) {
             std::fprintf(stderr, "could not write the settings\n");
-            return 1;
+            return false;
         }
     }
+
+    const QProcessEnvironment environment = environmentFor(home, sessionBus);
+    QList<qint64> frames;
+    QList<qint64> memory;
+    for (int run = 1; run <= runs; ++run) {
+        const std::optional<Launch> launch = launchOnce(environment);
+        if (!launch) {
+            std::fprintf(stderr, "run %d: the application reported no first frame\n", run);
+            return false;
+        }
+        std::printf("%d tracks, run %d: first-frame-ms=%lld rss-kib=%lld\n", trackCount, run,
+            static_cast<long long>(launch->firstFrameMs), static_cast<long long>(launch->residentKiB));
+        std::fflush(stdout);
+        frames << launch->firstFrameMs;
+        memory << launch->residentKiB;
+    }
+    std::printf("%d tracks, median: first-frame-ms=%lld rss-kib=%lld (%.0f MiB)\n", trackCount,
+        static_cast<long long>(median(frames)), static_cast<long long>(median(memory)), median(memory) / 1024.0);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Starts velmo over libraries of several sizes kept in WORK_DIR and reports its first frame and "
+                       "resident memory."));
+    parser.addHelpOption();
+    const QCommandLineOption runsOption(
+        QStringLiteral("runs"), QStringLiteral("How many launches (5)."), QStringLiteral("N"), QStringLiteral("5"));
+    parser.addOption(runsOption);
+    const QCommandLineOption tracksOption(QStringLiteral("tracks"),
+        QStringLiteral("The library sizes, comma-separated (2000,20000,100000)."), QStringLiteral("N,…"),
+        QStringLiteral("2000,20000,100000"));
+    parser.addOption(tracksOption);
+    parser.addPositionalArgument(QStringLiteral("WORK_DIR"), QStringLiteral("Where the library's home is kept."));
+    parser.process(app);
+    bool ok = false;
+    const int runs = parser.value(runsOption).toInt(&ok);
+    if (parser.positionalArguments().size() != 1 || !ok || runs < 1)
+        parser.showHelp(2);
+
+    QList<int> sizes;
+    for (const QString &size : parser.value(tracksOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        sizes << size.toInt(&ok);
+        if (!ok || sizes.last() < 1)
+            parser.showHelp(2);
+    }
+    if (sizes.isEmpty())
+        parser.showHelp(2);
 
     PrivateSessionBus privateBus;
     std::optional<QString> sessionBus;
@@ -175,22 +213,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    const QProcessEnvironment environment = environmentFor(home, sessionBus);
-    QList<qint64> frames;
-    QList<qint64> memory;
-    for (int run = 1; run <= runs; ++run) {
-        const std::optional<Launch> launch = launchOnce(environment);
-        if (!launch) {
-            std::fprintf(stderr, "run %d: the application reported no first frame\n", run);
+    for (const int size : std::as_const(sizes)) {
+        if (!measure(QDir(parser.positionalArguments().constFirst()), size, runs, sessionBus))
             return 1;
-        }
-        std::printf("run %d: first-frame-ms=%lld rss-kib=%lld\n", run, static_cast<long long>(launch->firstFrameMs),
-            static_cast<long long>(launch->residentKiB));
-        std::fflush(stdout);
-        frames << launch->firstFrameMs;
-        memory << launch->residentKiB;
     }
-    std::printf("median: first-frame-ms=%lld rss-kib=%lld\n", static_cast<long long>(median(frames)),
-        static_cast<long long>(median(memory)));
     return 0;
 }

@@ -132,6 +132,8 @@ protected:
 
     QByteArray playlistsFile()
     {
+        // The playlists are written off the main thread.
+        playlists().source().waitForFileWrites();
         QFile file(playlists().storageDirectory() + QLatin1Char('/') + MusicLibraryStore::kPlaylistsFileName);
         // Ids in either letter case.
         return file.open(QIODevice::ReadOnly) ? file.readAll().toLower() : QByteArray();

@@ -69,11 +69,19 @@ protected:
     }
     MusicLibrary &startModel()
     {
+        library->waitForFileWrites();
         model = std::make_unique<MusicLibrary>(*library, defaults, modelFolder);
         model->setClock([this] { return now; });
         return *model;
     }
-    QString file(const QString &name) const { return QDir(modelFolder).filePath(name); }
+    // The playlists are written off the main thread: a file is looked at
+    // once they have landed.
+    QString file(const QString &name) const
+    {
+        if (library)
+            library->waitForFileWrites();
+        return QDir(modelFolder).filePath(name);
+    }
     QString playlistsFile() const { return file(MusicLibraryStore::kPlaylistsFileName); }
     Track current(const QString &stableID) const
     {
@@ -114,6 +122,7 @@ TEST_F(MusicLibraryTest, WithoutAFolderTheStoresLiveBesideTheLibraryIndex)
     EXPECT_TRUE(defaulted.storageDirectory().startsWith(home.dataHome()));
     EXPECT_TRUE(QDir(defaulted.storageDirectory()).exists());
     defaulted.createPlaylist(QStringLiteral("Here"));
+    library->waitForFileWrites();
     EXPECT_TRUE(QFile::exists(QDir(home.dataHome()).filePath(QStringLiteral("app.velmo.mac/mac-ai-playlists.json"))));
 }
 
@@ -256,6 +265,7 @@ TEST_F(MusicLibraryTest, ACorruptEntryLoadsAsEmptyAndIsSetAsideBeforeTheNextWrit
     EXPECT_EQ(test::readFile(playlistsFile()), damaged);
 
     model->createPlaylist(QStringLiteral("New"));
+    library->waitForFileWrites();
     const QStringList aside = QDir(modelFolder).entryList({"mac-ai-playlists.damaged-*.json"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(test::readFile(QDir(modelFolder).filePath(aside.first())), damaged);
@@ -263,6 +273,7 @@ TEST_F(MusicLibraryTest, ACorruptEntryLoadsAsEmptyAndIsSetAsideBeforeTheNextWrit
 
     // Set aside once: later writes replace the new file.
     model->createPlaylist(QStringLiteral("Newer"));
+    library->waitForFileWrites();
     EXPECT_EQ(QDir(modelFolder).entryList({"mac-ai-playlists.damaged-*.json"}, QDir::Files).size(), 1);
     EXPECT_EQ(names(storedOnDisk()), (QStringList {"Newer", "New"}));
 }
@@ -286,6 +297,7 @@ TEST_F(MusicLibraryTest, EveryDamagedStoreIsSetAsideBeforeItsFirstWrite)
         QDir(modelFolder).removeRecursively();
         test::writeFile(file(c.fileName), c.damaged);
         c.change(startModel());
+        library->waitForFileWrites();
         const QString pattern = QFileInfo(c.fileName).completeBaseName() + QStringLiteral(".damaged-*.json");
         const QStringList aside = QDir(modelFolder).entryList({pattern}, QDir::Files);
         ASSERT_EQ(aside.size(), 1);
@@ -531,14 +543,17 @@ TEST_F(MusicLibraryTest, ServedListsAreBuiltOncePerChange)
     EXPECT_EQ(model->rebuilds().playlists, start.playlists + 1);
     EXPECT_EQ(model->rebuilds().dailyMixCovers, start.dailyMixCovers + 1);
 
-    // A favourite changes the Favorites list alone: the daily mix is neither
-    // picked again nor given a new cover, and the stored playlists stay.
+    // A stored playlist's edit and a favourite change their lists alone: the
+    // daily mix is neither picked again nor given a new cover, and after a
+    // favourite the stored playlists stay.
+    const int dailyMixes = model->rebuilds().dailyMixes;
     Playlist trip;
     trip.id = QUuid::createUuid();
     trip.name = QStringLiteral("Trip");
     model->setUserPlaylists({trip});
     const QList<Playlist> beforeFavorite = model->playlists();
-    const int dailyMixes = model->rebuilds().dailyMixes;
+    EXPECT_EQ(names(beforeFavorite), (QStringList {"Made for You", "Trip"}));
+    EXPECT_EQ(model->rebuilds().dailyMixes, dailyMixes);
     library->setFavoriteIDs({"B"});
     const QList<Playlist> afterFavorite = model->playlists();
     EXPECT_EQ(names(afterFavorite), (QStringList {"Made for You", "Favorites", "Trip"}));

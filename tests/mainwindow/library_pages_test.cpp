@@ -347,6 +347,8 @@ TEST_F(LibraryPagesTest, APlaylistTakesDroppedSongsOnceAndRefusesWhatIsNoSong)
     EXPECT_EQ(
         tiles.index(tiles.rowOf(id), 0).data(PlaylistTilesModel::subtitleRole).toString(), QStringLiteral("1 song"));
 
+    // The playlists are written off the main thread.
+    playlists().source().waitForFileWrites();
     QFile file(playlists().storageDirectory() + QLatin1Char('/') + MusicLibraryStore::kPlaylistsFileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();

@@ -254,6 +254,8 @@ TEST_F(LibraryPagesViewTest, APlaylistTileTakesDroppedSongsOnceAndRefusesOtherTe
     VELMO_TRY_COMPARE(
         item(QStringLiteral("playlistSubtitle.Road"))->property("text").toString(), QStringLiteral("1 song"), 2000);
 
+    // The playlists are written off the main thread.
+    fixture->playlists().source().waitForFileWrites();
     QFile file(fixture->playlists().storageDirectory() + QLatin1Char('/') + MusicLibraryStore::kPlaylistsFileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();

@@ -103,8 +103,9 @@ protected:
         for (const MacAlbum &album : QList<MacAlbum>(services.library->albums()))
             EXPECT_TRUE(services.library->saveChosenArtwork(makeImage(64, 64, "JPEG", ++seed), album.key));
         services.library->toggleFavorite(services.library->tracks().constFirst());
-        services.library->waitForFileWrites();
         services.model->createPlaylist(QStringLiteral("Road Trip"), services.model->tracks().mid(0, 2));
+        // The favourites and the playlists are written off the main thread.
+        services.library->waitForFileWrites();
 
         const QString watchedMusic = home.filePath(QStringLiteral("Watched"));
         QDir().mkpath(watchedMusic);

@@ -219,6 +219,28 @@ TEST_F(LoudnessServiceTest, APausedPassWaitsAndGoesOnWhenThePredicateLetsGo)
     EXPECT_EQ(service.gains().keys(), QStringList {Json::uuidText(sine.id)});
 }
 
+// While the application is in use the pass measures one file at a time, and
+// widens again as soon as it is left alone.
+TEST_F(LoudnessServiceTest, ANarrowedPassMeasuresOneFileAtATime)
+{
+    QList<Track> tracks;
+    for (int i = 0; i < 4; ++i)
+        tracks << libraryTrack(test::quietSine(), QStringLiteral("sine-%1.flac").arg(i));
+    LoudnessService narrowed(defaults, {.concurrentMeasurements = 3});
+    int asked = 0;
+    narrowed.setShouldNarrowAnalysis([&] { return ++asked > 0; });
+    run(narrowed, tracks);
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(narrowed.widestRun(), 1);
+    EXPECT_EQ(narrowed.gains().size(), 4);
+
+    LoudnessService idle(defaults, {.directory = home.filePath(QStringLiteral("idle")), .concurrentMeasurements = 3});
+    idle.setShouldNarrowAnalysis([] { return false; });
+    run(idle, tracks);
+    EXPECT_EQ(idle.widestRun(), 3);
+    EXPECT_EQ(idle.gains(), narrowed.gains());
+}
+
 TEST_F(LoudnessServiceTest, CancellingDuringALongFileKeepsWhatCameBeforeAndStillWrites)
 {
     const Track sine = libraryTrack(test::quietSine(), QStringLiteral("sine.flac"));

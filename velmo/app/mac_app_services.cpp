@@ -54,6 +54,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -306,6 +307,8 @@ void MacAppServices::wire()
     const auto playing = [player = QPointer<DesktopPlayer>(m_player.get())] { return player && player->isPlaying(); };
     m_sonic->setShouldPauseAnalysis(playing);
     m_loudness->setShouldPauseAnalysis(playing);
+    // A window in use gets the processor: the measuring goes on one file at a time.
+    m_loudness->setShouldNarrowAnalysis([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
 
     m_player->refreshOutputSettings();
     // The restored track waits, paused, until the user presses Play; the

@@ -1,5 +1,6 @@
 #include "velmo/library/mac_library.h"
 
+#include "platform/coalesced_save.h"
 #include "platform/latest_writes.h"
 #include "platform/text_folding.h"
 #include "velmo/library/album_derivation.h"
@@ -44,6 +45,8 @@ QString MacLibrary::guardText(GuardedOperation operation)
 MacLibrary::MacLibrary(std::shared_ptr<MacLibraryStore> store, QObject *parent)
     : QObject(parent),
       m_writes(std::make_unique<LatestWrites>()),
+      // Gathers an enrichment pass's matches and covers into few saves.
+      m_indexSaves(std::make_unique<CoalescedSave>(std::chrono::milliseconds(250))),
       m_importPool(std::make_unique<QThreadPool>()),
       m_store(std::move(store))
 {
@@ -57,6 +60,14 @@ MacLibrary::MacLibrary(std::shared_ptr<MacLibraryStore> store, QObject *parent)
         m_preparedRowsRevision = m_tracksRevision;
         m_preparedRowsByID = QtConcurrent::run(&RowsByID::make, m_tracksRevision, m_tracks);
     });
+    connect(m_indexSaves.get(), &CoalescedSave::saved, this, [this](const Result<void> &saved) {
+        if (!saved) {
+            protect(QStringLiteral("The library index couldn't be saved and is now protected from overwrite: ")
+                + saved.error().message);
+        } else if (m_publishLibraryWidgets) {
+            m_publishLibraryWidgets(albums());
+        }
+    });
     load();
 }
 
@@ -64,6 +75,9 @@ MacLibrary::~MacLibrary()
 {
     m_importCancel.cancel();
     m_importPool.reset();
+    // The last save lands before the library goes; its report has no one left to tell.
+    m_indexSaves->disconnect(this);
+    m_indexSaves->flush();
 }
 
 void MacLibrary::load()
@@ -247,8 +261,14 @@ void MacLibrary::writeFavorites() const
     m_writes->post(kFavoritesFileName, [file = favoritesFile(), sorted] { file.write(sorted); });
 }
 
+void MacLibrary::writeInBackground(const QString &key, std::function<void()> write) const
+{
+    m_writes->post(key, std::move(write));
+}
+
 void MacLibrary::waitForFileWrites() const
 {
+    m_indexSaves->flush();
     m_writes->flush();
 }
 
@@ -358,15 +378,22 @@ bool MacLibrary::persist()
     // Also for work that started before the hold.
     if (refuseWhileRestoreHeld())
         return false;
+    // After any save still waiting or running, so that none lands over this one.
     // The store itself refuses to overwrite an index it cannot read.
-    if (const auto saved = m_store->save(m_tracks); !saved) {
-        protect(QStringLiteral("The library index couldn't be saved and is now protected from overwrite: ")
-            + saved.error().message);
-        return false;
-    }
-    if (m_publishLibraryWidgets)
-        m_publishLibraryWidgets(albums());
-    return true;
+    return m_indexSaves->runNow(indexWrite()).ok();
+}
+
+QFuture<Result<void>> MacLibrary::persistSoon()
+{
+    if (refuseWhileRestoreHeld())
+        return QtFuture::makeReadyFuture(Result<void>(Error::failure(backupRestoreHoldText(m_backupRestoreHold))));
+    return m_indexSaves->post(indexWrite());
+}
+
+std::function<Result<void>()> MacLibrary::indexWrite() const
+{
+    // The list is shared, not copied: later changes detach from it.
+    return [store = m_store, tracks = m_tracks] { return store->save(tracks); };
 }
 
 void MacLibrary::toggleFavorite(const MacTrack &track)

@@ -2,6 +2,7 @@
 
 #include "platform/cancellation.h"
 #include "platform/date.h"
+#include "platform/result.h"
 #include "velmo/library/backup_restore_hold.h"
 #include "velmo/library/mac_album.h"
 #include "velmo/library/mac_artist_summary.h"
@@ -29,6 +30,7 @@
 
 namespace velmo {
 
+class CoalescedSave;
 class LatestWrites;
 
 namespace VelmoTransferContract {
@@ -111,7 +113,12 @@ public:
     // the main thread, the last set handed over always landing. A failure is
     // ignored; the in-memory set keeps the change.
     void writeFavorites() const;
-    // Waits until the files written off the main thread have landed.
+    // Runs `write` off the main thread after the writes handed over before;
+    // a write of the same key still waiting is replaced by it. For the small
+    // files kept beside the index.
+    void writeInBackground(const QString &key, std::function<void()> write) const;
+    // Waits until the files written off the main thread, the index among
+    // them, have landed. Quitting calls it.
     void waitForFileWrites() const;
 
     const QStringList &pinnedAlbumKeys() const { return m_pinnedAlbumKeys; }
@@ -215,6 +222,25 @@ public:
     // Saves `tracks` through the store. A failure protects the library for
     // the rest of the run, with the reason in `status`.
     bool persist();
+    // Saves `tracks` as they are now on a worker, a short while later and
+    // together with the changes that follow; the future tells how the save
+    // that wrote them went. A failure protects the library as `persist` does.
+    QFuture<Result<void>> persistSoon();
+
+    // While one lives, the changes below save through `persistSoon`: they
+    // keep their new records even when that save later fails (the library
+    // then turns protected). For automatic work such as the metadata
+    // completion, which must not hold the window for a whole-index write.
+    class BackgroundSaves {
+    public:
+        explicit BackgroundSaves(MacLibrary &library) : m_library(library) { ++m_library.m_backgroundSaves; }
+        ~BackgroundSaves() { --m_library.m_backgroundSaves; }
+        BackgroundSaves(const BackgroundSaves &) = delete;
+        BackgroundSaves &operator=(const BackgroundSaves &) = delete;
+
+    private:
+        MacLibrary &m_library;
+    };
 
     // Every operation below that changes the track list refuses while the
     // library is protected, validates, changes `tracks` and saves; a failed
@@ -328,7 +354,10 @@ private:
     // The position of the first record with the identifier; -1 when none.
     qsizetype indexOfTrack(const QString &libraryID) const;
     // Sets `tracks` and saves; a failed save puts the previous list back.
+    // Under BackgroundSaves the save runs later and the list stays.
     bool commitTracks(QList<MacTrack> tracks);
+    // A save of the current tracks that touches nothing of this object.
+    std::function<Result<void>()> indexWrite() const;
     StringListFile favoritesFile() const;
     StringListFile pinnedAlbumsFile() const;
 
@@ -338,6 +367,9 @@ private:
     QSet<QString> m_favoriteIDs;
     quint64 m_favoritesRevision = 0;
     std::unique_ptr<LatestWrites> m_writes;
+    // The index's saves; one at a time, the latest state winning.
+    std::unique_ptr<CoalescedSave> m_indexSaves;
+    int m_backgroundSaves = 0;
     // The rows of each identifier, composed, for one revision of the tracks:
     // the favourite tracks are looked up, not searched for.
     struct RowsByID {

@@ -61,6 +61,11 @@ std::optional<MacTrack> MacLibrary::track(const QString &libraryID) const
 
 bool MacLibrary::commitTracks(QList<MacTrack> tracks)
 {
+    if (m_backgroundSaves > 0) {
+        setTracks(std::move(tracks));
+        (void)persistSoon();
+        return true;
+    }
     QList<MacTrack> previous = m_tracks;
     setTracks(std::move(tracks));
     if (persist())

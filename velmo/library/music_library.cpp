@@ -53,17 +53,18 @@ MusicLibrary::MusicLibrary(
     : QObject(parent),
       m_source(source),
       m_defaults(defaults),
-      m_store(storageDirectory ? *storageDirectory : MusicLibraryStore::defaultDirectoryPath()),
+      m_store(std::make_shared<MusicLibraryStore>(
+          storageDirectory ? *storageDirectory : MusicLibraryStore::defaultDirectoryPath())),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
     // Only the tracks the stored playlists name: the whole map of a large
     // library is made when something needs it.
-    const QList<Playlist> stored = m_store.loadPlaylists();
+    const QList<Playlist> stored = m_store->loadPlaylists();
     const TrackMap map = trackMap(tracks(), stored);
     for (const Playlist &playlist : stored)
         m_userPlaylists.append(refreshedPlaylist(playlist, map));
-    m_details = m_store.loadDetails();
-    m_enrichedAlbumIDs = m_store.loadEnrichedAlbumIDs();
+    m_details = m_store->loadDetails();
+    m_enrichedAlbumIDs = m_store->loadEnrichedAlbumIDs();
 
     connect(&m_source, &MacLibrary::tracksChanged, this, [this] {
         Q_EMIT tracksChanged();
@@ -271,7 +272,7 @@ void MusicLibrary::updateDetails(const QHash<QUuid, TrackDetails> &details)
     }
     if (stored)
         Q_EMIT detailsChanged();
-    m_store.saveDetails(m_details);
+    m_store->saveDetails(m_details);
 }
 
 void MusicLibrary::markAlbumEnriched(const Album &album)
@@ -283,7 +284,7 @@ void MusicLibrary::markAlbumEnriched(const Album &album)
     // Announced even when it was marked already; written only when new.
     Q_EMIT enrichedAlbumIDsChanged();
     if (isNew)
-        m_store.saveEnrichedAlbumIDs(m_enrichedAlbumIDs);
+        m_store->saveEnrichedAlbumIDs(m_enrichedAlbumIDs);
 }
 
 const QList<Playlist> &MusicLibrary::playlists() const
@@ -296,20 +297,24 @@ const QList<Playlist> &MusicLibrary::playlists() const
 
     // A favourite toggled changes the Favorites list alone: the daily mix and
     // the stored playlists served already are kept, not picked and matched
-    // again over the whole library.
-    const bool onlyFavoritesChanged = m_playlistsKey && m_playlistsKey->tracks == key.tracks
-        && m_playlistsKey->userPlaylists == key.userPlaylists && m_playlistsKey->dayStart == key.dayStart;
+    // again over the whole library. An edit of a stored playlist keeps the
+    // daily mix.
+    const bool sameLibraryAndDay
+        = m_playlistsKey && m_playlistsKey->tracks == key.tracks && m_playlistsKey->dayStart == key.dayStart;
+    const bool onlyFavoritesChanged = sameLibraryAndDay && m_playlistsKey->userPlaylists == key.userPlaylists;
     std::optional<Playlist> dailyMix;
     QList<Playlist> stored;
-    if (onlyFavoritesChanged) {
+    if (sameLibraryAndDay) {
         for (Playlist &playlist : m_playlists) {
             if (playlist.id == dailyMixPlaylistID)
                 dailyMix = std::move(playlist);
-            else if (playlist.id != favoritesPlaylistID)
+            else if (onlyFavoritesChanged && playlist.id != favoritesPlaylistID)
                 stored.append(std::move(playlist));
         }
     } else {
         dailyMix = dailyMixPlaylist(now);
+    }
+    if (!onlyFavoritesChanged) {
         // A large library's whole map is made only where something else needs it.
         const QList<Track> &current = tracks();
         const TrackMap map = m_tracksByID ? *m_tracksByID : trackMap(current, m_userPlaylists);
@@ -413,7 +418,9 @@ void MusicLibrary::userPlaylistsEdited()
     ++m_userPlaylistsRevision;
     Q_EMIT userPlaylistsChanged();
     Q_EMIT playlistsChanged();
-    m_store.savePlaylists(m_userPlaylists);
+    // A long playlist takes a while to encode: off the main thread.
+    m_source.writeInBackground(m_store->directoryPath() + QLatin1Char('/') + MusicLibraryStore::kPlaylistsFileName,
+        [store = m_store, playlists = m_userPlaylists] { store->savePlaylists(playlists); });
 }
 
 void MusicLibrary::replaceStored(qsizetype index, Playlist playlist)

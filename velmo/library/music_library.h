@@ -19,6 +19,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmo {
@@ -84,7 +85,7 @@ public:
         const std::optional<QString> &storageDirectory = std::nullopt, QObject *parent = nullptr);
 
     MacLibrary &source() const { return m_source; }
-    const QString &storageDirectory() const { return m_store.directoryPath(); }
+    const QString &storageDirectory() const { return m_store->directoryPath(); }
     void setClock(Clock clock);
 
     // Reads.
@@ -197,7 +198,8 @@ private:
     std::optional<QByteArray> dailyMixCover(const QList<Track> &picks, Date dayStart) const;
     // Index of the first stored playlist with that id.
     std::optional<qsizetype> storedIndex(const QUuid &id) const;
-    // Announces a change of the stored playlists and writes them.
+    // Announces a change of the stored playlists and writes them off the
+    // main thread (the library's waitForFileWrites waits for them).
     void userPlaylistsEdited();
     // Puts `playlist` (with its subtitle recomputed) back at `index`, then
     // announces and writes.
@@ -206,7 +208,8 @@ private:
 
     MacLibrary &m_source;
     const UserDefaults &m_defaults;
-    MusicLibraryStore m_store;
+    // Shared with its writes off the main thread.
+    std::shared_ptr<MusicLibraryStore> m_store;
     Clock m_clock;
 
     QList<Playlist> m_userPlaylists;

@@ -354,6 +354,7 @@ QCoro::Task<> MacAutoEnrichService::enrich(MacAlbum album)
             albumTitle = identified.isEmpty() ? album.title : identified;
         }
         const QString libraryID = track->libraryID;
+        const MacLibrary::BackgroundSaves inBackground(m_library);
         if (m_library.applyMetadataOverride(libraryID, title, artist, albumTitle, std::nullopt, suggestion.recordingID))
             identifiedArtist = suggestion.artist;
     }
@@ -418,6 +419,7 @@ QCoro::Task<> MacAutoEnrichService::completeCover(MacAlbum selected, std::option
         if (!self)
             co_return;
         if (image) {
+            const MacLibrary::BackgroundSaves inBackground(m_library);
             m_library.saveChosenArtwork(*image, key);
             co_return;
         }

@@ -18,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -31,12 +32,14 @@ namespace {
 using MeasureResult = std::optional<LoudnessAnalyzer::Result>;
 
 // Background measurements yield to playback and to the interface: the worker
-// threads run at a raised nice level (per thread on Linux).
+// threads run only on processor time nothing else wants (per thread on Linux).
 void lowerThisThreadsPriority()
 {
     thread_local bool lowered = false;
     if (!lowered) {
-        setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+        const sched_param idle {};
+        if (sched_setscheduler(0, SCHED_IDLE, &idle) != 0)
+            setpriority(PRIO_PROCESS, id_t(gettid()), 19);
         lowered = true;
     }
 }
@@ -183,7 +186,11 @@ QCoro::Task<void> LoudnessService::analyzeLibrary(QList<Track> tracks, Cancellat
         if (!path)
             continue;
         running.push_back(startMeasurement(track, *path, cancel));
-        if (qsizetype(running.size()) >= m_concurrentMeasurements) {
+        // While the person uses the application one file at a time; all at
+        // once when it is idle.
+        const qsizetype width = m_shouldNarrowAnalysis && m_shouldNarrowAnalysis() ? 1 : m_concurrentMeasurements;
+        m_widestRun = std::max(m_widestRun, int(running.size()));
+        while (qsizetype(running.size()) >= width) {
             const MeasureResult result = co_await running.front().result;
             if (!self)
                 co_return;

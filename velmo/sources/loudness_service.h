@@ -65,6 +65,11 @@ public:
     // Asked before each track; while it answers true the pass waits, asking
     // again every two seconds. Unset: never pause.
     void setShouldPauseAnalysis(std::function<bool()> predicate) { m_shouldPauseAnalysis = std::move(predicate); }
+    // Asked before each track; while it answers true the pass measures one
+    // file at a time. Unset: always the full width.
+    void setShouldNarrowAnalysis(std::function<bool()> predicate) { m_shouldNarrowAnalysis = std::move(predicate); }
+    // The most files measured at once in this service's passes so far.
+    int widestRun() const { return m_widestRun; }
 
     // The track's stored gain [dB] while normalisation is on; 0 when it is
     // off or the track has none. Never starts a measurement.
@@ -104,6 +109,8 @@ private:
     LoudnessMap m_lufs;
     bool m_analyzing = false;
     std::function<bool()> m_shouldPauseAnalysis;
+    std::function<bool()> m_shouldNarrowAnalysis;
+    int m_widestRun = 0;
     // What the files hold differs from the maps (a change, a failed write, a damaged file).
     bool m_unsaved = false;
     int m_concurrentMeasurements = 1;
