@@ -135,7 +135,8 @@ public:
             videos;
         std::function<std::unique_ptr<SonicService>(UserDefaults &)> sonic;
         std::function<std::unique_ptr<LoudnessService>(UserDefaults &)> loudness;
-        std::function<std::unique_ptr<MacAppleMusicPlayer>()> appleMusic;
+        // Over the catalogue at the endpoints' iTunes Search address.
+        std::function<std::unique_ptr<MacAppleMusicPlayer>(NetworkSession &, const OnlineEndpoints &)> appleMusic;
         // The cover lookup over the catalogue clients; without one no
         // artwork search runs.
         std::function<std::unique_ptr<ArtworkService::Lookup>(const ArtworkService::Client &)> artwork;
