@@ -1,7 +1,7 @@
 // The Apple Music catalogue over the iTunes Search and Lookup service.
 #include "tests/online/online_fixture.h"
+#include "tests/support/fake_apple_music_service.h"
 #include "velmo/applemusic/apple_music_catalogue_service.h"
-#include "velmo/applemusic/apple_music_silent_player.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 
 using namespace velmo;
@@ -63,7 +63,7 @@ protected:
     }
 
     QLocale m_locale;
-    CatalogueService service {session, endpoints, std::make_unique<SilentPlayer>()};
+    CatalogueService service {session, endpoints, std::make_unique<test::ManualAppleMusicPlayer>()};
 };
 
 } // namespace
@@ -140,7 +140,7 @@ TEST_F(CatalogueServiceTest, AFailedAnswerFailsTheSearch)
 TEST_F(CatalogueServiceTest, LookUps)
 {
     server.setHandler([](const test::RecordedRequest &request) {
-    if (request.target.startsWith("/lookup?id=21&entity=song"))
+        if (request.target.startsWith("/lookup?id=21&entity=song"))
             return FakeHttpResponse::json(R"({"results": [
               {"wrapperType": "collection", "collectionId": 21, "collectionName": "Harbour Road"},
               {"wrapperType": "track", "kind": "song", "trackId": 31, "trackName": "One"},
@@ -154,43 +154,44 @@ TEST_F(CatalogueServiceTest, LookUps)
               {"wrapperType": "collection", "collectionId": 22, "collectionName": "Far Shore",
                "releaseDate": "2019-01-11T08:00:00Z"},
               {"wrapperType": "collection", "collectionId": 23, "collectionName": "Undated"}]})");
-if (request.target.startsWith("/lookup?id=7&entity=song"))
-    return FakeHttpResponse::json(kSongs);
-if (request.target.startsWith("/lookup?id=11&"))
-    return FakeHttpResponse::json(kSongs.left(kSongs.indexOf("},") + 1) + "]}");
-if (request.target.startsWith("/lookup?id=12&"))
-    return FakeHttpResponse::json(R"({"results": [{"wrapperType": "track", "trackId": 12}]})");
-return FakeHttpResponse::text("", 404);
-});
+        if (request.target.startsWith("/lookup?id=7&entity=song"))
+            return FakeHttpResponse::json(kSongs);
+        if (request.target.startsWith("/lookup?id=11&"))
+            return FakeHttpResponse::json(kSongs.left(kSongs.indexOf("},") + 1) + "]}");
+        if (request.target.startsWith("/lookup?id=12&"))
+            return FakeHttpResponse::json(R"({"results": [{"wrapperType": "track", "trackId": 12}]})");
+        return FakeHttpResponse::text("", 404);
+    });
 
-const Result<QList<Track>> tracks = call(service.tracks(Album {{QStringLiteral("21")}, {}, {}, {}, {}, {}}, true, {}));
-ASSERT_TRUE(tracks.ok());
-QStringList kinds;
-for (const Track &track : *tracks)
-    kinds << track.item.title + (track.kind == Track::Kind::musicVideo ? " video" : " song");
-EXPECT_EQ(kinds, (QStringList {"One song", "Two - Video video", "Three song"}));
+    const Result<QList<Track>> tracks
+        = call(service.tracks(Album {{QStringLiteral("21")}, {}, {}, {}, {}, {}}, true, {}));
+    ASSERT_TRUE(tracks.ok());
+    QStringList kinds;
+    for (const Track &track : *tracks)
+        kinds << track.item.title + (track.kind == Track::Kind::musicVideo ? " video" : " song");
+    EXPECT_EQ(kinds, (QStringList {"One song", "Two - Video video", "Three song"}));
 
-const Result<ArtistRelationships> related
-    = call(service.artistRelationships(Artist {{QStringLiteral("7")}, {}, {}, {}}, true, {}));
-ASSERT_TRUE(related.ok());
-EXPECT_EQ(related->albums.size(), 3);
-EXPECT_EQ(titles(related->topSongs), (QStringList {"11 Harbour Lights", "12 Short One"}));
-ASSERT_TRUE(related->latestRelease);
-EXPECT_EQ(related->latestRelease->title, QStringLiteral("Far Shore"));
+    const Result<ArtistRelationships> related
+        = call(service.artistRelationships(Artist {{QStringLiteral("7")}, {}, {}, {}}, true, {}));
+    ASSERT_TRUE(related.ok());
+    EXPECT_EQ(related->albums.size(), 3);
+    EXPECT_EQ(titles(related->topSongs), (QStringList {"11 Harbour Lights", "12 Short One"}));
+    ASSERT_TRUE(related->latestRelease);
+    EXPECT_EQ(related->latestRelease->title, QStringLiteral("Far Shore"));
 
-Song song;
-song.id = ItemID {QStringLiteral("11")};
-const Result<QList<Artist>> artists = call(service.artists(song, {}));
-ASSERT_TRUE(artists.ok());
-EXPECT_EQ(artists.value(), (QList<Artist> {{{QStringLiteral("7")}, QStringLiteral("Lantern Bay"), {}, {}}}));
-song.id = ItemID {QStringLiteral("12")};
-const Result<QList<Artist>> none = call(service.artists(song, {}));
-ASSERT_TRUE(none.ok());
-EXPECT_TRUE(none->isEmpty());
+    Song song;
+    song.id = ItemID {QStringLiteral("11")};
+    const Result<QList<Artist>> artists = call(service.artists(song, {}));
+    ASSERT_TRUE(artists.ok());
+    EXPECT_EQ(artists.value(), (QList<Artist> {{{QStringLiteral("7")}, QStringLiteral("Lantern Bay"), {}, {}}}));
+    song.id = ItemID {QStringLiteral("12")};
+    const Result<QList<Artist>> none = call(service.artists(song, {}));
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none->isEmpty());
 
-EXPECT_EQ(targets(),
-    (QList<QByteArray> {"/lookup?id=21&entity=song&country=us", "/lookup?id=7&entity=album&country=us",
-        "/lookup?id=7&entity=song&country=us", "/lookup?id=11&country=us", "/lookup?id=12&country=us"}));
+    EXPECT_EQ(targets(),
+        (QList<QByteArray> {"/lookup?id=21&entity=song&country=us", "/lookup?id=7&entity=album&country=us",
+            "/lookup?id=7&entity=song&country=us", "/lookup?id=11&country=us", "/lookup?id=12&country=us"}));
 }
 
 // What needs an account is not made up, and access is read without a request:
@@ -204,7 +205,8 @@ TEST_F(CatalogueServiceTest, AccountAndAccess)
     EXPECT_EQ(service.authorizationStatus(), AuthorizationStatus::authorized);
     EXPECT_EQ(test::runOnClock(service.requestAuthorization(), clock), AuthorizationStatus::authorized);
 
-    auto owned = std::make_unique<CatalogueService>(session, endpoints, std::make_unique<SilentPlayer>());
+    auto owned
+        = std::make_unique<CatalogueService>(session, endpoints, std::make_unique<test::ManualAppleMusicPlayer>());
     MacAppleMusicPlayer player(std::move(owned));
     EXPECT_EQ(player.access(), MacAppleMusicPlayer::Access::needsPermission);
     run([&]() -> QCoro::Task<bool> {
