@@ -250,7 +250,10 @@ private:
         if (const auto it = m_holds.find(operation); it != m_holds.end()) {
             QTimer *timer = it->second.get();
             co_await qCoro(timer, &QTimer::timeout);
-            m_holds.erase(operation);
+            // Resumed inside the timer's signal: it goes later.
+            const auto held = m_holds.find(operation);
+            held->second.release()->deleteLater();
+            m_holds.erase(held);
         }
     }
     std::optional<Error> failureOf(Operation operation) const
