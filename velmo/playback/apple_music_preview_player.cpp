@@ -252,15 +252,28 @@ QCoro::Task<Result<QString>> AppleMusicPreviewPlayer::fetch(qsizetype index)
     if (QFileInfo(path).isFile())
         co_return path;
     m_fetching.insert(path);
+    QCoro::Task<Result<void>> downloading = download(*address, path);
+    const Result<void> downloaded = co_await downloading;
+    if (!self)
+        co_return Error::cancelled();
+    // Only now: a fetch that waited for this one finds the file.
+    m_fetching.remove(path);
+    Q_EMIT fetchEnded();
+    if (!downloaded)
+        co_return downloaded.error();
+    co_return path;
+}
+
+QCoro::Task<Result<void>> AppleMusicPreviewPlayer::download(QUrl address, QString path)
+{
+    const QPointer<AppleMusicPreviewPlayer> self(this);
     NetworkRequest request;
-    request.url = *address;
+    request.url = address;
     request.bodyLimit = kPreviewLimit;
     QCoro::Task<NetworkResponse> sending = m_session.send(std::move(request));
     const NetworkResponse response = co_await sending;
     if (!self)
         co_return Error::cancelled();
-    m_fetching.remove(path);
-    Q_EMIT fetchEnded();
     if (!response.isSuccess())
         co_return failure("Couldn’t load this preview. Check your connection and try again.");
     if (!QDir().mkpath(m_cacheFolder))
@@ -269,7 +282,7 @@ QCoro::Task<Result<QString>> AppleMusicPreviewPlayer::fetch(qsizetype index)
     if (!written)
         co_return written.error();
     trimCache(path);
-    co_return path;
+    co_return Result<void>();
 }
 
 void AppleMusicPreviewPlayer::trimCache(const QString &kept) const

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 
@@ -70,6 +71,8 @@ public:
 private:
     // The preview of an entry in the cache, fetched when missing.
     QCoro::Task<Result<QString>> fetch(qsizetype index);
+    // One preview into its file in the cache.
+    QCoro::Task<Result<void>> download(QUrl address, QString path);
     // Loads an entry and plays it when `playing`.
     QCoro::Task<Result<void>> start(qsizetype index, bool playing);
     // The entry after the current one as the modes say, chosen once for
