@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/cancellation.h"
+#include "velmo/applemusic/apple_music_service.h"
 
 #include <QObject>
 #include <QString>
@@ -11,10 +12,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace velmo {
-
-namespace AppleMusic {
-class Service;
-}
 
 // Apple Music browsing and playback over an `AppleMusic::Service`: whether
 // Apple Music may be used, and the sentence that says why not. Without a
