@@ -62,7 +62,7 @@ TEST_F(MacAppServicesTest, CreatesWiresAndStartsInOrder)
             "audioOutput", "player", "widgets", "mediaControls", "discovery", "transfer", "transferImporter",
             "servicePublisher", "deviceName", "receiver", "deviceName", "remote", "theme", "desktopAppearance",
             "online", "lyrics", "aiConfig", "ai", "graph", "news", "lastFM", "videos", "sonic", "loudness",
-            "appleMusic", "artwork", "autoEnrich", "welcomeAlbum", "watchedFolders"}));
+            "appleMusic", "audioOutput", "artwork", "autoEnrich", "welcomeAlbum", "watchedFolders"}));
 
     const QStringList afterMaking
         = recording.journal.entries.mid(recording.journal.entries.indexOf("make watchedFolders") + 1);

@@ -1,15 +1,18 @@
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/mainwindow/model_services.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/fixture_library.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_home.h"
 #include "velmo/app/mac_app_services.h"
 #include "velmo/artists/artist_news_service.h"
+#include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/browse/removal_confirmation.h"
 #include "velmo/integration/mac_spotlight_indexer.h"
 #include "velmo/mainwindow/main_window_file_panels.h"
 #include "velmo/mainwindow/main_window_model.h"
+#include "velmo/online/online_endpoints.h"
 #include "velmo/playerviews/mac_player_inspector.h"
 #include "velmo/playerviews/mac_player_window_state.h"
 
@@ -498,6 +501,52 @@ TEST_F(MainWindowModelTest, SelectSection)
     m.appleMusicAccessDidChange(MacAppleMusicPlayer::Access::unavailable);
     EXPECT_EQ(m.searchScope(), MacSearchScope::localLibrary);
     EXPECT_EQ(m.section(), Section::songs);
+}
+
+// The Apple Music search source is offered only while access is ready: over
+// the catalogue, while online features are on; reading it sends nothing.
+TEST_F(MainWindowModelTest, AppleMusicScopeFollowsAccess)
+{
+    test::FakeHttpServer server;
+    MacAppServices::Factories f = recording.factories();
+    const QString base = server.baseUrl().toString();
+    f.endpoints = [base] {
+        return OnlineEndpoints({base + QLatin1Char('/'), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}});
+    };
+    services.reset();
+    services = std::make_unique<MacAppServices>(f);
+    MainWindowModel &m = makeModel();
+    const auto offersSource = [&] {
+        const QList<ToolbarControl> controls = m.toolbarControls();
+        return std::any_of(controls.cbegin(), controls.cend(),
+            [](const ToolbarControl &control) { return control.kind == ToolbarControl::Kind::searchSource; });
+    };
+    const auto refresh = [&] {
+        bool done = false;
+        auto watch = [](QCoro::Task<> task, bool &done) -> QCoro::Task<> {
+            co_await task;
+            done = true;
+        };
+        QCoro::Task<> watching = watch(services->appleMusic().refreshAccess(), done);
+        return QTest::qWaitFor([&] { return done; }, 5000);
+    };
+    MacAppleMusicPlayer &appleMusic = services->appleMusic();
+    EXPECT_FALSE(offersSource());
+
+    services->online().setEnabled(true);
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(appleMusic.access(), MacAppleMusicPlayer::Access::ready);
+    EXPECT_TRUE(offersSource());
+    m.setSearchScope(MacSearchScope::appleMusic);
+
+    services->online().setEnabled(false);
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(appleMusic.access(), MacAppleMusicPlayer::Access::unavailable);
+    EXPECT_EQ(appleMusic.message(),
+        QStringLiteral("Apple Music is temporarily unavailable. Check your connection and try again."));
+    EXPECT_FALSE(offersSource());
+    EXPECT_EQ(m.searchScope(), MacSearchScope::localLibrary);
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 // The menu's commands as the window offers them.

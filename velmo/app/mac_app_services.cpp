@@ -16,6 +16,7 @@
 #include "velmo/ai/keyring_ai_config.h"
 #include "velmo/ai/mix_intent_request_center.h"
 #include "velmo/app/mac_direct_updater.h"
+#include "velmo/applemusic/apple_music_catalogue_service.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/artists/artist_news_client.h"
 #include "velmo/artists/artist_news_service.h"
@@ -39,6 +40,7 @@
 #include "velmo/phonelink/mac_transfer_library_importer.h"
 #include "velmo/phonelink/mac_transfer_receiver.h"
 #include "velmo/phonelink/transfer_model.h"
+#include "velmo/playback/apple_music_preview_player.h"
 #include "velmo/playback/audio_engine.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playback/desktop_player_media_controls.h"
@@ -148,7 +150,11 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     };
     f.sonic = [](UserDefaults &) -> std::unique_ptr<SonicService> { return std::make_unique<LocalSonicService>(); };
     f.loudness = [](UserDefaults &defaults) { return std::make_unique<LoudnessService>(defaults); };
-    f.appleMusic = [] { return std::make_unique<MacAppleMusicPlayer>(); };
+    f.appleMusic = [](NetworkSession &session, const OnlineEndpoints &endpoints,
+                       const std::function<std::unique_ptr<AudioOutput>()> &audioOutput) {
+        return std::make_unique<MacAppleMusicPlayer>(std::make_unique<AppleMusic::CatalogueService>(
+            session, endpoints, std::make_unique<AppleMusicPreviewPlayer>(session, audioOutput())));
+    };
     f.artwork = [](const ArtworkService::Client &client) {
         return std::unique_ptr<ArtworkService::Lookup>(std::make_unique<ArtworkService::Service>(client));
     };
@@ -281,7 +287,7 @@ void MacAppServices::create(Factories &f)
         *m_network, *m_endpoints);
     m_sonic = f.sonic(*m_defaults);
     m_loudness = f.loudness(*m_defaults);
-    m_appleMusic = f.appleMusic();
+    m_appleMusic = f.appleMusic(*m_network, *m_endpoints, f.audioOutput);
     m_artwork = f.artwork(*m_artworkClient);
     m_autoEnrich = f.autoEnrich(*m_library, *m_online, m_artwork.get(), *m_acoustID, *m_networkClock);
     m_welcomeAlbum = f.welcomeAlbum();

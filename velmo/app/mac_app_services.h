@@ -135,7 +135,11 @@ public:
             videos;
         std::function<std::unique_ptr<SonicService>(UserDefaults &)> sonic;
         std::function<std::unique_ptr<LoudnessService>(UserDefaults &)> loudness;
-        std::function<std::unique_ptr<MacAppleMusicPlayer>()> appleMusic;
+        // Over the catalogue at the endpoints' iTunes Search address; its
+        // previews play on an output of their own from `audioOutput`.
+        std::function<std::unique_ptr<MacAppleMusicPlayer>(
+            NetworkSession &, const OnlineEndpoints &, const std::function<std::unique_ptr<AudioOutput>()> &)>
+            appleMusic;
         // The cover lookup over the catalogue clients; without one no
         // artwork search runs.
         std::function<std::unique_ptr<ArtworkService::Lookup>(const ArtworkService::Client &)> artwork;

@@ -78,6 +78,8 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
     connect(
         m_services.playlistLibrary, &MusicLibrary::userPlaylistsChanged, this, &MainWindowModel::playlistsDidChange);
     connect(m_services.player, &DesktopPlayer::isPlayingChanged, this, &MainWindowModel::playbackStateDidChange);
+    connect(m_services.appleMusic, &MacAppleMusicPlayer::accessChanged, this,
+        [this] { appleMusicAccessDidChange(m_services.appleMusic->access()); });
     connect(m_services.receiver, &MacTransferReceiver::isRunningChanged, this, &MainWindowModel::contentChanged);
     if (m_services.output)
         connect(m_services.output, &AudioOutput::configurationChanged, this, &MainWindowModel::contentChanged);

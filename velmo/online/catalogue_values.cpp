@@ -2,10 +2,19 @@
 
 #include "platform/network_session.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace velmo::ArtworkService {
+
+QString countryCode()
+{
+    const QLocale::Territory territory = QLocale().territory();
+    if (territory == QLocale::AnyTerritory)
+        return QStringLiteral("us");
+    return QLocale::territoryToCode(territory).toLower();
+}
 
 QString encodedQuery(const QueryItems &items)
 {

@@ -15,6 +15,9 @@ using QueryItems = QList<QPair<QString, QString>>;
 // "name=value" pairs in the given order, joined by "&", every value
 // percent-encoded ("+" and "&" included).
 QString encodedQuery(const QueryItems &items);
+// The region of the user's locale in lower case, as the iTunes Search
+// service takes it; "us" without one.
+QString countryCode();
 // An optional sign and decimal digits, nothing else, within range.
 std::optional<int> decimalInteger(const QString &text);
 // The text as an absolute http or https address.

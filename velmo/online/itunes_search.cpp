@@ -5,8 +5,6 @@
 #include "velmo/online/catalogue_values.h"
 #include "velmo/online/online_endpoints.h"
 
-#include <QLocale>
-
 #include <qcoro/qcorotask.h>
 
 namespace velmo::ArtworkService {
@@ -19,15 +17,6 @@ struct SearchItem {
     std::optional<QString> artistName;
     std::optional<QString> releaseDate;
 };
-
-// The region of the user's locale in lower case; "us" without one.
-QString countryCode()
-{
-    const QLocale::Territory territory = QLocale().territory();
-    if (territory == QLocale::AnyTerritory)
-        return QStringLiteral("us");
-    return QLocale::territoryToCode(territory).toLower();
-}
 
 QUrl requestURL(const OnlineEndpoints &endpoints, const QString &path, const QueryItems &items)
 {
