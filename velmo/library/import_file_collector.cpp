@@ -10,7 +10,8 @@
 
 namespace velmo {
 
-QStringList ImportFileCollector::collectImportFiles(const QStringList &sources, const QString &importFolder)
+QStringList ImportFileCollector::collectImportFiles(
+    const QStringList &sources, const QString &importFolder, QStringList *refusals)
 {
     QStringList files;
     for (const QString &source : sources) {
@@ -23,6 +24,8 @@ QStringList ImportFileCollector::collectImportFiles(const QStringList &sources, 
             if (CloudFiles::waitForCloudDownload(source, CloudFiles::kDownloadTimeoutSeconds)) {
                 if (const Result<QString> staging = ArchiveImporter::importArchive(source, importFolder))
                     files += ImportFileLister::listFiles(*staging);
+                else if (refusals)
+                    refusals->append(staging.error().message);
                 else
                     qWarning().noquote() << staging.error().message;
             }

@@ -15,8 +15,10 @@ public:
     // single files kept when they are audio files; sources that do not exist
     // or are not regular files (a pipe, a device) and archives that cannot be
     // used add nothing. The whole list is in path order; a file reached twice
-    // is listed twice.
-    static QStringList collectImportFiles(const QStringList &sources, const QString &importFolder);
+    // is listed twice. Why each refused archive was refused goes to
+    // `refusals`, when given, to be shown to the user.
+    static QStringList collectImportFiles(
+        const QStringList &sources, const QString &importFolder, QStringList *refusals = nullptr);
 };
 
 } // namespace velmo

@@ -89,9 +89,18 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
     const QString importFolder = importFolderPath();
     // On the import's own workers: the first file is then read on the warm
     // thread that listed it.
-    const QFuture<QStringList> listing = QtConcurrent::run(m_importPool.get(),
-        [sources, importFolder] { return ImportFileCollector::collectImportFiles(sources, importFolder); });
-    const QStringList files = co_await listing;
+    struct Listing {
+        QStringList files;
+        QStringList refusals; // of archives, said with the summary
+    };
+    const QFuture<Listing> listing = QtConcurrent::run(m_importPool.get(), [sources, importFolder] {
+        Listing listed;
+        listed.files = ImportFileCollector::collectImportFiles(sources, importFolder, &listed.refusals);
+        return listed;
+    });
+    const Listing listed = co_await listing;
+    const QStringList &files = listed.files;
+    const QStringList &refusals = listed.refusals;
     if (!self)
         co_return;
     setImportTotal(int(files.size()));
@@ -139,8 +148,9 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
     if (!saved)
         co_return;
 
-    setStatus(
-        ImportSummary {merged.added, merged.upgraded, merged.duplicates, int(files.size() - batch.size())}.text());
+    const QString summary
+        = ImportSummary {merged.added, merged.upgraded, merged.duplicates, int(files.size() - batch.size())}.text();
+    setStatus(refusals.isEmpty() ? summary : refusals.join(QLatin1Char(' ')) + QLatin1Char(' ') + summary);
     if (merged.added > 0 && m_onNewTracksAdded)
         m_onNewTracksAdded();
     if (completion)
