@@ -352,7 +352,7 @@ bool resetResidentPeak()
 
 } // namespace
 
-// Pictures far above the artwork limit (one of 200 MB in an MP3, a dozen of
+// Pictures far above the artwork limit (one of 200 MB in an MP3, thirteen of
 // 16 MB in a FLAC) are never loaded: the audio and the other tags import,
 // with a smaller picture of the file as its cover where there is one.
 TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoaded)
@@ -380,8 +380,8 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoaded)
     const QByteArray blockHead = bigEndian(3, 4) + bigEndian(9, 4) + "image/png" + bigEndian(0, 4)
         + QByteArray(16, '\0') + bigEndian(kBlockData, 4);
     QList<std::variant<QByteArray, qint64>> pieces {stream.left(4 + 4 + 34)};
-    for (int i = 0; i < 12; ++i) {
-        const char last = i == 11 ? char(streamInfoFlags & 0x80) : char(0);
+    for (int i = 0; i < 13; ++i) {
+        const char last = i == 12 ? char(streamInfoFlags & 0x80) : char(0);
         pieces.append(QByteArray(1, char(0x06 | last)) + bigEndian(blockHead.size() + kBlockData, 3) + blockHead);
         pieces.append(kBlockData);
     }
