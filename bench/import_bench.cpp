@@ -3,7 +3,9 @@
 // Imports the sources (files, folders, ZIP archives) through the library
 // service exactly as the application does, into a library kept in
 // LIBRARY_DIR, and reports the pace. bench/make_import_corpus.sh makes a
-// corpus of tagged MP3s with covers to import.
+// corpus of tagged MP3s with covers to import,
+// bench/make_huge_picture_corpus.sh one whose pictures are far too large to
+// keep. The peak resident memory of the whole run is reported too.
 #include "velmo/library/import_file_collector.h"
 #include "velmo/library/mac_library.h"
 
@@ -13,6 +15,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+
+#include <sys/resource.h>
 
 using velmo::MacLibrary;
 
@@ -52,5 +56,8 @@ int main(int argc, char **argv)
     const int files = library.importTotal();
     std::printf("%d files, %lld bytes, %.3f s, %.1f files/s\n", files, static_cast<long long>(bytes), seconds,
         seconds > 0 ? files / seconds : 0.0);
+    struct rusage usage { };
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
     return 0;
 }

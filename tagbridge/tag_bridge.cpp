@@ -3,6 +3,7 @@
 #include "tagbridge/beside_copy.h"
 #include "tagbridge/embedded_pictures.h"
 #include "tagbridge/media_fallback.h"
+#include "tagbridge/picture_skipping_stream.h"
 
 #include <taglib/fileref.h>
 #include <taglib/infotag.h>
@@ -121,12 +122,28 @@ std::string fieldText(const TagLib::PropertyMap &properties, const char *key, co
 // TagLib judges a file by its name and opens a text file called "x.mp3" as
 // an MP3 without audio. A file in which it finds no audio counts as one it
 // cannot open: nothing is read from it and nothing is written into it.
+bool hasAudio(const TagLib::FileRef &file)
+{
+    const TagLib::AudioProperties *audio = file.isNull() ? nullptr : file.audioProperties();
+    return audio && audio->sampleRate() > 0;
+}
+
 TagLib::FileRef openFile(const char *path)
 {
     TagLib::FileRef file(path, true, TagLib::AudioProperties::Average);
-    const TagLib::AudioProperties *audio = file.isNull() ? nullptr : file.audioProperties();
-    if (!audio || audio->sampleRate() <= 0)
-        return TagLib::FileRef();
+    return hasAudio(file) ? file : TagLib::FileRef();
+}
+
+// For reading: pictures too large to keep are never loaded, and only a
+// regular file is read.
+SkippingFileRef openForReading(const char *path)
+{
+    SkippingFileRef file {PictureSkippingStream::open(path), {}};
+    if (file.stream) {
+        file.ref = TagLib::FileRef(file.stream.get(), true, TagLib::AudioProperties::Average);
+        if (!hasAudio(file.ref))
+            file.ref = TagLib::FileRef();
+    }
     return file;
 }
 
@@ -198,7 +215,10 @@ extern "C" int32_t tl_read_tag_record(const char *path, TagRecord *record)
         return 0;
     std::memset(record, 0, sizeof(TagRecord));
     try {
-        TagLib::FileRef file = openFile(path);
+        const SkippingFileRef opened = openForReading(path);
+        if (!opened.stream)
+            return 0;
+        const TagLib::FileRef &file = opened.ref;
         if (file.isNull())
             return readTagRecordWithMedia(path, record);
         const std::vector<TagLib::Tag *> tags = genericTags(file);
@@ -232,7 +252,10 @@ extern "C" int32_t tl_read_best_picture(const char *path, uint8_t *buffer, int32
     if (!path)
         return 0;
     try {
-        TagLib::FileRef file = openFile(path);
+        const SkippingFileRef opened = openForReading(path);
+        if (!opened.stream)
+            return 0;
+        const TagLib::FileRef &file = opened.ref;
         std::vector<EmbeddedPicture> pictures;
         if (!file.isNull()) {
             pictures = embeddedPictures(file.file());
@@ -255,7 +278,10 @@ extern "C" int32_t tl_read_lyrics(const char *path, char *buffer, int32_t capaci
     buffer[0] = '\0';
     try {
         std::optional<std::string> lyrics;
-        TagLib::FileRef file = openFile(path);
+        const SkippingFileRef opened = openForReading(path);
+        if (!opened.stream)
+            return 0;
+        const TagLib::FileRef &file = opened.ref;
         if (!file.isNull()) {
             lyrics = firstNonEmpty(file.file()->properties(), "LYRICS", "UNSYNCEDLYRICS");
         } else if (auto tags = readMediaFallbackTags(path)) {

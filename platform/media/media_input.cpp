@@ -1,5 +1,7 @@
 #include "platform/media/media_input.h"
 
+#include "platform/media/picture_skipping_file.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -90,11 +92,17 @@ int interruptWhenLate(void *opaque)
     return static_cast<const QDeadlineTimer *>(opaque)->hasExpired() ? 1 : 0;
 }
 
-AVFormatContext *openInput(const QByteArray &url, const AVInputFormat *format, QDeadlineTimer *deadline)
+// `io`: FFmpeg reads through it instead of opening `url`.
+AVFormatContext *openInput(
+    const QByteArray &url, const AVInputFormat *format, QDeadlineTimer *deadline, AVIOContext *io)
 {
     AVFormatContext *context = avformat_alloc_context();
     if (!context)
         return nullptr;
+    if (io) {
+        context->pb = io;
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     context->interrupt_callback.callback = interruptWhenLate;
     context->interrupt_callback.opaque = deadline;
     AVDictionary *options = nullptr;
@@ -123,6 +131,77 @@ int openRegularFile(const QByteArray &path)
 
 } // namespace
 
+// FFmpeg's reads of a file through a view that leaves pictures out.
+struct MediaInput::SkippingReader {
+    static constexpr int kBufferBytes = 64 * 1024;
+
+    // Owns `descriptor`.
+    explicit SkippingReader(int descriptor) : fd(descriptor), view(PictureSkippingFile::inspect(descriptor)) { }
+    ~SkippingReader()
+    {
+        if (io)
+            av_freep(&io->buffer);
+        avio_context_free(&io);
+        ::close(fd);
+    }
+    SkippingReader(const SkippingReader &) = delete;
+    SkippingReader &operator=(const SkippingReader &) = delete;
+
+    // False when FFmpeg's reader cannot be made.
+    bool start()
+    {
+        auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferBytes));
+        if (!buffer)
+            return false;
+        io = avio_alloc_context(buffer, kBufferBytes, 0, this, &SkippingReader::read, nullptr, &SkippingReader::seek);
+        if (!io) {
+            av_free(buffer);
+            return false;
+        }
+        return true;
+    }
+
+    static int read(void *opaque, uint8_t *into, int size)
+    {
+        auto *self = static_cast<SkippingReader *>(opaque);
+        const qint64 got = self->view.read(self->position, reinterpret_cast<char *>(into), size);
+        if (got < 0)
+            return AVERROR(EIO);
+        if (got == 0)
+            return AVERROR_EOF;
+        self->position += got;
+        return int(got);
+    }
+
+    static int64_t seek(void *opaque, int64_t offset, int whence)
+    {
+        auto *self = static_cast<SkippingReader *>(opaque);
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return self->view.size();
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            offset += self->position;
+            break;
+        case SEEK_END:
+            offset += self->view.size();
+            break;
+        default:
+            return AVERROR(EINVAL);
+        }
+        if (offset < 0)
+            return AVERROR(EINVAL);
+        self->position = offset;
+        return offset;
+    }
+
+    int fd;
+    PictureSkippingFile view;
+    AVIOContext *io = nullptr;
+    qint64 position = 0;
+};
+
 std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
 {
     quietLibraryLogs();
@@ -134,11 +213,22 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
     // FFmpeg opens the very file checked above, whatever its name meets since.
     const QByteArray url = QByteArrayLiteral("file:/proc/self/fd/") + QByteArray::number(fd);
     auto deadline = std::make_unique<QDeadlineTimer>(kOpenTimeLimitMs);
+    const bool skipping = PictureSkippingFile::inspect(fd).skipsAnything();
     const auto attempt = [&](const AVInputFormat *format) -> std::unique_ptr<MediaInput> {
-        AVFormatContext *context = openInput(url, format, deadline.get());
+        std::unique_ptr<SkippingReader> reader;
+        if (skipping) {
+            const int own = ::dup(fd);
+            if (own < 0)
+                return nullptr;
+            reader = std::make_unique<SkippingReader>(own);
+            if (!reader->start())
+                return nullptr;
+        }
+        AVFormatContext *context = openInput(url, format, deadline.get(), reader ? reader->io : nullptr);
         if (!context)
             return nullptr;
         std::unique_ptr<MediaInput> input(new MediaInput(context));
+        input->m_reader = std::move(reader);
         input->m_deadline = std::move(deadline);
         // An embedded cover would be decoded only to learn its size, which
         // nothing here asks for; its bytes are read with the header.
@@ -164,9 +254,13 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
     return input;
 }
 
+MediaInput::MediaInput(AVFormatContext *context) : m_context(context)
+{ }
+
 MediaInput::~MediaInput()
 {
     avformat_close_input(&m_context);
+    m_reader.reset(); // after the context that reads through it
 }
 
 AVStream *MediaInput::audioStream() const

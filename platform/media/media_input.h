@@ -14,6 +14,7 @@ namespace velmo {
 // and only the demuxers of audio containers are allowed, so a hostile file can
 // neither make FFmpeg fetch a URL nor open another file (playlists, HLS,
 // concat), and a pipe or a device is refused before anything waits on it.
+// Embedded pictures too large to keep are never read (PictureSkippingFile).
 class MediaInput {
 public:
     // How long opening and inspecting a file may take [ms].
@@ -34,8 +35,11 @@ public:
     void readOnly(const AVStream *stream);
 
 private:
-    explicit MediaInput(AVFormatContext *context) : m_context(context) { }
+    struct SkippingReader;
+    explicit MediaInput(AVFormatContext *context);
     AVFormatContext *m_context = nullptr;
+    // Reads the file for FFmpeg when it leaves pictures out; owns the file.
+    std::unique_ptr<SkippingReader> m_reader;
     // Read by FFmpeg's interrupt callback for the context's life.
     std::unique_ptr<QDeadlineTimer> m_deadline;
 };

@@ -215,11 +215,17 @@ TEST_F(ImportPipelineTest, NothingToImportStillSavesAndSaysSo)
 {
     test::writeFile(music + QStringLiteral("/notes.txt"), "words");
     test::writeFile(music + QStringLiteral("/fake.zip"), "not an archive");
-    for (const QStringList &sources : {QStringList {},
-             QStringList {music + QStringLiteral("/notes.txt"), music + QStringLiteral("/missing.mp3"),
-                 music + QStringLiteral("/fake.zip"), music}}) {
+    // A refused archive says why, beside the summary.
+    const struct {
+        QStringList sources;
+        QString status;
+    } cases[] {{{}, QStringLiteral("No supported music found.")},
+        {{music + QStringLiteral("/notes.txt"), music + QStringLiteral("/missing.mp3"),
+             music + QStringLiteral("/fake.zip"), music},
+            QStringLiteral("fake.zip is not a ZIP archive that can be read. No supported music found.")}};
+    for (const auto &[sources, status] : cases) {
         EXPECT_TRUE(importAndWait(sources));
-        EXPECT_EQ(library->status(), "No supported music found.");
+        EXPECT_EQ(library->status(), status);
         EXPECT_EQ(library->importTotal(), 0);
         EXPECT_EQ(log.newTracksCallbacks, 0);
     }

@@ -13,7 +13,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
+#include <variant>
 
 using namespace velmo;
 using test::Mp3Tags;
@@ -292,5 +294,120 @@ TEST_F(TrackReaderTest, LengthsTheContainerDoesNotStateAreMeasured)
         const TrackDescriptor &d = track->descriptor;
         EXPECT_LE(std::abs(double(d.durationSeconds) - c.seconds), 1.0);
         EXPECT_EQ(d.bitrateKbps, d.byteCount * 8 / d.durationSeconds / 1000);
+    }
+}
+
+namespace {
+
+QByteArray synchsafe(qint64 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[3 - i] = char((value >> (7 * i)) & 0x7F);
+    return bytes;
+}
+
+QByteArray bigEndian(qint64 value, int count)
+{
+    QByteArray bytes(count, '\0');
+    for (int i = 0; i < count; ++i)
+        bytes[count - 1 - i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// Writes the pieces in order; a number is that many zero bytes left as a hole,
+// so that a file with hundreds of megabytes of picture takes no room.
+void writeSparse(const QString &path, const QList<std::variant<QByteArray, qint64>> &pieces)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const auto &piece : pieces) {
+        if (const auto *bytes = std::get_if<QByteArray>(&piece))
+            ASSERT_EQ(file.write(*bytes), bytes->size());
+        else
+            ASSERT_TRUE(file.seek(file.pos() + std::get<qint64>(piece)));
+    }
+}
+
+// The process's resident memory now, and the most it held since the peak was
+// last reset [bytes].
+qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+bool resetResidentPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+// Pictures far above the artwork limit (one of 200 MB in an MP3, thirteen of
+// 16 MB in a FLAC) are never loaded: the audio and the other tags import,
+// with a smaller picture of the file as its cover where there is one.
+TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoaded)
+{
+    constexpr qint64 kHugePicture = 200 * 1024 * 1024;
+    const QByteArray cover = test::readFile(test::makePicture(QStringLiteral("reader-cover.png"), "testsrc=s=200x200"));
+    const QByteArray pictureHead("\0image/png\0\x03\0", 13); // front cover, no description
+    const QByteArray frames = test::id3TextFrame("TIT2", QStringLiteral("Big Picture"))
+        + test::id3PictureFrame(0, cover) + "APIC" + synchsafe(pictureHead.size() + kHugePicture) + QByteArray(2, '\0')
+        + pictureHead;
+    const QByteArray after = test::id3TextFrame("TPE1", QStringLiteral("After The Picture"));
+    const QString mp3 = scratch.filePath(QStringLiteral("huge/cover.mp3"));
+    writeSparse(mp3,
+        {QByteArray("ID3\x04\0\0", 6) + synchsafe(frames.size() + kHugePicture + after.size()) + frames, kHugePicture,
+            after + test::plainMp3()});
+
+    // FLAC blocks are at most 16 MiB: many of them.
+    const QString flac = scratch.filePath(QStringLiteral("huge/many.flac"));
+    test::writeFlac(flac, {.title = QStringLiteral("Many Pictures")});
+    QByteArray stream = test::readFile(flac);
+    ASSERT_EQ(stream.left(4), "fLaC");
+    const char streamInfoFlags = stream[4];
+    stream[4] = char(streamInfoFlags & 0x7F);
+    constexpr qint64 kBlockData = 0xFFFFFF - 42;
+    const QByteArray blockHead = bigEndian(3, 4) + bigEndian(9, 4) + "image/png" + bigEndian(0, 4)
+        + QByteArray(16, '\0') + bigEndian(kBlockData, 4);
+    QList<std::variant<QByteArray, qint64>> pieces {stream.left(4 + 4 + 34)};
+    for (int i = 0; i < 13; ++i) {
+        const char last = i == 12 ? char(streamInfoFlags & 0x80) : char(0);
+        pieces.append(QByteArray(1, char(0x06 | last)) + bigEndian(blockHead.size() + kBlockData, 3) + blockHead);
+        pieces.append(kBlockData);
+    }
+    pieces.append(stream.mid(4 + 4 + 34));
+    writeSparse(flac, pieces);
+
+    const struct {
+        QString path;
+        QString title;
+        QString artist;
+        std::optional<QByteArray> artwork;
+    } cases[] {{mp3, QStringLiteral("Big Picture"), QStringLiteral("After The Picture"), cover},
+        {flac, QStringLiteral("Many Pictures"), TrackReader::kUnknownArtist, std::nullopt}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ASSERT_GT(QFileInfo(c.path).size(), kHugePicture);
+        const qint64 before = statusBytes("VmRSS:");
+        ASSERT_TRUE(resetResidentPeak());
+        const auto track = TrackReader::read(c.path, false);
+        const qint64 peak = statusBytes("VmHWM:");
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->descriptor.title, c.title);
+        EXPECT_EQ(track->descriptor.artist, c.artist);
+        EXPECT_EQ(track->descriptor.durationSeconds, 1);
+        EXPECT_EQ(track->artworkData, c.artwork);
+        // Two 16 MB pictures of the FLAC are kept, each held a few times.
+        EXPECT_LT(peak - before, 150 * 1024 * 1024) << "held " << (peak - before) / (1024 * 1024) << " MiB";
     }
 }

@@ -20,7 +20,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -78,10 +83,14 @@ protected:
         return track;
     }
 
+    // Files are opened on workers: their opening is waited for too.
     static void settle()
     {
-        for (int pass = 0; pass < 4; ++pass)
+        for (int pass = 0; pass < 4; ++pass) {
             QCoreApplication::processEvents();
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
     }
 
     void render(qint64 frames)
@@ -269,6 +278,54 @@ TEST_F(PlayerOnTheEngine, ATrackWhoseFileBecameAPipeIsUnreadable)
     player->play(a, {a}, std::nullopt);
     settle();
     ::alarm(0);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->errorMessage(), QStringLiteral("Song A uses an audio format that this computer cannot decode."));
+}
+
+// A library file on a file system that has stopped answering (a network
+// share gone quiet): its reads hang in the kernel, which no time limit of
+// FFmpeg's ends. The file is opened on a worker, so the main thread goes on
+// turning; once the file system is gone the track is unreadable. Mounting it
+// takes root.
+TEST_F(PlayerOnTheEngine, AFileSystemThatStopsAnsweringNeverHoldsTheMainThread)
+{
+    if (::geteuid() != 0) {
+        if (qEnvironmentVariableIsSet("VELMO_REQUIRE_MOUNT"))
+            FAIL() << "the stalling file system needs root";
+        GTEST_SKIP() << "no right to mount a file system here";
+    }
+    QTemporaryDir mount;
+    QProcess fileSystem;
+    fileSystem.start(
+        QStringLiteral("python3"), {QStringLiteral(VELMO_SOURCE_DIR "/tests/support/stalling_fs.py"), mount.path()});
+    ASSERT_TRUE(fileSystem.waitForReadyRead(10000)) << fileSystem.readAllStandardError().toStdString();
+    ASSERT_EQ(fileSystem.readLine().trimmed(), "ready");
+    const MacTrack a = track("A", mount.filePath(QStringLiteral("song.wav")), 1);
+
+    makePlayer();
+    // A main thread held by the read would never come back: the process
+    // ends instead.
+    ::alarm(30);
+    player->play(a, {a}, std::nullopt);
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+    beat.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ::alarm(0);
+    EXPECT_GE(ticks, 20);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_FALSE(player->errorMessage());
+
+    // The file system goes away: its reads fail.
+    fileSystem.closeWriteChannel();
+    ASSERT_TRUE(fileSystem.waitForFinished(10000));
+    clock.restart();
+    while (!player->errorMessage() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(player->errorMessage(), QStringLiteral("Song A uses an audio format that this computer cannot decode."));
 }

@@ -21,7 +21,7 @@ ImportFileCollector::Collected ImportFileCollector::collect(const QStringList &s
         if (const Result<QString> staging = ArchiveImporter::importArchive(archive, importFolder)) {
             collected.files += ImportFileLister::listFiles(*staging);
         } else {
-            qWarning().noquote() << staging.error().message;
+            collected.refusals.append(staging.error().message);
             collected.unusableArchives.append(archive);
         }
     };

@@ -16,6 +16,8 @@ public:
         QStringList files;
         // Archives chosen or found in a chosen folder that could not be used.
         QStringList unusableArchives;
+        // Why each of those archives was refused, to be shown to the user.
+        QStringList refusals;
     };
 
     // Folders are listed, archives (chosen, or inside a chosen folder, as a

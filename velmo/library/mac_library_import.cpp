@@ -148,8 +148,10 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
 
     ImportFileLister::sortByPath(notImported);
     setNotImportedFiles(notImported);
-    setStatus(
-        ImportSummary {merged.added, merged.upgraded, merged.duplicates, int(files.size() - batch.size())}.text());
+    const QString summary
+        = ImportSummary {merged.added, merged.upgraded, merged.duplicates, int(files.size() - batch.size())}.text();
+    setStatus(collected.refusals.isEmpty() ? summary
+                                           : collected.refusals.join(QLatin1Char(' ')) + QLatin1Char(' ') + summary);
     if (merged.added > 0 && m_onNewTracksAdded)
         m_onNewTracksAdded();
     if (completion)

@@ -2,6 +2,7 @@
 
 #include "platform/bookmark.h"
 #include "platform/media/media_metadata.h"
+#include "platform/media/picture_skipping_file.h"
 #include "velmo/library/album_derivation.h"
 #include "velmo/library/artwork_acceptance.h"
 #include "velmo/library/cloud_files.h"
@@ -21,6 +22,9 @@ namespace velmo {
 namespace {
 
 using VelmoTransferContract::TrackDescriptor;
+
+// What a read holds besides its pictures: decoders, tags, buffers.
+constexpr qint64 kReadBaseBytes = 4 * 1024 * 1024;
 
 // Holds the file's access for the length of one read.
 class ScopedAccess {
@@ -97,6 +101,11 @@ std::optional<MacTrack> TrackReader::read(
     const QString extension = dot > 0 ? fileName.mid(dot + 1) : QString();
     const TrackFileName fromName = TrackFileName::titleAndTrackNumber(baseName(fileName));
     const QByteArray encodedPath = QFile::encodeName(path);
+
+    // The tags, the media probe and the record may each hold the pictures
+    // the file keeps (those too large are never read).
+    const ByteBudget::Share memory(
+        batch.memory, kReadBaseBytes + 3 * PictureSkippingFile::keptPictureBytesOf(encodedPath));
 
     // A file without audio to play is no track, however it is named.
     const std::optional<MediaMetadata> media = MediaMetadata::read(path);

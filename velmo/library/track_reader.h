@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bookmark.h"
+#include "platform/byte_budget.h"
 #include "platform/cancellation.h"
 #include "velmo/library/artwork_acceptance.h"
 #include "velmo/library/mac_track.h"
@@ -35,9 +36,14 @@ public:
     // What the reads of one batch share: the verdicts on covers, so that a
     // cover is decoded once and kept once, and one reading of the mount
     // table. Safe to share between threads.
+    // The memory the reads of a batch may hold at once: each read takes its
+    // share of the budget by the pictures it will hold before it opens the
+    // file, so workers reading files with large pictures wait for one another.
+    static constexpr qint64 kBatchMemoryBytes = 256 * 1024 * 1024;
     struct Batch {
         ArtworkVerdicts verdicts;
         Bookmark::Resolver mounts;
+        ByteBudget memory {kBatchMemoryBytes};
     };
 
     // A complete new record (its `libraryID` is its descriptor's `id`), or

@@ -7,6 +7,8 @@
 #include "velmo/playback/platform_exception_catcher.h"
 
 #include <QPointer>
+#include <QSemaphore>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -81,13 +83,48 @@ qint64 AudioEngine::beginLoad()
     return m_playGeneration;
 }
 
+void AudioEngine::openAhead(const QString &path, std::function<void()> opened)
+{
+    m_openedAhead.reset();
+    struct Opening {
+        std::shared_ptr<Result<AudioFile>> file;
+        QSemaphore ready;
+    };
+    auto opening = std::make_shared<Opening>();
+    QFuture<void> done = QtConcurrent::run([path, opening] {
+        opening->file
+            = std::make_shared<Result<AudioFile>>(AudioFile::open(path, AudioFile::Options {.anyChannelCount = true}));
+        opening->ready.release();
+    });
+    // A file on a disk that answers opens within moments and is taken at
+    // once; one on a disk that does not is taken whenever it opens, the
+    // main thread going on meanwhile.
+    if (opening->ready.tryAcquire(1, kOpenWaitMs)) {
+        m_openedAhead = OpenedAhead {path, opening->file};
+        opened();
+        return;
+    }
+    done.then(this, [this, path, opening, opened = std::move(opened)] {
+        m_openedAhead = OpenedAhead {path, opening->file};
+        opened();
+    });
+}
+
+Result<AudioFile> AudioEngine::takeOpened(const QString &path)
+{
+    std::optional<OpenedAhead> ahead = std::exchange(m_openedAhead, std::nullopt);
+    if (ahead && ahead->path == path && ahead->file)
+        return std::move(*ahead->file);
+    return AudioFile::open(path, AudioFile::Options {.anyChannelCount = true});
+}
+
 bool AudioEngine::load(const QString &path, bool startPlaying, qint64 generation, float gainDb, double startTime)
 {
     if (generation != m_playGeneration)
         return false;
     m_loadFailedOnOutput = false;
 
-    Result<AudioFile> opened = AudioFile::open(path, AudioFile::Options {.anyChannelCount = true});
+    Result<AudioFile> opened = takeOpened(path);
     if (!opened) {
         m_currentFile.reset();
         m_currentSource.reset();

@@ -63,6 +63,10 @@ public:
     // with the loudness `gainDb`, and with `startPlaying` plays it. False when
     // the generation is stale, the file cannot be played, or the output could
     // not start (`outputStartupError` then says so).
+    // How long the caller waits for a file to open before it goes on and
+    // takes the file once it has opened [ms].
+    static constexpr int kOpenWaitMs = 250;
+    void openAhead(const QString &path, std::function<void()> opened) override;
     bool load(const QString &path, bool startPlaying, qint64 generation, float gainDb, double startTime) override;
 
     void setEqualizer(const std::array<float, 10> &gainsDb, bool enabled, float preampDb) override;
@@ -166,6 +170,8 @@ private:
     // Opens a file that may follow the current one: playable, and in the
     // format the graph is connected in.
     std::shared_ptr<DecodeSource> openFollowing(const QString &path, LoadedFile &file) const;
+    // The file opened ahead for `path`, else opened now.
+    Result<AudioFile> takeOpened(const QString &path);
     void playNode(int node);
     void pauseNode(int node);
     void stopNode(int node);
@@ -189,6 +195,12 @@ private:
     bool m_activeIsA = true;
     std::optional<GraphFormat> m_currentFormat; // how the graph is connected; none forces a reconnection
     std::optional<LoadedFile> m_currentFile;
+    // The last file opened ahead, for the load of its path.
+    struct OpenedAhead {
+        QString path;
+        std::shared_ptr<Result<AudioFile>> file;
+    };
+    std::optional<OpenedAhead> m_openedAhead;
     std::shared_ptr<DecodeSource> m_currentSource;
     qint64 m_currentPlayFrames = 0; // scheduled for the current file from its start position
     std::optional<LoadedFile> m_pendingFile;

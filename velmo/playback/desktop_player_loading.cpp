@@ -58,12 +58,17 @@ void DesktopPlayer::prepareFile(const MacTrack &track, const QString &url, const
             // engine is not touched, so a superseded load never sounds.
             if (!player->isCurrent(track, generation))
                 return;
-            PlaybackEngine &audio = player->audio();
-            const qint64 token = audio.beginLoad();
-            const bool loaded = audio.load(url, true, token, gain, startTime);
-            if (!player->isCurrent(track, generation))
-                return;
-            player->finishPreparing(track, loaded, startTime);
+            // Opened on a worker: a slow or stuck disk never holds the window.
+            player->audio().openAhead(url, [player, track, url, generation, gain, startTime] {
+                if (!player || !player->isCurrent(track, generation))
+                    return;
+                PlaybackEngine &audio = player->audio();
+                const qint64 token = audio.beginLoad();
+                const bool loaded = audio.load(url, true, token, gain, startTime);
+                if (!player->isCurrent(track, generation))
+                    return;
+                player->finishPreparing(track, loaded, startTime);
+            });
         },
         Qt::QueuedConnection);
 }

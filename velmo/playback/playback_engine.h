@@ -18,6 +18,16 @@ public:
     virtual double currentTime() = 0;
     // Stops what plays and opens a new play generation for the next `load`.
     virtual qint64 beginLoad() = 0;
+    // Opens `path` on a worker for the `load` of it that follows; the caller
+    // waits a moment at most, so that a slow file system never holds its
+    // thread. `opened` runs on that thread once the file is open (before this
+    // returns when it opened quickly). An engine that opens nothing ahead
+    // calls it at once.
+    virtual void openAhead(const QString &path, std::function<void()> opened)
+    {
+        (void)path;
+        opened();
+    }
     // False for a stale generation, a file that cannot be played, or an
     // output that could not start (`outputStartupError` then says so).
     virtual bool load(const QString &path, bool startPlaying, qint64 generation, float gainDb, double startTime) = 0;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace velmo {
+
+// A read-only view of an audio file that leaves out embedded pictures too
+// large to keep, judged by the sizes in their frame headers, so that no
+// reader ever loads them: the ID3v2 tag at the file's start and FLAC's
+// metadata blocks are laid out again without them; all else reads as the
+// file holds it. Frames of any kind above the limit go too, and pictures
+// once those kept add up to the limit. Other containers read unchanged.
+class PictureSkippingFile {
+public:
+    static constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
+
+    // The view of the open file `fd`, which must outlive it; reads never move
+    // the descriptor's offset.
+    static PictureSkippingFile inspect(int fd, qint64 maxPictureBytes = kMaxPictureBytes);
+
+    // The kept pictures' bytes of the file at `encodedPath`; 0 when it
+    // cannot be opened or is not a regular file.
+    static qint64 keptPictureBytesOf(const QByteArray &encodedPath);
+
+    // Whether anything is left out; if not, the view is the file itself.
+    bool skipsAnything() const { return m_skips; }
+    // Bytes of the pictures the view keeps: what a reader of its tags holds.
+    qint64 keptPictureBytes() const { return m_keptPictureBytes; }
+
+    qint64 size() const { return m_size; }
+    // Up to `length` bytes from `offset` of the view; -1 on a read error.
+    qint64 read(qint64 offset, char *into, qint64 length) const;
+
+private:
+    // A stretch of the view: bytes of its own, or a range of the file.
+    struct Piece {
+        qint64 start = 0; // in the view
+        qint64 length = 0;
+        qint64 fileOffset = -1; // -1: `bytes`
+        QByteArray bytes;
+    };
+    void addFileRange(qint64 fileOffset, qint64 length);
+    void addBytes(const QByteArray &bytes);
+
+    int m_fd = -1;
+    bool m_skips = false;
+    qint64 m_keptPictureBytes = 0;
+    qint64 m_size = 0;
+    std::vector<Piece> m_pieces;
+};
+
+} // namespace velmo
