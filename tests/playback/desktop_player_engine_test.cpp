@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -294,6 +295,9 @@ TEST_F(PlayerOnTheEngine, AFileSystemThatStopsAnsweringNeverHoldsTheMainThread)
             FAIL() << "the stalling file system needs root";
         GTEST_SKIP() << "no right to mount a file system here";
     }
+    // A container may grant mounts but no FUSE device.
+    if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        GTEST_SKIP() << "no /dev/fuse here";
     QTemporaryDir mount;
     QProcess fileSystem;
     fileSystem.start(
