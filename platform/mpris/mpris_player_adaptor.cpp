@@ -30,6 +30,7 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService *service, NowPlayingInfoCent
     connect(&m_center, &NowPlayingInfoCenter::nowPlayingInfoChanged, this, &MprisPlayerAdaptor::entryChanged);
     connect(&m_center, &NowPlayingInfoCenter::playbackStateChanged, this, &MprisPlayerAdaptor::scheduleAnnouncement);
     connect(&m_commands, &RemoteCommandCenter::targetsChanged, this, &MprisPlayerAdaptor::scheduleAnnouncement);
+    connect(&m_commands, &RemoteCommandCenter::playbackModesChanged, this, &MprisPlayerAdaptor::scheduleAnnouncement);
     entryChanged();
 }
 
@@ -38,6 +39,19 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService *service, NowPlayingInfoCent
 QString MprisPlayerAdaptor::playbackStatus() const
 {
     return rules::playbackStatus(m_center.playbackState());
+}
+
+QString MprisPlayerAdaptor::loopStatus() const
+{
+    switch (m_commands.currentRepeatType()) {
+    case RemoteRepeatType::one:
+        return QStringLiteral("Track");
+    case RemoteRepeatType::all:
+        return QStringLiteral("Playlist");
+    case RemoteRepeatType::off:
+        break;
+    }
+    return QStringLiteral("None");
 }
 
 void MprisPlayerAdaptor::setRate(double rate)
@@ -198,6 +212,8 @@ QVariantMap MprisPlayerAdaptor::announcedProperties() const
         {QStringLiteral("CanPlay"), canPlay()},
         {QStringLiteral("CanPause"), canPause()},
         {QStringLiteral("CanSeek"), canSeek()},
+        {QStringLiteral("LoopStatus"), loopStatus()},
+        {QStringLiteral("Shuffle"), shuffle()},
     };
 }
 

@@ -39,6 +39,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanPause READ canPause)
     Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl)
+    Q_PROPERTY(QString LoopStatus READ loopStatus)
+    Q_PROPERTY(bool Shuffle READ shuffle)
 
 public:
     MprisPlayerAdaptor(MprisService *service, NowPlayingInfoCenter &center, RemoteCommandCenter &commands,
@@ -56,6 +58,9 @@ public:
     bool canPause() const { return can(RemoteCommand::pause); }
     bool canSeek() const { return can(RemoteCommand::changePlaybackPosition); }
     bool canControl() const { return true; }
+    // Shown, not set from outside: the player's own controls change them.
+    QString loopStatus() const;
+    bool shuffle() const { return m_commands.currentShuffleEnabled(); }
 
     // From now on every change is measured against what the bus sees now.
     void startAnnouncing();

@@ -12,6 +12,9 @@ namespace velmo {
 // send to the player.
 enum class RemoteCommand { play, pause, togglePlayPause, nextTrack, previousTrack, changePlaybackPosition };
 
+// The repeat and shuffle the player is in, shown to the system's controls.
+enum class RemoteRepeatType { off, one, all };
+
 enum class RemoteCommandHandlerStatus { success = 0, commandFailed = 200 };
 
 struct RemoteCommandEvent {
@@ -38,8 +41,20 @@ public:
     // the last one's, command-failed when there is none.
     RemoteCommandHandlerStatus send(const RemoteCommandEvent &event);
 
+    RemoteRepeatType currentRepeatType() const { return m_repeatType; }
+    bool currentShuffleEnabled() const { return m_shuffleEnabled; }
+    void setPlaybackModes(RemoteRepeatType repeat, bool shuffle)
+    {
+        if (repeat == m_repeatType && shuffle == m_shuffleEnabled)
+            return;
+        m_repeatType = repeat;
+        m_shuffleEnabled = shuffle;
+        Q_EMIT playbackModesChanged();
+    }
+
 Q_SIGNALS:
     void targetsChanged();
+    void playbackModesChanged();
 
 private:
     struct Target {
@@ -49,6 +64,8 @@ private:
     };
     QList<Target> m_targets;
     Token m_lastToken = 0;
+    RemoteRepeatType m_repeatType = RemoteRepeatType::off;
+    bool m_shuffleEnabled = false;
 };
 
 } // namespace velmo

@@ -168,7 +168,7 @@ TEST_F(ImportPipelineTest, AFolderImportsTheArchivesInsideItAndNamesWhatItLeftOu
     test::writeFile(music + QStringLiteral("/broken.mp3"), "no audio here");
 
     EXPECT_TRUE(importAndWait({music}));
-    EXPECT_EQ(library->status(), "2 added · 1 unreadable");
+    EXPECT_EQ(library->status(), "damaged.ZIP is not a ZIP archive that can be read. 2 added · 1 unreadable");
     QStringList titles;
     for (const MacTrack &track : library->tracks())
         titles << track.descriptor.title;

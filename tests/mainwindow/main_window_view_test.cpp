@@ -536,8 +536,15 @@ TEST_F(MainWindowViewTest, SongsAndAlbumsWorkByTheKeyboardAlone)
     ASSERT_TRUE(tabTo(QStringLiteral("sidebar.Albums")));
     harness.press(Qt::Key_Space);
     VELMO_TRY_VERIFY(model().section() == Section::albums, 2000);
-    ASSERT_TRUE(tabTo(QStringLiteral("albums.grid")));
+    // The grid is a focus scope: the keyboard lands on its current tile.
     QQuickItem *grid = item(QStringLiteral("albums.grid"));
+    ASSERT_TRUE(grid);
+    const auto tabToGrid = [&] {
+        for (int press = 0; press < 60 && !grid->hasActiveFocus(); ++press)
+            harness.press(Qt::Key_Tab);
+        return grid->hasActiveFocus();
+    };
+    ASSERT_TRUE(tabToGrid());
     const auto current = [&] { return grid->property("currentItem").value<QQuickItem *>(); };
     VELMO_TRY_VERIFY(current() && current()->property("focusRing").toBool(), 2000);
     harness.press(Qt::Key_Right);
@@ -550,8 +557,7 @@ TEST_F(MainWindowViewTest, SongsAndAlbumsWorkByTheKeyboardAlone)
     harness.press(Qt::Key_Escape);
     VELMO_TRY_VERIFY(
         !item(QStringLiteral("contextMenu.pin")) || !item(QStringLiteral("contextMenu.pin"))->isVisible(), 5000);
-    if (focused() != QStringLiteral("albums.grid"))
-        ASSERT_TRUE(tabTo(QStringLiteral("albums.grid")));
+    ASSERT_TRUE(tabToGrid());
     harness.press(Qt::Key_Return);
     VELMO_TRY_VERIFY(model().browseDestination() == MacBrowseDestination::album(key), 5000);
 }

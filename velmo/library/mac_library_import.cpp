@@ -146,12 +146,15 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
     if (!saved)
         co_return;
 
+    // An archive reached twice (chosen, and inside a chosen folder) is named once.
+    notImported.removeDuplicates();
     ImportFileLister::sortByPath(notImported);
     setNotImportedFiles(notImported);
+    QStringList refusals = collected.refusals;
+    refusals.removeDuplicates();
     const QString summary
         = ImportSummary {merged.added, merged.upgraded, merged.duplicates, int(files.size() - batch.size())}.text();
-    setStatus(collected.refusals.isEmpty() ? summary
-                                           : collected.refusals.join(QLatin1Char(' ')) + QLatin1Char(' ') + summary);
+    setStatus(refusals.isEmpty() ? summary : refusals.join(QLatin1Char(' ')) + QLatin1Char(' ') + summary);
     if (merged.added > 0 && m_onNewTracksAdded)
         m_onNewTracksAdded();
     if (completion)

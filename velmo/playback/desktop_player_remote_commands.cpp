@@ -27,6 +27,16 @@ DesktopPlayerRemoteCommands::DesktopPlayerRemoteCommands(DesktopPlayer &player, 
     : m_player(&player)
 {
     registerRemoteCommands(center);
+    const auto showModes = [&player, &center] {
+        const DesktopRepeatMode mode = player.repeatMode();
+        center.setPlaybackModes(mode == DesktopRepeatMode::one ? RemoteRepeatType::one
+                : mode == DesktopRepeatMode::all               ? RemoteRepeatType::all
+                                                               : RemoteRepeatType::off,
+            player.shuffleEnabled());
+    };
+    showModes();
+    QObject::connect(&player, &DesktopPlayer::repeatModeChanged, &center, showModes);
+    QObject::connect(&player, &DesktopPlayer::shuffleEnabledChanged, &center, showModes);
 }
 
 void DesktopPlayerRemoteCommands::registerRemoteCommands(RemoteCommandCenter &center)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velmo.Design
 
 // The application's text field: the theme's fill, text and placeholder
 // colours in both appearances, and the accent ring while it has the focus.

@@ -10,7 +10,7 @@ Item {
 
     required property LibraryImportBanner banner
     // Below the watched-folder banner while that shows.
-    property real top: 18
+    property real panelTop: 18
     property bool listOpen: false
 
     visible: area.banner.shown || panel.opacity > 0
@@ -19,7 +19,7 @@ Item {
         id: panel
         objectName: "importBanner"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: area.banner.shown ? area.top : -height
+        y: area.banner.shown ? area.panelTop : -height
         opacity: area.banner.shown ? 1 : 0
         width: Math.min(520, area.width - 44)
         height: content.implicitHeight + 28

@@ -178,7 +178,7 @@ Item {
     ImportBanner {
         banner: root.view.importBanner
         anchors.fill: parent
-        top: root.view.banner.scanning ? 150 : 18
+        panelTop: root.view.banner.scanning ? 150 : 18
     }
 
     // Over the whole window, the menu bar too.
