@@ -219,7 +219,7 @@ TEST_F(LocalSonicServiceTest, NeighboursComeBestFirstFromTheFile)
         signature(id(4), {0.8, 0.6}),
         signature(id(5), {0.99, 0.1}, 2), // version 2: dropped
         signature(id(6), {0.0, 1.0}), // removed from the library
-        signature(id(2).toLower(), {-1.0, 0.0}), // repeated: the later one counts
+        signature(id(2).toLower(), {-0.6, -0.8}), // repeated: the later one counts
         signature(id(7), {0.7, 0.7}),
     };
     QDir().mkpath(QFileInfo(sonicFile()).path());
