@@ -143,7 +143,7 @@ ColumnLayout {
                 wrapMode: Text.Wrap
             }
         }
-        Button {
+        BorderedButton {
             objectName: "library.findArtwork"
             Layout.alignment: Qt.AlignTop
             text: content.model.isFindingArtwork ? "Searching…" : "Find Artwork"

@@ -32,14 +32,14 @@ ColumnLayout {
             Accessible.name: text
             onClicked: content.model.exportLibraryBackup()
         }
-        Button {
+        BorderedButton {
             objectName: "safety.restore"
             text: "Restore Backup…"
             enabled: content.model.restoreEnabled
             Accessible.name: text
             onClicked: content.model.restoreBackup()
         }
-        Button {
+        BorderedButton {
             objectName: "safety.diagnostics"
             text: "Export Diagnostics…"
             enabled: content.model.diagnosticsEnabled
