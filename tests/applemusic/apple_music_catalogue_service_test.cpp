@@ -1,8 +1,8 @@
 // The Apple Music catalogue over the iTunes Search and Lookup service.
 #include "tests/online/online_fixture.h"
 #include "tests/support/fake_apple_music_service.h"
-#include "velmo/applemusic/apple_music_catalogue_service.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
+#include "velmo/musicservice/apple_music_catalogue_service.h"
 
 using namespace velmo;
 using namespace velmo::AppleMusic;

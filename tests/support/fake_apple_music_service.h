@@ -1,7 +1,7 @@
 #pragma once
 
-#include "velmo/applemusic/apple_music_player.h"
-#include "velmo/applemusic/apple_music_service.h"
+#include "velmo/musicservice/apple_music_player.h"
+#include "velmo/musicservice/apple_music_service.h"
 
 #include <QHash>
 #include <QStringList>

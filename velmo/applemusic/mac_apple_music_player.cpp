@@ -1,6 +1,6 @@
 #include "velmo/applemusic/mac_apple_music_player.h"
 
-#include "velmo/applemusic/apple_music_service.h"
+#include "velmo/musicservice/apple_music_service.h"
 
 #include <QPointer>
 

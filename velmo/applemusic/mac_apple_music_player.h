@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/cancellation.h"
-#include "velmo/applemusic/apple_music_service.h"
+#include "velmo/musicservice/apple_music_service.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmo/applemusic/apple_music_player.h"
+#include "velmo/musicservice/apple_music_player.h"
 
 #include <QObject>
 #include <QSet>

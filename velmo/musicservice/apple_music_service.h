@@ -2,7 +2,7 @@
 
 #include "platform/cancellation.h"
 #include "platform/result.h"
-#include "velmo/applemusic/apple_music_values.h"
+#include "velmo/musicservice/apple_music_values.h"
 
 #include <QList>
 #include <QSet>

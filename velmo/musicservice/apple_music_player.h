@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "velmo/applemusic/apple_music_values.h"
+#include "velmo/musicservice/apple_music_values.h"
 
 #include <QList>
 

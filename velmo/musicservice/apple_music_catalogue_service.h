@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmo/applemusic/apple_music_service.h"
+#include "velmo/musicservice/apple_music_service.h"
 
 #include <QJsonArray>
 #include <QPair>

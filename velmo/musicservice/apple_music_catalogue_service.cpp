@@ -1,8 +1,8 @@
-#include "velmo/applemusic/apple_music_catalogue_service.h"
+#include "velmo/musicservice/apple_music_catalogue_service.h"
 
 #include "platform/json_coding.h"
 #include "platform/network_session.h"
-#include "velmo/applemusic/apple_music_player.h"
+#include "velmo/musicservice/apple_music_player.h"
 #include "velmo/online/catalogue_values.h"
 #include "velmo/online/online_endpoints.h"
 

@@ -1,4 +1,4 @@
-#include "velmo/applemusic/apple_music_values.h"
+#include "velmo/musicservice/apple_music_values.h"
 
 namespace velmo::AppleMusic {
 
