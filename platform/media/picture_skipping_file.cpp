@@ -102,15 +102,32 @@ PictureSkippingFile PictureSkippingFile::inspect(int fd, qint64 maxPictureBytes)
         && (head[6] | head[7] | head[8] | head[9]) < 0x80) {
         const int version = head[3];
         const int flags = head[5];
-        const qint64 tagEnd = 10 + syncsafe(head + 6) + ((flags & 0x10) ? 10 : 0);
-        // A whole-tag unsynchronisation, an extended header or a footer
-        // would need more than moving frames: such tags stay as they are.
-        const bool movable = (flags & 0xD0) == 0;
+        const bool hasFooter = version == 4 && (flags & 0x10);
+        const qint64 tagEnd = 10 + syncsafe(head + 6) + (hasFooter ? 10 : 0);
+        const qint64 framesEnd = tagEnd - (hasFooter ? 10 : 0);
+        // Before version 4 a whole-tag unsynchronisation changes the frames'
+        // bytes and sizes, and version 2 had no extended header (that bit
+        // meant compression): such tags stay as they are. Version 4 keeps
+        // its frames' sizes as written, unsynchronised or not.
+        bool movable = version == 4 || (flags & 0x80) == 0;
+        if (version == 2 && (flags & 0x40))
+            movable = false;
+        qint64 framesStart = 10;
+        if (movable && version > 2 && (flags & 0x40)) {
+            unsigned char extended[4] = {};
+            const qint64 length = !readAt(fd, 10, extended, 4) ? 0
+                : version == 3                                 ? 4 + bigEndian(extended, 4)
+                                                               : syncsafe(extended);
+            movable = length >= 6 && 10 + length <= framesEnd;
+            framesStart = 10 + length;
+        }
         const int frameHeader = version == 2 ? 6 : 10;
         std::vector<Range> kept;
+        if (framesStart > 10)
+            kept.push_back({10, framesStart - 10});
         bool padding = false;
-        at = 10;
-        while (movable && at + frameHeader <= tagEnd) {
+        at = framesStart;
+        while (movable && at + frameHeader <= framesEnd) {
             unsigned char frame[10] = {};
             if (!readAt(fd, at, frame, frameHeader))
                 break;
@@ -121,7 +138,7 @@ PictureSkippingFile PictureSkippingFile::inspect(int fd, qint64 maxPictureBytes)
             const qint64 length = version == 2 ? bigEndian(frame + 3, 3)
                 : version == 3                 ? bigEndian(frame + 4, 4)
                                                : syncsafe(frame + 4);
-            if (at + frameHeader + length > tagEnd)
+            if (at + frameHeader + length > framesEnd)
                 break;
             const bool picture = version == 2 ? std::memcmp(frame, "PIC", 3) == 0 : std::memcmp(frame, "APIC", 4) == 0;
             if (keeper.keep(picture, length))
@@ -130,8 +147,8 @@ PictureSkippingFile PictureSkippingFile::inspect(int fd, qint64 maxPictureBytes)
         }
         if (movable && keeper.dropped()) {
             // What could not be walked stays; padding goes.
-            if (!padding && at < tagEnd)
-                kept.push_back({at, tagEnd - at});
+            if (!padding && at < framesEnd)
+                kept.push_back({at, framesEnd - at});
             qint64 tagSize = 0;
             for (const Range &range : kept)
                 tagSize += range.length;
@@ -143,6 +160,9 @@ PictureSkippingFile PictureSkippingFile::inspect(int fd, qint64 maxPictureBytes)
                 view.addBytes(header);
                 for (const Range &range : kept)
                     view.addFileRange(range.offset, range.length);
+                // The footer repeats the header, "3DI" in place of "ID3".
+                if (hasFooter)
+                    view.addBytes(QByteArray("3DI") + header.mid(3));
             }
             copied = tagEnd;
         }

@@ -364,10 +364,25 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoaded)
         + test::id3PictureFrame(0, cover) + "APIC" + synchsafe(pictureHead.size() + kHugePicture) + QByteArray(2, '\0')
         + pictureHead;
     const QByteArray after = test::id3TextFrame("TPE1", QStringLiteral("After The Picture"));
-    const QString mp3 = scratch.filePath(QStringLiteral("huge/cover.mp3"));
-    writeSparse(mp3,
-        {QByteArray("ID3\x04\0\0", 6) + synchsafe(frames.size() + kHugePicture + after.size()) + frames, kHugePicture,
-            after + test::plainMp3()});
+    // The same tag as written plainly, with an extended header, with a
+    // footer, and marked unsynchronised (whose frames keep their sizes).
+    const struct {
+        const char *name;
+        char flags;
+        QByteArray extended;
+    } tags[] {{"cover.mp3", 0, {}}, {"extended.mp3", 0x40, QByteArray("\0\0\0\x06\x01\0", 6)}, {"footer.mp3", 0x10, {}},
+        {"unsynchronised.mp3", char(0x80), {}}};
+    QStringList mp3s;
+    for (const auto &tag : tags) {
+        const QString mp3 = scratch.filePath(QStringLiteral("huge/") + QLatin1String(tag.name));
+        const QByteArray size = synchsafe(tag.extended.size() + frames.size() + kHugePicture + after.size());
+        const QByteArray footer
+            = (tag.flags & 0x10) ? QByteArray("3DI\x04\0", 5) + char(tag.flags) + size : QByteArray();
+        writeSparse(mp3,
+            {QByteArray("ID3\x04\0", 5) + char(tag.flags) + size + tag.extended + frames, kHugePicture,
+                after + footer + test::plainMp3()});
+        mp3s.append(mp3);
+    }
 
     // FLAC blocks are at most 16 MiB: many of them.
     const QString flac = scratch.filePath(QStringLiteral("huge/many.flac"));
@@ -388,14 +403,16 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoaded)
     pieces.append(stream.mid(4 + 4 + 34));
     writeSparse(flac, pieces);
 
-    const struct {
+    struct Case {
         QString path;
         QString title;
         QString artist;
         std::optional<QByteArray> artwork;
-    } cases[] {{mp3, QStringLiteral("Big Picture"), QStringLiteral("After The Picture"), cover},
-        {flac, QStringLiteral("Many Pictures"), TrackReader::kUnknownArtist, std::nullopt}};
-    for (const auto &c : cases) {
+    };
+    QList<Case> cases {{flac, QStringLiteral("Many Pictures"), TrackReader::kUnknownArtist, std::nullopt}};
+    for (const QString &mp3 : mp3s)
+        cases.append({mp3, QStringLiteral("Big Picture"), QStringLiteral("After The Picture"), cover});
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         ASSERT_GT(QFileInfo(c.path).size(), kHugePicture);
         const qint64 before = statusBytes("VmRSS:");
