@@ -25,6 +25,7 @@ namespace {
 struct Launch {
     qint64 firstFrameMs = -1;
     qint64 residentKiB = -1;
+    qint64 coversHashed = -1;
 };
 
 qint64 median(QList<qint64> values)
@@ -104,6 +105,8 @@ std::optional<Launch> launchOnce(const QProcessEnvironment &environment)
             pending.remove(0, end + 1);
             if (line.startsWith("first-frame-ms="))
                 launch.firstFrameMs = line.mid(15).toLongLong();
+            else if (line.startsWith("covers-hashed="))
+                launch.coversHashed = line.mid(14).toLongLong();
             else if (line.startsWith("rss-kib="))
                 launch.residentKiB = line.mid(8).toLongLong();
         }
@@ -159,8 +162,11 @@ bool measure(const QDir &workDir, int trackCount, int runs, const std::optional<
             std::fprintf(stderr, "run %d: the application reported no first frame\n", run);
             return false;
         }
-        std::printf("%d tracks, run %d: first-frame-ms=%lld rss-kib=%lld\n", trackCount, run,
-            static_cast<long long>(launch->firstFrameMs), static_cast<long long>(launch->residentKiB));
+        // Run 1 may hash covers the preparation wrote without stamps; later
+        // runs should hash none.
+        std::printf("%d tracks, run %d: first-frame-ms=%lld rss-kib=%lld covers-hashed=%lld\n", trackCount, run,
+            static_cast<long long>(launch->firstFrameMs), static_cast<long long>(launch->residentKiB),
+            static_cast<long long>(launch->coversHashed));
         std::fflush(stdout);
         frames << launch->firstFrameMs;
         memory << launch->residentKiB;

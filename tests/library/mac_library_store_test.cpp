@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -572,4 +573,54 @@ TEST_F(MacLibraryStoreTest, AFullDiskFailsTheSaveAndKeepsTheIndex)
     const auto loaded = MacLibraryStore(onDisk.directoryPath()).load();
     ASSERT_EQ(loaded.kind, Kind::loaded);
     EXPECT_EQ(loaded.records.size(), 2);
+}
+
+// A start where no cover changed reads none of them. A cover touched, or any
+// cover once the stamps are lost, is hashed again (once); one damaged behind
+// an unchanged stamp loads, and its check fails when its bytes are read.
+TEST_F(MacLibraryStoreTest, UnchangedCoversAreTrustedAtLoadByTheirStamps)
+{
+    const QByteArray first = makeCover(1);
+    const QByteArray second = makeCover(2);
+    const QList<MacTrack> tracks {makeTrack(1, QStringLiteral("A"), QStringLiteral("X"), first),
+        makeTrack(2, QStringLiteral("B"), QStringLiteral("Y"), second)};
+    ASSERT_TRUE(store.save(tracks));
+    const auto hashedByALoad = [&] {
+        MacLibraryStore reader(folder);
+        const auto loaded = reader.load();
+        EXPECT_EQ(loaded.kind, Kind::loaded);
+        EXPECT_EQ(loaded.records, tracks);
+        return reader.coversHashed();
+    };
+    EXPECT_EQ(hashedByALoad(), 0);
+
+    const QByteArray firstPath = QFile::encodeName(store.coverPath(sha256HexOfData(first)));
+    struct stat before { };
+    ASSERT_EQ(::stat(firstPath.constData(), &before), 0);
+    const timespec later[2] {before.st_atim, {before.st_mtim.tv_sec + 5, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, firstPath.constData(), later, 0), 0);
+    EXPECT_EQ(hashedByALoad(), 1);
+    EXPECT_EQ(hashedByALoad(), 0);
+
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(MacLibraryStore::kCoverStampsFileName)));
+    EXPECT_EQ(hashedByALoad(), 2);
+    test::writeFile(QDir(folder).filePath(MacLibraryStore::kCoverStampsFileName), "not stamps\n\n1 2 3\n");
+    EXPECT_EQ(hashedByALoad(), 2);
+    EXPECT_EQ(hashedByALoad(), 0);
+
+    struct stat stamped { };
+    ASSERT_EQ(::stat(firstPath.constData(), &stamped), 0);
+    {
+        QFile inPlace(QString::fromUtf8(firstPath));
+        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+        ASSERT_EQ(inPlace.write("JUNK"), 4);
+    }
+    const timespec restored[2] {stamped.st_atim, stamped.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, firstPath.constData(), restored, 0), 0);
+    MacLibraryStore reader(folder);
+    const auto loaded = reader.load();
+    ASSERT_EQ(loaded.kind, Kind::loaded);
+    EXPECT_EQ(reader.coversHashed(), 0);
+    EXPECT_FALSE(loaded.records[0].artworkData->checkedBytes());
+    EXPECT_EQ(loaded.records[1].artworkData->checkedBytes(), second);
 }

@@ -171,7 +171,7 @@ public:
         QQuickWindow *main = m_windows.open(kMainWindowID);
         if (!main)
             return 1;
-        reportStartupWhenAsked(*main);
+        reportStartupWhenAsked(*main, [&library = m_services.library()] { return library.store().coversHashed(); });
         // The main window's start-up task: the first use starts the update check.
         m_services.updater();
         if (MacStatusItem::isAvailable()) {

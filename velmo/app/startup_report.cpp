@@ -49,7 +49,7 @@ qint64 residentKibibytes()
 
 } // namespace
 
-void reportStartupWhenAsked(QQuickWindow &window)
+void reportStartupWhenAsked(QQuickWindow &window, std::function<qint64()> coversHashed)
 {
     if (qgetenv("VELMO_REPORT_STARTUP") != "1")
         return;
@@ -57,15 +57,16 @@ void reportStartupWhenAsked(QQuickWindow &window)
     // Direct: the render thread swaps, and the time is taken there.
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
-        [reported] {
+        [reported, coversHashed = std::move(coversHashed)] {
             if (reported->exchange(true))
                 return;
             std::fprintf(stderr, "first-frame-ms=%lld\n", static_cast<long long>(millisecondsSinceProcessStart()));
             std::fflush(stderr);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [] {
-                    QTimer::singleShot(3000, [] {
+                [coversHashed] {
+                    QTimer::singleShot(3000, [coversHashed] {
+                        std::fprintf(stderr, "covers-hashed=%lld\n", static_cast<long long>(coversHashed()));
                         std::fprintf(stderr, "rss-kib=%lld\n", static_cast<long long>(residentKibibytes()));
                         std::fflush(stderr);
                     });

@@ -290,7 +290,7 @@ QStringList coverDigestsIn(const QString &folder)
 // most of a load's work. A cover read ahead is used only when named.
 class MacLibraryStore::CoverPrefetch {
 public:
-    explicit CoverPrefetch(const MacLibraryStore &store)
+    explicit CoverPrefetch(MacLibraryStore &store)
     {
         // The folder is listed on the pool too.
         m_reading = QtConcurrent::run([&store, stopped = m_stopped] {
@@ -299,9 +299,8 @@ public:
                 = QtConcurrent::blockingMapped(digests, [&](const QString &digest) -> std::optional<ArtworkData> {
                       if (stopped->load())
                           return std::nullopt;
-                      const QString path = store.coverPath(digest);
-                      if (const std::optional<qsizetype> size = checkedCoverSize(path, digest))
-                          return ArtworkData::inFile(path, digest, *size);
+                      if (const std::optional<qsizetype> size = store.checkedCover(digest))
+                          return ArtworkData::inFile(store.coverPath(digest), digest, *size);
                       return std::nullopt;
                   });
             QHash<QString, ArtworkData> ready;
@@ -467,8 +466,8 @@ std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decode(QByteArrayV
         decoded->records[i].artworkData = *previousCover;
     }
     if (!unread.isEmpty()) {
-        const QList<std::optional<qsizetype>> sizes = QtConcurrent::blockingMapped(
-            unread, [this](const QString &digest) { return checkedCoverSize(coverPath(digest), digest); });
+        const QList<std::optional<qsizetype>> sizes
+            = QtConcurrent::blockingMapped(unread, [this](const QString &digest) { return checkedCover(digest); });
         for (qsizetype i = 0; i < unread.size(); ++i) {
             if (!sizes.at(i))
                 return std::nullopt;
@@ -503,6 +502,11 @@ MacLibraryStore::LoadOutcome MacLibraryStore::load()
     const QString primaryPath = indexPath();
     if (!QFileInfo::exists(primaryPath))
         return LoadOutcome::noIndex();
+    {
+        QMutexLocker stampsLocker(&m_stampsLock);
+        m_coverStamps = CoverStamps::load(QDir(m_directoryPath).filePath(kCoverStampsFileName));
+        m_stampsChanged = false;
+    }
     CoverPrefetch prefetch(*this);
     const auto primary = FileBuffer::read(primaryPath);
     if (!primary)
@@ -524,6 +528,7 @@ MacLibraryStore::LoadOutcome MacLibraryStore::load()
                 digests.insert(it.key());
             m_knownIndex = KnownIndex {identityFrom(*status), std::move(digests)};
         }
+        saveStampsIfChanged();
         return LoadOutcome::loaded(std::move(decoded->records), false, decoded->needsRewrite);
     }
 
@@ -659,6 +664,9 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
 
     if (auto stored = storeCovers(newCovers); !stored)
         return stored.error();
+    // Their bytes were hashed to name them.
+    for (const auto &[digest, bytes] : std::as_const(newCovers))
+        recordStamp(digest);
 
     // Records are written without their covers, which live in the side files;
     // the document is streamed to disk rather than built whole in memory.
@@ -676,7 +684,51 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
     else
         m_knownIndex.reset();
     pruneArtwork(std::move(keep), std::move(backupDigests));
+    saveStampsIfChanged();
     return {};
+}
+
+std::optional<qsizetype> MacLibraryStore::checkedCover(const QString &digest)
+{
+    const QString path = coverPath(digest);
+    const std::optional<CoverStamp> stamp = CoverStamp::of(path);
+    if (!stamp)
+        return std::nullopt;
+    {
+        QMutexLocker locker(&m_stampsLock);
+        if (m_coverStamps.matches(digest, *stamp))
+            return qsizetype(stamp->size);
+    }
+    ++m_coversHashed;
+    const std::optional<qsizetype> size = checkedCoverSize(path, digest);
+    // The stamp taken before the read: a file replaced meanwhile no longer
+    // carries it, and is hashed again next time.
+    if (size && *size == stamp->size) {
+        QMutexLocker locker(&m_stampsLock);
+        m_coverStamps.record(digest, *stamp);
+        m_stampsChanged = true;
+    }
+    return size;
+}
+
+void MacLibraryStore::recordStamp(const QString &digest)
+{
+    if (const std::optional<CoverStamp> stamp = CoverStamp::of(coverPath(digest))) {
+        QMutexLocker locker(&m_stampsLock);
+        if (!m_coverStamps.matches(digest, *stamp)) {
+            m_coverStamps.record(digest, *stamp);
+            m_stampsChanged = true;
+        }
+    }
+}
+
+void MacLibraryStore::saveStampsIfChanged()
+{
+    QMutexLocker locker(&m_stampsLock);
+    if (!m_stampsChanged)
+        return;
+    if (m_coverStamps.save(QDir(m_directoryPath).filePath(kCoverStampsFileName)))
+        m_stampsChanged = false;
 }
 
 Result<void> MacLibraryStore::storeCovers(const QList<std::pair<QString, QByteArray>> &covers) const
@@ -742,7 +794,10 @@ void MacLibraryStore::pruneArtwork(QSet<QString> keep, std::optional<QSet<QStrin
         if (const auto watch = m_handedOutCovers.constFind(digest);
             watch != m_handedOutCovers.constEnd() && watch->mayReadItsFile())
             continue;
-        folder.remove(name);
+        if (folder.remove(name)) {
+            QMutexLocker locker(&m_stampsLock);
+            m_stampsChanged = m_coverStamps.forget(digest) || m_stampsChanged;
+        }
     }
     m_handedOutCovers.removeIf([](const auto &entry) { return !entry.value().mayReadItsFile(); });
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "platform/result.h"
+#include "velmo/library/cover_stamps.h"
 #include "velmo/library/mac_track.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 struct stat;
@@ -32,6 +35,7 @@ public:
     static inline const QString kBackupFileName = QStringLiteral("library-v1.backup.json");
     static inline const QString kArtworkFolderName = QStringLiteral("library-artwork");
     static inline const QString kCoverExtension = QStringLiteral("cover");
+    static inline const QString kCoverStampsFileName = QStringLiteral("library-artwork-stamps");
 
     enum class StoreError { corruptPrimary, unsupportedSchema };
     static QString description(StoreError error);
@@ -68,6 +72,9 @@ public:
     MacLibraryStore &operator=(const MacLibraryStore &) = delete;
 
     const QString &directoryPath() const { return m_directoryPath; }
+    // Cover side files read and hashed to check them since the store was
+    // made: at a start where no cover changed, none.
+    qint64 coversHashed() const { return m_coversHashed.load(); }
     QString indexPath() const;
     QString backupPath() const;
     QString artworkDirectoryPath() const;
@@ -127,6 +134,14 @@ private:
 
     class CoverPrefetch;
 
+    // The size of the side file of `digest` when its bytes match it: trusted
+    // from its stamp when the file still carries it, else read and hashed.
+    // Safe on any thread.
+    std::optional<qsizetype> checkedCover(const QString &digest);
+    void recordStamp(const QString &digest);
+    // Writes the stamps when they changed; a failure only costs hashes.
+    void saveStampsIfChanged();
+
     // `prefetch`: covers already being read, or null.
     std::optional<DecodedIndex> decode(QByteArrayView bytes, bool padded, bool restoringArtwork,
         std::optional<qint64> *schemaVersion, CoverPrefetch *prefetch);
@@ -150,6 +165,10 @@ private:
     // Lets a save skip reading and decoding a primary it already knows.
     std::optional<KnownIndex> m_knownIndex;
     QString m_directoryPath;
+    QMutex m_stampsLock;
+    CoverStamps m_coverStamps;
+    bool m_stampsChanged = false;
+    std::atomic<qint64> m_coversHashed {0};
 };
 
 } // namespace velmo
