@@ -711,7 +711,7 @@ TEST_F(ApplicationTest, WritesTheWidgetsFilesAndAnswersTheShellsSearch)
         tracks << *track;
     };
     for (int i = 1; i <= 13; ++i)
-        ASSERT_NO_FATAL_FAILURE(add(QStringLiteral("Single %1").arg(i), QStringLiteral("Single %1").arg(i), 1, 5));
+        ASSERT_NO_FATAL_FAILURE(add(QStringLiteral("Single %1").arg(i), QStringLiteral("Single %1").arg(i), 1, 30));
     for (int i = 1; i <= 12; ++i)
         ASSERT_NO_FATAL_FAILURE(add(QStringLiteral("Long %1").arg(i), QStringLiteral("Long"), i, i < 12 ? 235 : 255));
     ASSERT_TRUE(MacLibraryStore(libraryFolder()).save(tracks));
