@@ -690,23 +690,23 @@ private:
 // 13 one-track albums and a 12-song album, each with a 3000 × 2000 cover.
 TEST_F(ApplicationTest, WritesTheWidgetsFilesAndAnswersTheShellsSearch)
 {
-    const QString coverPath = home.filePath(QStringLiteral("cover.png"));
-    QImage cover(3000, 2000, QImage::Format_RGB32);
-    cover.fill(QColor(200, 90, 40));
-    ASSERT_TRUE(cover.save(coverPath, "PNG"));
+    const QByteArray coverBytes = test::readFile(
+        test::makePicture(QStringLiteral("cover-3000x2000.png"), QStringLiteral("color=c=0xC85A28:s=3000x2000")));
+    ASSERT_EQ(QImage::fromData(coverBytes).size(), QSize(3000, 2000));
     QList<MacTrack> tracks;
     const auto add = [&](const QString &title, const QString &album, int number, int seconds) {
         const QString path = home.filePath(QStringLiteral("music/%1.flac").arg(title));
         QDir().mkpath(QFileInfo(path).absolutePath());
         ASSERT_TRUE(
             QFile::copy(test::makeMedia(QStringLiteral("widgets-%1-%2.flac").arg(title).arg(seconds),
-                            {"-f", "lavfi", "-i", QStringLiteral("anullsrc=r=8000:cl=mono:d=%1").arg(seconds), "-i",
-                                coverPath, "-map", "0", "-map", "1", "-c:v", "png", "-disposition:v", "attached_pic",
+                            {"-f", "lavfi", "-i", QStringLiteral("anullsrc=r=8000:cl=mono:d=%1").arg(seconds),
                                 "-metadata", "title=" + title, "-metadata", "album=" + album, "-metadata",
                                 "artist=Artist", "-metadata", QStringLiteral("track=%1").arg(number), "-c:a", "flac"}),
                 path));
         std::optional<MacTrack> track = TrackReader::read(path, false);
         ASSERT_TRUE(track);
+        // Stored as the library's cover: an import refuses covers this wide.
+        track->artworkData = coverBytes;
         track->dateAdded = Date::fromReference(700000000 + tracks.size());
         tracks << *track;
     };
@@ -752,7 +752,8 @@ TEST_F(ApplicationTest, WritesTheWidgetsFilesAndAnswersTheShellsSearch)
         EXPECT_EQ(shelf.last().title, QStringLiteral("Single 1"));
         const QRegularExpression artworkName(QStringLiteral("^mac-(recent|shelf)-v2-[0-9a-f]{16}\\.jpg$"));
         for (const RecentAlbumSnapshot &album : recent + shelf) {
-            ASSERT_TRUE(album.artworkFile) << album.title.toStdString();
+            ASSERT_TRUE(album.artworkFile) << album.title.toStdString() << " in " << read("shelf.json").toStdString()
+                                           << " beside " << container.entryList().join(u' ').toStdString();
             EXPECT_TRUE(artworkName.match(*album.artworkFile).hasMatch()) << album.artworkFile->toStdString();
             EXPECT_TRUE(container.exists(*album.artworkFile)) << album.artworkFile->toStdString();
         }
