@@ -8,9 +8,10 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
 
 using namespace velmo;
 
@@ -26,16 +27,16 @@ public:
 
 QByteArray cover(int seed)
 {
+    // A gradient per album: each cover's bytes differ, as a library's do.
     QImage image(kCoverSide, kCoverSide, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(seed * 37 % 360, 160, 200));
-    QPainter painter(&image);
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 12; ++i) {
-        painter.setBrush(QColor::fromHsv((seed * 11 + i * 29) % 360, 200, 120 + i * 10));
-        painter.drawEllipse(
-            QPoint((seed * 53 + i * 97) % kCoverSide, (seed * 71 + i * 131) % kCoverSide), 90 + i * 9, 60 + i * 7);
+    const QColor from = QColor::fromHsv(seed * 37 % 360, 90 + seed % 150, 120 + seed % 120);
+    const QColor to = QColor::fromHsv((seed * 37 + 120) % 360, 200, 80);
+    for (int y = 0; y < kCoverSide; ++y) {
+        const double t = double(y) / kCoverSide;
+        const QRgb row = qRgb(int(from.red() * (1 - t) + to.red() * t), int(from.green() * (1 - t) + to.green() * t),
+            int(from.blue() * (1 - t) + to.blue() * t));
+        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), kCoverSide, row);
     }
-    painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
