@@ -760,6 +760,7 @@ TEST_F(ApplicationTest, WritesTheWidgetsFilesAndAnswersTheShellsSearch)
 
         // Playing writes the now-playing snapshot; seeking does not.
         const QString songID = Track::fromMacTrack(tracks[2]).id.toString(QUuid::WithoutBraces);
+        const qsizetype reloadsAtStart = monitor.reloads(QStringLiteral("NowPlaying"));
         const GdbusOutcome played = callVelmo("app.velmo.mac.Intents.PlaySongOrPlaylist", {"song", songID, "[]", ""});
         ASSERT_EQ(played.status, 0) << played.errors.toStdString();
         std::optional<NowPlayingSnapshot> snapshot;
@@ -774,8 +775,11 @@ TEST_F(ApplicationTest, WritesTheWidgetsFilesAndAnswersTheShellsSearch)
         EXPECT_EQ(snapshot->artworkFile, QStringLiteral("mac-nowplaying-v2.jpg"));
         EXPECT_EQ(QImage::fromData(read(QStringLiteral("mac-nowplaying-v2.jpg"))).size(), QSize(1024, 683));
         EXPECT_NEAR(snapshot->updated.sinceReference(), QDateTime::currentSecsSinceEpoch() - 978307200.0, 5);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return monitor.reloads(QStringLiteral("NowPlaying")) >= 1; }, 5000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return monitor.reloads(QStringLiteral("NowPlaying")) > reloadsAtStart; }, 5000))
             << monitor.read().toStdString();
+        // Whatever the start of playback published has arrived.
+        QTest::qWait(1000);
         const QByteArray before = read(QStringLiteral("nowplaying.json"));
         const qsizetype reloadsBefore = monitor.reloads(QStringLiteral("NowPlaying"));
         EXPECT_EQ(test::MprisClient::playerctl({"--player=velmo", "position", "2"}).exitCode, 0);
