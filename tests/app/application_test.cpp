@@ -2,6 +2,7 @@
 #include "platform/json_coding.h"
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
+#include "shared/widget_snapshots.h"
 #include "tests/library/library_fixtures.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/mpris_client.h"
@@ -18,16 +19,21 @@
 #include "velmo/playback/mac_playback_persistence.h"
 #include "velmo/sources/welcome_album.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 #include <QThread>
 
@@ -614,6 +620,18 @@ TEST_F(ApplicationTest, InstallsTheBinaryTheIconADesktopEntryAndTheWelcomeAlbum)
              "Exec=velmo --intent=ReceiveMusic"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
 
+    // The shell's search provider, without a bus activation file.
+    const QSettings provider(
+        root.filePath(QStringLiteral("share/gnome-shell/search-providers/app.velmo.mac.search-provider.ini")),
+        QSettings::IniFormat);
+    EXPECT_EQ(provider.childGroups(), QStringList {QStringLiteral("Shell Search Provider")});
+    for (const auto &[key, value] : {std::pair {"DesktopId", "app.velmo.mac.desktop"}, {"BusName", "app.velmo.mac"},
+             {"ObjectPath", "/app/velmo/mac/SearchProvider"}, {"Version", "2"}})
+        EXPECT_EQ(provider.value(QStringLiteral("Shell Search Provider/") + QLatin1String(key)).toString(),
+            QLatin1String(value))
+            << key;
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("share/dbus-1"))));
+
     EXPECT_EQ(bundledWelcomeTrackURLs(root.filePath(QStringLiteral("share/velmo"))).size(), 3);
     {
         UserDefaults defaults(UserDefaults::standardFilePath());
@@ -631,4 +649,176 @@ TEST_F(ApplicationTest, InstallsTheBinaryTheIconADesktopEntryAndTheWelcomeAlbum)
         root.filePath(QStringLiteral("bin/velmo")));
     EXPECT_EQ(album.entryList(QDir::Files, QDir::Name),
         QStringList({"folder.jpg", "welcome-1.m4a", "welcome-2.m4a", "welcome-3.m4a"}));
+}
+
+namespace {
+
+// Records what the application's object on the bus signals, through gdbus.
+class BusMonitor {
+public:
+    BusMonitor()
+    {
+        m_process.start(QStringLiteral("gdbus"),
+            {"monitor", "--session", "--dest", "app.velmo.mac", "--object-path", "/app/velmo/mac"});
+        EXPECT_TRUE(m_process.waitForStarted());
+        // It prints its first line once it listens.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !read().isEmpty(); }, 10000));
+    }
+    ~BusMonitor()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    const QString &read()
+    {
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_output;
+    }
+    qsizetype reloads(const QString &kind)
+    {
+        return read().count(QStringLiteral("app.velmo.mac.Widgets.ReloadTimelines ('%1',)").arg(kind));
+    }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+} // namespace
+
+// The widgets' files and the shell's search over the running application:
+// 13 one-track albums and a 12-song album, each with a 3000 × 2000 cover.
+TEST_F(ApplicationTest, WritesTheWidgetsFilesAndAnswersTheShellsSearch)
+{
+    const QByteArray coverBytes = test::readFile(
+        test::makePicture(QStringLiteral("cover-3000x2000.png"), QStringLiteral("color=c=0xC85A28:s=3000x2000")));
+    ASSERT_EQ(QImage::fromData(coverBytes).size(), QSize(3000, 2000));
+    QList<MacTrack> tracks;
+    const auto add = [&](const QString &title, const QString &album, int number, int seconds) {
+        const QString path = home.filePath(QStringLiteral("music/%1.flac").arg(title));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(
+            QFile::copy(test::makeMedia(QStringLiteral("widgets-%1-%2.flac").arg(title).arg(seconds),
+                            {"-f", "lavfi", "-i", QStringLiteral("anullsrc=r=8000:cl=mono:d=%1").arg(seconds),
+                                "-metadata", "title=" + title, "-metadata", "album=" + album, "-metadata",
+                                "artist=Artist", "-metadata", QStringLiteral("track=%1").arg(number), "-c:a", "flac"}),
+                path));
+        std::optional<MacTrack> track = TrackReader::read(path, false);
+        ASSERT_TRUE(track);
+        // Stored as the library's cover: an import refuses covers this wide.
+        track->artworkData = coverBytes;
+        track->dateAdded = Date::fromReference(700000000 + tracks.size());
+        tracks << *track;
+    };
+    for (int i = 1; i <= 13; ++i)
+        ASSERT_NO_FATAL_FAILURE(add(QStringLiteral("Single %1").arg(i), QStringLiteral("Single %1").arg(i), 1, 30));
+    for (int i = 1; i <= 12; ++i)
+        ASSERT_NO_FATAL_FAILURE(add(QStringLiteral("Long %1").arg(i), QStringLiteral("Long"), i, i < 12 ? 235 : 255));
+    ASSERT_TRUE(MacLibraryStore(libraryFolder()).save(tracks));
+    QString longKey;
+    {
+        MacLibrary library(std::make_shared<MacLibraryStore>(libraryFolder()));
+        library.setTracks(tracks);
+        for (const MacAlbum &album : library.albums()) {
+            if (album.title == QLatin1String("Long"))
+                longKey = album.key;
+        }
+    }
+    ASSERT_FALSE(longKey.isEmpty());
+    const QDir container(AppPaths::appGroupContainer());
+    const auto read = [&](const QString &name) { return test::readFile(container.filePath(name)); };
+
+    runApplicationOnce({}, [&] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("app.velmo.mac"))
+                    && !mprisPlayers().isEmpty();
+            },
+            30000));
+        BusMonitor monitor;
+        // Start-up publishes the library's albums, newest first.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto shelf = RecentAlbumSnapshot::listFromJson(read(QStringLiteral("shelf.json")));
+                return shelf && shelf->size() == 14;
+            },
+            20000));
+        const QList<RecentAlbumSnapshot> recent = RecentAlbumSnapshot::listFromJson(read(QStringLiteral("recent.json")))
+                                                      .value_or(QList<RecentAlbumSnapshot> {});
+        const QList<RecentAlbumSnapshot> shelf
+            = RecentAlbumSnapshot::listFromJson(read(QStringLiteral("shelf.json"))).value();
+        ASSERT_EQ(recent.size(), 12);
+        EXPECT_EQ(shelf.first().id, longKey);
+        EXPECT_EQ(shelf.last().title, QStringLiteral("Single 1"));
+        const QRegularExpression artworkName(QStringLiteral("^mac-(recent|shelf)-v2-[0-9a-f]{16}\\.jpg$"));
+        for (const RecentAlbumSnapshot &album : recent + shelf) {
+            ASSERT_TRUE(album.artworkFile) << album.title.toStdString() << " in " << read("shelf.json").toStdString()
+                                           << " beside " << container.entryList().join(u' ').toStdString();
+            EXPECT_TRUE(artworkName.match(*album.artworkFile).hasMatch()) << album.artworkFile->toStdString();
+            EXPECT_TRUE(container.exists(*album.artworkFile)) << album.artworkFile->toStdString();
+        }
+
+        // Playing writes the now-playing snapshot; seeking does not.
+        const QString songID = Track::fromMacTrack(tracks[2]).id.toString(QUuid::WithoutBraces);
+        const qsizetype reloadsAtStart = monitor.reloads(QStringLiteral("NowPlaying"));
+        const GdbusOutcome played = callVelmo("app.velmo.mac.Intents.PlaySongOrPlaylist", {"song", songID, "[]", ""});
+        ASSERT_EQ(played.status, 0) << played.errors.toStdString();
+        std::optional<NowPlayingSnapshot> snapshot;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                snapshot = NowPlayingSnapshot::fromJson(read(QStringLiteral("nowplaying.json")));
+                return snapshot && snapshot->isPlaying && snapshot->title == QLatin1String("Single 3");
+            },
+            1000));
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(snapshot->artist, QStringLiteral("Artist"));
+        EXPECT_EQ(snapshot->artworkFile, QStringLiteral("mac-nowplaying-v2.jpg"));
+        EXPECT_EQ(QImage::fromData(read(QStringLiteral("mac-nowplaying-v2.jpg"))).size(), QSize(1024, 683));
+        EXPECT_NEAR(snapshot->updated.sinceReference(), QDateTime::currentSecsSinceEpoch() - 978307200.0, 5);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return monitor.reloads(QStringLiteral("NowPlaying")) > reloadsAtStart; }, 5000))
+            << monitor.read().toStdString();
+        // Whatever the start of playback published has arrived.
+        QTest::qWait(1000);
+        const QByteArray before = read(QStringLiteral("nowplaying.json"));
+        const qsizetype reloadsBefore = monitor.reloads(QStringLiteral("NowPlaying"));
+        EXPECT_EQ(test::MprisClient::playerctl({"--player=velmo", "position", "2"}).exitCode, 0);
+        QTest::qWait(1500);
+        EXPECT_EQ(read(QStringLiteral("nowplaying.json")), before);
+        EXPECT_EQ(monitor.reloads(QStringLiteral("NowPlaying")), reloadsBefore) << monitor.read().toStdString();
+
+        // The shell's search provider finds the artist and every album.
+        GdbusOutcome found;
+        const auto search = [&] {
+            QProcess gdbus;
+            gdbus.start(QStringLiteral("gdbus"),
+                {"call", "--session", "--dest", "app.velmo.mac", "--object-path", "/app/velmo/mac/SearchProvider",
+                    "--method", "org.gnome.Shell.SearchProvider2.GetInitialResultSet", "['Artist']"});
+            EXPECT_TRUE(gdbus.waitForFinished(30000));
+            found = {gdbus.exitCode(), QString::fromUtf8(gdbus.readAllStandardOutput()),
+                QString::fromUtf8(gdbus.readAllStandardError())};
+            return found.output.count(QStringLiteral("'album:")) == 14;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(search, 10000)) << found.output.toStdString() << found.errors.toStdString();
+        EXPECT_TRUE(found.output.contains(QStringLiteral("'artist:Artist'"))) << found.output.toStdString();
+
+        QDBusMessage metas = QDBusMessage::createMethodCall(QStringLiteral("app.velmo.mac"),
+            QStringLiteral("/app/velmo/mac/SearchProvider"), QStringLiteral("org.gnome.Shell.SearchProvider2"),
+            QStringLiteral("GetResultMetas"));
+        metas << QStringList {QStringLiteral("album:") + longKey};
+        const QDBusMessage answer = QDBusConnection::sessionBus().call(metas);
+        ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+        const QString text = answer.arguments().isEmpty() ? QString() : [&] {
+            QDBusArgument list = answer.arguments().first().value<QDBusArgument>();
+            QList<QVariantMap> maps;
+            list >> maps;
+            return maps.isEmpty() ? QString() : maps.first().value(QStringLiteral("description")).toString();
+        }();
+        EXPECT_EQ(text, QStringLiteral("Artist · 12 songs · 47 min"));
+        QDBusMessage activate = QDBusMessage::createMethodCall(QStringLiteral("app.velmo.mac"),
+            QStringLiteral("/app/velmo/mac/SearchProvider"), QStringLiteral("org.gnome.Shell.SearchProvider2"),
+            QStringLiteral("ActivateResult"));
+        activate << QStringLiteral("album:") + longKey << QStringList {QStringLiteral("Artist")} << 0u;
+        EXPECT_EQ(QDBusConnection::sessionBus().call(activate).type(), QDBusMessage::ReplyMessage);
+    });
 }

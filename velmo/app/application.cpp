@@ -27,6 +27,7 @@
 #include "velmo/detail/companion_services.h"
 #include "velmo/detail/detail_companions.h"
 #include "velmo/detail/file_panel_artwork_chooser.h"
+#include "velmo/integration/desktop_search_provider.h"
 #include "velmo/integration/siri_audio_index.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/mainwindow/main_window_model.h"
@@ -127,6 +128,12 @@ public:
         if (m_services.updater().feedURL())
             m_menus.checkForUpdates = [this] { checkForUpdatesAndTell(m_services.updater(), &m_menus); };
         installToolWindows();
+        // The desktop shell's search finds the library while Velmo runs.
+        m_searchProvider = std::make_unique<DesktopSearchProvider>(services.searchIndex(),
+            DesktopSearchProvider::Actions {
+                [this](const QString &link) { openURL(link); }, [this](const QString &text) { launchSearch(text); }});
+        if (QDBusConnection bus = QDBusConnection::sessionBus(); bus.isConnected())
+            m_searchProvider->registerOn(bus);
         m_windows.onWindowMade = [this](const QString &id, QQuickWindow &window) {
             if (id == kMainWindowID)
                 mainWindowMade(window);
@@ -195,6 +202,14 @@ public:
         activate();
         if (m_mainWindowModel)
             m_mainWindowModel->openDeepLink(link);
+    }
+
+    void launchSearch(const QString &text)
+    {
+        activate();
+        m_services.navigationRequests().post(MacNavigationDestination::Kind::search);
+        if (m_mainWindowModel)
+            m_mainWindowModel->setSearch(text);
     }
 
     std::optional<MacIntentError> runIntent(const QString &name) override
@@ -266,6 +281,7 @@ private:
         // The details window offers the library-info window as the menus do.
         m_toolWindows.editLibraryInfo = later.editLibraryInfo;
         services.inspector = &m_services.playerWindowState();
+        services.spotlight = &m_services.spotlight();
         // The window's dialogs show the model's file panels.
         m_mainWindowPanels = std::make_unique<MainWindowPanels>();
         services.panelPresenter = m_mainWindowPanels.get();
@@ -513,6 +529,7 @@ private:
     LibrarySafetyQueue m_librarySafety;
     std::unique_ptr<MacSettingsHost> m_settingsHost;
     MainWindowModel::ScenePhase m_mainWindowPhase = MainWindowModel::ScenePhase::background;
+    std::unique_ptr<DesktopSearchProvider> m_searchProvider;
 };
 
 void LaunchInbox::deliverTo(AppRoot &root)

@@ -24,7 +24,9 @@
 #include "velmo/artists/artist_portrait_store.h"
 #include "velmo/artists/mac_you_tube_artist_video_fetcher.h"
 #include "velmo/design/mac_theme.h"
-#include "velmo/integration/widget_publisher.h"
+#include "velmo/integration/desktop_search_index.h"
+#include "velmo/integration/mac_spotlight_indexer.h"
+#include "velmo/integration/mac_widget_bridge.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/music_library.h"
 #include "velmo/musicservice/apple_music_catalogue_service.h"
@@ -89,7 +91,7 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     f.player = [](AudioOutput &output, MacPlaybackPersistence &persistence, MacPlaybackPreferencesStore &preferences) {
         return std::make_unique<DesktopPlayer>(std::make_unique<AudioEngine>(output), persistence, preferences);
     };
-    f.widgets = [] { return std::make_unique<WidgetPublisher>(); };
+    f.widgets = [] { return std::make_unique<MacWidgetBridge>(std::make_unique<BusWidgetTimelineReloader>()); };
     f.mediaControls = [](DesktopPlayer &player, NowPlayingWidgetPublisher &widget) {
         auto controls = std::make_unique<DesktopPlayerMediaControls>(player, widget,
             QDir(AppPaths::cacheDirectory()).filePath(QStringLiteral("now-playing")),
@@ -238,6 +240,9 @@ void MacAppServices::create(Factories &f)
     m_player = f.player(*m_audioOutput, *m_playbackPersistence, *m_preferencesStore);
     // The media controls come with the player.
     m_widgets = f.widgets();
+    m_searchClock = std::make_unique<SystemPlayerClock>();
+    m_searchIndex = std::make_unique<DesktopSearchIndex>();
+    m_spotlight = std::make_unique<MacSpotlightIndexer>(*m_searchIndex, *m_searchClock);
     m_mediaControls = f.mediaControls(*m_player, *m_widgets);
     m_transfer = f.transfer(f.discovery());
     m_transferImporter = f.transferImporter(*m_library);

@@ -33,11 +33,13 @@ class AudioOutput;
 class DesktopAppearance;
 class DesktopPlayer;
 class DesktopPlayerMediaControls;
+class DesktopSearchIndex;
 class DiscoveryServing;
 class DnsServicePublisher;
 class LastFMScrobbler;
 class LoudnessService;
 class LyricsService;
+class MacSpotlightIndexer;
 class MacAppleMusicPlayer;
 class MacAutoEnrichService;
 class MacDirectUpdater;
@@ -206,6 +208,9 @@ public:
     MacAppleMusicPlayer &appleMusic() const { return *m_appleMusic; }
     MacAutoEnrichService &autoEnrich() const { return *m_autoEnrich; }
     WidgetPublisher &widgets() const { return *m_widgets; }
+    // The desktop search's index of the library and what keeps it.
+    DesktopSearchIndex &searchIndex() const { return *m_searchIndex; }
+    MacSpotlightIndexer &spotlight() const { return *m_spotlight; }
     // The one watched-folders service; the main window asks it for its
     // automatic rescans and shows its scan.
     MacWatchedFolders &watchedFolders() const { return *m_watchedFolders; }
@@ -265,6 +270,9 @@ private:
     std::unique_ptr<AudioOutput> m_audioOutput;
     std::unique_ptr<DesktopPlayer> m_player;
     std::unique_ptr<WidgetPublisher> m_widgets;
+    std::unique_ptr<PlayerClock> m_searchClock;
+    std::unique_ptr<DesktopSearchIndex> m_searchIndex;
+    std::unique_ptr<MacSpotlightIndexer> m_spotlight;
     std::unique_ptr<DesktopPlayerMediaControls> m_mediaControls;
     std::unique_ptr<TransferModel> m_transfer;
     std::unique_ptr<MacTransferLibraryImporter> m_transferImporter;
