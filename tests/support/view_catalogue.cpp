@@ -76,6 +76,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_DetailPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PhoneLinkPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
 
 namespace velmo::test {
 
