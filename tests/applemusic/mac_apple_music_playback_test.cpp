@@ -142,10 +142,10 @@ TEST_F(PlaybackTest, TheLocalPlayerIsPausedBeforeTheQueueIsHandedOver)
     ASSERT_TRUE(local.isPlaying()) << local.errorMessage().value_or(QString()).toStdString();
 
     make(&local);
-    std::optional<bool> localPlayingAtHandOver;
-    system().onSetQueue = [&] { localPlayingAtHandOver = local.isPlaying(); };
+    QList<bool> localPlayingAtHandOver;
+    system().onSetQueue = [&] { localPlayingAtHandOver << local.isPlaying(); };
     ASSERT_TRUE(finish(player->play(kSongs, 0, std::nullopt)));
-    EXPECT_EQ(localPlayingAtHandOver, false);
+    EXPECT_EQ(localPlayingAtHandOver, QList<bool> {false});
     EXPECT_FALSE(local.isPlaying());
     EXPECT_TRUE(player->isPlaying());
 
@@ -397,7 +397,7 @@ TEST_F(PlaybackTest, TheHistoryFlagIsReadAndEveryAssignmentWritten)
 
     // The same value still writes and applies.
     make();
-    defaults.set(MacAppleMusicPlayer::kAffectsListeningHistoryKey, QStringLiteral("no"));
+    defaults.remove(MacAppleMusicPlayer::kAffectsListeningHistoryKey);
     system().setAffectsListeningHistory(false);
     QSignalSpy changed(player.get(), &MacAppleMusicPlayer::contributesToAppleMusicHistoryChanged);
     player->setContributesToAppleMusicHistory(true);

@@ -26,6 +26,8 @@ public:
     // Scripted failures of the transport.
     std::optional<Error> playFailure, nextFailure, previousFailure;
     QStringList calls;
+    // Calls of setPlaybackTime.
+    int seeks = 0;
     // Called as a queue is handed over.
     std::function<void()> onSetQueue;
 
@@ -81,7 +83,11 @@ public:
     void stop() override { playerState.status = AppleMusic::PlaybackStatus::stopped; }
 
     double playbackTime() const override { return time; }
-    void setPlaybackTime(double seconds) override { time = seconds; }
+    void setPlaybackTime(double seconds) override
+    {
+        ++seeks;
+        time = seconds;
+    }
 
     AppleMusic::PlayerState state() const override { return playerState; }
     void setShuffleMode(AppleMusic::ShuffleMode mode) override { playerState.shuffleMode = mode; }
