@@ -13,6 +13,7 @@
 #include <limits>
 
 using namespace velmo;
+using test::finish;
 using namespace velmo::AppleMusic;
 
 namespace {
@@ -29,17 +30,6 @@ Song song(const QString &id, std::optional<double> duration, std::optional<QStri
     made.albumTitle = album;
     made.duration = duration;
     return made;
-}
-
-bool finish(QCoro::Task<> task)
-{
-    bool done = false;
-    auto watch = [](QCoro::Task<> task, bool &done) -> QCoro::Task<> {
-        co_await task;
-        done = true;
-    };
-    QCoro::Task<> watching = watch(std::move(task), done);
-    return QTest::qWaitFor([&] { return done; }, 5000);
 }
 
 class ListenLogTest : public test::TempHomeTest {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace velmo;
+using test::finish;
 using namespace velmo::AppleMusic;
 using Operation = test::FakeAppleMusicService::Operation;
 
@@ -69,17 +70,6 @@ struct World {
     test::FakeAppleMusicService *fake = nullptr;
     std::unique_ptr<MacAppleMusicPlayer> player;
 };
-
-bool finish(QCoro::Task<> task)
-{
-    bool done = false;
-    auto watch = [](QCoro::Task<> task, bool &done) -> QCoro::Task<> {
-        co_await task;
-        done = true;
-    };
-    QCoro::Task<> watching = watch(std::move(task), done);
-    return QTest::qWaitFor([&] { return done; }, 5000);
-}
 
 } // namespace
 

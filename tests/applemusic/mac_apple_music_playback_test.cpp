@@ -21,6 +21,7 @@
 #include <limits>
 
 using namespace velmo;
+using test::finish;
 using namespace velmo::AppleMusic;
 
 namespace {
@@ -36,18 +37,6 @@ Song song(const QString &id, std::optional<double> duration = 30)
 }
 
 const QList<Song> kSongs {song("a"), song("b"), song("c")};
-
-// Runs a task to its end; false when it did not end.
-bool finish(QCoro::Task<> task)
-{
-    bool done = false;
-    auto watch = [](QCoro::Task<> task, bool &done) -> QCoro::Task<> {
-        co_await task;
-        done = true;
-    };
-    QCoro::Task<> watching = watch(std::move(task), done);
-    return QTest::qWaitFor([&] { return done; }, 5000);
-}
 
 class PlaybackTest : public test::TempHomeTest {
 protected:

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
@@ -15,6 +16,19 @@
 #include <memory>
 
 namespace velmo::test {
+
+// Runs a task of the Apple Music player to its end; false when it did not
+// end within 5 s.
+inline bool finish(QCoro::Task<> task)
+{
+    bool done = false;
+    auto watch = [](QCoro::Task<> task, bool &done) -> QCoro::Task<> {
+        co_await task;
+        done = true;
+    };
+    QCoro::Task<> watching = watch(std::move(task), done);
+    return QTest::qWaitFor([&] { return done; }, 5000);
+}
 
 // An application music player whose time, skips and advances the test
 // drives: nothing plays, `time` is whatever the test sets (NaN too).

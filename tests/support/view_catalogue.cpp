@@ -336,7 +336,7 @@ ViewEntry settingsWithLastFM(const char *name, QHash<QString, QString> items, in
             sonic->count = 3;
             fixture->sonic = std::move(sonic);
             auto appleMusic = std::make_unique<FakeAppleMusicPlayer>(services.defaults);
-            appleMusic->variant = QStringLiteral("Lossless");
+            appleMusic->setVariant(AppleMusic::AudioVariant::lossless);
             fixture->appleMusic = std::move(appleMusic);
             return QVariantMap {
                 {QStringLiteral("model"), QVariant::fromValue(new MacSettingsView(fixture->services(), &owner))}};
@@ -445,26 +445,26 @@ void playFirstAlbum(MainWindowFixture &fixture, MacLibrary &library)
 // the second song playing 12 s in, and an artist with top songs and albums.
 MacAppleMusicPlayer &appleMusicSample(QObject &owner)
 {
-    using namespace AppleMusic;
     auto owned = std::make_unique<FakeAppleMusicService>();
     FakeAppleMusicService &fake = *owned;
     const auto song = [](const char *id, const char *title, double duration, const char *album) {
-        Song made;
-        made.id = ItemID {QString::fromLatin1(id)};
+        AppleMusic::Song made;
+        made.id = AppleMusic::ItemID {QString::fromLatin1(id)};
         made.title = QString::fromUtf8(title);
         made.artistName = QStringLiteral("Night Owls");
         made.albumTitle = QString::fromUtf8(album);
         made.duration = duration;
         return made;
     };
-    const QList<Song> songs {song("1", "Harbour Lights", 187, "Blue Hour"),
+    const QList<AppleMusic::Song> songs {song("1", "Harbour Lights", 187, "Blue Hour"),
         song("2", "Paper Boats at Dawn", 243, "Blue Hour"), song("3", "Short One", 59.5, "Blue Hour")};
-    fake.collectionTracks[QStringLiteral("blue")]
-        = {Track {Track::Kind::song, songs[0]}, Track {Track::Kind::song, songs[1]},
-            Track {Track::Kind::musicVideo, song("v", "Live", 300, "Blue Hour")}, Track {Track::Kind::song, songs[2]}};
+    fake.collectionTracks[QStringLiteral("blue")] = {AppleMusic::Track {AppleMusic::Track::Kind::song, songs[0]},
+        AppleMusic::Track {AppleMusic::Track::Kind::song, songs[1]},
+        AppleMusic::Track {AppleMusic::Track::Kind::musicVideo, song("v", "Live", 300, "Blue Hour")},
+        AppleMusic::Track {AppleMusic::Track::Kind::song, songs[2]}};
     const auto album = [](const char *id, const char *title, const char *released) {
-        Album made;
-        made.id = ItemID {QString::fromLatin1(id)};
+        AppleMusic::Album made;
+        made.id = AppleMusic::ItemID {QString::fromLatin1(id)};
         made.title = QString::fromUtf8(title);
         made.artistName = QStringLiteral("Night Owls");
         made.releaseDate = QString::fromLatin1(released);
