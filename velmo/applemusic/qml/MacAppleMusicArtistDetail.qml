@@ -80,14 +80,25 @@ Rectangle {
                     }
                 }
 
-                BusyIndicator {
+                Column {
                     objectName: "appleMusicArtist.loading"
                     visible: page.model.isLoading
-                    running: visible
                     Layout.fillWidth: true
                     Layout.topMargin: 40
                     Layout.bottomMargin: 40
-                    Accessible.name: "Loading artist…"
+                    spacing: 6
+
+                    BusyIndicator {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        running: parent.visible
+                        Accessible.name: "Loading artist…"
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Loading artist…"
+                        font: Theme.font("callout")
+                        color: Theme.secondaryText
+                    }
                 }
 
                 Text {

@@ -77,6 +77,7 @@ Rectangle {
                     ColumnLayout {
                         Layout.alignment: Qt.AlignBottom
                         Layout.fillWidth: true
+                        Layout.fillHeight: false
                         spacing: 8
 
                         Text {
@@ -107,14 +108,25 @@ Rectangle {
                     }
                 }
 
-                BusyIndicator {
+                Column {
                     objectName: "appleMusicCollection.loading"
                     visible: page.model.isLoading
-                    running: visible
                     Layout.fillWidth: true
                     Layout.topMargin: 40
                     Layout.bottomMargin: 40
-                    Accessible.name: "Loading songs…"
+                    spacing: 6
+
+                    BusyIndicator {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        running: parent.visible
+                        Accessible.name: "Loading songs…"
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Loading songs…"
+                        font: Theme.font("callout")
+                        color: Theme.secondaryText
+                    }
                 }
 
                 Column {
