@@ -1121,15 +1121,6 @@ const std::vector<ViewEntry> &viewCatalogue()
         {QStringLiteral("library-info"), moduleFile("Tools", "MacTrackLibraryToolsWindow.qml"), true, {},
             libraryInfoWindow},
         // Apple Music: the bar, the album sheet and the artist page.
-        // The settings with the Apple Music card first, over the catalogue's
-        // player (no account: the history switch is off limits).
-        {QStringLiteral("settings-apple-music"), moduleFile("Settings", "SettingsWindow.qml"), false, {920, 760},
-            [](ViewServices &services, QObject &owner) {
-                services.defaults.set(QStringLiteral("mac.settings.card.order"),
-                    QStringLiteral("appleMusic,addMusic,online,lastFM,intelligence,playback,library,safety,"
-                                   "appearance,about,related"));
-                return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(settingsView(services, owner))}};
-            }},
         {QStringLiteral("apple-music-bar"), QUrl(QStringLiteral("qrc:/velmo/tests/applemusic/AppleMusicBarSample.qml")),
             false, {1180, 120},
             [](ViewServices &, QObject &owner) {
