@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace velmo;
+using test::finish;
 using namespace velmo::AppleMusic;
 using Access = MacAppleMusicPlayer::Access;
 using Operation = test::FakeAppleMusicService::Operation;
@@ -16,18 +17,6 @@ const QString kConnection
     = QStringLiteral("Apple Music is temporarily unavailable. Check your connection and try again.");
 const QString kSubscription
     = QStringLiteral("An active Apple Music subscription is required to play catalog music in Velmo.");
-
-// Runs a task of the player to its end; false when it did not end.
-bool finish(QCoro::Task<> task)
-{
-    bool done = false;
-    auto watch = [](QCoro::Task<> task, bool &done) -> QCoro::Task<> {
-        co_await task;
-        done = true;
-    };
-    QCoro::Task<> watching = watch(std::move(task), done);
-    return QTest::qWaitFor([&] { return done; }, 5000);
-}
 
 struct Made {
     test::FakeAppleMusicService *fake;

@@ -117,13 +117,14 @@ TEST(LastFmCardTables, StateQueuedLineAndEnabling)
 
 TEST_F(OnlineCardsTest, TheStandInsLeaveTheirCardsAndTheGeminiBlockOutAndTheOrderAlone)
 {
-    // As this build ships: no Last.fm proxy, the AI, sonic and Apple Music stand-ins.
-    EXPECT_EQ(drawnCards(), (QList<bool> {false, true, false, true, true, false, false, false, true, true, false}));
+    // As this build ships: no Last.fm proxy, the AI and sonic stand-ins; the
+    // Apple Music card over the player.
+    EXPECT_EQ(drawnCards(), (QList<bool> {false, true, false, true, true, true, false, false, true, true, false}));
     EXPECT_EQ(view().cardOrder()->cardOrder(), defaultSettingsCardOrder());
     EXPECT_NE(view().online(), nullptr);
     EXPECT_EQ(view().gemini(), nullptr);
     EXPECT_EQ(view().lastFM(), nullptr);
-    EXPECT_EQ(view().appleMusic(), nullptr);
+    EXPECT_NE(view().appleMusic(), nullptr);
     ASSERT_NE(view().intelligence(), nullptr);
     EXPECT_FALSE(view().intelligence()->showsSonicAnalysis());
     EXPECT_FALSE(defaults.stringValue(MacSettingsCardOrderModel::kStoredOrderKey).has_value());
@@ -202,7 +203,7 @@ TEST_F(OnlineCardsTest, AppleMusicStartsWithHistoryOnAndAnalyticsOffAndColoursTh
     EXPECT_FALSE(card.hasActiveAudioVariant()); // the secondary colour
 
     QSignalSpy variant(&card, &AppleMusicCardModel::variantChanged);
-    player.setVariant(QStringLiteral("Lossless"));
+    player.setVariant(AppleMusic::AudioVariant::lossless);
     EXPECT_EQ(variant.size(), 1);
     EXPECT_EQ(card.audioVariantLabel(), QStringLiteral("Lossless"));
     EXPECT_TRUE(card.hasActiveAudioVariant()); // the accent
@@ -211,6 +212,18 @@ TEST_F(OnlineCardsTest, AppleMusicStartsWithHistoryOnAndAnalyticsOffAndColoursTh
     view().setAppleMusicAnalyticsEnabled(true);
     EXPECT_EQ(defaults.boolValue(MacAppleMusicPlayer::kAffectsListeningHistoryKey), false);
     EXPECT_EQ(defaults.boolValue(MacSettingsView::kAppleMusicAnalyticsKey), true);
+}
+
+// The history switch keeps its value but takes no change without an account.
+TEST_F(OnlineCardsTest, AppleMusicHistorySwitchNeedsAnAccount)
+{
+    for (const bool account : {true, false}) {
+        SCOPED_TRACE(account);
+        fixture.appleMusic = std::make_unique<test::FakeAppleMusicPlayer>(defaults, account);
+        const MacSettingsView settings(fixture.services());
+        EXPECT_EQ(settings.appleMusic()->historyEnabled(), account);
+        EXPECT_TRUE(settings.appleMusic()->contributesToHistory());
+    }
 }
 
 TEST_F(OnlineCardsTest, GeminiSavesTheTrimmedKeyAndSaysWhetherItTook)

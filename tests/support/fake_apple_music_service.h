@@ -5,15 +5,30 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 namespace velmo::test {
+
+// Runs a task of the Apple Music player to its end; false when it did not
+// end within 5 s.
+inline bool finish(QCoro::Task<> task)
+{
+    bool done = false;
+    auto watch = [](QCoro::Task<> task, bool &done) -> QCoro::Task<> {
+        co_await task;
+        done = true;
+    };
+    QCoro::Task<> watching = watch(std::move(task), done);
+    return QTest::qWaitFor([&] { return done; }, 5000);
+}
 
 // An application music player whose time, skips and advances the test
 // drives: nothing plays, `time` is whatever the test sets (NaN too).
@@ -25,11 +40,27 @@ public:
     // Scripted failures of the transport.
     std::optional<Error> playFailure, nextFailure, previousFailure;
     QStringList calls;
+    // Calls of setPlaybackTime.
+    int seeks = 0;
+    // Called as a queue is handed over.
+    std::function<void()> onSetQueue;
+
+    // From now on play() waits until `releasePlay`.
+    void holdPlay() { m_playHold = std::make_unique<QTimer>(); }
+    void releasePlay()
+    {
+        if (m_playHold) {
+            m_playHold->setSingleShot(true);
+            m_playHold->start(0);
+        }
+    }
 
     const AppleMusic::Queue &queue() const override { return m_queue; }
     void setQueue(AppleMusic::Queue queue) override
     {
         calls << QStringLiteral("setQueue");
+        if (onSetQueue)
+            onSetQueue();
         current = queue.startIndex;
         m_queue = std::move(queue);
     }
@@ -38,6 +69,11 @@ public:
     QCoro::Task<Result<void>> play() override
     {
         calls << QStringLiteral("play");
+        if (m_playHold) {
+            QTimer *timer = m_playHold.get();
+            co_await qCoro(timer, &QTimer::timeout);
+            m_playHold.release()->deleteLater();
+        }
         if (playFailure)
             co_return *playFailure;
         playerState.status = AppleMusic::PlaybackStatus::playing;
@@ -61,7 +97,11 @@ public:
     void stop() override { playerState.status = AppleMusic::PlaybackStatus::stopped; }
 
     double playbackTime() const override { return time; }
-    void setPlaybackTime(double seconds) override { time = seconds; }
+    void setPlaybackTime(double seconds) override
+    {
+        ++seeks;
+        time = seconds;
+    }
 
     AppleMusic::PlayerState state() const override { return playerState; }
     void setShuffleMode(AppleMusic::ShuffleMode mode) override { playerState.shuffleMode = mode; }
@@ -93,6 +133,7 @@ private:
     }
 
     AppleMusic::Queue m_queue;
+    std::unique_ptr<QTimer> m_playHold;
 };
 
 // Apple Music from items the test keeps in memory: scriptable authorisation
@@ -127,6 +168,8 @@ public:
 
     std::map<Operation, Error> failures;
     QStringList calls;
+    // The cancellation of the last request for tracks or an artist's items.
+    CancellationToken lastCancel;
     ManualAppleMusicPlayer manualPlayer;
 
     // The operation waits from now on until `release`.
@@ -210,8 +253,9 @@ public:
         co_return page;
     }
     QCoro::Task<Result<QList<AppleMusic::Track>>> tracks(
-        AppleMusic::Collection collection, bool, CancellationToken) override
+        AppleMusic::Collection collection, bool, CancellationToken cancel) override
     {
+        lastCancel = cancel;
         const QString id = std::visit([](const auto &item) { return item.id.rawValue; }, collection);
         QCoro::Task<> passing = pass(Operation::tracks, QStringLiteral("tracks ") + id);
         co_await passing;
@@ -220,8 +264,9 @@ public:
         co_return collectionTracks.value(id);
     }
     QCoro::Task<Result<AppleMusic::ArtistRelationships>> artistRelationships(
-        AppleMusic::Artist artist, bool, CancellationToken) override
+        AppleMusic::Artist artist, bool, CancellationToken cancel) override
     {
+        lastCancel = cancel;
         QCoro::Task<> passing
             = pass(Operation::artistRelationships, QStringLiteral("artistRelationships ") + artist.id.rawValue);
         co_await passing;

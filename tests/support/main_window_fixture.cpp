@@ -4,6 +4,8 @@
 #include "platform/dnssd/avahi_service_browser.h"
 #include "platform/dnssd/dns_service_publisher.h"
 #include "platform/online_features.h"
+#include "tests/support/fake_apple_music_service.h"
+#include "tests/support/manual_player_clock.h"
 #include "tests/support/recording_program_launcher.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/browse/context_menus.h"
@@ -55,6 +57,8 @@ struct MainWindowFixture::Services {
               [] {
                   return AppearanceColor {QColor(0x3d, 0x7b, 0xf5), QColor(0x5a, 0x93, 0xff)};
               }),
+          appleMusic(std::make_unique<FakeAppleMusicService>(),
+              {.defaults = &defaults, .localPlayer = &player, .clock = appleMusicClock}),
           online(defaults)
     { }
 
@@ -63,6 +67,7 @@ struct MainWindowFixture::Services {
     MacPlaybackPreferencesStore preferences;
     OfflineAudioOutput output;
     DesktopPlayer player;
+    std::shared_ptr<ManualPlayerClock> appleMusicClock = std::make_shared<ManualPlayerClock>();
     MacAppleMusicPlayer appleMusic;
     MacTransferLibraryImporter importer;
     SilentPublisher publisher;
@@ -173,6 +178,21 @@ MacTransferReceiver &MainWindowFixture::receiver()
 RecordingProgramLauncher &MainWindowFixture::launcher()
 {
     return m_services->launcher;
+}
+
+MacAppleMusicPlayer &MainWindowFixture::appleMusic()
+{
+    return m_services->appleMusic;
+}
+
+FakeAppleMusicService &MainWindowFixture::appleMusicService()
+{
+    return static_cast<FakeAppleMusicService &>(*m_services->appleMusic.service());
+}
+
+ManualPlayerClock &MainWindowFixture::appleMusicClock()
+{
+    return *m_services->appleMusicClock;
 }
 
 } // namespace velmo::test

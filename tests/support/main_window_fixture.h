@@ -40,11 +40,14 @@ class MacArtistCropAnalyzer;
 
 namespace velmo::test {
 
+class FakeAppleMusicService;
+class ManualPlayerClock;
 class RecordingProgramLauncher;
 
 // The main window's model and view over a library and settings: the real
 // playlists, the real player on an offline output, a receiver that is not
-// started and announces nothing, no Apple Music, the real watched folders,
+// started and announces nothing, Apple Music over the fake service on a
+// clock moved by hand, the real watched folders,
 // the window's real file panels and the given mix request center, if any.
 // For the view tests, the snapshot program and the benchmark.
 struct MainWindowFixtureOptions {
@@ -111,6 +114,10 @@ public:
     MacRemoteControlServer &remote();
     MacTransferReceiver &receiver();
     RecordingProgramLauncher &launcher();
+    MacAppleMusicPlayer &appleMusic();
+    FakeAppleMusicService &appleMusicService();
+    // The Apple Music monitor's.
+    ManualPlayerClock &appleMusicClock();
     // The windows the views asked to open, in order.
     const QStringList &openedWindows() const { return m_openedWindows; }
 

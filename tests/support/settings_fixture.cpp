@@ -15,20 +15,17 @@ QCoro::Task<> FakeAIConfig::holding()
     co_await release;
 }
 
-FakeAppleMusicPlayer::FakeAppleMusicPlayer(UserDefaults &defaults) : defaults(defaults)
-{ }
-
-bool FakeAppleMusicPlayer::contributesToAppleMusicHistory() const
+FakeAppleMusicPlayer::FakeAppleMusicPlayer(UserDefaults &defaults, bool account)
+    : MacAppleMusicPlayer(std::make_unique<FakeAppleMusicService>(),
+        {.defaults = &defaults, .clock = std::make_shared<ManualPlayerClock>()})
 {
-    return defaults.boolValue(kAffectsListeningHistoryKey).value_or(true);
+    fake().account = account;
 }
 
-void FakeAppleMusicPlayer::setContributesToAppleMusicHistory(bool contributes)
+void FakeAppleMusicPlayer::setVariant(std::optional<AppleMusic::AudioVariant> variant)
 {
-    const bool changed = contributes != contributesToAppleMusicHistory();
-    defaults.set(kAffectsListeningHistoryKey, contributes);
-    if (changed)
-        Q_EMIT contributesToAppleMusicHistoryChanged();
+    fake().manualPlayer.playerState.audioVariant = variant;
+    refreshPlaybackState();
 }
 
 SettingsFixture::SettingsFixture(UserDefaults &defaults, MacTheme &theme, QObject *parent, MacLibrary *library)

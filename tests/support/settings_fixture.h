@@ -7,6 +7,7 @@
 #include "platform/keyring/credential_store.h"
 #include "platform/network_session.h"
 #include "platform/online_features.h"
+#include "tests/support/fake_apple_music_service.h"
 #include "tests/support/manual_player_clock.h"
 #include "velmo/ai/ai_config.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
@@ -150,27 +151,14 @@ public:
     int count = 0;
 };
 
-// An Apple Music player whose history switch and stream the test sets.
+// An Apple Music player over the fake service, on a clock that stands still:
+// the test sets the stream's variant and whether an account stands behind it.
 class FakeAppleMusicPlayer final : public MacAppleMusicPlayer {
 public:
-    explicit FakeAppleMusicPlayer(UserDefaults &defaults);
+    explicit FakeAppleMusicPlayer(UserDefaults &defaults, bool account = true);
 
-    bool isStandIn() const override { return false; }
-    bool contributesToAppleMusicHistory() const override;
-    void setContributesToAppleMusicHistory(bool contributes) override;
-    bool hasActiveAudioVariant() const override { return !variant.isEmpty(); }
-    QString audioVariantLabel() const override
-    {
-        return variant.isEmpty() ? MacAppleMusicPlayer::audioVariantLabel() : variant;
-    }
-    void setVariant(const QString &label)
-    {
-        variant = label;
-        Q_EMIT activeAudioVariantChanged();
-    }
-
-    UserDefaults &defaults;
-    QString variant;
+    FakeAppleMusicService &fake() const { return static_cast<FakeAppleMusicService &>(*service()); }
+    void setVariant(std::optional<AppleMusic::AudioVariant> variant);
 };
 
 // The services behind the settings window in tests and snapshots: the real

@@ -6,12 +6,18 @@
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
 #include "tests/support/audio_cd_fixtures.h"
+#include "tests/support/fake_apple_music_service.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/manual_player_clock.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/test_images.h"
 #include "velmo/ai/ai_service.h"
 #include "velmo/ai/mix_intent_request_center.h"
+#include "velmo/applemusic/mac_apple_music_artist_detail_model.h"
+#include "velmo/applemusic/mac_apple_music_collection_detail_model.h"
+#include "velmo/applemusic/mac_apple_music_player.h"
+#include "velmo/applemusic/mac_apple_music_player_bar_model.h"
 #include "velmo/artists/artist_notes_service.h"
 #include "velmo/artists/artist_portrait_store.h"
 #include "velmo/browse/artwork_keys.h"
@@ -76,6 +82,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_DetailPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PhoneLinkPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
 
 namespace velmo::test {
 
@@ -329,7 +336,7 @@ ViewEntry settingsWithLastFM(const char *name, QHash<QString, QString> items, in
             sonic->count = 3;
             fixture->sonic = std::move(sonic);
             auto appleMusic = std::make_unique<FakeAppleMusicPlayer>(services.defaults);
-            appleMusic->variant = QStringLiteral("Lossless");
+            appleMusic->setVariant(AppleMusic::AudioVariant::lossless);
             fixture->appleMusic = std::move(appleMusic);
             return QVariantMap {
                 {QStringLiteral("model"), QVariant::fromValue(new MacSettingsView(fixture->services(), &owner))}};
@@ -432,6 +439,65 @@ void playFirstAlbum(MainWindowFixture &fixture, MacLibrary &library)
     player.toggleShuffle();
     player.cycleRepeatMode();
     player.cycleRepeatMode();
+}
+
+// Apple Music over the fake service: an album of three songs and a video,
+// the second song playing 12 s in, and an artist with top songs and albums.
+MacAppleMusicPlayer &appleMusicSample(QObject &owner)
+{
+    auto owned = std::make_unique<FakeAppleMusicService>();
+    FakeAppleMusicService &fake = *owned;
+    const auto song = [](const char *id, const char *title, double duration, const char *album) {
+        AppleMusic::Song made;
+        made.id = AppleMusic::ItemID {QString::fromLatin1(id)};
+        made.title = QString::fromUtf8(title);
+        made.artistName = QStringLiteral("Night Owls");
+        made.albumTitle = QString::fromUtf8(album);
+        made.duration = duration;
+        return made;
+    };
+    const QList<AppleMusic::Song> songs {song("1", "Harbour Lights", 187, "Blue Hour"),
+        song("2", "Paper Boats at Dawn", 243, "Blue Hour"), song("3", "Short One", 59.5, "Blue Hour")};
+    fake.collectionTracks[QStringLiteral("blue")] = {AppleMusic::Track {AppleMusic::Track::Kind::song, songs[0]},
+        AppleMusic::Track {AppleMusic::Track::Kind::song, songs[1]},
+        AppleMusic::Track {AppleMusic::Track::Kind::musicVideo, song("v", "Live", 300, "Blue Hour")},
+        AppleMusic::Track {AppleMusic::Track::Kind::song, songs[2]}};
+    const auto album = [](const char *id, const char *title, const char *released) {
+        AppleMusic::Album made;
+        made.id = AppleMusic::ItemID {QString::fromLatin1(id)};
+        made.title = QString::fromUtf8(title);
+        made.artistName = QStringLiteral("Night Owls");
+        made.releaseDate = QString::fromLatin1(released);
+        return made;
+    };
+    fake.relationships[QStringLiteral("owls")]
+        = {{album("blue", "Blue Hour", "2016-05-06T07:00:00Z"), album("late", "Late Trains", "2019-09-13T07:00:00Z"),
+               album("live", "Live at the Roundhouse", "2021-02-01T08:00:00Z")},
+            {songs[0], songs[1], song("4", "Night Owls", 201, "Late Trains")}, std::nullopt};
+    auto *player = new MacAppleMusicPlayer(
+        std::move(owned), MacAppleMusicPlayer::Options {.clock = std::make_shared<ManualPlayerClock>()}, &owner);
+    QCoro::Task<> playing = player->play(songs, 1, std::nullopt);
+    Q_UNUSED(playing);
+    fake.manualPlayer.time = 12;
+    player->refreshPlaybackState();
+    return *player;
+}
+
+AppleMusic::Album appleMusicSampleAlbum()
+{
+    AppleMusic::Album album;
+    album.id = AppleMusic::ItemID {QStringLiteral("blue")};
+    album.title = QStringLiteral("Blue Hour");
+    album.artistName = QStringLiteral("Night Owls");
+    return album;
+}
+
+AppleMusic::Artist appleMusicSampleArtist()
+{
+    AppleMusic::Artist artist;
+    artist.id = AppleMusic::ItemID {QStringLiteral("owls")};
+    artist.name = QStringLiteral("Night Owls");
+    return artist;
 }
 
 // The player bar over the fixture's player, Up Next open when asked.
@@ -1054,6 +1120,27 @@ const std::vector<ViewEntry> &viewCatalogue()
             albumGroupingWindow},
         {QStringLiteral("library-info"), moduleFile("Tools", "MacTrackLibraryToolsWindow.qml"), true, {},
             libraryInfoWindow},
+        // Apple Music: the bar, the album sheet and the artist page.
+        {QStringLiteral("apple-music-bar"), QUrl(QStringLiteral("qrc:/velmo/tests/applemusic/AppleMusicBarSample.qml")),
+            false, {1180, 120},
+            [](ViewServices &, QObject &owner) {
+                return QVariantMap {{QStringLiteral("model"),
+                    QVariant::fromValue(new MacAppleMusicPlayerBarModel(appleMusicSample(owner), &owner))}};
+            }},
+        {QStringLiteral("apple-music-album"), moduleFile("AppleMusic", "MacAppleMusicCollectionDetail.qml"), false,
+            {720, 620},
+            [](ViewServices &, QObject &owner) {
+                return QVariantMap {{QStringLiteral("model"),
+                    QVariant::fromValue(new MacAppleMusicCollectionDetailModel(appleMusicSampleAlbum(),
+                        appleMusicSample(owner), MacAppleMusicCollectionDetailModel::systemRandom(), &owner))}};
+            }},
+        {QStringLiteral("apple-music-artist"), moduleFile("AppleMusic", "MacAppleMusicArtistDetail.qml"), false,
+            {760, 660},
+            [](ViewServices &, QObject &owner) {
+                return QVariantMap {{QStringLiteral("model"),
+                    QVariant::fromValue(new MacAppleMusicArtistDetailModel(
+                        appleMusicSampleArtist(), appleMusicSample(owner), nullptr, &owner))}};
+            }},
     };
     return catalogue;
 }

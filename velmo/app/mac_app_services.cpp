@@ -153,9 +153,12 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     f.sonic = [](UserDefaults &) -> std::unique_ptr<SonicService> { return std::make_unique<LocalSonicService>(); };
     f.loudness = [](UserDefaults &defaults) { return std::make_unique<LoudnessService>(defaults); };
     f.appleMusic = [](NetworkSession &session, const OnlineEndpoints &endpoints,
-                       const std::function<std::unique_ptr<AudioOutput>()> &audioOutput) {
-        return std::make_unique<MacAppleMusicPlayer>(std::make_unique<AppleMusic::CatalogueService>(
-            session, endpoints, std::make_unique<AppleMusicPreviewPlayer>(session, audioOutput())));
+                       const std::function<std::unique_ptr<AudioOutput>()> &audioOutput, UserDefaults &defaults,
+                       DesktopPlayer &player) {
+        return std::make_unique<MacAppleMusicPlayer>(
+            std::make_unique<AppleMusic::CatalogueService>(
+                session, endpoints, std::make_unique<AppleMusicPreviewPlayer>(session, audioOutput())),
+            MacAppleMusicPlayer::Options {.defaults = &defaults, .localPlayer = &player});
     };
     f.artwork = [](const ArtworkService::Client &client) {
         return std::unique_ptr<ArtworkService::Lookup>(std::make_unique<ArtworkService::Service>(client));
@@ -292,7 +295,7 @@ void MacAppServices::create(Factories &f)
         *m_network, *m_endpoints);
     m_sonic = f.sonic(*m_defaults);
     m_loudness = f.loudness(*m_defaults);
-    m_appleMusic = f.appleMusic(*m_network, *m_endpoints, f.audioOutput);
+    m_appleMusic = f.appleMusic(*m_network, *m_endpoints, f.audioOutput, *m_defaults, *m_player);
     m_artwork = f.artwork(*m_artworkClient);
     m_autoEnrich = f.autoEnrich(*m_library, *m_online, m_artwork.get(), *m_acoustID, *m_networkClock);
     m_welcomeAlbum = f.welcomeAlbum();

@@ -138,9 +138,10 @@ public:
         std::function<std::unique_ptr<SonicService>(UserDefaults &)> sonic;
         std::function<std::unique_ptr<LoudnessService>(UserDefaults &)> loudness;
         // Over the catalogue at the endpoints' iTunes Search address; its
-        // previews play on an output of their own from `audioOutput`.
-        std::function<std::unique_ptr<MacAppleMusicPlayer>(
-            NetworkSession &, const OnlineEndpoints &, const std::function<std::unique_ptr<AudioOutput>()> &)>
+        // previews play on an output of their own from `audioOutput`. It
+        // keeps its settings in the defaults and pauses the local player.
+        std::function<std::unique_ptr<MacAppleMusicPlayer>(NetworkSession &, const OnlineEndpoints &,
+            const std::function<std::unique_ptr<AudioOutput>()> &, UserDefaults &, DesktopPlayer &)>
             appleMusic;
         // The cover lookup over the catalogue clients; without one no
         // artwork search runs.

@@ -138,6 +138,7 @@ public:
     MacLibrary &library() const { return *m_services.library; }
     DesktopPlayer &player() const { return *m_services.player; }
     MusicLibrary &playlistLibrary() const { return *m_services.playlistLibrary; }
+    MacAppleMusicPlayer &appleMusic() const { return *m_services.appleMusic; }
     MacTransferReceiver &receiver() const { return *m_services.receiver; }
     UserDefaults &defaults() const { return *m_services.defaults; }
 

@@ -1,5 +1,6 @@
 #include "velmo/mainwindow/main_window_view.h"
 
+#include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/design/symbol_table.h"
 #include "velmo/mainwindow/main_window_view_rules.h"
 
@@ -136,6 +137,9 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
         m_backdropArtwork = std::make_unique<BackdropArtwork>(*artworkCache);
     m_banner.follow(folders);
     m_importBanner.follow(&model.library());
+    m_appleMusicBar = new MacAppleMusicPlayerBarModel(model.appleMusic(), this);
+    connect(&model.appleMusic(), &MacAppleMusicPlayer::currentSongChanged, this,
+        &MainWindowView::showsAppleMusicBarChanged);
     refreshAlbumPage();
     refreshPlaylistPage();
     refreshArtistPage();
@@ -702,6 +706,11 @@ void MainWindowView::dismissAlbumShare()
         return;
     m_albumShareCard = QVariant();
     Q_EMIT albumShareCardChanged();
+}
+
+bool MainWindowView::showsAppleMusicBar() const
+{
+    return m_model.appleMusic().hasCurrentSong();
 }
 
 void MainWindowView::setPlayerBar(PlayerViewModel *playerBar)

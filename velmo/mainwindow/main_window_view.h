@@ -1,7 +1,9 @@
 #pragma once
 
+#include "velmo/applemusic/mac_apple_music_player_bar_model.h"
 #include "velmo/browse/backdrop_artwork.h"
 #include "velmo/browse/context_menus.h"
+#include "velmo/design/view_rows_model.h"
 #include "velmo/detail/mac_album_detail_model.h"
 #include "velmo/detail/mac_artist_detail_model.h"
 #include "velmo/detail/mac_playlist_detail_model.h"
@@ -11,7 +13,6 @@
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_panels.h"
 #include "velmo/mainwindow/main_window_phone_link.h"
-#include "velmo/mainwindow/view_rows_model.h"
 #include "velmo/playerviews/player_view_model.h"
 #include "velmo/playerviews/sharing_picker.h"
 
@@ -49,6 +50,9 @@ class MainWindowView : public QObject {
     Q_PROPERTY(QVariant albumShareCard READ albumShareCard NOTIFY albumShareCardChanged)
     // What the player bar shows; none: the bar's place stays empty.
     Q_PROPERTY(PlayerViewModel *playerBar READ playerBar NOTIFY playerBarChanged)
+    // Shown in the player bar's place exactly while an Apple Music song is current.
+    Q_PROPERTY(MacAppleMusicPlayerBarModel *appleMusicBar READ appleMusicBar CONSTANT)
+    Q_PROPERTY(bool showsAppleMusicBar READ showsAppleMusicBar NOTIFY showsAppleMusicBarChanged)
     Q_PROPERTY(LibraryPages *pages READ pages CONSTANT)
     // The album page's model, made the first time an album shows and kept;
     // its state starts afresh each time the window leaves the album page.
@@ -123,6 +127,8 @@ public:
     QVariant albumShareCard() const { return m_albumShareCard; }
     Q_INVOKABLE void dismissAlbumShare();
     PlayerViewModel *playerBar() const { return m_playerBar; }
+    MacAppleMusicPlayerBarModel *appleMusicBar() const { return m_appleMusicBar; }
+    bool showsAppleMusicBar() const;
     MainWindowPhoneLink *phoneLink() const { return m_phoneLink; }
     void setPhoneLink(MainWindowPhoneLink *phoneLink);
     void setPlayerBar(PlayerViewModel *playerBar);
@@ -224,6 +230,7 @@ Q_SIGNALS:
     void sharingPickersChanged();
     void albumShareCardChanged();
     void playerBarChanged();
+    void showsAppleMusicBarChanged();
     void phoneLinkChanged();
     void albumPageChanged();
     void playlistPageChanged();
@@ -280,6 +287,7 @@ private:
     SharingPickerSlot *m_sharingPickers = nullptr;
     QVariant m_albumShareCard;
     PlayerViewModel *m_playerBar = nullptr;
+    MacAppleMusicPlayerBarModel *m_appleMusicBar = nullptr;
     MainWindowPhoneLink *m_phoneLink = nullptr;
     QStringList m_transferTrackIDs;
     MacArtworkImageCache *m_artworkCache = nullptr;

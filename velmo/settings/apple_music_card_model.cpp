@@ -22,6 +22,11 @@ void AppleMusicCardModel::setContributesToHistory(bool contributes)
     m_player.setContributesToAppleMusicHistory(contributes);
 }
 
+bool AppleMusicCardModel::historyEnabled() const
+{
+    return m_player.hasAccount();
+}
+
 QString AppleMusicCardModel::audioVariantLabel() const
 {
     return m_player.audioVariantLabel();

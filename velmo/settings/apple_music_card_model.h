@@ -16,6 +16,9 @@ class AppleMusicCardModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The settings window makes its cards.")
     Q_PROPERTY(bool contributesToHistory READ contributesToHistory WRITE setContributesToHistory NOTIFY historyChanged)
+    // The history switch keeps its value but is off limits without an
+    // account: there is no history to count in.
+    Q_PROPERTY(bool historyEnabled READ historyEnabled CONSTANT)
     Q_PROPERTY(QString audioVariantLabel READ audioVariantLabel NOTIFY variantChanged)
     // Drawn in the accent colour; without a variant in the secondary one.
     Q_PROPERTY(bool hasActiveAudioVariant READ hasActiveAudioVariant NOTIFY variantChanged)
@@ -25,6 +28,7 @@ public:
 
     bool contributesToHistory() const;
     void setContributesToHistory(bool contributes);
+    bool historyEnabled() const;
     QString audioVariantLabel() const;
     bool hasActiveAudioVariant() const;
 

@@ -29,7 +29,7 @@ QSet<MacSettingsCard> drawnCards(const MacSettingsServices &services)
         drawn << MacSettingsCard::lastFM;
     if (services.sonic && services.intelligenceLibrary)
         drawn << MacSettingsCard::intelligence;
-    if (services.appleMusic && !services.appleMusic->isStandIn())
+    if (services.appleMusic)
         drawn << MacSettingsCard::appleMusic;
     if (services.libraryCards.library)
         drawn += {MacSettingsCard::addMusic, MacSettingsCard::library, MacSettingsCard::safety};

@@ -3,6 +3,7 @@
 #include "platform/async.h"
 #include "platform/cancellation.h"
 #include "platform/network_session.h"
+#include "platform/remote_image_source.h"
 #include "velmo/browse/deferred_image_response.h"
 #include "velmo/library/artwork_acceptance.h"
 
@@ -54,11 +55,7 @@ RemoteImageProvider::RemoteImageProvider(NetworkSession &session) : m_session(&s
 
 QString RemoteImageProvider::source(const QUrl &address)
 {
-    if (!isWebAddress(address))
-        return {};
-    return QStringLiteral("image://%1/").arg(QLatin1String(kProvider))
-        + QString::fromLatin1(
-            address.toEncoded().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return remoteImageSource(address);
 }
 
 QUrl RemoteImageProvider::address(const QString &id)

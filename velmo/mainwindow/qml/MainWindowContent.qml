@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Velmo.Design
+import Velmo.AppleMusic
 import Velmo.Browse
 import Velmo.MainWindow
 import Velmo.PlayerViews
@@ -98,9 +99,16 @@ Item {
 
                 Loader {
                     width: parent.width
-                    active: root.view.playerBar !== null
+                    active: root.view.playerBar !== null && !root.view.showsAppleMusicBar
                     sourceComponent: MacPlayerBar {
                         model: root.view.playerBar
+                    }
+                }
+                Loader {
+                    width: parent.width
+                    active: root.view.showsAppleMusicBar
+                    sourceComponent: MacAppleMusicPlayerBar {
+                        model: root.view.appleMusicBar
                     }
                 }
             }

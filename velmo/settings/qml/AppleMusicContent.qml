@@ -22,7 +22,7 @@ ColumnLayout {
         }
         Text {
             Layout.fillWidth: true
-            text: "Apple does not expose app-controlled Apple Music crossfade on this computer. Velmo follows the transition behaviour selected in Apple’s Music app."
+            text: "Velmo plays Apple Music previews one after another, without crossfade."
             font: Theme.font("callout")
             color: Theme.secondaryText
             wrapMode: Text.Wrap
@@ -37,6 +37,7 @@ ColumnLayout {
         title: "Apple Music listening history"
         subtitle: "Let streams started in Velmo contribute to Apple Music recommendations and history."
         checked: content.model.contributesToHistory
+        enabled: content.model.historyEnabled
         onToggled: (checked) => content.model.contributesToHistory = checked
     }
 
@@ -84,7 +85,7 @@ ColumnLayout {
 
     Text {
         Layout.fillWidth: true
-        text: "Lossless, Hi-Res Lossless, Dolby Atmos, audio quality, downloads, EQ and gapless delivery are chosen by Apple’s Music settings and the track, route and network. Velmo can show the stream Apple selected, but cannot override it."
+        text: "Velmo plays the catalogue's 30-second previews. Lossless, Hi-Res Lossless and Dolby Atmos streams need an Apple Music subscription, which this edition does not use."
         font: Theme.font("caption")
         color: Theme.tertiaryText
         wrapMode: Text.Wrap

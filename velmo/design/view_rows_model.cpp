@@ -1,4 +1,4 @@
-#include "velmo/mainwindow/view_rows_model.h"
+#include "velmo/design/view_rows_model.h"
 
 namespace velmo {
 
