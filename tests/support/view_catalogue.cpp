@@ -6,12 +6,15 @@
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
 #include "tests/support/audio_cd_fixtures.h"
+#include "tests/support/fake_apple_music_service.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/settings_fixture.h"
+#include "tests/support/stand_in_artist_pages.h"
 #include "tests/support/test_images.h"
 #include "velmo/ai/ai_service.h"
 #include "velmo/ai/mix_intent_request_center.h"
+#include "velmo/artists/apple_music_artist_shortcut.h"
 #include "velmo/artists/artist_notes_service.h"
 #include "velmo/artists/artist_portrait_store.h"
 #include "velmo/browse/artwork_keys.h"
@@ -76,6 +79,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_DetailPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PhoneLinkPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ArtistsPlugin)
 
 namespace velmo::test {
 
@@ -239,6 +243,42 @@ public:
     }
     ArtistInfo info;
 };
+
+// The Apple Music artist page for "Night Owls" over the fake service: the
+// choice between two artists, or the status after a failed search.
+ViewEntry appleMusicArtistPage(const char *name, bool failing)
+{
+    return {QString::fromLatin1(name), moduleFile("Artists", "AppleMusicArtistShortcutPage.qml"), false, {900, 620},
+        [failing](ViewServices &services, QObject &owner) {
+            struct Held : QObject {
+                FakeAppleMusicService service;
+                ArtistPortraitStore portraits;
+                StandInArtistPages pages;
+                std::unique_ptr<AppleMusicArtistShortcut> model;
+            };
+            auto *held = new Held;
+            held->setParent(&owner);
+            held->service.status = AppleMusic::AuthorizationStatus::authorized;
+            const QString name = QStringLiteral("Night Owls");
+            held->service.searchAnswers[name].artists
+                = {{{QStringLiteral("no1")}, name, {QStringLiteral("Indie Pop"), QStringLiteral("Rock")}, std::nullopt},
+                    {{QStringLiteral("no2")}, name, {}, std::nullopt}};
+            held->service.searchAnswers[name + QStringLiteral(" Blue Hour")].albums
+                = {{{QStringLiteral("a1")}, QStringLiteral("Blue Hour"), name, std::nullopt, std::nullopt, 9}};
+            // Two of the name and neither tied by the album: the user chooses.
+            held->service.itemArtists[QStringLiteral("a1")]
+                = {{{QStringLiteral("no3")}, QStringLiteral("Night Owls Collective"), {}, std::nullopt}};
+            if (failing)
+                held->service.failures[FakeAppleMusicService::Operation::searchCatalog]
+                    = Error::failure(QStringLiteral("offline"));
+            held->model = std::make_unique<AppleMusicArtistShortcut>(
+                AppleMusicArtistShortcut::Services {
+                    &held->service, &services.defaults, &held->pages, &held->portraits, {}},
+                AppleMusicArtistRequest {QUuid::createUuid(), name, QStringLiteral("Blue Hour"), std::nullopt},
+                QStringLiteral("Back to Albums"), [] {});
+            return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(held->model.get())}};
+        }};
+}
 
 // The artist page of the library's artist with the most songs, its second
 // song a favourite and its first playing; with `notes`, a photo and a
@@ -909,6 +949,8 @@ const std::vector<ViewEntry> &viewCatalogue()
         artistDetailPage("artist", false),
         artistDetailPage("artist-notes", true),
         albumAboutPage("album-about"),
+        appleMusicArtistPage("apple-music-artist-choices", false),
+        appleMusicArtistPage("apple-music-artist-status", true),
         mainWindow("main-playlist",
             [](MainWindowFixture &fixture, MacLibrary &library) {
                 if (library.albums().isEmpty())

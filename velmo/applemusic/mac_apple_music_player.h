@@ -31,6 +31,8 @@ public:
     ~MacAppleMusicPlayer() override;
 
     virtual bool isStandIn() const { return true; }
+    // The service it plays and browses through; none in the base.
+    AppleMusic::Service *service() const { return m_service.get(); }
 
     Access access() const { return m_access; }
     const std::optional<QString> &message() const { return m_message; }
