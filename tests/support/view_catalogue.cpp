@@ -14,7 +14,6 @@
 #include "tests/support/test_images.h"
 #include "velmo/ai/ai_service.h"
 #include "velmo/ai/mix_intent_request_center.h"
-#include "velmo/artists/apple_music_artist_shortcut.h"
 #include "velmo/artists/artist_notes_service.h"
 #include "velmo/artists/artist_portrait_store.h"
 #include "velmo/browse/artwork_keys.h"
@@ -244,39 +243,43 @@ public:
     ArtistInfo info;
 };
 
-// The Apple Music artist page for "Night Owls" over the fake service: the
-// choice between two artists, or the status after a failed search.
+// The main window on Albums under the Apple Music artist page for "Night
+// Owls" over the fake service: the choice among three artists, or the status
+// after a failed search.
 ViewEntry appleMusicArtistPage(const char *name, bool failing)
 {
-    return {QString::fromLatin1(name), moduleFile("Artists", "AppleMusicArtistShortcutPage.qml"), false, {900, 620},
+    return {QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {},
         [failing](ViewServices &services, QObject &owner) {
             struct Held : QObject {
                 FakeAppleMusicService service;
-                ArtistPortraitStore portraits;
                 StandInArtistPages pages;
-                std::unique_ptr<AppleMusicArtistShortcut> model;
             };
+            // Goes after the window's views, which read it.
             auto *held = new Held;
-            held->setParent(&owner);
-            held->service.status = AppleMusic::AuthorizationStatus::authorized;
-            const QString name = QStringLiteral("Night Owls");
-            held->service.searchAnswers[name].artists
-                = {{{QStringLiteral("no1")}, name, {QStringLiteral("Indie Pop"), QStringLiteral("Rock")}, std::nullopt},
-                    {{QStringLiteral("no2")}, name, {}, std::nullopt}};
-            held->service.searchAnswers[name + QStringLiteral(" Blue Hour")].albums
-                = {{{QStringLiteral("a1")}, QStringLiteral("Blue Hour"), name, std::nullopt, std::nullopt, 9}};
+            FakeAppleMusicService &service = held->service;
+            service.status = AppleMusic::AuthorizationStatus::authorized;
+            const QString artist = QStringLiteral("Night Owls");
+            service.searchAnswers[artist].artists = {
+                {{QStringLiteral("no1")}, artist, {QStringLiteral("Indie Pop"), QStringLiteral("Rock")}, std::nullopt},
+                {{QStringLiteral("no2")}, artist, {}, std::nullopt}};
+            service.searchAnswers[artist + QStringLiteral(" Blue Hour")].albums
+                = {{{QStringLiteral("a1")}, QStringLiteral("Blue Hour"), artist, std::nullopt, std::nullopt, 9}};
             // Two of the name and neither tied by the album: the user chooses.
-            held->service.itemArtists[QStringLiteral("a1")]
+            service.itemArtists[QStringLiteral("a1")]
                 = {{{QStringLiteral("no3")}, QStringLiteral("Night Owls Collective"), {}, std::nullopt}};
             if (failing)
-                held->service.failures[FakeAppleMusicService::Operation::searchCatalog]
+                service.failures[FakeAppleMusicService::Operation::searchCatalog]
                     = Error::failure(QStringLiteral("offline"));
-            held->model = std::make_unique<AppleMusicArtistShortcut>(
-                AppleMusicArtistShortcut::Services {
-                    &held->service, &services.defaults, &held->pages, &held->portraits, {}},
-                AppleMusicArtistRequest {QUuid::createUuid(), name, QStringLiteral("Blue Hour"), std::nullopt},
-                QStringLiteral("Back to Albums"), [] {});
-            return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(held->model.get())}};
+            MainWindowFixtureOptions options;
+            options.artworkCache = &services.artworkCache;
+            options.artistPages = &held->pages;
+            options.appleMusicService = &service;
+            auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
+            held->setParent(fixture);
+            fixture->model().selectSection(MacLibrarySection::albums);
+            fixture->model().setArtistShortcut(
+                AppleMusicArtistRequest {QUuid::createUuid(), artist, QStringLiteral("Blue Hour"), std::nullopt});
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
         }};
 }
 
