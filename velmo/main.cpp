@@ -15,6 +15,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_SourcesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PhoneLinkPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ArtistsPlugin)
 
 int main(int argc, char *argv[])
 {

@@ -2,6 +2,8 @@
 // against a loopback fake.
 #include "tests/artists/artist_notes_fixture.h"
 
+#include "tests/support/qt_waits.h"
+#include "velmo/artists/apple_music_artist_portrait.h"
 #include "velmo/artists/artist_notes_service.h"
 #include "velmo/artists/artist_portrait_store.h"
 
@@ -87,6 +89,48 @@ TEST_F(ArtistPortraitStoreTest, OnlyImagesAnsweredWith2xxAreDownloaded)
     EXPECT_EQ(server.requests().size(), seen);
     run(store.loadAppleMusicPortrait(QStringLiteral("42"), QUrl(address("/art.jpg"))));
     EXPECT_EQ(store.images().value(QStringLiteral("apple-music:42")), photo);
+}
+
+// The round picture's state: ten rows of one artist download it once; a
+// miss keeps the placeholder until the picture shows again.
+TEST_F(ArtistPortraitStoreTest, TenPicturesOfOneArtistLoadOnceAndAMissIsTriedAtTheNextShowing)
+{
+    answer("/art/7/600x600bb.jpg", FakeHttpResponse(200, {{"Content-Type", "image/jpeg"}}, photo, 50));
+    const QString artwork = address("/art/7/{w}x{h}bb.jpg");
+    const auto showing = [&](const QString &id, const QString &art) {
+        auto portrait = std::make_unique<AppleMusicArtistPortrait>();
+        portrait->setArtistId(id);
+        portrait->setArtwork(art);
+        portrait->setPortraits(&store);
+        return portrait;
+    };
+    std::vector<std::unique_ptr<AppleMusicArtistPortrait>> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back(showing(QStringLiteral("7"), artwork));
+    EXPECT_TRUE(rows.front()->source().isEmpty());
+    VELMO_TRY_VERIFY(!rows.back()->source().isEmpty(), 5000);
+    for (const auto &row : rows)
+        EXPECT_EQ(row->source(), QUrl(QStringLiteral("image://portraits/apple-music:7")));
+    EXPECT_EQ(paths(), QList<QByteArray> {"/art/7/600x600bb.jpg"});
+
+    // Not found: nothing stored; the same row asks no more, a new showing does.
+    const QString missing = address("/art/8/{w}x{h}bb.jpg");
+    const auto miss = showing(QStringLiteral("8"), missing);
+    VELMO_TRY_VERIFY(server.requests().size() == 2, 5000);
+    QTest::qWait(50);
+    EXPECT_TRUE(miss->source().isEmpty());
+    miss->setArtwork(missing);
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests().size(), 2);
+    const auto again = showing(QStringLiteral("8"), missing);
+    VELMO_TRY_VERIFY(server.requests().size() == 3, 5000);
+    // Without artwork nothing is fetched.
+    const auto none = showing(QStringLiteral("9"), QString());
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_TRUE(none->source().isEmpty());
+    EXPECT_EQ(AppleMusicArtistPortrait::placeholderFont(80), QStringLiteral("title3"));
+    EXPECT_EQ(AppleMusicArtistPortrait::placeholderFont(81), QStringLiteral("largeTitle"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/browse/menu_world.h"
 #include "tests/support/fake_settings_portal.h"
 #include "tests/support/temp_home.h"
+#include "velmo/artists/artist_link_matching.h"
 #include "velmo/browse/album_menu_model.h"
 #include "velmo/browse/track_menu_model.h"
 #include "velmo/library/album_derivation.h"
@@ -171,9 +172,9 @@ TEST(ContextMenuModelTest, TheAppleMusicLinkLeadsNowhereForUnknownNames)
 {
     const std::pair<const char *, bool> cases[] {{"Ava Lune", true}, {"", false}, {"Unknown", false},
         {"UNKNOWN ARTIST", false}, {"Various Artists", false}, {"Várious Ártists", false}, {"N/A", false},
-        {"Unknown Pleasures", true}};
+        {"Unknown Pleasures", true}, {"Various   ARTISTS", false}, {"  ", false}};
     for (const auto &[name, enabled] : cases)
-        EXPECT_EQ(appleMusicArtistLinkEnabled(QString::fromUtf8(name)), enabled) << name;
+        EXPECT_EQ(!ArtistLinkMatching::isPlaceholderName(QString::fromUtf8(name)), enabled) << name;
 }
 
 TEST(ShareCardTest, AnAlbumsCardNamesItsYearCountAndOrigin)

@@ -4,6 +4,7 @@
 #include "velmo/musicservice/apple_music_service.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -165,6 +166,10 @@ public:
     QHash<QString, AppleMusic::ArtistRelationships> relationships;
     // By the item's identifier.
     QHash<QString, QList<AppleMusic::Artist>> itemArtists;
+    // Catalogue search answers by term, in place of matching `catalog`.
+    QHash<QString, AppleMusic::Items> searchAnswers;
+    // Searches for these terms fail.
+    QSet<QString> failingSearches;
 
     std::map<Operation, Error> failures;
     QStringList calls;
@@ -206,6 +211,10 @@ public:
         co_await passing;
         if (const std::optional<Error> failure = failureOf(Operation::searchCatalog))
             co_return *failure;
+        if (failingSearches.contains(term))
+            co_return Error::failure(QStringLiteral("The search failed."));
+        if (const auto answer = searchAnswers.constFind(term); answer != searchAnswers.cend())
+            co_return *answer;
         const auto matches = [&](const QString &text) { return text.contains(term, Qt::CaseInsensitive); };
         AppleMusic::Items found;
         for (const AppleMusic::Song &song : catalog.songs) {
@@ -295,10 +304,12 @@ private:
         if (const auto it = m_holds.find(operation); it != m_holds.end()) {
             QTimer *timer = it->second.get();
             co_await qCoro(timer, &QTimer::timeout);
-            // Resumed inside the timer's signal: it goes later.
-            const auto held = m_holds.find(operation);
-            held->second.release()->deleteLater();
-            m_holds.erase(held);
+            // Resumed inside the timer's signal: it goes later. Calls that
+            // waited together resume together; the first removes the hold.
+            if (const auto held = m_holds.find(operation); held != m_holds.end()) {
+                held->second.release()->deleteLater();
+                m_holds.erase(held);
+            }
         }
     }
     std::optional<Error> failureOf(Operation operation) const

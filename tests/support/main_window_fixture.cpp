@@ -8,6 +8,9 @@
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/recording_program_launcher.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
+#include "velmo/artists/apple_music_artist_pages.h"
+#include "velmo/artists/artist_portrait_store.h"
+#include "velmo/browse/apple_music_artist_link.h"
 #include "velmo/browse/context_menus.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/music_library.h"
@@ -16,6 +19,7 @@
 #include "velmo/mainwindow/main_window_phone_link.h"
 #include "velmo/mainwindow/main_window_view.h"
 #include "velmo/navigation/mac_navigation_requests.h"
+#include "velmo/navigation/window_ids.h"
 #include "velmo/phonelink/discovery.h"
 #include "velmo/phonelink/mac_remote_control_server.h"
 #include "velmo/phonelink/mac_transfer_library_importer.h"
@@ -25,6 +29,7 @@
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playback/mac_playback_persistence.h"
 #include "velmo/playback/mac_playback_preferences_store.h"
+#include "velmo/playerviews/apple_music_artist_more_items.h"
 #include "velmo/playerviews/mac_player_inspector_panes.h"
 #include "velmo/playerviews/mac_player_window_state.h"
 #include "velmo/playerviews/now_playing_view_model.h"
@@ -83,6 +88,8 @@ struct MainWindowFixture::Services {
     RecordingProgramLauncher launcher;
     std::unique_ptr<TransferModel> transfer;
     std::unique_ptr<MacRemoteControlServer> remote;
+    ArtistPortraitStore portraits;
+    std::unique_ptr<AppleMusicArtistMoreItems> artistLink;
 };
 
 MainWindowFixture::MainWindowFixture(
@@ -129,6 +136,15 @@ MainWindowFixture::MainWindowFixture(
     nowPlaying.panes = &s.inspectorPanes;
     nowPlaying.accent = [] { return AppearanceColor {QColor(0x3d, 0x7b, 0xf5), QColor(0x5a, 0x92, 0xff)}; };
     nowPlaying.sharingPickers = &s.sharingPickers;
+    if (options.artistPages && options.appleMusicService) {
+        const AppleMusicArtistOpener open
+            = appleMusicArtistOpener(s.navigation, [this] { m_openedWindows.append(kMainWindowID); });
+        offerAppleMusicArtistLink(s.menus.actions(), *options.artistPages, open);
+        if (options.artistPages->available()) {
+            s.artistLink = std::make_unique<AppleMusicArtistMoreItems>(open);
+            nowPlaying.moreItems = s.artistLink.get();
+        }
+    }
     m_nowPlaying = std::make_unique<NowPlayingViewModel>(std::move(nowPlaying));
     if (options.phoneLink) {
         s.transfer
@@ -148,6 +164,9 @@ MainWindowFixture::MainWindowFixture(
     m_view->setPlayerBar(m_playerBar.get());
     m_online = options.online ? options.online : &s.online;
     m_view->setArtistPageServices({m_online, &defaults, options.artistNotes, options.cropAnalyzer, options.portraits});
+    m_view->setArtistShortcutServices({options.appleMusicService, &defaults, options.artistPages,
+        options.portraits ? options.portraits : &s.portraits,
+        [appleMusic = &s.appleMusic] { return appleMusic->refreshAccess(); }});
 }
 
 MainWindowFixture::~MainWindowFixture()

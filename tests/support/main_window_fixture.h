@@ -36,6 +36,10 @@ class MainWindowPhoneLink;
 class TransferModel;
 class ArtistPortraitStore;
 class MacArtistCropAnalyzer;
+class AppleMusicArtistPages;
+namespace AppleMusic {
+class Service;
+}
 } // namespace velmo
 
 namespace velmo::test {
@@ -78,6 +82,11 @@ struct MainWindowFixtureOptions {
     MacArtistCropAnalyzer *cropAnalyzer = nullptr;
     // The artists' portraits (the page's and the Artists grid's); none: none.
     ArtistPortraitStore *portraits = nullptr;
+    // The Apple Music artist link's page and the service its lookup asks;
+    // with both, the menus and the now-playing window offer the link while
+    // the pages are available.
+    const AppleMusicArtistPages *artistPages = nullptr;
+    AppleMusic::Service *appleMusicService = nullptr;
 };
 
 class MainWindowFixture : public QObject {

@@ -11,6 +11,7 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/settings_fixture.h"
+#include "tests/support/stand_in_artist_pages.h"
 #include "tests/support/test_images.h"
 #include "velmo/ai/ai_service.h"
 #include "velmo/ai/mix_intent_request_center.h"
@@ -83,6 +84,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PhoneLinkPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ArtistsPlugin)
 
 namespace velmo::test {
 
@@ -246,6 +248,46 @@ public:
     }
     ArtistInfo info;
 };
+
+// The main window on Albums under the Apple Music artist page for "Night
+// Owls" over the fake service: the choice among three artists, or the status
+// after a failed search.
+ViewEntry appleMusicArtistPage(const char *name, bool failing)
+{
+    return {QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {},
+        [failing](ViewServices &services, QObject &owner) {
+            struct Held : QObject {
+                FakeAppleMusicService service;
+                StandInArtistPages pages;
+            };
+            // Goes after the window's views, which read it.
+            auto *held = new Held;
+            FakeAppleMusicService &service = held->service;
+            service.status = AppleMusic::AuthorizationStatus::authorized;
+            const QString artist = QStringLiteral("Night Owls");
+            service.searchAnswers[artist].artists = {
+                {{QStringLiteral("no1")}, artist, {QStringLiteral("Indie Pop"), QStringLiteral("Rock")}, std::nullopt},
+                {{QStringLiteral("no2")}, artist, {}, std::nullopt}};
+            service.searchAnswers[artist + QStringLiteral(" Blue Hour")].albums
+                = {{{QStringLiteral("a1")}, QStringLiteral("Blue Hour"), artist, std::nullopt, std::nullopt, 9}};
+            // Two of the name and neither tied by the album: the user chooses.
+            service.itemArtists[QStringLiteral("a1")]
+                = {{{QStringLiteral("no3")}, QStringLiteral("Night Owls Collective"), {}, std::nullopt}};
+            if (failing)
+                service.failures[FakeAppleMusicService::Operation::searchCatalog]
+                    = Error::failure(QStringLiteral("offline"));
+            MainWindowFixtureOptions options;
+            options.artworkCache = &services.artworkCache;
+            options.artistPages = &held->pages;
+            options.appleMusicService = &service;
+            auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
+            held->setParent(fixture);
+            fixture->model().selectSection(MacLibrarySection::albums);
+            fixture->model().setArtistShortcut(
+                AppleMusicArtistRequest {QUuid::createUuid(), artist, QStringLiteral("Blue Hour"), std::nullopt});
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
+        }};
+}
 
 // The artist page of the library's artist with the most songs, its second
 // song a favourite and its first playing; with `notes`, a photo and a
@@ -975,6 +1017,8 @@ const std::vector<ViewEntry> &viewCatalogue()
         artistDetailPage("artist", false),
         artistDetailPage("artist-notes", true),
         albumAboutPage("album-about"),
+        appleMusicArtistPage("apple-music-artist-choices", false),
+        appleMusicArtistPage("apple-music-artist-status", true),
         mainWindow("main-playlist",
             [](MainWindowFixture &fixture, MacLibrary &library) {
                 if (library.albums().isEmpty())

@@ -16,6 +16,10 @@
 #include "velmo/app/mac_window_registry.h"
 #include "velmo/app/settings_services.h"
 #include "velmo/app/startup_report.h"
+#include "velmo/applemusic/mac_apple_music_artist_pages.h"
+#include "velmo/applemusic/mac_apple_music_player.h"
+#include "velmo/artists/artist_portrait_image_provider.h"
+#include "velmo/browse/apple_music_artist_link.h"
 #include "velmo/browse/artwork_image_provider.h"
 #include "velmo/browse/artwork_keys.h"
 #include "velmo/browse/mac_artist_crop_analyzer.h"
@@ -37,6 +41,7 @@
 #include "velmo/navigation/window_ids.h"
 #include "velmo/phonelink/process_program_launcher.h"
 #include "velmo/playback/desktop_player.h"
+#include "velmo/playerviews/apple_music_artist_more_items.h"
 #include "velmo/playerviews/mac_player_window_state.h"
 #include "velmo/playerviews/mini_player_view_model.h"
 #include "velmo/playerviews/now_playing_view_model.h"
@@ -118,6 +123,7 @@ public:
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         Theme::provide(m_engine, m_theme);
         ArtworkImageProvider::install(m_engine, m_artworkCache);
+        ArtistPortraitImageProvider::install(m_engine, services.portraits());
         MacWindowRegistry::provide(m_engine, m_windows);
         MacMenuCommands::provide(m_engine, m_menus);
         MacPlayerWindowState::provide(m_engine, services.playerWindowState());
@@ -280,6 +286,7 @@ private:
         };
         // The details window offers the library-info window as the menus do.
         m_toolWindows.editLibraryInfo = later.editLibraryInfo;
+        offerAppleMusicArtistLink(later, m_services.appleMusicArtistPages(), appleMusicArtistOpener());
         services.inspector = &m_services.playerWindowState();
         services.spotlight = &m_services.spotlight();
         // The window's dialogs show the model's file panels.
@@ -315,6 +322,10 @@ private:
         registerAboutCompanion(m_albumCompanions, about);
         m_mainWindowView->setArtistPageServices({&m_services.online(), &m_services.defaults(), &m_services.notes(),
             &m_cropAnalyzer, &m_services.portraits()});
+        // The Apple Music artist page the link leads to.
+        m_mainWindowView->setArtistShortcutServices(
+            {m_services.appleMusic().service(), &m_services.defaults(), &m_services.appleMusicArtistPages(),
+                &m_services.portraits(), [player = &m_services.appleMusic()] { return player->refreshAccess(); }});
         m_mainWindowView->setAlbumCompanions(&m_albumCompanions);
         // The assistant's index follows the library while the window shows.
         m_siriScheduler
@@ -416,6 +427,13 @@ private:
         ToolWindowServices::install(&m_toolWindows);
     }
 
+    // The artist link's: the request through the navigation queue, then
+    // the main window.
+    AppleMusicArtistOpener appleMusicArtistOpener()
+    {
+        return velmo::appleMusicArtistOpener(m_services.navigationRequests(), [this] { activate(); });
+    }
+
     // The share cards' accent, in both appearances.
     AppearanceColor accentColors() const
     {
@@ -445,6 +463,10 @@ private:
             services.panes = &m_services.playerInspectorPanes();
             services.accent = [this] { return accentColors(); };
             services.sharingPickers = &m_sharingPickers;
+            if (m_services.appleMusicArtistPages().available()) {
+                m_nowPlayingMoreItems = std::make_unique<AppleMusicArtistMoreItems>(appleMusicArtistOpener());
+                services.moreItems = m_nowPlayingMoreItems.get();
+            }
             m_nowPlayingViewModel = std::make_unique<NowPlayingViewModel>(std::move(services));
             m_nowPlayingViewModel->setShareComposer(
                 QUrl(QStringLiteral("qrc:/qt/qml/Velmo/PlayerViews/NowPlayingShareComposer.qml")));
@@ -507,6 +529,8 @@ private:
     MacFullscreenToolbarController m_fullscreenToolbar;
     std::unique_ptr<MacStatusItem> m_statusItem;
     std::unique_ptr<ContextMenus> m_contextMenus;
+    // The now-playing window's artist link.
+    std::unique_ptr<AppleMusicArtistMoreItems> m_nowPlayingMoreItems;
     // The artwork search sheet over the main window.
     std::unique_ptr<ArtworkSearchSheetPresenter> m_artworkSearch;
     // The one sharing picker of every share sheet.
@@ -616,7 +640,11 @@ int runApplication(QGuiApplication &app)
     quitOnTerminationSignals();
     int status = 0;
     {
-        AppRoot root(app, MacAppServices::shared(), siriIndex);
+        MacAppServices &services = MacAppServices::shared();
+        // The Apple Music artist page the artist link leads to, handed in
+        // before the windows read it.
+        services.setAppleMusicArtistPages(std::make_unique<MacAppleMusicArtistPages>(services.appleMusic()));
+        AppRoot root(app, services, siriIndex);
         status = root.run(request, inbox);
     }
     object.reset();

@@ -366,6 +366,11 @@ MacDirectUpdater &MacAppServices::updater()
     return *m_updater;
 }
 
+void MacAppServices::setAppleMusicArtistPages(std::unique_ptr<AppleMusicArtistPages> pages)
+{
+    m_appleMusicArtistPages = pages ? std::move(pages) : std::make_unique<AppleMusicArtistPages>();
+}
+
 void MacAppServices::handleNewTracksAdded()
 {
     m_autoEnrich->setRerunRequested(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/cancellation.h"
+#include "velmo/artists/apple_music_artist_pages.h"
 #include "velmo/artists/mac_artist_video_service.h"
 #include "velmo/navigation/mac_navigation_requests.h"
 #include "velmo/playerviews/mac_player_inspector_panes.h"
@@ -207,6 +208,11 @@ public:
     SonicService &sonic() const { return *m_sonic; }
     LoudnessService &loudness() const { return *m_loudness; }
     MacAppleMusicPlayer &appleMusic() const { return *m_appleMusic; }
+    // The page of one Apple Music artist that the artist link leads to;
+    // while none can be made, nothing offers the link.
+    const AppleMusicArtistPages &appleMusicArtistPages() const { return *m_appleMusicArtistPages; }
+    // The one place the application hands in the real pages.
+    void setAppleMusicArtistPages(std::unique_ptr<AppleMusicArtistPages> pages);
     MacAutoEnrichService &autoEnrich() const { return *m_autoEnrich; }
     WidgetPublisher &widgets() const { return *m_widgets; }
     // The desktop search's index of the library and what keeps it.
@@ -312,6 +318,7 @@ private:
     std::unique_ptr<MacNavigationRequests> m_navigationRequests = std::make_unique<MacNavigationRequests>();
     std::unique_ptr<MacPlayerWindowState> m_playerWindowState = std::make_unique<MacPlayerWindowState>();
     std::unique_ptr<MacPlayerInspectorPanes> m_playerInspectorPanes = std::make_unique<MacPlayerInspectorPanes>();
+    std::unique_ptr<AppleMusicArtistPages> m_appleMusicArtistPages = std::make_unique<AppleMusicArtistPages>();
 
     // A local-analysis pass is running (or about to start).
     bool m_localAnalysisRunning = false;

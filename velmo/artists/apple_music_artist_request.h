@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <QUuid>
 
@@ -17,5 +18,19 @@ struct AppleMusicArtistRequest {
 
     friend bool operator==(const AppleMusicArtistRequest &, const AppleMusicArtistRequest &) = default;
 };
+
+// Over all four fields in order, each optional after whether it is there.
+inline size_t qHash(const AppleMusicArtistRequest &request, size_t seed = 0) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, request.id);
+    seed = combine(seed, request.artist);
+    for (const std::optional<QString> &field : {request.album, request.song}) {
+        seed = combine(seed, field.has_value());
+        if (field)
+            seed = combine(seed, *field);
+    }
+    return seed;
+}
 
 } // namespace velmo

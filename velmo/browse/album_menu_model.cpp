@@ -1,6 +1,7 @@
 #include "velmo/browse/album_menu_model.h"
 
 #include "platform/bookmark.h"
+#include "velmo/artists/artist_link_matching.h"
 #include "velmo/browse/file_revealer.h"
 #include "velmo/browse/removal_confirmation.h"
 #include "velmo/library/mac_library.h"
@@ -64,7 +65,7 @@ QList<ContextMenuEntry> AlbumMenuModel::build(const MacAlbum &album) const
         ContextMenuEntry link
             = action(QStringLiteral("appleMusicArtist"), kAppleMusicArtistLinkText, kAppleMusicArtistLinkSymbol,
                 [open = later.openAppleMusicArtist, album] { open(album.artist, album.title, std::nullopt); });
-        link.enabled = appleMusicArtistLinkEnabled(album.artist);
+        link.enabled = !ArtistLinkMatching::isPlaceholderName(album.artist);
         entries << link;
     }
     if (m_openAlbum)

@@ -64,6 +64,12 @@ void ArtistTilesModel::open(const QString &name)
     m_openArtist(artist);
 }
 
+bool ArtistTilesModel::openMenu(const QString &name)
+{
+    const int row = rowOf(name);
+    return row >= 0 && m_menu.open(m_rows[row]);
+}
+
 QVariant ArtistTilesModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmo/browse/artist_menu_model.h"
 #include "velmo/browse/artwork_keys.h"
 #include "velmo/browse/keyed_rows_model.h"
 #include "velmo/library/mac_artist_summary.h"
@@ -23,6 +24,8 @@ class ArtistTilesModel : public KeyedRowsModel<MacArtistSummary> {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // Part of a tile's portrait load key: a change loads the tiles in view again.
     Q_PROPERTY(bool portraitsOnline READ portraitsOnline NOTIFY portraitsOnlineChanged)
+    // A tile's context menu.
+    Q_PROPERTY(ArtistMenuModel *menu READ menu CONSTANT)
 public:
     enum Role { nameRole = Qt::UserRole + 1, countsRole, accessibleLabelRole, artworkKeyRole, firstAlbumTitleRole };
 
@@ -41,6 +44,11 @@ public:
     int count() const { return int(m_rows.size()); }
     void setArtists(QList<MacArtistSummary> artists);
     Q_INVOKABLE void open(const QString &name);
+    ArtistMenuModel *menu() { return &m_menu; }
+    // The menus' actions the tile menu offers; none: no menu.
+    void setMenuActions(const ContextMenuActions *actions) { m_menu.setActions(actions); }
+    // Builds the tile menu of the artist; false when it has nothing to show.
+    Q_INVOKABLE bool openMenu(const QString &name);
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -60,6 +68,7 @@ private:
     QMetaObject::Connection m_portraitsChanged;
     QMetaObject::Connection m_onlineChanged;
     std::function<void(const MacArtistSummary &)> m_openArtist;
+    ArtistMenuModel m_menu;
 };
 
 } // namespace velmo

@@ -1,16 +1,8 @@
 #include "velmo/browse/context_menu_actions.h"
 
-#include "platform/text_folding.h"
 #include "velmo/library/music_library.h"
 
 namespace velmo {
-
-bool appleMusicArtistLinkEnabled(const QString &artist)
-{
-    static const QStringList kNowhere {QString(), QStringLiteral("unknown"), QStringLiteral("unknown artist"),
-        QStringLiteral("various artists"), QStringLiteral("n/a")};
-    return !kNowhere.contains(Text::foldPosix(artist));
-}
 
 std::optional<ContextMenuEntry> addToPlaylistEntry(MusicLibrary *playlists, const QList<MacTrack> &tracks,
     const QString &symbol, const std::function<void(const QList<MacTrack> &)> &newPlaylistWith)

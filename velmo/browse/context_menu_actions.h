@@ -55,11 +55,10 @@ struct ContextMenuServices {
     ContextMenuActions actions;
 };
 
-// The Apple Music artist link: its text and symbol, and whether it can lead
-// anywhere (not for an empty, unknown or various-artists name).
+// The Apple Music artist link: its text and symbol; it is disabled for a
+// placeholder name (`ArtistLinkMatching::isPlaceholderName`).
 inline const QString kAppleMusicArtistLinkText = QStringLiteral("View Artist in Apple Music");
 inline const QString kAppleMusicArtistLinkSymbol = QStringLiteral("music.mic");
-bool appleMusicArtistLinkEnabled(const QString &artist);
 
 // "Add to Playlist": a submenu of the user's playlists, by name, each adding
 // `tracks` in order. Without a user playlist, an item opening the New

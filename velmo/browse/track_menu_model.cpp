@@ -1,5 +1,6 @@
 #include "velmo/browse/track_menu_model.h"
 
+#include "velmo/artists/artist_link_matching.h"
 #include "velmo/browse/removal_confirmation.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/music_library.h"
@@ -76,7 +77,7 @@ QList<ContextMenuEntry> TrackMenuModel::build(const MacTrack &track, const QSet<
         const auto shown = track.effectiveDescriptor();
         ContextMenuEntry link = action(QStringLiteral("appleMusicArtist"), kAppleMusicArtistLinkText,
             [open = later.openAppleMusicArtist, shown] { open(shown.artist, shown.album, shown.title); });
-        link.enabled = appleMusicArtistLinkEnabled(shown.artist);
+        link.enabled = !ArtistLinkMatching::isPlaceholderName(shown.artist);
         entries << link;
     }
     entries << ContextMenuEntry::separator();

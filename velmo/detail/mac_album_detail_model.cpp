@@ -1,5 +1,6 @@
 #include "velmo/detail/mac_album_detail_model.h"
 
+#include "velmo/artists/artist_link_matching.h"
 #include "velmo/browse/removal_confirmation.h"
 #include "velmo/detail/album_page_rules.h"
 #include "velmo/library/album_derivation.h"
@@ -262,7 +263,7 @@ QList<ContextMenuEntry> MacAlbumDetailModel::moreActionEntries(
         ContextMenuEntry link = ContextMenuEntry::action(QStringLiteral("appleMusicArtist"), kAppleMusicArtistLinkText,
             kAppleMusicArtistLinkSymbol,
             [open = later.openAppleMusicArtist, album] { open(album.artist, album.title, std::nullopt); });
-        link.enabled = appleMusicArtistLinkEnabled(album.artist);
+        link.enabled = !ArtistLinkMatching::isPlaceholderName(album.artist);
         entries << link;
     }
     if (page.send) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmo/artists/artist_link_matching.h"
 #include "velmo/browse/album_menu_model.h"
 #include "velmo/browse/album_tiles_model.h"
 #include "velmo/browse/context_menu_actions.h"
@@ -132,7 +133,7 @@ public:
 
     bool showsMore() const { return m_services.menus && m_services.menus->actions.openAppleMusicArtist; }
     QString moreLinkText() const { return kAppleMusicArtistLinkText; }
-    bool moreLinkEnabled() const { return appleMusicArtistLinkEnabled(m_artist.name); }
+    bool moreLinkEnabled() const { return !ArtistLinkMatching::isPlaceholderName(m_artist.name); }
 
     // Adaptive columns of 185 … 240 points, 20 apart.
     static int albumColumnsFor(double width);

@@ -427,11 +427,45 @@ MainWindowView::Page MainWindowView::readPage()
 
 void MainWindowView::refreshPage()
 {
+    keepArtistShortcut();
     Page page = readPage();
-    if (page == m_page)
+    if (page != m_page) {
+        m_page = std::move(page);
+        Q_EMIT pageChanged();
+    }
+    dropArtistShortcut();
+}
+
+void MainWindowView::setArtistShortcutServices(AppleMusicArtistShortcut::Services services)
+{
+    m_shortcutServices = std::move(services);
+}
+
+void MainWindowView::keepArtistShortcut()
+{
+    const std::optional<AppleMusicArtistRequest> &request = m_model.artistShortcut();
+    if (!request || !m_shortcutServices.service || !m_shortcutServices.defaults)
         return;
-    m_page = std::move(page);
-    Q_EMIT pageChanged();
+    if (m_artistShortcut && !m_artistShortcutLeft) {
+        m_artistShortcut->setRequest(*request, m_model.artistShortcutReturnTitle());
+        return;
+    }
+    if (m_artistShortcut)
+        m_artistShortcut->deleteLater();
+    m_artistShortcutLeft = false;
+    m_artistShortcut = new AppleMusicArtistShortcut(m_shortcutServices, *request,
+        m_model.artistShortcutReturnTitle(), [this] { m_model.closeArtistShortcut(); }, this);
+    Q_EMIT artistShortcutChanged();
+}
+
+void MainWindowView::dropArtistShortcut()
+{
+    if (!m_artistShortcut || m_artistShortcutLeft || m_model.artistShortcut())
+        return;
+    // Its page may still read it as it goes: it stays, stopped, until the
+    // next request.
+    m_artistShortcut->cancel();
+    m_artistShortcutLeft = true;
 }
 
 void MainWindowView::refreshToolbar()
@@ -673,6 +707,7 @@ void MainWindowView::setMenus(ContextMenus *menus)
         menus->trackMenu()->setSend([this](const MacTrack &track) { m_model.sendTracksToPhone({track}); });
         menus->trackMenu()->setSelection([this] { return m_model.selectedTrackIDs(); });
     }
+    m_pages.artists()->setMenuActions(menus ? &menus->actions() : nullptr);
     connectAlbumShare();
     Q_EMIT menusChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velmo/applemusic/mac_apple_music_player_bar_model.h"
+#include "velmo/artists/apple_music_artist_shortcut.h"
 #include "velmo/browse/backdrop_artwork.h"
 #include "velmo/browse/context_menus.h"
 #include "velmo/design/view_rows_model.h"
@@ -17,6 +18,7 @@
 #include "velmo/playerviews/sharing_picker.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSizeF>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -84,6 +86,10 @@ class MainWindowView : public QObject {
     Q_PROPERTY(bool showsArtistShortcut READ showsArtistShortcut NOTIFY pageChanged)
     Q_PROPERTY(QString artistShortcutTitle READ artistShortcutTitle NOTIFY pageChanged)
     Q_PROPERTY(QString artistShortcutReturnTitle READ artistShortcutReturnTitle NOTIFY pageChanged)
+    // The Apple Music page of the artist asked for (after it went, stopped
+    // until the next request); none without its services (then a
+    // placeholder shows).
+    Q_PROPERTY(AppleMusicArtistShortcut *artistShortcut READ artistShortcut NOTIFY artistShortcutChanged)
 
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
     Q_PROPERTY(QString searchPrompt READ searchPrompt NOTIFY searchChanged)
@@ -152,6 +158,10 @@ public:
         ArtistPortraitStore *portraits = nullptr;
     };
     void setArtistPageServices(ArtistPageServices services);
+    // What the Apple Music artist page looks artists up with, set before a
+    // request shows.
+    void setArtistShortcutServices(AppleMusicArtistShortcut::Services services);
+    AppleMusicArtistShortcut *artistShortcut() const { return m_artistShortcut; }
     LibraryPages *pages() { return &m_pages; }
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }
@@ -235,6 +245,7 @@ Q_SIGNALS:
     void albumPageChanged();
     void playlistPageChanged();
     void artistPageChanged();
+    void artistShortcutChanged();
 
 private:
     void connectAlbumShare();
@@ -269,6 +280,10 @@ private:
     // The same two for the artist page.
     void refreshArtistPage();
     void leaveArtistPage();
+    // The Apple Music artist page follows the model's request: made as one
+    // arrives, handed a new one, and stopped as the page goes.
+    void keepArtistShortcut();
+    void dropArtistShortcut();
 
     MainWindowModel &m_model;
     // Before the view's own handlers: a page's list is fresh when it shows.
@@ -298,6 +313,10 @@ private:
     std::unique_ptr<MacPlaylistDetailModel> m_playlistPage;
     ArtistPageServices m_artistServices;
     std::unique_ptr<MacArtistDetailModel> m_artistPage;
+    AppleMusicArtistShortcut::Services m_shortcutServices;
+    QPointer<AppleMusicArtistShortcut> m_artistShortcut;
+    // The page went: the shortcut is stopped and made anew for the next request.
+    bool m_artistShortcutLeft = false;
 };
 
 } // namespace velmo

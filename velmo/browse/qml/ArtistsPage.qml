@@ -93,9 +93,23 @@ Item {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: page.model.open(tile.name)
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onClicked: (mouse) => {
+                    if (mouse.button === Qt.RightButton) {
+                        if (page.model.openMenu(tile.name))
+                            artistMenu.popupEntries()
+                    } else {
+                        page.model.open(tile.name)
+                    }
+                }
             }
         }
+    }
+
+    ContextMenu {
+        id: artistMenu
+        objectName: "artistMenu"
+        model: page.model.menu
     }
 
     PersistentHeader {

@@ -4,6 +4,7 @@ import Velmo.Browse
 import Velmo.MainWindow
 import Velmo.Detail
 import Velmo.PhoneLink
+import Velmo.Artists
 
 // The detail column: the page the model chooses, one component per kind of
 // page, and over it the Apple Music artist page when one is asked for. The
@@ -58,7 +59,19 @@ Item {
         objectName: "detail.artistShortcut"
         anchors.fill: parent
         active: area.view.showsArtistShortcut
-        sourceComponent: PlaceholderPage {
+        sourceComponent: area.view.artistShortcut ? artistShortcutPage : artistShortcutPlaceholder
+    }
+    Component {
+        id: artistShortcutPage
+        AppleMusicArtistShortcutPage {
+            objectName: "appleMusicArtistPage"
+            model: area.view.artistShortcut
+        }
+    }
+    // Without the lookup's services: the request's artist and the way back.
+    Component {
+        id: artistShortcutPlaceholder
+        PlaceholderPage {
             objectName: "appleMusicArtistPage"
             title: area.view.artistShortcutTitle
             backTitle: area.view.artistShortcutReturnTitle
