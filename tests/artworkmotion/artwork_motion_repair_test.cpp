@@ -197,7 +197,7 @@ TEST(ArtworkMotionLayer, OutlinesThatCannotBeSplitGiveNoPieces)
         const char *name;
         ArtworkMotionLayer layer;
     } cases[] = {
-        {"bow-tie", movingOutline({{0.2, 0.2}, {0.6, 0.6}, {0.6, 0.2}, {0.2, 0.6}})},
+        {"bow-tie", movingOutline({{0.2, 0.2}, {0.7, 0.6}, {0.7, 0.2}, {0.2, 0.4}})},
         {"moving too far", tooFast},
         {"nine vertices",
             movingOutline({{0.2, 0.2}, {0.3, 0.15}, {0.4, 0.2}, {0.5, 0.15}, {0.6, 0.2}, {0.6, 0.6}, {0.5, 0.65},
