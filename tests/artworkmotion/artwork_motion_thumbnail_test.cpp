@@ -4,7 +4,9 @@
 #include "velmo/artworkmotion/artwork_motion_recipe.h"
 #include "velmo/artworkmotion/artwork_motion_thumbnail.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,25 @@ TEST(ArtworkMotionThumbnail, APortraitCoverGivesItsCentreSquare)
     landscape.fill(Qt::red);
     QPainter(&landscape).fillRect(150, 0, 300, 300, Qt::green);
     EXPECT_GT(thumbnailOf(landscape).color(0.02, 0.5).green, 0.95);
+}
+
+TEST(ArtworkMotionThumbnail, TheImagesOrientationIsApplied)
+{
+    // Red on the left, blue on the right, stored to be turned a quarter
+    // clockwise: red on top once turned.
+    QImage stored(200, 100, QImage::Format_RGB32);
+    stored.fill(Qt::red);
+    QPainter(&stored).fillRect(100, 0, 100, 100, Qt::blue);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(stored)) << writer.errorString().toStdString();
+
+    const std::optional<ArtworkMotionThumbnail> thumbnail = ArtworkMotionThumbnail::fromImageData(buffer.data());
+    ASSERT_TRUE(thumbnail);
+    EXPECT_GT(thumbnail->color(0.1, 0.1).red, 0.8);
+    EXPECT_GT(thumbnail->color(0.1, 0.9).blue, 0.8);
 }
 
 TEST(ArtworkMotionThumbnail, DataOverTheLimitOrNoImageGivesNone)
