@@ -4,9 +4,7 @@
 #include "velmo/artworkmotion/artwork_motion_recipe.h"
 #include "velmo/artworkmotion/artwork_motion_thumbnail.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -67,18 +65,22 @@ TEST(ArtworkMotionThumbnail, APortraitCoverGivesItsCentreSquare)
 
 TEST(ArtworkMotionThumbnail, TheImagesOrientationIsApplied)
 {
-    // Red on the left, blue on the right, stored to be turned a quarter
-    // clockwise: red on top once turned.
+    // Red on the left, blue on the right, marked to be shown turned a
+    // quarter clockwise: red on top once turned.
     QImage stored(200, 100, QImage::Format_RGB32);
     stored.fill(Qt::red);
     QPainter(&stored).fillRect(100, 0, 100, 100, Qt::blue);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "JPEG");
-    writer.setTransformation(QImageIOHandler::TransformationRotate90);
-    ASSERT_TRUE(writer.write(stored)) << writer.errorString().toStdString();
+    QByteArray jpeg = test::encodedImage(stored, "JPEG");
+    // An Exif segment whose only entry is the orientation 6.
+    const QByteArray exif("\xff\xe1\x00\x22"
+                          "Exif\x00\x00"
+                          "MM\x00\x2a\x00\x00\x00\x08"
+                          "\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                          "\x00\x00\x00\x00",
+        36);
+    jpeg.insert(2, exif);
 
-    const std::optional<ArtworkMotionThumbnail> thumbnail = ArtworkMotionThumbnail::fromImageData(buffer.data());
+    const std::optional<ArtworkMotionThumbnail> thumbnail = ArtworkMotionThumbnail::fromImageData(jpeg);
     ASSERT_TRUE(thumbnail);
     EXPECT_GT(thumbnail->color(0.1, 0.1).red, 0.8);
     EXPECT_GT(thumbnail->color(0.1, 0.9).blue, 0.8);
