@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 floors="platform tagbridge shared design
-  library ai sources online musicservice radio artists playback applemusic phonelink integration
+  library ai artworkmotion sources online musicservice radio artists playback applemusic phonelink integration
   navigation browse playerviews tools settings detail mainwindow app
   program"
 
