@@ -493,3 +493,36 @@ TEST_F(AICurationTest, AlbumRadioLeavesOutTheSeedAlbumAndWhatWasHeard)
         << last.user.toStdString();
     EXPECT_TRUE(last.user.contains(QStringLiteral("\n\nRequested length: 1 tracks\n\n")));
 }
+
+TEST_F(AICurationTest, TheLibrarianAndCreditsEntriesAskForTheirOwnAnswers)
+{
+    ASSERT_NO_FATAL_FAILURE(useLibrary({}));
+    const auto ask = []<typename T>(QCoro::Task<AIResult<T>> task) {
+        const auto result = std::make_shared<std::optional<AIResult<T>>>();
+        QCoro::Task<> asking = test::detail::keepResult(std::move(task), result);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 15000));
+        return result->value_or(AIFailure(Error::failure(QStringLiteral("did not end"))));
+    };
+
+    gemini.answerText(QStringLiteral(R"({"releaseDate":"1994","tracks":[{"title":"Kites","producers":["Ann"]}]})"));
+    const AIResult<CreditsJSON> credits = ask(ai->generateCreditsWithGemini(
+        QStringLiteral("Credits."), QStringLiteral("Album"), std::nullopt, AIService::kCreditsTimeout));
+    ASSERT_TRUE(credits.ok()) << credits.failure().description().toStdString();
+    EXPECT_EQ(credits->releaseDate, QStringLiteral("1994"));
+    ASSERT_EQ(credits->tracks.value_or(QList<CreditsJSON::Credit>()).size(), 1);
+    EXPECT_EQ(credits->tracks->front().producers, QStringList {QStringLiteral("Ann")});
+
+    gemini.answerText(QStringLiteral(R"({"answer":"Twelve.","followUps":"Which?"})"));
+    const AIResult<LibrarianJSON> librarian = ask(ai->generateLibrarianAnswerWithGemini(
+        QStringLiteral("Answer."), QStringLiteral("How many?"), std::nullopt, AIService::kCurationTimeout));
+    ASSERT_FALSE(librarian.ok());
+    EXPECT_EQ(librarian.failure().gemini(), GeminiFailure::invalidResponse);
+
+    const QList<test::RecordedRequest> requests = gemini.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].body,
+        geminiRequestBody(QStringLiteral("Credits."), QStringLiteral("Album"), std::nullopt, CreditsJSON::schema()));
+    EXPECT_EQ(requests[1].body,
+        geminiRequestBody(
+            QStringLiteral("Answer."), QStringLiteral("How many?"), std::nullopt, LibrarianJSON::schema()));
+}
