@@ -5,6 +5,7 @@
 #include "tests/support/fake_http_server.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_home.h"
+#include "velmo/ai/ai_service.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/mac_library_store.h"
 #include "velmo/online/mac_auto_enrich_service.h"
@@ -119,6 +120,10 @@ TEST_F(MacAppServicesTest, CreatesWiresAndStartsInOrder)
     EXPECT_LE(std::abs(videos.now().secondsSince(Date::now())), 5);
     EXPECT_EQ(recording.videos->refreshedArtists, QStringList {"Night Owls"});
     EXPECT_EQ(recording.graph->refreshedTracks.size(), 2);
+    // The AI service works over the shared library and asks Gemini with the
+    // stored settings.
+    EXPECT_EQ(&services.ai().library(), &services.intelligenceLibrary());
+    EXPECT_EQ(services.ai().availability().statusText(), "Enable Google Gemini to use AI in this edition.");
 }
 
 // The remote control, the artist graph and the videos follow the switches

@@ -61,12 +61,21 @@ std::optional<AIRequestFailure> AIFailure::request() const
     return std::nullopt;
 }
 
+std::optional<AIError> AIFailure::serviceError() const
+{
+    if (const AIError *error = std::get_if<AIError>(&m_value))
+        return *error;
+    return std::nullopt;
+}
+
 QString AIFailure::description() const
 {
     if (const GeminiFailure *failure = std::get_if<GeminiFailure>(&m_value))
         return velmo::description(*failure);
     if (const AIRequestFailure *failure = std::get_if<AIRequestFailure>(&m_value))
         return failure->description();
+    if (const AIError *error = std::get_if<AIError>(&m_value))
+        return error->description();
     return std::get<Error>(m_value).message;
 }
 

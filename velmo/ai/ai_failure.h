@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "velmo/ai/ai_error.h"
 
 #include <QString>
 
@@ -43,18 +44,20 @@ struct AIRequestFailure {
     friend bool operator==(const AIRequestFailure &, const AIRequestFailure &) = default;
 };
 
-// Any failure of AI work: a Gemini or request failure callers match by case,
-// or another error as it came (the cancellation among them).
+// Any failure of AI work: a Gemini, request or service failure callers match
+// by case, or another error as it came (the cancellation among them).
 class AIFailure {
 public:
     AIFailure(GeminiFailure failure) : m_value(failure) { }
     AIFailure(AIRequestFailure failure) : m_value(std::move(failure)) { }
+    AIFailure(AIError error) : m_value(std::move(error)) { }
     AIFailure(Error error) : m_value(std::move(error)) { }
     static AIFailure cancelled() { return Error::cancelled(); }
 
     bool isCancelled() const;
     std::optional<GeminiFailure> gemini() const;
     std::optional<AIRequestFailure> request() const;
+    std::optional<AIError> serviceError() const;
     // The sentence shown to the user.
     QString description() const;
     // As a plain error: the cancellation stays one.
@@ -63,7 +66,7 @@ public:
     friend bool operator==(const AIFailure &, const AIFailure &) = default;
 
 private:
-    std::variant<GeminiFailure, AIRequestFailure, Error> m_value;
+    std::variant<GeminiFailure, AIRequestFailure, AIError, Error> m_value;
 };
 
 // Either a value or an AI failure.
@@ -73,6 +76,7 @@ public:
     AIResult(AIFailure failure) : m_state(std::in_place_index<1>, std::move(failure)) { }
     AIResult(GeminiFailure failure) : AIResult(AIFailure(failure)) { }
     AIResult(AIRequestFailure failure) : AIResult(AIFailure(std::move(failure))) { }
+    AIResult(AIError failure) : AIResult(AIFailure(std::move(failure))) { }
 
     bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }

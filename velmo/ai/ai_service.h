@@ -2,15 +2,24 @@
 
 #include "platform/cancellation.h"
 #include "platform/result.h"
+#include "velmo/ai/ai_answers.h"
+#include "velmo/ai/ai_error.h"
+#include "velmo/ai/ai_failure.h"
 #include "velmo/ai/ai_service_catalogue.h"
+#include "velmo/ai/apple_ai_request.h"
 #include "velmo/ai/artist_news_article.h"
+#include "velmo/ai/curation_quality.h"
+#include "velmo/ai/generate_with_gemini.h"
 #include "velmo/library/album.h"
+#include "velmo/library/mix_recipe.h"
 #include "velmo/library/track_details.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUuid>
 
@@ -23,10 +32,64 @@ namespace velmo {
 
 class MusicLibrary;
 
-// AI mixes, radio, the librarian and credits over the shared library model.
-// Until they exist the service stays idle.
-class AIService : public AIServiceCatalogue {
+// AI mixes, radio picks, the librarian and credits over the shared library
+// model, asking Gemini through the access it is given (none: no model route).
+// Lives on the main thread; `phase` tells how far the running mix has come.
+class AIService : public QObject, public AIServiceCatalogue {
+    Q_OBJECT
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
 public:
+    enum class Phase { idle, preparing, curating, verifying, sequencing };
+    Q_ENUM(Phase)
+
+    using AIError = velmo::AIError;
+    using CurationJSON = velmo::CurationJSON;
+    using LibrarianJSON = velmo::LibrarianJSON;
+    using CreditsJSON = velmo::CreditsJSON;
+
+    // A finished mix with its brief, one reason per track, its figures and
+    // what was shared to make it.
+    struct Curation {
+        QString title;
+        QString vibe;
+        QList<Track> tracks;
+        MixRecipe recipe;
+        QHash<QUuid, QString> reasons;
+        CurationQuality quality;
+        QString sharedDataSummary;
+        friend bool operator==(const Curation &, const Curation &) = default;
+    };
+
+    // A ready-made request the mixes screen offers.
+    struct MixSuggestion {
+        QString title;
+        QString prompt;
+        QString subtitle;
+        QString symbol;
+        std::optional<QString> artworkAssetName;
+        friend bool operator==(const MixSuggestion &, const MixSuggestion &) = default;
+    };
+
+    // What one run of the curation engine is asked for.
+    struct CurationRequest {
+        // The catalogue's ranking query, quoted to the model as the task.
+        QString request;
+        QSet<QUuid> excludedTrackIDs;
+        QSet<QString> excludedSongKeys;
+        // As the caller passed it; the engine asks for at least 1.
+        qint64 targetCount = 0;
+        QString fallbackTitle;
+        AIError emptyResultError;
+        MixRecipe recipe;
+        // Pairs of a track that does not look acoustic, then an acoustic one.
+        bool alternatePendulum = false;
+        // Only the artists the recipe's prompt names.
+        bool honourNamedArtists = false;
+    };
+
+    // Seconds a curation or librarian answer may take, and a credits one.
+    static constexpr double kCurationTimeout = 75;
+    static constexpr double kCreditsTimeout = 30;
     // The name the model provider is shown under.
     static inline const QString kProviderName = QStringLiteral("Google Gemini");
 
@@ -64,10 +127,74 @@ public:
     // The news of one artist: the container's retrieval and summary.
     using NewsFetch = std::function<QCoro::Task<Result<ArtistNewsResult>>(QString, QDateTime, CancellationToken)>;
 
-    explicit AIService(MusicLibrary &library) : m_library(library) { }
-    virtual ~AIService() = default;
+    explicit AIService(
+        MusicLibrary &library, std::optional<GeminiAccess> gemini = std::nullopt, QObject *parent = nullptr);
+    ~AIService() override = default;
 
     MusicLibrary &library() const { return m_library; }
+
+    Phase phase() const { return m_phase; }
+    static QString rawValue(Phase phase);
+    static std::optional<Phase> phaseFromRawValue(const QString &raw);
+    // Back to `idle` when it is not.
+    void resetPhase() { setPhase(Phase::idle); }
+
+    // Whether a model can be asked now, read afresh from the settings.
+    AppleAIRequest::Availability availability() const;
+
+    // A mix of `targetCount` library tracks answering the listener's prompt.
+    // `noResults` at once for an empty library, `notConfigured` without a
+    // model route (the phase untouched both times); otherwise as
+    // `runCuration`.
+    QCoro::Task<AIResult<Curation>> curateMix(
+        QString prompt, qint64 targetCount, MixAdventure adventure, CancellationToken cancel = {});
+    // The engine every mix-like feature shares: the catalogue, one Gemini
+    // request for row numbers, then checking, de-duplicating, sequencing and
+    // explaining the answer here. Every failure after `notConfigured` leaves
+    // the phase `idle`.
+    QCoro::Task<AIResult<Curation>> runCuration(CurationRequest request, CancellationToken cancel = {});
+    // Picks for a station in the spirit of `album`: none of its own tracks,
+    // nothing heard (by id or song key), not limited to its artist.
+    QCoro::Task<AIResult<Curation>> albumRadio(Album album, QSet<QUuid> heardTrackIDs, QSet<QString> heardSongKeys,
+        qint64 count, CancellationToken cancel = {});
+
+    // The library artists `text` names, as artist keys.
+    QSet<QString> requestedArtistKeys(const QString &text) const;
+    // The tracks of the row numbers the map holds, each once, first place
+    // kept.
+    static QList<Track> tracksForRowNumbers(const QList<qint64> &numbers, const QHash<qint64, Track> &map);
+    // Each track once, then interleaved by artist.
+    static QList<Track> sequenceByArtist(const QList<Track> &tracks, qint64 limit);
+    // One track of every artist per pass, artists in order of first
+    // appearance, up to `limit`.
+    static QList<Track> interleaveByArtist(const QList<Track> &tracks, qint64 limit);
+    // Pairs of a playable track that does not look acoustic and an acoustic
+    // one, walked two by two, at most max(1, `targetCount`) tracks; none for
+    // a target below 2.
+    static QList<Track> pendulumPairs(const QList<Track> &verified, qint64 targetCount);
+    static QString fallbackVibe(const MixRecipe &recipe, const QList<Track> &tracks);
+    // What the model is told of its job, asking for exactly `count` tracks.
+    static QString curatorInstructions(qint64 count, MixAdventure adventure, const QSet<QString> &named);
+
+    // Why the track is in a mix of `recipe`: the first rule that applies.
+    QString trackReason(const Track &track, const MixRecipe &recipe) const;
+    CurationQuality qualityFigures(
+        const QList<Track> &tracks, const QSet<MixTrackRequirement> &requirements, bool checkPattern) const;
+    // What was sent where to answer the request.
+    template<typename Content> static QString provenanceNote(const AppleAIRequest::Result<Content> &result)
+    {
+        return provenanceNote(result.considered, result.total);
+    }
+    static QString provenanceNote(qint64 considered, qint64 total);
+
+    // One structured request each, without retry; `unavailable` without a
+    // ready Gemini, `invalidResponse` for an answer that does not read.
+    QCoro::Task<AIResult<CurationJSON>> generateCurationWithGemini(QString instructions, QString user,
+        std::optional<QByteArray> imageJPEG, double timeout, CancellationToken cancel = {});
+    QCoro::Task<AIResult<LibrarianJSON>> generateLibrarianAnswerWithGemini(QString instructions, QString user,
+        std::optional<QByteArray> imageJPEG, double timeout, CancellationToken cancel = {});
+    QCoro::Task<AIResult<CreditsJSON>> generateCreditsWithGemini(QString instructions, QString user,
+        std::optional<QByteArray> imageJPEG, double timeout, CancellationToken cancel = {});
 
     // The library's eligible tracks as a ranked table for `query`.
     QCoro::Task<TrackCatalogue> trackCatalogue(QSet<QUuid> excludingIDs, QSet<QString> excludingSongKeys, QString query,
@@ -94,8 +221,18 @@ public:
     // cancellation among them) as they come.
     QCoro::Task<Result<ArtistNews>> artistNews(QString artist, QDateTime now, CancellationToken cancel = {});
 
+Q_SIGNALS:
+    void phaseChanged();
+
 private:
+    void setPhase(Phase phase);
+    template<typename T>
+    QCoro::Task<AIResult<T>> generate(QString instructions, QString user, std::optional<QByteArray> imageJPEG,
+        double timeout, CancellationToken cancel);
+
     MusicLibrary &m_library;
+    std::optional<GeminiAccess> m_gemini;
+    Phase m_phase = Phase::idle;
     NewsFetch m_newsFetch;
 };
 

@@ -25,6 +25,19 @@ public:
     using Failure = AIRequestFailure;
 
     enum class Route { onDevice, privateCloudCompute, gemini };
+    enum class FallbackReason { network, quota, timeout, context, service };
+
+    // One answered request as its provenance note reads it: the rows sent
+    // (`considered` of the `total` built) and the route that answered.
+    template<typename Content> struct Result {
+        Content content;
+        Route route = Route::gemini;
+        QSet<qint64> rowIDs;
+        qint64 considered = 0;
+        qint64 total = 0;
+        bool fellBack = false;
+        std::optional<FallbackReason> fallbackReason;
+    };
 
     struct Availability {
         bool local = false;

@@ -94,7 +94,7 @@ bool MixTrackRequirements::track(const Track &track, const QSet<MixTrackRequirem
                 return false;
             break;
         case MixTrackRequirement::acoustic:
-            if (!anyMatch(patterns.acoustic, track.title) && !anyMatch(patterns.acoustic, track.albumTitle))
+            if (!looksAcoustic(track.title) && !looksAcoustic(track.albumTitle))
                 return false;
             break;
         case MixTrackRequirement::deepCut:
@@ -112,6 +112,11 @@ bool MixTrackRequirements::isLiveRecording(const Track &track)
     const RequirementPatterns &patterns = RequirementPatterns::shared();
     return anyMatch(patterns.liveTitle, track.title)
         || anyMatch(patterns.liveAlbum, Text::trimmedWhitespace(track.albumTitle));
+}
+
+bool MixTrackRequirements::looksAcoustic(const QString &text)
+{
+    return anyMatch(RequirementPatterns::shared().acoustic, text);
 }
 
 } // namespace velmo

@@ -20,6 +20,8 @@ public:
     static bool track(const Track &track, const QSet<MixTrackRequirement> &meets);
     // The live test alone: a live note in the title, or a live album title.
     static bool isLiveRecording(const Track &track);
+    // Whether the text carries an acoustic, unplugged or stripped note.
+    static bool looksAcoustic(const QString &text);
 };
 
 } // namespace velmo

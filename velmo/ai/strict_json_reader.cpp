@@ -1,5 +1,7 @@
 #include "velmo/ai/strict_json_reader.h"
 
+#include <QVariant>
+
 #include <cmath>
 
 namespace velmo {
@@ -15,9 +17,14 @@ std::optional<qint64> StrictJsonReader::integer(const QJsonValue &value)
 {
     if (!value.isDouble())
         return std::nullopt;
-    // A whole number that a double holds exactly; 2.5 is not an integer.
+    // The parser keeps an integer that fits 64 bits exactly; a number read
+    // as a double counts when it is whole and within 64 bits (2.5 is not).
+    const QVariant exact = value.toVariant();
+    if (exact.typeId() == QMetaType::LongLong)
+        return exact.toLongLong();
     const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || std::abs(number) > 9007199254740992.0)
+    if (!std::isfinite(number) || std::trunc(number) != number || number < -9223372036854775808.0
+        || number >= 9223372036854775808.0)
         return std::nullopt;
     return static_cast<qint64>(number);
 }

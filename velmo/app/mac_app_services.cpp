@@ -133,7 +133,7 @@ MacAppServices::Factories MacAppServices::Factories::standard()
         return std::make_unique<KeyringAIConfig>(
             std::make_shared<KeyringCredentialStore>(AIConfig::kCredentialService), defaults);
     };
-    f.ai = [](MusicLibrary &library) { return std::make_unique<AIService>(library); };
+    f.ai = [](MusicLibrary &library, GeminiAccess gemini) { return std::make_unique<AIService>(library, gemini); };
     f.graph = [] { return std::make_unique<MusicGraphService>(); };
     f.news = [](MusicLibrary &library, AIService &ai) {
         return std::make_unique<ArtistNewsService>(library,
@@ -275,7 +275,7 @@ void MacAppServices::create(Factories &f)
     m_portraits = std::make_unique<ArtistPortraitStore>(m_notes.get(), m_network.get());
     m_gemini = std::make_unique<DirectGeminiTransport>(*m_network, m_endpoints->gemini());
     m_aiConfig = f.aiConfig(*m_defaults);
-    m_ai = f.ai(*m_intelligenceLibrary);
+    m_ai = f.ai(*m_intelligenceLibrary, {*m_defaults, *m_aiConfig, *m_gemini});
     // A news client of the live operations for every brief.
     m_ai->setNewsFetch([network = m_network.get(), endpoints = m_endpoints.get(), defaults = m_defaults.get(),
                            config = m_aiConfig.get(),

@@ -21,6 +21,7 @@ namespace velmo {
 
 class AIConfig;
 class DirectGeminiTransport;
+struct GeminiAccess;
 class AIService;
 class ArtistNewsService;
 class ArtistNotesService;
@@ -126,7 +127,7 @@ public:
         std::function<std::unique_ptr<LyricsService>(NetworkSession &, const OnlineEndpoints &)> lyrics;
         // Over the key in the system keyring.
         std::function<std::unique_ptr<AIConfig>(UserDefaults &)> aiConfig;
-        std::function<std::unique_ptr<AIService>(MusicLibrary &)> ai;
+        std::function<std::unique_ptr<AIService>(MusicLibrary &, GeminiAccess)> ai;
         std::function<std::unique_ptr<MusicGraphService>()> graph;
         std::function<std::unique_ptr<ArtistNewsService>(MusicLibrary &, AIService &)> news;
         // Over the credentials in the system keyring.
