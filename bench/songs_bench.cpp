@@ -22,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ArtistsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
 
 namespace {

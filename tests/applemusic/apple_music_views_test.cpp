@@ -111,7 +111,8 @@ TEST_F(AppleMusicViewsTest, TheArtistPagesMakeAWorkingPage)
     owned->relationships[QStringLiteral("ar")] = {{}, {song("1", 200), song("2", 180)}, std::nullopt};
     MacAppleMusicPlayer player(
         std::move(owned), MacAppleMusicPlayer::Options {.clock = std::make_shared<test::ManualPlayerClock>()});
-    const MacAppleMusicArtistPages pages(player);
+    // No portrait store: the picture's placeholder.
+    const MacAppleMusicArtistPages pages(player, nullptr);
     ASSERT_TRUE(pages.available());
     int closed = 0;
     QObject owner;
@@ -123,6 +124,7 @@ TEST_F(AppleMusicViewsTest, TheArtistPagesMakeAWorkingPage)
         nullptr);
     EXPECT_EQ(harness.find(QStringLiteral("appleMusicArtist.name"))->property("text").toString(),
         QStringLiteral("Night Owls"));
+    EXPECT_TRUE(harness.find(QStringLiteral("appleMusicArtistArtwork.placeholder"))->isVisible());
     VELMO_TRY_VERIFY(harness.find(QStringLiteral("appleMusicArtist.topSongs"))->isVisible(), 5000);
     EXPECT_TRUE(harness.find(QStringLiteral("appleMusicArtist.play"))->isEnabled());
     harness.click(QStringLiteral("appleMusicArtist.play"));

@@ -496,7 +496,7 @@ TEST_F(ImportPipelineTest, ALibraryGoneDuringAnImportLeavesItsFilesAsTheyWere)
         return files;
     };
     const QMap<QString, QByteArray> before = filesOf();
-    ASSERT_EQ(before.size(), 3); // the index, its backup and one cover
+    ASSERT_EQ(before.size(), 4); // the index, its backup, one cover and the covers' stamps
 
     for (int i = 0; i < 60; ++i) {
         mp3(QStringLiteral("Many/%1.mp3").arg(i, 2, 10, QLatin1Char('0')),

@@ -19,6 +19,7 @@
 #include "velmo/applemusic/mac_apple_music_artist_pages.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/artists/artist_portrait_image_provider.h"
+#include "velmo/artists/artist_portrait_store.h"
 #include "velmo/browse/apple_music_artist_link.h"
 #include "velmo/browse/artwork_image_provider.h"
 #include "velmo/browse/artwork_keys.h"
@@ -643,7 +644,8 @@ int runApplication(QGuiApplication &app)
         MacAppServices &services = MacAppServices::shared();
         // The Apple Music artist page the artist link leads to, handed in
         // before the windows read it.
-        services.setAppleMusicArtistPages(std::make_unique<MacAppleMusicArtistPages>(services.appleMusic()));
+        services.setAppleMusicArtistPages(
+            std::make_unique<MacAppleMusicArtistPages>(services.appleMusic(), &services.portraits()));
         AppRoot root(app, services, siriIndex);
         status = root.run(request, inbox);
     }

@@ -38,6 +38,9 @@ class MacAppleMusicArtistDetailModel : public QObject {
     Q_PROPERTY(ViewRowsModel *albums READ albumRows CONSTANT)
     // The album sheet while one is open.
     Q_PROPERTY(MacAppleMusicCollectionDetailModel *albumPage READ albumPage NOTIFY albumPageChanged)
+    // The application's ArtistPortraitStore the artist's picture comes from;
+    // none draws the placeholder.
+    Q_PROPERTY(QObject *portraits READ portraits CONSTANT)
 
 public:
     MacAppleMusicArtistDetailModel(AppleMusic::Artist artist, MacAppleMusicPlayer &player,
@@ -56,6 +59,9 @@ public:
     ViewRowsModel *topSongRows() { return &m_topSongRows; }
     ViewRowsModel *albumRows() { return &m_albumRows; }
     MacAppleMusicCollectionDetailModel *albumPage() const { return m_albumPage; }
+    QObject *portraits() const { return m_portraits; }
+    // Before the page shows.
+    void setPortraits(QObject *portraits) { m_portraits = portraits; }
 
     // Loads the lists; the page calls it as it comes on screen.
     Q_INVOKABLE void appear();
@@ -81,6 +87,7 @@ private:
     QList<AppleMusic::Album> m_albums;
     QList<AppleMusic::Song> m_topSongs;
     std::optional<AppleMusic::Artwork> m_artwork;
+    QObject *m_portraits = nullptr;
     bool m_isLoading = true;
     ViewRowsModel m_topSongRows;
     ViewRowsModel m_albumRows;

@@ -13,7 +13,9 @@ QObject *MacAppleMusicArtistPages::makePage(
     const AppleMusic::Artist &artist, std::function<void()> close, QObject *parent) const
 {
     // The page loads as it comes on screen.
-    return new MacAppleMusicArtistDetailModel(artist, m_player, std::move(close), parent);
+    auto *page = new MacAppleMusicArtistDetailModel(artist, m_player, std::move(close), parent);
+    page->setPortraits(m_portraits);
+    return page;
 }
 
 } // namespace velmo

@@ -11,8 +11,9 @@ class MacAppleMusicPlayer;
 // back as the link says.
 class MacAppleMusicArtistPages final : public AppleMusicArtistPages {
 public:
-    // `player` must outlive the pages made.
-    explicit MacAppleMusicArtistPages(MacAppleMusicPlayer &player) : m_player(player) { }
+    // `player` and `portraits` (the artist pictures) must outlive the pages made.
+    MacAppleMusicArtistPages(MacAppleMusicPlayer &player, QObject *portraits) : m_player(player), m_portraits(portraits)
+    { }
 
     bool available() const override { return true; }
     QUrl pageSource() const override;
@@ -20,6 +21,7 @@ public:
 
 private:
     MacAppleMusicPlayer &m_player;
+    QObject *m_portraits;
 };
 
 } // namespace velmo

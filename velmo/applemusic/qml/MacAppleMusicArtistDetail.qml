@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmo.Design
 import Velmo.AppleMusic
+import Velmo.Artists
 
 // The page of an Apple Music artist: "Close" and "Play top songs" over the
 // picture and name, the top songs and the album grid. It loads as it comes
@@ -61,9 +62,10 @@ Rectangle {
                 RowLayout {
                     spacing: 22
 
-                    AppleMusicArtistPortrait {
-                        artistID: page.model.artistID
-                        artworkTemplate: page.model.artworkTemplate
+                    AppleMusicArtistArtwork {
+                        portraits: page.model.portraits
+                        artistId: page.model.artistID
+                        artwork: page.model.artworkTemplate
                         size: 190
                     }
                     Text {
