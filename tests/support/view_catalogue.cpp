@@ -377,9 +377,8 @@ ViewEntry settingsWithLastFM(const char *name, QHash<QString, QString> items, in
             auto sonic = std::make_unique<FakeSonicService>();
             sonic->count = 3;
             fixture->sonic = std::move(sonic);
-            auto appleMusic = std::make_unique<FakeAppleMusicPlayer>(services.defaults);
-            appleMusic->setVariant(AppleMusic::AudioVariant::lossless);
-            fixture->appleMusic = std::move(appleMusic);
+            // The catalogue's previews carry no stream variant: "No active stream".
+            fixture->appleMusic = std::make_unique<FakeAppleMusicPlayer>(services.defaults);
             return QVariantMap {
                 {QStringLiteral("model"), QVariant::fromValue(new MacSettingsView(fixture->services(), &owner))}};
         }};

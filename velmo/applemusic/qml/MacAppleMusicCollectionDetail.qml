@@ -83,6 +83,9 @@ Rectangle {
                         Text {
                             objectName: "appleMusicCollection.title"
                             Layout.fillWidth: true
+                            // A wrapping text's implicit height follows its
+                            // unwrapped width; the lines it shows are what count.
+                            Layout.preferredHeight: contentHeight
                             text: page.model.title
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
