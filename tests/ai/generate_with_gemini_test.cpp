@@ -131,16 +131,13 @@ protected:
     // ended within 15 s of real time fails the test.
     template<typename T> AIResult<T> generate(CancellationToken cancel = {})
     {
-        const auto result = std::make_shared<std::optional<AIResult<T>>>();
-        QCoro::Task<> running
-            = test::detail::keepResult(generateWithGemini<T>({defaults, config, transport}, QStringLiteral("Answer."),
-                                           QStringLiteral("Hi"), std::nullopt, 30, cancel),
-                result);
-        if (!QTest::qWaitFor([&] { return result->has_value(); }, 15000)) {
+        std::optional<AIResult<T>> result = test::runToEnd(generateWithGemini<T>(
+            {defaults, config, transport}, QStringLiteral("Answer."), QStringLiteral("Hi"), std::nullopt, 30, cancel));
+        if (!result) {
             ADD_FAILURE() << "the request did not end";
             return GeminiFailure::service;
         }
-        return std::move(**result);
+        return std::move(*result);
     }
 
     UserDefaults defaults {UserDefaults::standardFilePath()};

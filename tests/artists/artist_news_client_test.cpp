@@ -215,13 +215,12 @@ protected:
 
     Result<ArtistNewsResult> fetch(const QString &artist = QStringLiteral("Nova Lane"))
     {
-        const auto result = std::make_shared<std::optional<Result<ArtistNewsResult>>>();
-        QCoro::Task<> running = test::detail::keepResult(client.fetchNews(artist, kNow, {}), result);
-        if (!QTest::qWaitFor([&] { return result->has_value(); }, 15000)) {
+        std::optional<Result<ArtistNewsResult>> result = test::runToEnd(client.fetchNews(artist, kNow, {}));
+        if (!result) {
             ADD_FAILURE() << "the retrieval did not end";
             return Error::failure(QStringLiteral("did not end"));
         }
-        return std::move(**result);
+        return std::move(*result);
     }
 
     // Five about Nova Lane, a minute apart, and four the filter drops.

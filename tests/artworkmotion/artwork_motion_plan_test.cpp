@@ -221,16 +221,13 @@ protected:
     // A request that has not ended within 15 s of real time fails the test.
     AIResult<Plan> plan()
     {
-        const auto result = std::make_shared<std::optional<AIResult<Plan>>>();
-        QCoro::Task<> running = test::detail::keepResult(
-            generatePlanWithGemini({defaults, config, transport}, QStringLiteral("Plan motion."),
-                QStringLiteral("Cover"), QByteArray("jpeg"), 45, {}),
-            result);
-        if (!QTest::qWaitFor([&] { return result->has_value(); }, 15000)) {
+        std::optional<AIResult<Plan>> result = test::runToEnd(generatePlanWithGemini({defaults, config, transport},
+            QStringLiteral("Plan motion."), QStringLiteral("Cover"), QByteArray("jpeg"), 45, {}));
+        if (!result) {
             ADD_FAILURE() << "the request did not end";
             return GeminiFailure::service;
         }
-        return std::move(**result);
+        return std::move(*result);
     }
 
     UserDefaults defaults {UserDefaults::standardFilePath()};

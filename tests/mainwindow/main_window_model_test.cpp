@@ -1,13 +1,14 @@
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/mainwindow/model_services.h"
+#include "tests/support/fake_apple_music_service.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/fixture_library.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_home.h"
 #include "velmo/app/mac_app_services.h"
-#include "velmo/artists/artist_news_service.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
+#include "velmo/artists/artist_news_service.h"
 #include "velmo/browse/removal_confirmation.h"
 #include "velmo/integration/mac_spotlight_indexer.h"
 #include "velmo/mainwindow/main_window_file_panels.h"
@@ -521,15 +522,7 @@ TEST_F(MainWindowModelTest, AppleMusicScopeFollowsAccess)
         return std::any_of(controls.cbegin(), controls.cend(),
             [](const ToolbarControl &control) { return control.kind == ToolbarControl::Kind::searchSource; });
     };
-    const auto refresh = [&] {
-        bool done = false;
-        auto watch = [](QCoro::Task<> task, bool &done) -> QCoro::Task<> {
-            co_await task;
-            done = true;
-        };
-        QCoro::Task<> watching = watch(services->appleMusic().refreshAccess(), done);
-        return QTest::qWaitFor([&] { return done; }, 5000);
-    };
+    const auto refresh = [&] { return test::finish(services->appleMusic().refreshAccess()); };
     MacAppleMusicPlayer &appleMusic = services->appleMusic();
     EXPECT_FALSE(offersSource());
 

@@ -19,6 +19,17 @@ template<typename T> QCoro::Task<> keepResult(QCoro::Task<T> task, std::shared_p
 }
 } // namespace detail
 
+// Runs a coroutine to its end in real time, the clock left where it is;
+// nothing when it has not ended within `timeoutMs`.
+template<typename T> std::optional<T> runToEnd(QCoro::Task<T> task, int timeoutMs = 15000)
+{
+    const auto result = std::make_shared<std::optional<T>>();
+    QCoro::Task<> running = detail::keepResult(std::move(task), result);
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, timeoutMs))
+        return std::nullopt;
+    return std::move(*result);
+}
+
 // Runs a coroutine to its end over a manual clock: the event loop turns until
 // it has finished or waits on the clock, and each wait is ended by moving the
 // clock on by exactly its length, which `waits` records. Nothing when the
