@@ -346,6 +346,63 @@ TEST_F(PlayerTicker, ANextFileThatCannotPlayGetsNoHandOver)
     }
 }
 
+// The next file opens on a worker: the track plays on while it opens, and a
+// file that opens after the user moved on is let go.
+TEST_F(PlayerTicker, TheNextFileIsHandedOverOnlyOnceItOpensAndOnlyIfStillWanted)
+{
+    struct Case {
+        const char *name;
+        bool crossfade;
+        bool seekWhileOpening;
+        const char *expectedCall; // "" for none
+    };
+    const Case cases[] = {
+        {"gapless", false, false, "prepareGapless B.flac"},
+        {"crossfade", true, false, "crossfade B.flac from A.flac"},
+        {"gapless, seek meanwhile", false, true, ""},
+        {"crossfade, seek meanwhile", true, true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makePlayer();
+        player->setCrossfadeEnabled(c.crossfade);
+        playing("A B", "A");
+        engine->holdOpens = true;
+        engine->calls.clear();
+        tickAt(179);
+        ASSERT_EQ(engine->heldOpens.size(), 1);
+        EXPECT_TRUE(handOvers().isEmpty());
+        EXPECT_EQ(currentID(), "A");
+        if (c.seekWhileOpening)
+            player->seek(100);
+        engine->releaseOpens();
+        const QStringList expected = QString(c.expectedCall).isEmpty() ? QStringList() : QStringList {c.expectedCall};
+        EXPECT_EQ(handOvers(), expected);
+        EXPECT_EQ(currentID(), c.crossfade && !c.seekWhileOpening ? "B" : "A");
+        if (c.seekWhileOpening) {
+            EXPECT_EQ(player->accessedURLs(), QSet<QString> {filePath("A")});
+        }
+    }
+}
+
+// Paused while the next file opened: nothing is handed over then, and the
+// next tick after resuming tries again.
+TEST_F(PlayerTicker, AHandOverMissedWhilePausedIsTriedAgain)
+{
+    playing("A B", "A");
+    engine->holdOpens = true;
+    engine->calls.clear();
+    tickAt(179);
+    player->togglePlayPause();
+    engine->releaseOpens();
+    EXPECT_TRUE(handOvers().isEmpty());
+    EXPECT_FALSE(player->pendingTransitionAttempted());
+    player->togglePlayPause();
+    engine->holdOpens = false;
+    tickAt(179.5);
+    EXPECT_EQ(handOvers(), QStringList {"prepareGapless B.flac"});
+}
+
 TEST_F(PlayerTicker, EachTickFeedsTheScrobblerAndRefreshesNowPlaying)
 {
     RecordingScrobbler scrobbler;

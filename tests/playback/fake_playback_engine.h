@@ -3,10 +3,12 @@
 #include "velmo/playback/playback_engine.h"
 
 #include <QFileInfo>
+#include <QList>
 #include <QSet>
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace velmo::test {
@@ -67,6 +69,25 @@ public:
         pendingPath.reset();
         if (onTrackFinished)
             onTrackFinished(handedOver);
+    }
+
+    // While true, files "open" only when the test releases them, as on a
+    // disk that answers slowly.
+    bool holdOpens = false;
+    QList<std::function<void()>> heldOpens;
+    void openAhead(const QString &path, std::function<void()> opened) override
+    {
+        (void)path;
+        if (holdOpens)
+            heldOpens.append(std::move(opened));
+        else
+            opened();
+    }
+    void releaseOpens()
+    {
+        const QList<std::function<void()>> held = std::exchange(heldOpens, {});
+        for (const std::function<void()> &opened : held)
+            opened();
     }
 
     double currentTime() override { return currentPath ? time : 0; }

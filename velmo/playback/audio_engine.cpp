@@ -395,9 +395,9 @@ void AudioEngine::seek(double time)
 
 // MARK: - Gapless hand-off and crossfade
 
-std::shared_ptr<DecodeSource> AudioEngine::openFollowing(const QString &path, LoadedFile &file) const
+std::shared_ptr<DecodeSource> AudioEngine::openFollowing(const QString &path, LoadedFile &file)
 {
-    Result<AudioFile> opened = AudioFile::open(path, AudioFile::Options {.anyChannelCount = true});
+    Result<AudioFile> opened = takeOpened(path);
     if (!opened)
         return nullptr;
     const AudioProcessingFormat format = opened->processingFormat();

@@ -169,7 +169,7 @@ private:
         int node, const std::shared_ptr<DecodeSource> &source, qint64 startFrame, qint64 frames, qint64 generation);
     // Opens a file that may follow the current one: playable, and in the
     // format the graph is connected in.
-    std::shared_ptr<DecodeSource> openFollowing(const QString &path, LoadedFile &file) const;
+    std::shared_ptr<DecodeSource> openFollowing(const QString &path, LoadedFile &file);
     // The file opened ahead for `path`, else opened now.
     Result<AudioFile> takeOpened(const QString &path);
     void playNode(int node);

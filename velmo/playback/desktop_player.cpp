@@ -471,6 +471,9 @@ void DesktopPlayer::setPendingURL(const std::optional<QString> &url)
 
 void DesktopPlayer::setPendingTransitionAttempted(bool attempted)
 {
+    // Whatever ends an attempt also strands the next file still opening for it.
+    if (!attempted)
+        ++m_transitionAttempt;
     assign(m_pendingTransitionAttempted, attempted, &DesktopPlayer::pendingTransitionAttemptedChanged);
 }
 

@@ -447,6 +447,8 @@ private:
     void tick();
     void scrobblerTick(const MacTrack &track);
     // The next track becomes current as its crossfade starts.
+    // Fades into or queues `next` once its file has opened.
+    void handOver(bool crossfade, const MacTrack &next, const QString &nextURL);
     void commitCrossfade(const MacTrack &next);
     void prepareFile(const MacTrack &track, const QString &url, const QUuid &generation, double startTime);
     void finishPreparing(const MacTrack &track, bool loaded, double startTime);
@@ -502,6 +504,7 @@ private:
     std::optional<QString> m_currentURL;
     std::optional<QString> m_pendingURL;
     bool m_pendingTransitionAttempted = false;
+    quint64 m_transitionAttempt = 0;
     QSet<QString> m_accessedURLs;
     MusicLibrary *m_intelligenceLibrary = nullptr;
     LastFMFeed *m_lastFM = nullptr;

@@ -130,36 +130,54 @@ void DesktopPlayer::prepareTransition(double remaining)
     const std::optional<MacTrack> next = nextTrack();
     state.hasNextTrack = next.has_value();
 
-    switch (rules::transitionFor(remaining, state)) {
-    case rules::Transition::none:
+    const rules::Transition transition = rules::transitionFor(remaining, state);
+    if (transition == rules::Transition::none)
         return;
-    case rules::Transition::crossfade: {
-        setPendingTransitionAttempted(true);
-        // A next file that cannot be reached or played gets no fade: the
-        // track ends as usual and the next one reports its own failure.
-        const std::optional<QString> nextURL = resolveSourceURL(*next);
-        if (!nextURL || !m_currentURL)
+    setPendingTransitionAttempted(true);
+    // A next file that cannot be reached or played gets no hand-over: the
+    // track ends as usual and the next one reports its own failure.
+    const std::optional<QString> nextURL = resolveSourceURL(*next);
+    if (!nextURL || (transition == rules::Transition::crossfade && !m_currentURL))
+        return;
+    // Opened on a worker: a slow disk holds neither the window nor the
+    // playing track, which simply plays on while the next file opens.
+    QPointer<DesktopPlayer> player(this);
+    const quint64 attempt = m_transitionAttempt;
+    const QString nextID = next->libraryID;
+    const bool crossfade = transition == rules::Transition::crossfade;
+    m_audio->openAhead(*nextURL, [player, attempt, nextID, nextURL, crossfade] {
+        if (!player)
             return;
-        if (!m_audio->crossfade(*nextURL, *m_currentURL, gainFor(*next))) {
+        if (attempt != player->m_transitionAttempt) {
+            player->releaseAccess(nextURL, true);
+            return;
+        }
+        const std::optional<MacTrack> stillNext = player->nextTrack();
+        if (!player->m_isPlaying || !stillNext || stillNext->libraryID != nextID) {
+            // Paused or the queue moved on meanwhile: a later tick tries again.
+            player->releaseAccess(nextURL, true);
+            player->setPendingTransitionAttempted(false);
+            return;
+        }
+        player->handOver(crossfade, *stillNext, *nextURL);
+    });
+}
+
+void DesktopPlayer::handOver(bool crossfade, const MacTrack &next, const QString &nextURL)
+{
+    if (crossfade) {
+        if (!m_currentURL || !m_audio->crossfade(nextURL, *m_currentURL, gainFor(next))) {
             releaseAccess(nextURL, true);
             return;
         }
         setPendingURL(nextURL);
-        commitCrossfade(*next);
+        commitCrossfade(next);
         return;
     }
-    case rules::Transition::gapless: {
-        setPendingTransitionAttempted(true);
-        const std::optional<QString> nextURL = resolveSourceURL(*next);
-        if (!nextURL)
-            return;
-        setPendingURL(nextURL);
-        if (!m_audio->prepareGapless(*nextURL, gainFor(*next))) {
-            setPendingURL(std::nullopt);
-            releaseAccess(nextURL, true);
-        }
-        return;
-    }
+    setPendingURL(nextURL);
+    if (!m_audio->prepareGapless(nextURL, gainFor(next))) {
+        setPendingURL(std::nullopt);
+        releaseAccess(nextURL, true);
     }
 }
 

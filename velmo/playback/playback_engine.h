@@ -18,7 +18,8 @@ public:
     virtual double currentTime() = 0;
     // Stops what plays and opens a new play generation for the next `load`.
     virtual qint64 beginLoad() = 0;
-    // Opens `path` on a worker for the `load` of it that follows; the caller
+    // Opens `path` on a worker for the `load`, gapless hand-over or crossfade
+    // into it that follows; the caller
     // waits a moment at most, so that a slow file system never holds its
     // thread. `opened` runs on that thread once the file is open (before this
     // returns when it opened quickly). An engine that opens nothing ahead
