@@ -282,6 +282,10 @@ TEST(ShelfGeometryTest, TheStageMeasuresFollowWidthHeightAndTheClampedScale)
     EXPECT_EQ(ShelfGeometry::stageHeight(500), 420);
     EXPECT_DOUBLE_EQ(ShelfGeometry::stageHeight(1000), 580);
     EXPECT_EQ(ShelfGeometry::stageHeight(2000), 680);
+    // A short page gives the stage what the rest leaves, down to 200.
+    EXPECT_EQ(ShelfGeometry::fittedStageHeight(1000, 300), 580);
+    EXPECT_EQ(ShelfGeometry::fittedStageHeight(628, 320), 308);
+    EXPECT_EQ(ShelfGeometry::fittedStageHeight(400, 320), 200);
 }
 
 TEST(ShelfGeometryTest, CoversShrinkDarkenFadeAndTurnByTheirDistance)

@@ -60,7 +60,7 @@ protected:
     MainWindowModel &model() { return fixture->model(); }
     ShelfPageModel &shelf() { return *fixture->view().pages()->shelf(); }
 
-    QQuickWindow *open()
+    QQuickWindow *open(QSize size = {1180, 860})
     {
         EXPECT_TRUE(test::importFixtureLibrary(harness.library(), twentyAlbums()));
         fixture = std::make_unique<test::MainWindowFixture>(
@@ -70,7 +70,7 @@ protected:
         model().setAlbumSort(MacAlbumSort::title);
         shelf().setClock([this] { return now += 0.05; });
         QQuickWindow *window = harness.loadUrl(
-            kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1180, 860});
+            kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, size);
         if (window) {
             EXPECT_TRUE(QTest::qWaitFor([this] { return shelf().coverSide() > 0; }, 5000));
         }
@@ -123,6 +123,22 @@ TEST_F(ShelfViewTest, TheCounterReadsOverSixteenAndRightStepsToTheLast)
     harness.press(Qt::Key_Left);
     ASSERT_TRUE(settled());
     EXPECT_EQ(text("shelf.counter"), "15 of 16");
+}
+
+// A window on a 1280 × 720 screen: the covers make room, so that the focused
+// album's title and buttons show above the player bar without scrolling.
+TEST_F(ShelfViewTest, OnAShortWindowTheFocusedAlbumShowsWithoutScrolling)
+{
+    ASSERT_TRUE(open({1280, 690}));
+    QQuickItem *page = harness.find(QStringLiteral("shelfPage"));
+    ASSERT_TRUE(page);
+    const double pageBottom = page->mapToScene(QPointF(0, page->height())).y();
+    for (const char *name : {"shelf.focusedTitle", "shelf.focusedDetail", "shelf.play", "shelf.viewAlbum"}) {
+        QQuickItem *item = harness.find(QString::fromLatin1(name));
+        ASSERT_TRUE(item) << name;
+        EXPECT_LE(item->mapToScene(QPointF(0, item->height())).y(), pageBottom) << name;
+    }
+    EXPECT_GE(shelf().coverSide(), 150);
 }
 
 TEST_F(ShelfViewTest, AClickOpensTheCentredCoverAndGlidesToAnother)

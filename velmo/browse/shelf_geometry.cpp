@@ -28,6 +28,11 @@ double stageHeight(double visibleHeight)
     return std::min(std::max(visibleHeight * 0.58, 420.0), 680.0);
 }
 
+double fittedStageHeight(double visibleHeight, double heightBelowAndAbove)
+{
+    return std::max(200.0, std::min(stageHeight(visibleHeight), visibleHeight - heightBelowAndAbove));
+}
+
 ShelfCoverPlacement cover(int index, double position, const ShelfStage &stage)
 {
     const double d = index - position;

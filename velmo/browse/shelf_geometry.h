@@ -47,6 +47,10 @@ double clampedScale(double artworkScale);
 ShelfStage stage(double width, double height, double artworkScale);
 // 0.58 × the page's visible height, within 420 … 680.
 double stageHeight(double visibleHeight);
+// The stage's height on a page that must also show `heightBelowAndAbove`
+// (the header, the navigator, the focused album and its buttons) without
+// scrolling: `stageHeight`, lowered on a short page, never under 200.
+double fittedStageHeight(double visibleHeight, double heightBelowAndAbove);
 // The cover of `index` while the row stands at `position`.
 ShelfCoverPlacement cover(int index, double position, const ShelfStage &stage);
 

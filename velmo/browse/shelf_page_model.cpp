@@ -185,6 +185,11 @@ double ShelfPageModel::stageHeight(double visibleHeight)
     return ShelfGeometry::stageHeight(visibleHeight);
 }
 
+double ShelfPageModel::fittedStageHeight(double visibleHeight, double heightBelowAndAbove)
+{
+    return ShelfGeometry::fittedStageHeight(visibleHeight, heightBelowAndAbove);
+}
+
 void ShelfPageModel::motionDidChange(bool listChanged)
 {
     const QList<int> indices = m_motion.visibleIndices();

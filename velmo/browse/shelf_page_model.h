@@ -152,6 +152,7 @@ public:
     // The stage's size [pt].
     Q_INVOKABLE void setStageSize(double width, double height);
     Q_INVOKABLE static double stageHeight(double visibleHeight);
+    Q_INVOKABLE static double fittedStageHeight(double visibleHeight, double heightBelowAndAbove);
 
     Q_INVOKABLE void appear();
     Q_INVOKABLE void disappear();

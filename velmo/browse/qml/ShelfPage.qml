@@ -69,7 +69,10 @@ FocusScope {
                     id: stage
                     objectName: "shelf.stage"
                     width: parent.width
-                    height: page.model.stageHeight(page.height)
+                    // On a short window the covers shrink so that the focused
+                    // album and its buttons show without scrolling.
+                    height: page.model.fittedStageHeight(page.height, content.topMargin + navigator.height
+                        + focusedAlbum.height + 2 * parent.spacing + 16)
                     clip: true
                     onWidthChanged: page.model.setStageSize(width, height)
                     onHeightChanged: page.model.setStageSize(width, height)
@@ -189,6 +192,7 @@ FocusScope {
                 }
 
                 Row {
+                    id: navigator
                     objectName: "shelf.navigator"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: page.model.showsNavigator
@@ -229,6 +233,7 @@ FocusScope {
                 }
 
                 Column {
+                    id: focusedAlbum
                     objectName: "shelf.focused"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: page.model.hasFocusedAlbum
