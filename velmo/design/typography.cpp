@@ -56,7 +56,7 @@ QFont textStyleFont(TextStyle style, const QString &family)
 TextColours textColours(ColorScheme scheme)
 {
     if (scheme == ColorScheme::dark)
-        return {QColor(255, 255, 255, 217), QColor(255, 255, 255, 140), QColor(255, 255, 255, 64)};
+        return {QColor(255, 255, 255, 217), QColor(255, 255, 255, 150), QColor(255, 255, 255, 115)};
     return {QColor(0, 0, 0, 217), QColor(0, 0, 0, 128), QColor(0, 0, 0, 66)};
 }
 

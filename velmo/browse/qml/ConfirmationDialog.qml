@@ -104,7 +104,7 @@ Window {
                     Layout.topMargin: 8
                     Layout.alignment: Qt.AlignRight
 
-                    Button {
+                    BorderedButton {
                         id: cancelButton
                         objectName: "confirmationDialog.cancel"
                         text: dialog.dialogs.cancelTitle
@@ -112,11 +112,10 @@ Window {
                         Accessible.name: text
                         onClicked: dialog.dialogs.answer(false)
                     }
-                    Button {
+                    AccentButton {
                         id: confirmButton
                         objectName: "confirmationDialog.confirm"
                         text: dialog.dialogs.confirmTitle
-                        highlighted: true
                         focus: true
                         Accessible.name: text
                         Keys.onReturnPressed: clicked()

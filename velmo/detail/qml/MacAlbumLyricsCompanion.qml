@@ -23,7 +23,7 @@ Item {
         width: parent.width
         height: autoFollow.implicitHeight + 20
 
-        Switch {
+        ToggleSwitch {
             id: autoFollow
             objectName: "lyricsCompanion.autoFollow"
             x: 18

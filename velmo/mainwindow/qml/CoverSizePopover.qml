@@ -147,7 +147,7 @@ Popup {
                 wrapMode: Text.WordWrap
             }
 
-            Button {
+            BorderedButton {
                 id: reset
                 objectName: "coverSize.reset"
                 anchors.right: parent.right

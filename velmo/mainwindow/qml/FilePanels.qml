@@ -102,26 +102,23 @@ Item {
                 anchors.right: parent.right
                 spacing: 8
 
-                Button {
+                BorderedButton {
                     objectName: "panels.chooser.cancel"
                     text: "Cancel"
                     Accessible.name: text
                     onClicked: root.panels.cancel()
                 }
 
-                Button {
+                BorderedButton {
                     objectName: "panels.chooser.folder"
                     text: root.panels.chooseFolderTitle
                     Accessible.name: text
                     onClicked: root.panels.chooseFolder()
                 }
 
-                Button {
+                AccentButton {
                     objectName: "panels.chooser.files"
                     text: root.panels.chooseFilesTitle
-                    highlighted: true
-                    palette.dark: Theme.accent
-                    palette.brightText: "white"
                     Accessible.name: text
                     onClicked: root.panels.chooseFiles()
                 }

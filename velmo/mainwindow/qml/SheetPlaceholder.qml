@@ -24,13 +24,10 @@ SheetPopup {
             Accessible.name: text
         }
 
-        Button {
+        AccentButton {
             objectName: sheet.objectName + ".done"
             anchors.right: parent.right
             text: "Done"
-            highlighted: true
-            palette.dark: Theme.accent
-            palette.brightText: "white"
             Accessible.name: text
             onClicked: sheet.close()
         }

@@ -254,10 +254,9 @@ Item {
                                 Accessible.name: text
                             }
                         }
-                        Switch {
+                        ToggleSwitch {
                             objectName: "connections.remoteToggle"
                             checked: page.model.remoteControlEnabled
-                            palette.highlight: Theme.accent
                             Accessible.name: "Allow remote control"
                             onToggled: page.model.remoteControlEnabled = checked
                         }

@@ -128,7 +128,7 @@ Item {
                         text: "iPhone"
                         color: Theme.primaryText
                     }
-                    ComboBox {
+                    MenuField {
                         objectName: "transferSheet.picker"
                         Layout.preferredWidth: 320
                         model: sheet.model.deviceNames

@@ -129,7 +129,7 @@ Item {
                 color: Theme.primaryText
             }
 
-            Switch {
+            ToggleSwitch {
                 id: timeSwitch
                 objectName: "shareComposer.includePlaybackTime"
                 anchors.right: parent.right
@@ -137,8 +137,6 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 // The label is the row's text on the leading side.
                 checked: root.composer.includePlaybackTime
-                palette.highlight: Theme.accent
-                palette.dark: Theme.accent
                 Accessible.name: "Include playback time"
                 onToggled: root.composer.includePlaybackTime = checked
             }

@@ -29,7 +29,7 @@ RowLayout {
         }
     }
 
-    Button {
+    BorderedButton {
         objectName: "about.open"
         text: "About Velmo…"
         Accessible.name: text

@@ -78,11 +78,10 @@ Control {
                     }
                 }
                 Item { Layout.fillWidth: true }
-                Button {
+                AccentButton {
                     objectName: "about.done"
                     Layout.alignment: Qt.AlignTop
                     text: "Done"
-                    highlighted: true
                     Accessible.name: text
                     onClicked: sheet.done()
                 }

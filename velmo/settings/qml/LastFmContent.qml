@@ -39,7 +39,7 @@ ColumnLayout {
                 wrapMode: Text.Wrap
             }
         }
-        Switch {
+        ToggleSwitch {
             objectName: "lastFM.scrobble"
             text: "Scrobble"
             checked: content.model.scrobble
@@ -67,7 +67,7 @@ ColumnLayout {
         }
     }
 
-    Button {
+    BorderedButton {
         objectName: "lastFM.disconnect"
         visible: content.model.state === "connected"
         text: "Disconnect Last.fm"
@@ -92,23 +92,20 @@ ColumnLayout {
         visible: content.model.state === "awaitingApproval"
         enabled: content.model.canUseFinishRow
         spacing: 8
-        Button {
+        AccentButton {
             objectName: "lastFM.finish"
             text: "Finish Connecting"
-            highlighted: true
-            palette.button: Theme.accent
-            palette.buttonText: "white"
             Accessible.name: text
             onClicked: content.model.startFinishing()
         }
-        Button {
+        BorderedButton {
             objectName: "lastFM.open"
             visible: content.model.showsOpenLastFm
             text: "Open Last.fm"
             Accessible.name: text
             onClicked: content.model.openLastFm()
         }
-        Button {
+        BorderedButton {
             objectName: "lastFM.cancel"
             text: "Cancel"
             Accessible.name: text
@@ -126,13 +123,10 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
 
-    Button {
+    AccentButton {
         objectName: "lastFM.connect"
         visible: content.model.state === "notConnected"
         text: "Connect Last.fm"
-        highlighted: true
-        palette.button: Theme.accent
-        palette.buttonText: "white"
         enabled: content.model.canConnect
         Accessible.name: text
         onClicked: content.model.startConnecting()

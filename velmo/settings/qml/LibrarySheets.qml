@@ -116,13 +116,12 @@ Item {
         }
 
         footer: DialogButtonBox {
-            Button {
+            AccentButton {
                 objectName: "settings.restoreConfirmation.restore"
                 text: "Restore"
-                highlighted: true
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
-            Button {
+            BorderedButton {
                 objectName: "settings.restoreConfirmation.cancel"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

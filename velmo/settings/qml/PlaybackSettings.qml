@@ -290,14 +290,14 @@ ColumnLayout {
                     onClicked: view.model.setSleepTimer(modelData)
                 }
             }
-            Button {
+            BorderedButton {
                 objectName: "playback.sleepEndOfTrack"
                 text: "End of Track"
                 Accessible.name: text
                 onClicked: view.model.sleepAtEndOfTrack()
             }
             Item { Layout.fillWidth: true }
-            Button {
+            BorderedButton {
                 objectName: "playback.sleepCancel"
                 visible: view.model.hasSleepTimer
                 text: "Cancel"

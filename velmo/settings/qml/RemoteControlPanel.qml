@@ -12,7 +12,7 @@ ColumnLayout {
 
     spacing: 14
 
-    Switch {
+    ToggleSwitch {
         objectName: "remote.enabled"
         text: "Allow remote control"
         checked: panel.settings.remoteControlEnabled

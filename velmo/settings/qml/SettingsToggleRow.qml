@@ -42,7 +42,7 @@ Item {
         }
     }
 
-    Switch {
+    ToggleSwitch {
         id: toggle
         objectName: row.switchName
         anchors.right: parent.right

@@ -26,7 +26,7 @@ ColumnLayout {
         }
     }
 
-    ComboBox {
+    MenuField {
         objectName: "startPage.picker"
         Layout.preferredWidth: 200
         model: panel.settings.startDestinations

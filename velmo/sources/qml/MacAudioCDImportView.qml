@@ -110,7 +110,7 @@ Window {
                     Layout.fillWidth: true
                 }
 
-                Button {
+                BorderedButton {
                     objectName: "doneButton"
                     Layout.alignment: Qt.AlignTop
                     leftPadding: 14
@@ -295,7 +295,7 @@ Window {
                     RowLayout {
                         Layout.fillWidth: true
 
-                        Button {
+                        BorderedButton {
                             objectName: "chooseAnotherButton"
                             leftPadding: 14
                             rightPadding: 14

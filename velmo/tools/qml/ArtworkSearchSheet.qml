@@ -74,7 +74,7 @@ Control {
                     color: Theme.secondaryText
                 }
             }
-            Button {
+            BorderedButton {
                 objectName: "artworkSearch.cancel"
                 text: "Cancel"
                 Accessible.name: text

@@ -65,7 +65,7 @@ Window {
                 font: Theme.font("body")
                 color: Theme.primaryText
             }
-            TextField {
+            FieldBox {
                 objectName: "albumGrouping.album"
                 Layout.fillWidth: true
                 placeholderText: "Album"
@@ -74,7 +74,7 @@ Window {
                 onTextEdited: window.model.album = text
             }
         }
-        CheckBox {
+        CheckField {
             objectName: "albumGrouping.compilation"
             text: "Compilation album"
             checked: window.model.compilationAlbum
@@ -101,7 +101,7 @@ Window {
                 font: Theme.font("body")
                 color: Theme.secondaryText
             }
-            TextField {
+            FieldBox {
                 id: artistField
                 objectName: "albumGrouping.albumArtist"
                 Layout.fillWidth: true
@@ -121,13 +121,13 @@ Window {
                 color: Theme.primaryText
             }
             Item { Layout.fillWidth: true }
-            Button {
+            BorderedButton {
                 objectName: "albumGrouping.selectAll"
                 text: "Select All"
                 Accessible.name: text
                 onClicked: window.model.selectAll()
             }
-            Button {
+            BorderedButton {
                 objectName: "albumGrouping.deselectAll"
                 text: "Deselect All"
                 Accessible.name: text
@@ -209,7 +209,7 @@ Window {
         }
         RowLayout {
             Layout.fillWidth: true
-            Button {
+            BorderedButton {
                 objectName: "albumGrouping.restore"
                 text: "Restore Source Grouping"
                 enabled: window.model.selectionDiffersFromSource

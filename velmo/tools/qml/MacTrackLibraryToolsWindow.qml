@@ -64,7 +64,7 @@ Window {
             font: Theme.font("body")
             color: Theme.primaryText
         }
-        TextField {
+        FieldBox {
             id: input
             Layout.fillWidth: true
             Accessible.name: name.text
@@ -215,7 +215,7 @@ Window {
                         value: window.model.albumArtist
                         onEdited: text => window.model.albumArtist = text
                     }
-                    CheckBox {
+                    CheckField {
                         objectName: "libraryInfo.compilation"
                         text: "Compilation album"
                         checked: window.model.compilationAlbum
@@ -225,13 +225,13 @@ Window {
                     Caption {
                         text: "Compilation groups this track under Various Artists and preserves its individual artist. To repair a split album, choose Group Album Tracks below."
                     }
-                    Button {
+                    BorderedButton {
                         objectName: "libraryInfo.group"
                         text: "Group Album Tracks…"
                         Accessible.name: text
                         onClicked: window.model.openAlbumGrouping()
                     }
-                    CheckBox {
+                    CheckField {
                         objectName: "libraryInfo.writeToSource"
                         text: "Also write title and artist to the source file"
                         checked: window.model.writeToSource
@@ -248,7 +248,7 @@ Window {
                             enabled: window.model.canSave
                             onClicked: window.model.save()
                         }
-                        Button {
+                        BorderedButton {
                             objectName: "libraryInfo.restore"
                             visible: window.model.showsRestore
                             text: "Restore Source Metadata"
@@ -256,7 +256,7 @@ Window {
                             onClicked: window.model.restoreSource()
                         }
                         Item { Layout.fillWidth: true }
-                        Button {
+                        BorderedButton {
                             objectName: "libraryInfo.identify"
                             visible: window.model.identifyOffered
                             text: window.model.identifying ? "Listening…" : "Identify with AcoustID"
@@ -338,7 +338,7 @@ Window {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 10
-                        TextField {
+                        FieldBox {
                             objectName: "libraryInfo.artworkQuery"
                             Layout.fillWidth: true
                             placeholderText: "Artist and album"
@@ -347,14 +347,14 @@ Window {
                             onTextEdited: window.model.artworkQuery = text
                             onAccepted: window.model.searchArtwork()
                         }
-                        Button {
+                        BorderedButton {
                             objectName: "libraryInfo.search"
                             text: window.model.findingArtwork ? "Searching…" : "Search"
                             enabled: window.model.searchEnabled
                             Accessible.name: text
                             onClicked: window.model.searchArtwork()
                         }
-                        Button {
+                        BorderedButton {
                             objectName: "libraryInfo.chooseFile"
                             text: "Choose File…"
                             Accessible.name: text
@@ -448,7 +448,7 @@ Window {
                         Layout.fillWidth: true
                         Headline { text: "Lyrics" }
                         Item { Layout.fillWidth: true }
-                        Button {
+                        BorderedButton {
                             objectName: "libraryInfo.loadLyrics"
                             text: window.model.loadingLyrics ? "Loading…" : "Load Lyrics"
                             enabled: !window.model.loadingLyrics

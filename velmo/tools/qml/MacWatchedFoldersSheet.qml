@@ -67,7 +67,7 @@ Control {
                         wrapMode: Text.Wrap
                     }
                 }
-                Button {
+                BorderedButton {
                     objectName: "watchedFoldersSheet.done"
                     text: "Done"
                     Accessible.name: text

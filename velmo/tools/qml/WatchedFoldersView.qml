@@ -31,13 +31,13 @@ ColumnLayout {
                 wrapMode: Text.Wrap
             }
         }
-        Button {
+        BorderedButton {
             objectName: "watched.add"
             text: "Add Folder…"
             Accessible.name: text
             onClicked: view.model.addWatchedFolder()
         }
-        Button {
+        BorderedButton {
             objectName: "watched.scan"
             text: view.model.scanButtonTitle
             enabled: view.model.scanEnabled
