@@ -178,7 +178,11 @@ TEST_F(AILibrarianTest, TheReplyKeepsWhatWasSentAndFits)
 TEST_F(AILibrarianTest, APartlyFittedCatalogueSaysSo)
 {
     ASSERT_NO_FATAL_FAILURE(useLibrary(fullLibrary()));
-    gemini.answerText(QStringLiteral(R"({"answer":"Long."})"));
+    // Every row of the catalogue answered: only those sent are played.
+    QList<qint64> every;
+    for (qint64 row = 1; row <= 38; ++row)
+        every.append(row);
+    gemini.answerText(QStringLiteral(R"({"answer":"Long.","playTrackNumbers":%1})").arg(rowsJSON(every)));
     const AIResult<Reply> reply = ask(QStringLiteral("tell me about ") + QString(125'000, u'z'));
     ASSERT_TRUE(reply.ok()) << reply.failure().description().toStdString();
     const SentRequest request = sent(gemini.requests().constLast());
@@ -186,6 +190,11 @@ TEST_F(AILibrarianTest, APartlyFittedCatalogueSaysSo)
     EXPECT_GT(considered, 0);
     EXPECT_LT(considered, 38);
     EXPECT_LE(request.user.toUtf8().size() + 809, 128'000);
+    QStringList played = titles(reply->play);
+    QStringList offered = titles(sentRows(request.user));
+    played.sort();
+    offered.sort();
+    EXPECT_EQ(played, offered);
     EXPECT_EQ(reply->sharedDataSummary,
         kNote
             + QStringLiteral(" Considered %1 of 38 candidate tracks; this is not a complete-library result.")
