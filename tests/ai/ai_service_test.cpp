@@ -90,6 +90,9 @@ TEST(ArtistNewsJson, WritesReferenceSecondsAndReadsTolerantly)
     EXPECT_EQ(ArtistNews::fromJson(noURL, kNow), std::nullopt);
     EXPECT_EQ(ArtistNews::fromJson({{QStringLiteral("sourceVersion"), "2"}}, kNow), std::nullopt);
 
+    const QSet<ArtistNews::Source> sources {brief.sources[0], brief.sources[0], {"Daily Post", "https://a.example/2"}};
+    EXPECT_EQ(sources.size(), 2);
+
     // Written in field order, the widget in its place when present.
     EXPECT_EQ(brief.toOrderedJson().toJson(),
         R"({"artist":"Nova Lane","headline":"Lead","summary":"Summary.","sources":[{"title":"Daily Post",)"

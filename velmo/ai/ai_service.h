@@ -294,4 +294,10 @@ private:
     NewsFetch m_newsFetch;
 };
 
+// The title, then the address.
+inline size_t qHash(const AIService::ArtistNews::Source &source, size_t seed = 0)
+{
+    return qHashMulti(seed, source.title, source.url);
+}
+
 } // namespace velmo
