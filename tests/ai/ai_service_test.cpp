@@ -89,6 +89,17 @@ TEST(ArtistNewsJson, WritesReferenceSecondsAndReadsTolerantly)
     const QJsonObject noURL {{QStringLiteral("sources"), QJsonArray {QJsonObject {{QStringLiteral("title"), "X"}}}}};
     EXPECT_EQ(ArtistNews::fromJson(noURL, kNow), std::nullopt);
     EXPECT_EQ(ArtistNews::fromJson({{QStringLiteral("sourceVersion"), "2"}}, kNow), std::nullopt);
+
+    const QSet<ArtistNews::Source> sources {brief.sources[0], brief.sources[0], {"Daily Post", "https://a.example/2"}};
+    EXPECT_EQ(sources.size(), 2);
+
+    // Written in field order, the widget in its place when present.
+    EXPECT_EQ(brief.toOrderedJson().toJson(),
+        R"({"artist":"Nova Lane","headline":"Lead","summary":"Summary.","sources":[{"title":"Daily Post",)"
+        R"("url":"https://a.example/1"}],"searchWidgetHTML":"<div/>","fetched":86400.5,"sourceVersion":2})");
+    EXPECT_EQ(ArtistNews::fromJson({{QStringLiteral("artist"), "Ava"}, {QStringLiteral("headline"), "Tour"}}, kNow),
+        (ArtistNews {QStringLiteral("Ava"), QStringLiteral("Tour"), QStringLiteral("No recent news available."), {},
+            std::nullopt, kNow, 0}));
 }
 
 } // namespace

@@ -142,6 +142,12 @@ TEST_F(ArtistNewsServiceTest, OneFetchPerArtistADayAndTheCacheKeepsThem)
     EXPECT_EQ(entry.value(QStringLiteral("sourceVersion")).toInt(), 2);
     EXPECT_EQ(entry.value(QStringLiteral("fetched")).toDouble(), Date::fromDateTime(now).sinceReference());
     EXPECT_EQ(entry.value(QStringLiteral("sources")).toArray().size(), 1);
+    // Each brief's members are written in their own order.
+    QFile file(cachePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains(R"("artist 03":{"artist":")")) << bytes.toStdString();
+    EXPECT_LT(bytes.indexOf(R"("headline")"), bytes.indexOf(R"("fetched")"));
 
     // A restart shows the cached feed at once and asks nothing that day.
     service = makeService();

@@ -6,11 +6,14 @@
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/online/online_fixture.h"
+#include "tests/support/fake_gemini.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/scripted_credit_lookup.h"
 #include "tests/support/scripted_file_panels.h"
+#include "velmo/ai/ai_config.h"
 #include "velmo/ai/ai_service.h"
+#include "velmo/ai/direct_gemini_transport.h"
 #include "velmo/browse/context_menu_actions.h"
 #include "velmo/detail/companion_services.h"
 #include "velmo/library/mac_library.h"
@@ -108,6 +111,30 @@ struct CompanionWorld {
         EXPECT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 60000));
         return library.tracks();
     }
+};
+
+// A Gemini key held in memory.
+class KeyedAIConfig : public AIConfig {
+public:
+    std::optional<QString> key = QStringLiteral("test-key");
+    bool hasKey() const override { return key.has_value(); }
+    // A copy: QCoro moves from what it is handed.
+    QCoro::Task<std::optional<QString>> storedAPIKey() override { co_return std::optional<QString>(key); }
+};
+
+// The real credit lookup over the world's shared model, asking a loopback
+// fake Gemini with a key in memory; Gemini is switched on.
+struct GeminiCredits {
+    explicit GeminiCredits(CompanionWorld &world)
+        : transport(world.session, gemini.baseUrl()), ai(world.music, GeminiAccess {world.defaults, config, transport})
+    {
+        world.defaults.set(AIConfig::kGeminiEnabledKey, true);
+    }
+
+    FakeGemini gemini;
+    DirectGeminiTransport transport;
+    KeyedAIConfig config;
+    AIService ai;
 };
 
 } // namespace velmo::test

@@ -139,6 +139,43 @@ TEST_F(CompanionsViewTest, DetailsShowTheFilesTexts)
         << harness.controlsWithoutAccessibleName().join(", ").toStdString();
 }
 
+// The real lookup against the fake Gemini: the first track's Details ask
+// once and show the credits; the second track, left out of the answer,
+// offers the lookup; without a key, its click shows the status sentence and
+// Retry.
+TEST_F(CompanionsViewTest, DetailsFillInCreditsWithGemini)
+{
+    const QList<MacTrack> tracks = world.import({flac("Credits One", {}), flac("Credits Two", {})});
+    ASSERT_EQ(tracks.size(), 2);
+    test::GeminiCredits credits(world);
+    credits.gemini.answerText(R"({"releaseDate":" ","tracks":[{"title":"Credits One","genre":"Ambient"}]})");
+    CompanionServices services = world.services();
+    services.ai = &credits.ai;
+
+    show(kDetails, std::make_unique<MacAlbumTrackDetailsCompanionModel>(tracks[0], services), {390, 620});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.findIfAny("detailsCompanion.creditRows.0") != nullptr; }, 20000));
+    EXPECT_EQ(textOf(harness.find("detailsCompanion.creditRows.0.value")), "Ambient");
+    EXPECT_EQ(credits.gemini.requests().size(), 1);
+    EXPECT_EQ(world.music.enrichedAlbumIDs().size(), 1);
+    delete harness.window();
+
+    auto *second
+        = show(kDetails, std::make_unique<MacAlbumTrackDetailsCompanionModel>(tracks[1], services), {390, 620});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second->audioState() != MacAlbumTrackDetailsCompanionModel::AudioState::Loading; }, 20000));
+    QQuickItem *fillIn = harness.find("detailsCompanion.fillIn");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fillIn->isVisible(); }, 5000));
+    EXPECT_EQ(fillIn->property("text").toString(), "Fill in credits with Google Gemini");
+    EXPECT_EQ(credits.gemini.requests().size(), 1);
+
+    credits.config.key.reset();
+    harness.click(fillIn);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.find("detailsCompanion.failure")->isVisible(); }, 5000));
+    EXPECT_EQ(textOf(harness.find("detailsCompanion.error")), "Add your Google AI Studio API key to use Gemini.");
+    EXPECT_TRUE(harness.find("detailsCompanion.retry")->isVisible());
+    EXPECT_EQ(credits.gemini.requests().size(), 1);
+}
+
 // The same two companions are the now-playing inspector's Lyrics and Details
 // panes, over the pane's own model.
 TEST_F(CompanionsViewTest, TheNowPlayingInspectorShowsBothAsPanes)

@@ -13,6 +13,8 @@
 #include "velmo/detail/mac_album_track_details_companion_model.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace velmo;
 using Model = MacAlbumTrackDetailsCompanionModel;
@@ -243,4 +245,44 @@ TEST_F(TrackDetailsCompanionTest, BothCompanionsAreRegistered)
     EXPECT_EQ(qobject_cast<MacAlbumLyricsCompanionModel *>(lyrics.get())->track().libraryID, "id-9");
     EXPECT_EQ(qobject_cast<Model *>(details.get())->track().libraryID, "id-9");
     EXPECT_NE(registry.companion(MacAlbumCompanionMode::details)->makeModel(subject), details);
+}
+
+// The real lookup against the fake Gemini: the first track's companion asks
+// once for the album and shows what came back; a track the answer left out
+// then offers the lookup; without a key, the status sentence with Retry.
+TEST_F(TrackDetailsCompanionTest, GeminiFillsInTheAlbumOnce)
+{
+    importCopies({flac("First", 1), flac("Second", 2)});
+    test::GeminiCredits credits(world);
+    test::FakeGemini &gemini = credits.gemini;
+    gemini.answerText(R"({"tracks":[{"title":"first ","genre":"Ambient","producers":["Ava Lune"," "]}]})");
+    CompanionServices services = world.services();
+    services.ai = &credits.ai;
+
+    auto first = std::make_unique<Model>(titled("First"), services);
+    first->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gemini.requests().size() == 1 && !first->isEnriching(); }, 20000));
+    EXPECT_EQ(first->creditsState(), Model::CreditsState::Stored);
+    EXPECT_EQ(first->creditRows()->rows(), (QList<DetailRow> {{"Genre", "Ambient"}, {"Producer", "Ava Lune"}}));
+    EXPECT_EQ(world.music.enrichedAlbumIDs().size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(gemini.requests()[0].body).object();
+    EXPECT_EQ(body["contents"][0]["parts"][0]["text"].toString(),
+        "Album: Tides\nArtist: Ava Lune\nTracks:\n- First\n- Second");
+    first.reset();
+
+    Model second(titled("Second"), services);
+    second.start();
+    ASSERT_TRUE(read(second));
+    QTest::qWait(50);
+    EXPECT_EQ(gemini.requests().size(), 1);
+    EXPECT_EQ(second.creditsState(), Model::CreditsState::Offer);
+    EXPECT_EQ(second.fillInCreditsText(), "Fill in credits with Google Gemini");
+
+    credits.config.key.reset();
+    second.enrich();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.isEnriching(); }, 5000));
+    EXPECT_EQ(second.creditsState(), Model::CreditsState::Failed);
+    EXPECT_EQ(second.enrichErrorText(), "Add your Google AI Studio API key to use Gemini.");
+    EXPECT_TRUE(second.offersRetry());
+    EXPECT_EQ(gemini.requests().size(), 1);
 }

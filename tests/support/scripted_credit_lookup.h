@@ -17,7 +17,7 @@ public:
     using AIService::AIService;
 
     bool canLookUpCredits() const override { return available; }
-    QCoro::Task<Result<QHash<QUuid, TrackDetails>>> lookUpCredits(Album album) override
+    QCoro::Task<Result<QHash<QUuid, TrackDetails>>> lookUpCredits(Album album, CancellationToken) override
     {
         ++calls;
         albums.append(album.stableID);

@@ -1,6 +1,7 @@
 #include "velmo/ai/ai_service.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimeZone>
 
 #include <cmath>
@@ -41,22 +42,30 @@ bool readText(const QJsonObject &object, const QString &key, QString &out)
 
 } // namespace
 
-QJsonObject AIService::ArtistNews::toJson() const
+OrderedJson AIService::ArtistNews::toOrderedJson() const
 {
-    QJsonArray sourceArray;
-    for (const Source &source : sources)
-        sourceArray.append(QJsonObject {{QStringLiteral("title"), source.title}, {QStringLiteral("url"), source.url}});
-    QJsonObject object {
-        {QStringLiteral("artist"), artist},
-        {QStringLiteral("headline"), headline},
-        {QStringLiteral("summary"), summary},
-        {QStringLiteral("sources"), sourceArray},
-        {QStringLiteral("fetched"), referenceSeconds(fetched)},
-        {QStringLiteral("sourceVersion"), sourceVersion},
-    };
+    OrderedJson sourceArray = OrderedJson::array();
+    for (const Source &source : sources) {
+        OrderedJson entry = OrderedJson::object();
+        entry.insert(QStringLiteral("title"), source.title);
+        entry.insert(QStringLiteral("url"), source.url);
+        sourceArray.append(std::move(entry));
+    }
+    OrderedJson object = OrderedJson::object();
+    object.insert(QStringLiteral("artist"), artist);
+    object.insert(QStringLiteral("headline"), headline);
+    object.insert(QStringLiteral("summary"), summary);
+    object.insert(QStringLiteral("sources"), std::move(sourceArray));
     if (searchWidgetHTML)
         object.insert(QStringLiteral("searchWidgetHTML"), *searchWidgetHTML);
+    object.insert(QStringLiteral("fetched"), referenceSeconds(fetched));
+    object.insert(QStringLiteral("sourceVersion"), sourceVersion);
     return object;
+}
+
+QJsonObject AIService::ArtistNews::toJson() const
+{
+    return QJsonDocument::fromJson(toOrderedJson().toJson()).object();
 }
 
 std::optional<AIService::ArtistNews> AIService::ArtistNews::fromJson(const QJsonObject &object, const QDateTime &now)

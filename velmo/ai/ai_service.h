@@ -10,8 +10,10 @@
 #include "velmo/ai/artist_news_article.h"
 #include "velmo/ai/curation_quality.h"
 #include "velmo/ai/generate_with_gemini.h"
+#include "velmo/ai/mix_refinement.h"
 #include "velmo/library/album.h"
 #include "velmo/library/mix_recipe.h"
+#include "velmo/library/playlist.h"
 #include "velmo/library/track_details.h"
 
 #include <QByteArray>
@@ -20,7 +22,9 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
@@ -114,7 +118,8 @@ public:
         int sourceVersion = 0;
 
         // "fetched" in seconds since 2001-01-01 00:00:00 UTC;
-        // "searchWidgetHTML" only when present.
+        // "searchWidgetHTML" only when present; members in field order.
+        OrderedJson toOrderedJson() const;
         QJsonObject toJson() const;
         // A missing or null member takes its default ("fetched": `now`); none
         // when a source lacks its title or address, or a member has the wrong
@@ -204,22 +209,75 @@ public:
             std::move(query), std::move(requirements), std::move(artistKeys));
     }
 
-    // Whether `lookUpCredits` can ask a model; until it can, views offer no
-    // credit lookup and show stored credits only.
-    virtual bool canLookUpCredits() const { return false; }
+    // Whether views may offer `lookUpCredits`: whenever the service has its
+    // Gemini access, ready or not (a lookup without a ready Gemini fails
+    // with the status sentence).
+    virtual bool canLookUpCredits() const { return m_gemini.has_value(); }
     // The documented credits of the album's tracks, by track id, holding only
     // tracks for which something came back; a failure carries the sentence
     // shown to the user.
-    virtual QCoro::Task<Result<QHash<QUuid, TrackDetails>>> lookUpCredits(Album album)
-    {
-        Q_UNUSED(album);
-        co_return Error::failure(QStringLiteral("Credit lookup is not available."));
-    }
+    virtual QCoro::Task<Result<QHash<QUuid, TrackDetails>>> lookUpCredits(Album album, CancellationToken cancel = {});
 
     void setNewsFetch(NewsFetch fetch) { m_newsFetch = std::move(fetch); }
     // The artist's news brief fetched `now`: the retrieval's failures (the
     // cancellation among them) as they come.
     QCoro::Task<Result<ArtistNews>> artistNews(QString artist, QDateTime now, CancellationToken cancel = {});
+
+    // Mix refinement.
+
+    // The mix with one edit applied; the engine's failures as they come.
+    QCoro::Task<AIResult<Curation>> refineMix(
+        Curation curation, MixRefinement refinement, CancellationToken cancel = {});
+    // A fresh version of a saved mix from its recipe, or, without one, from
+    // its name, subtitle and length.
+    QCoro::Task<AIResult<Curation>> regenerateMix(Playlist playlist, CancellationToken cancel = {});
+    // New tracks for a mix keeping `keep`, and the provenance note of their
+    // request (none when nothing was asked).
+    struct AdditionalTracks {
+        QList<Track> tracks;
+        std::optional<QString> note;
+    };
+    QCoro::Task<AIResult<AdditionalTracks>> findAdditionalTracks(QString request, QList<Track> keep, qint64 count,
+        MixRecipe recipe, std::optional<QString> excludedArtist, CancellationToken cancel = {});
+    // The candidates checked, sequenced and trimmed to the recipe, with fresh
+    // reasons and figures; the summary is "Latest refinement: " + `note`, or
+    // the base's without one.
+    Curation finishRefinement(
+        const Curation &base, const QList<Track> &tracks, const MixRecipe &recipe, const std::optional<QString> &note);
+    // "Title by Artist, from Album (Year)", each cell as the catalogue writes it.
+    static QString describeTrack(const Track &track);
+
+    // The Librarian.
+
+    // One earlier question and its answer.
+    struct LibrarianTurn {
+        QString question;
+        QString answer;
+        QList<QUuid> trackIDs;
+
+        // "question", "answer", "trackIDs".
+        QJsonObject toJson() const;
+        static Result<LibrarianTurn> fromJson(const QJsonValue &value);
+        friend bool operator==(const LibrarianTurn &, const LibrarianTurn &) = default;
+    };
+    struct LibrarianReply {
+        QString answer;
+        QList<Track> play;
+        QList<Album> albums;
+        QStringList suggestedFollowUps;
+        QString suggestedTitle;
+        QString sharedDataSummary;
+    };
+    // Totals questions are answered here; others by the model from the
+    // catalogue, the totals and the last four turns. The phase is untouched.
+    QCoro::Task<AIResult<LibrarianReply>> askLibrarian(
+        QString question, QList<LibrarianTurn> conversation, CancellationToken cancel = {});
+    // "S songs, A albums, R artists, <duration> total".
+    QString libraryTotals() const;
+    // The turn as the request quotes it, with the rows its tracks still have.
+    static QString conversationLine(const LibrarianTurn &turn, const QHash<QUuid, qint64> &rowOf);
+    static const QString &librarianInstructions();
+    static const QString &creditsInstructions();
 
 Q_SIGNALS:
     void phaseChanged();
@@ -235,5 +293,11 @@ private:
     Phase m_phase = Phase::idle;
     NewsFetch m_newsFetch;
 };
+
+// The title, then the address.
+inline size_t qHash(const AIService::ArtistNews::Source &source, size_t seed = 0)
+{
+    return qHashMulti(seed, source.title, source.url);
+}
 
 } // namespace velmo

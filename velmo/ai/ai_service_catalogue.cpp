@@ -396,15 +396,23 @@ QString AIServiceCatalogue::catalogueCell(const QString &text)
 {
     if (text.size() <= kCellCharacters)
         return isCollapsed(text) ? text : text.simplified();
+    return graphemePrefix(text, kCellCharacters).simplified();
+}
+
+QString AIServiceCatalogue::graphemePrefix(const QString &text, qsizetype limit)
+{
+    // A cluster is at least one code unit.
+    if (text.size() <= limit)
+        return text;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
-    for (qsizetype count = 0; count < kCellCharacters; ++count) {
+    for (qsizetype count = 0; count < limit; ++count) {
         const qsizetype next = graphemes.toNextBoundary();
         if (next < 0)
             break;
         end = next;
     }
-    return text.left(end).simplified();
+    return text.left(end);
 }
 
 QStringList AIServiceCatalogue::uniqueTags(const QStringList &tags)

@@ -107,6 +107,8 @@ public:
     static QString songKey(const Track &track);
     // The first 240 characters, whitespace runs made one space, trimmed.
     static QString catalogueCell(const QString &text);
+    // The first `limit` grapheme clusters (all of the text when shorter).
+    static QString graphemePrefix(const QString &text, qsizetype limit);
     // Entries trimmed and lower-cased for comparison: blanks and repeats
     // dropped, the rest kept as given.
     static QStringList uniqueTags(const QStringList &tags);

@@ -2,6 +2,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/async.h"
+#include "velmo/ai/ordered_json.h"
 #include "velmo/library/lenient_json_file.h"
 #include "velmo/library/music_library.h"
 
@@ -96,10 +97,12 @@ void ArtistNewsService::saveCache()
 {
     if (!m_file)
         return;
-    QJsonObject object;
-    for (auto it = m_cache.constBegin(); it != m_cache.constEnd(); ++it)
-        object.insert(it.key(), it->toJson());
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QStringList artists = m_cache.keys();
+    artists.sort();
+    OrderedJson object = OrderedJson::object();
+    for (const QString &artist : artists)
+        object.insert(artist, m_cache.value(artist).toOrderedJson());
+    const QByteArray bytes = object.toJson();
     const qint64 generation = ++m_generation;
     QCoro::Task<> writing = runInBackground([file = m_file, saves = m_saves, bytes, generation] {
         std::lock_guard lock(saves->mutex);
