@@ -43,6 +43,8 @@ void WidgetHost::start()
         SLOT(reloadTimelines(QString)));
     for (const WidgetPlacement &placement : m_placements.load())
         place(placement);
+    // A first start's widgets are kept as any others.
+    savePlacements();
 }
 
 void WidgetHost::reloadTimelines(const QString &kind)
