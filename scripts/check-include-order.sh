@@ -7,12 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-floors="platform tagbridge shared design
+floors="platform tagbridge shared design widgets
   library ai artworkmotion sources online musicservice radio artists playback applemusic phonelink integration
   navigation browse playerviews tools settings detail mainwindow app
   program"
 
-find velmo platform tagbridge shared -type f \
+find velmo platform tagbridge shared widgets -type f \
   \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.qml' \) \
   | LC_ALL=C sort | awk -v floors="$floors" '
     # The floor of a path written from the repository root; "outside" for
@@ -21,7 +21,7 @@ find velmo platform tagbridge shared -type f \
       if (path == "velmo/main.cpp") return "program"
       n = split(path, parts, "/")
       if (parts[1] == "velmo") return n > 2 ? parts[2] : "velmo"
-      if (parts[1] == "platform" || parts[1] == "tagbridge" || parts[1] == "shared") return parts[1]
+      if (parts[1] == "platform" || parts[1] == "tagbridge" || parts[1] == "shared" || parts[1] == "widgets") return parts[1]
       if (parts[1] == "tests" || parts[1] == "bench") return "outside"
       return ""
     }

@@ -60,6 +60,9 @@ packages=(
   iproute2 avahi-daemon avahi-utils curl
   # a headless browser driven over WebDriver for the upload page's tests
   chromium chromium-driver
+  # the widget host's tests: window lists and grabs (xwininfo, xwd), clicks
+  # (xdotool) and the desktop entry's check
+  x11-utils xdotool x11-apps desktop-file-utils
 )
 
 # One dpkg-query for all of them: each call parses dpkg's whole status file.

@@ -822,3 +822,94 @@ TEST_F(ApplicationTest, WritesTheWidgetsFilesAndAnswersTheShellsSearch)
         EXPECT_EQ(QDBusConnection::sessionBus().call(activate).type(), QDBusMessage::ReplyMessage);
     });
 }
+
+// A song played in the application reaches the widget host: its timeline
+// names the song within two seconds, and a running host's Now Playing window
+// redraws.
+TEST_F(ApplicationTest, PlayingReachesTheWidgetHost)
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ASSERT_FALSE(display.isEmpty()) << "needs the test environment's X server";
+    const QString cover
+        = test::makePicture(QStringLiteral("widget-host-cover.png"), QStringLiteral("color=c=0x2878C8:s=600x600"));
+    const QString path = home.filePath(QStringLiteral("music/Widget Song.flac"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(
+        QFile::copy(test::makeMedia(QStringLiteral("widget-host-song.flac"),
+                        {"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono:d=30", "-i", cover, "-map", "0:a", "-map", "1:v",
+                            "-disposition:v", "attached_pic", "-metadata", "title=Widget Song", "-metadata",
+                            "artist=Widget Artist", "-metadata", "album=Widget Album", "-c:a", "flac", "-c:v", "png"}),
+            path));
+    std::optional<MacTrack> track = TrackReader::read(path, false);
+    ASSERT_TRUE(track);
+    ASSERT_TRUE(track->artworkData);
+    ASSERT_TRUE(MacLibraryStore(libraryFolder()).save({*track}));
+
+    const auto widgets = [](const QStringList &arguments, QProcessEnvironment environment) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELMO_WIDGETS_BINARY), arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const auto xtool = [](const QString &program, const QStringList &arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+        return process.readAllStandardOutput();
+    };
+
+    runApplicationOnce({}, [&] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("app.velmo.mac"));
+            },
+            30000));
+        // The host on the X server, its own settings in this test's home.
+        QProcess host;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        host.setProcessEnvironment(environment);
+        host.start(QStringLiteral(VELMO_WIDGETS_BINARY), {});
+        ASSERT_TRUE(host.waitForStarted());
+        const QRegularExpression nowPlayingWindow(QStringLiteral("(0x[0-9a-f]+) \"Now Playing\":"));
+        QString windowID;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QRegularExpressionMatch match
+                    = nowPlayingWindow.match(QString::fromUtf8(xtool(QStringLiteral("xwininfo"), {"-root", "-tree"})));
+                windowID = match.captured(1);
+                return match.hasMatch();
+            },
+            20000))
+            << host.readAllStandardError().toStdString();
+        // Whatever the start-up published has been drawn.
+        QTest::qWait(1500);
+        const QByteArray before = xtool(QStringLiteral("xwd"), {"-silent", "-id", windowID});
+
+        const QString songID = Track::fromMacTrack(*track).id.toString(QUuid::WithoutBraces);
+        const GdbusOutcome played = callVelmo("app.velmo.mac.Intents.PlaySongOrPlaylist", {"song", songID, "[]", ""});
+        ASSERT_EQ(played.status, 0) << played.errors.toStdString();
+        QString timeline;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                timeline = widgets({QStringLiteral("--timeline"), QStringLiteral("NowPlaying")},
+                    QProcessEnvironment::systemEnvironment());
+                return timeline.contains(QStringLiteral("\"statusText\": \"Now Playing\""))
+                    && timeline.contains(QStringLiteral("\"title\": \"Widget Song\""))
+                    && timeline.contains(QStringLiteral("\"artist\": \"Widget Artist\""));
+            },
+            2000))
+            << timeline.toStdString();
+        EXPECT_TRUE(timeline.contains(QStringLiteral("\"artworkFile\": \"mac-nowplaying-v2.jpg\"")))
+            << timeline.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return xtool(QStringLiteral("xwd"), {"-silent", "-id", windowID}) != before;
+            },
+            5000));
+
+        host.terminate();
+        EXPECT_TRUE(host.waitForFinished(10000));
+    });
+}
