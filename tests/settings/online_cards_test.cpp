@@ -113,7 +113,8 @@ TEST_F(OnlineCardsTest, EveryCardButLastFmDrawsItsContentInTheStoredOrder)
     defaults.set(MacSettingsCardOrderModel::kStoredOrderKey, stored);
     const auto drawnIn = [](MacSettingsView &settings) {
         QStringList drawn;
-        const MacSettingsCardOrderModel &order = *settings.cardOrder();
+        MacSettingsCardOrderModel &order = *settings.cardOrder();
+        order.restoreCardOrder();
         for (int row = 0; row < order.rowCount(); ++row) {
             const QModelIndex index = order.index(row);
             if (order.data(index, MacSettingsCardOrderModel::DrawnRole).toBool())

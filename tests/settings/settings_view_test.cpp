@@ -73,7 +73,8 @@ TEST_F(SettingsWindowTest, TheStoredOrderOpensAndADragOverACardTakesItsPlace)
 
 TEST_F(SettingsWindowTest, OpeningWritesNothingAndControlsActOnTheServices)
 {
-    ASSERT_TRUE(harness.load(QStringLiteral("settings")));
+    // Tall enough for the playback card under the online and intelligence cards.
+    ASSERT_TRUE(harness.load(QStringLiteral("settings"), {920, 1600}));
     // Sliders and switches write only when the user moves them.
     EXPECT_FALSE(harness.defaults().contains(MacPlaybackPreferencesStore::kPreferencesKey));
     EXPECT_FALSE(harness.defaults().contains(MacSettingsCardOrderModel::kStoredOrderKey));
