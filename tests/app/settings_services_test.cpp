@@ -41,10 +41,32 @@ TEST_F(SettingsServicesTest, TheOnlineSwitchAndAnalyseLibraryReachTheContainer)
     EXPECT_EQ(recording.journal.count(QStringLiteral("autoEnrich.scheduleEnrichment")), 2);
 
     IntelligenceCardModel &intelligence = *view.intelligence();
-    ASSERT_TRUE(intelligence.showsSonicAnalysis());
     EXPECT_EQ(intelligence.sonicStatus(), QStringLiteral("0 of 2 songs analysed"));
     intelligence.analyseLibrary();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return recording.journal.count(QStringLiteral("sonic.analyzeLibrary")) == 1; }, 10000));
     EXPECT_EQ(recording.sonic->passes.last().size(), 2);
+}
+
+// A pass held in its sonic step: two presses make exactly one pass more.
+TEST_F(SettingsServicesTest, TwoPressesDuringAHeldPassLeadToExactlyOneMore)
+{
+    ASSERT_TRUE(MacLibraryStore(MacLibraryStore::defaultDirectoryPath()).save({test::makeTrack(1)}));
+    test::RecordingServices recording;
+    recording.holdSonicPasses = true;
+    MacAppServices services(recording.factories());
+    test::RecordingUrlOpener opener;
+    MacSettingsView view(settingsServices(services, opener));
+    // The start-up pass waits in the sonic step.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording.sonic->passes.size() == 1; }, 10000));
+
+    IntelligenceCardModel &intelligence = *view.intelligence();
+    intelligence.analyseLibrary();
+    intelligence.analyseLibrary();
+    QTest::qWait(50);
+    EXPECT_EQ(recording.sonic->passes.size(), 1);
+    recording.sonic->gate.closed = false;
+    recording.sonic->gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services.isRunningLocalAnalysis(); }, 10000));
+    EXPECT_EQ(recording.sonic->passes.size(), 2);
 }

@@ -1,6 +1,6 @@
 // The online, Last.fm, intelligence, Apple Music and Gemini cards over their
 // services, without a window: the tables of the Last.fm card, the Gemini key
-// jobs on a fake configuration, and which cards the stand-ins leave out.
+// jobs on a fake configuration, and which cards are drawn.
 #include "platform/user_defaults.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/temp_home.h"
@@ -55,15 +55,6 @@ protected:
         return config;
     }
 
-    QList<bool> drawnCards()
-    {
-        QList<bool> drawn;
-        MacSettingsCardOrderModel &order = *view().cardOrder();
-        for (int row = 0; row < order.rowCount(); ++row)
-            drawn << order.data(order.index(row), MacSettingsCardOrderModel::DrawnRole).toBool();
-        return drawn;
-    }
-
     UserDefaults defaults {home.filePath(QStringLiteral("defaults.json"))};
     MacTheme theme {defaults};
     MacLibrary library {std::make_shared<MacLibraryStore>(home.filePath(QStringLiteral("library")))};
@@ -115,30 +106,39 @@ TEST(LastFmCardTables, StateQueuedLineAndEnabling)
     }
 }
 
-TEST_F(OnlineCardsTest, TheStandInsLeaveTheirCardsAndTheGeminiBlockOutAndTheOrderAlone)
+TEST_F(OnlineCardsTest, EveryCardButLastFmDrawsItsContentInTheStoredOrder)
 {
-    // As this build ships: no Last.fm proxy, the AI and sonic stand-ins; the
-    // Apple Music card over the player.
-    EXPECT_EQ(drawnCards(), (QList<bool> {false, true, false, true, true, true, false, false, true, true, false}));
-    EXPECT_EQ(view().cardOrder()->cardOrder(), defaultSettingsCardOrder());
-    EXPECT_NE(view().online(), nullptr);
-    EXPECT_EQ(view().gemini(), nullptr);
-    EXPECT_EQ(view().lastFM(), nullptr);
-    EXPECT_NE(view().appleMusic(), nullptr);
-    ASSERT_NE(view().intelligence(), nullptr);
-    EXPECT_FALSE(view().intelligence()->showsSonicAnalysis());
-    EXPECT_FALSE(defaults.stringValue(MacSettingsCardOrderModel::kStoredOrderKey).has_value());
-}
+    const QString stored = QStringLiteral(
+        "about,intelligence,online,appleMusic,lastFM,playback,appearance,addMusic,library,safety,related");
+    defaults.set(MacSettingsCardOrderModel::kStoredOrderKey, stored);
+    const auto drawnIn = [](MacSettingsView &settings) {
+        QStringList drawn;
+        MacSettingsCardOrderModel &order = *settings.cardOrder();
+        order.restoreCardOrder();
+        for (int row = 0; row < order.rowCount(); ++row) {
+            const QModelIndex index = order.index(row);
+            if (order.data(index, MacSettingsCardOrderModel::DrawnRole).toBool())
+                drawn << order.data(index, MacSettingsCardOrderModel::CardRole).toString();
+        }
+        return drawn.join(QLatin1Char(','));
+    };
 
-TEST_F(OnlineCardsTest, WithTheServicesEveryCardAndTheGeminiBlockAreDrawn)
-{
+    // As this build ships: no Last.fm proxy.
+    {
+        MacSettingsView settings(fixture.services(library));
+        EXPECT_EQ(drawnIn(settings),
+            QStringLiteral("about,intelligence,online,appleMusic,playback,appearance,addMusic,library,safety"));
+        EXPECT_NE(settings.gemini(), nullptr);
+        EXPECT_NE(settings.intelligence(), nullptr);
+        EXPECT_NE(settings.appleMusic(), nullptr);
+        EXPECT_EQ(settings.lastFM(), nullptr);
+    }
     fixture.restartScrobbler(QUrl(QStringLiteral("http://127.0.0.1:9")), fixture.credentials);
-    useFakeAIConfig();
-    fixture.sonic = std::make_unique<test::FakeSonicService>();
-    fixture.appleMusic = std::make_unique<test::FakeAppleMusicPlayer>(defaults);
-    EXPECT_EQ(drawnCards(), (QList<bool> {false, true, true, true, true, true, false, false, true, true, false}));
-    EXPECT_NE(view().gemini(), nullptr);
-    EXPECT_TRUE(view().intelligence()->showsSonicAnalysis());
+    MacSettingsView settings(fixture.services(library));
+    EXPECT_EQ(drawnIn(settings),
+        QStringLiteral("about,intelligence,online,appleMusic,lastFM,playback,appearance,addMusic,library,safety"));
+    EXPECT_NE(settings.lastFM(), nullptr);
+    EXPECT_EQ(defaults.stringValue(MacSettingsCardOrderModel::kStoredOrderKey), stored);
 }
 
 TEST_F(OnlineCardsTest, IntelligenceShowsTheUnclampedCountAndSchedulesThePass)

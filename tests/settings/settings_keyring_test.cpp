@@ -7,18 +7,16 @@
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/keyring_probe.h"
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/temp_home.h"
+#include "velmo/ai/direct_gemini_transport.h"
 #include "velmo/ai/keyring_ai_config.h"
 #include "velmo/online/last_fm_scrobbler.h"
 #include "velmo/settings/direct_gemini_settings_model.h"
 #include "velmo/settings/last_fm_card_model.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDirIterator>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -33,46 +31,9 @@ namespace {
 // points the XDG folders elsewhere.
 const QString kSessionDataHome = qEnvironmentVariable("XDG_DATA_HOME");
 
-bool hasSecretService()
-{
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
-}
-
 class SettingsKeyringTest : public test::TempHomeTest {
 protected:
-    void SetUp() override
-    {
-        if (hasSecretService())
-            return;
-        if (!qEnvironmentVariableIsEmpty("VELMO_REQUIRE_KEYRING"))
-            FAIL() << "no Secret Service on the session bus";
-        GTEST_SKIP() << "no Secret Service on the session bus";
-    }
-
-    // What secret-tool finds for the account of the service.
-    static std::optional<QByteArray> lookUp(const QString &service, const QString &account)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("secret-tool"),
-            {QStringLiteral("lookup"), QStringLiteral("server"), service, QStringLiteral("user"), account});
-        if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-            return std::nullopt;
-        return tool.readAllStandardOutput();
-    }
-
-    // The files under the folder whose bytes hold `secret`.
-    static QStringList filesHolding(const QString &folder, const QByteArray &secret)
-    {
-        QStringList holding;
-        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(secret))
-                holding << file.fileName();
-        }
-        return holding;
-    }
+    void SetUp() override { VELMO_NEED_SECRET_SERVICE(); }
 
     static void waitUntilIdle(KeyringCredentialStore &store)
     {
@@ -121,7 +82,8 @@ TEST_F(SettingsKeyringTest, AConnectionBegunBeforeARestartAwaitsApprovalWithOpen
 
     card.cancel();
     waitUntilIdle(*store);
-    EXPECT_EQ(lookUp(LastFMScrobbler::kCredentialService, LastFMScrobbler::kPendingTokenAccount), std::nullopt);
+    EXPECT_EQ(
+        test::secretLookup(LastFMScrobbler::kCredentialService, LastFMScrobbler::kPendingTokenAccount), std::nullopt);
 }
 
 TEST_F(SettingsKeyringTest, AGeminiKeyIsKeptInTheKeyringAndNowhereElse)
@@ -134,16 +96,17 @@ TEST_F(SettingsKeyringTest, AGeminiKeyIsKeptInTheKeyringAndNowhereElse)
     QCoro::waitFor(gemini.saveKey());
     EXPECT_EQ(gemini.keyMessage(), DirectGeminiSettingsModel::kSavedMessage);
     EXPECT_TRUE(gemini.canRemoveKey());
-    EXPECT_EQ(lookUp(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), QByteArray("k-123"));
+    EXPECT_EQ(test::secretLookup(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), QByteArray("k-123"));
     EXPECT_EQ(defaults.boolValue(AIConfig::kGeminiEnabledKey), false);
     ASSERT_TRUE(defaults.synchronize());
-    EXPECT_EQ(filesHolding(home.path(), "k-123"), QStringList());
-    if (!kSessionDataHome.isEmpty())
-        EXPECT_EQ(filesHolding(kSessionDataHome, "k-123"), QStringList());
+    EXPECT_EQ(test::filesHolding(home.path(), "k-123"), QStringList());
+    if (!kSessionDataHome.isEmpty()) {
+        EXPECT_EQ(test::filesHolding(kSessionDataHome, "k-123"), QStringList());
+    }
 
     QCoro::waitFor(gemini.removeKey());
     EXPECT_EQ(gemini.keyMessage(), DirectGeminiSettingsModel::kRemovedMessage);
-    EXPECT_EQ(lookUp(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), std::nullopt);
+    EXPECT_EQ(test::secretLookup(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), std::nullopt);
 }
 
 // A configuration made over the keyring, once its first read came back.
@@ -190,14 +153,14 @@ TEST_F(SettingsKeyringTest, AKeyFromBeforeTheSwitchTurnsGeminiOnAtStart)
     const std::unique_ptr<KeyringAIConfig> config = loadedConfig(store, defaults);
     EXPECT_TRUE(config->hasKey());
     EXPECT_EQ(defaults.boolValue(AIConfig::kGeminiEnabledKey), true);
-    EXPECT_TRUE(config->isReady());
-    EXPECT_EQ(config->statusMessage(),
+    EXPECT_TRUE(DirectGeminiTransport::isReady(defaults, config->hasKey()));
+    EXPECT_EQ(DirectGeminiTransport::statusMessage(defaults, config->hasKey()),
         QStringLiteral("Google Gemini is ready. Your Google account's model availability and usage limits apply."));
     EXPECT_EQ(QCoro::waitFor(config->storedAPIKey()), QStringLiteral("k-0"));
 
     QCoro::waitFor(config->removeKey());
     EXPECT_FALSE(config->hasKey());
-    EXPECT_EQ(lookUp(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), std::nullopt);
+    EXPECT_EQ(test::secretLookup(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), std::nullopt);
 }
 
 TEST_F(SettingsKeyringTest, AFirstKeyIsKeptInTheKeyringAndLeavesGeminiOff)
@@ -217,16 +180,17 @@ TEST_F(SettingsKeyringTest, AFirstKeyIsKeptInTheKeyringAndLeavesGeminiOff)
     EXPECT_EQ(hasKeyChanges.count(), 1);
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(defaults.boolValue(AIConfig::kGeminiEnabledKey), false);
-    EXPECT_FALSE(config->isReady());
-    EXPECT_EQ(config->statusMessage(), QStringLiteral("Enable Google Gemini to use AI in this edition."));
-    EXPECT_EQ(lookUp(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), QByteArray("k-1"));
+    EXPECT_FALSE(DirectGeminiTransport::isReady(defaults, config->hasKey()));
+    EXPECT_EQ(DirectGeminiTransport::statusMessage(defaults, config->hasKey()),
+        QStringLiteral("Enable Google Gemini to use AI in this edition."));
+    EXPECT_EQ(test::secretLookup(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), QByteArray("k-1"));
     ASSERT_TRUE(defaults.synchronize());
-    EXPECT_EQ(filesHolding(home.path(), "k-1"), QStringList());
+    EXPECT_EQ(test::filesHolding(home.path(), "k-1"), QStringList());
 
     QCoro::waitFor(config->applyKey(QStringLiteral("  ")));
     EXPECT_FALSE(config->hasKey());
     EXPECT_EQ(applied, 1);
-    EXPECT_EQ(lookUp(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), std::nullopt);
+    EXPECT_EQ(test::secretLookup(AIConfig::kCredentialService, AIConfig::kAPIKeyAccount), std::nullopt);
 }
 
 // Run with the session bus pointing nowhere (its own ctest entry).
@@ -245,4 +209,7 @@ TEST(SettingsWithoutKeyring, SavingAGeminiKeyFails)
     EXPECT_EQ(gemini.keyMessage(), DirectGeminiSettingsModel::kSaveFailedMessage);
     EXPECT_FALSE(gemini.canRemoveKey());
     EXPECT_EQ(gemini.key(), QString());
+    // Nothing falls back to a file.
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(test::filesHolding(home.path(), "k-123"), QStringList());
 }

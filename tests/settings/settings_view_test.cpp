@@ -2,6 +2,7 @@
 #include "platform/user_defaults.h"
 #include "tests/support/qt_waits.h"
 #include "tests/support/settings_fixture.h"
+#include "tests/support/settings_list.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo/ai/keyring_ai_config.h"
@@ -38,16 +39,7 @@ protected:
         return item ? item->property("text").toString() : QString();
     }
 
-    // Scrolls the settings' list until the item stands near its top.
-    void reveal(const QString &name)
-    {
-        QQuickItem *list = harness.find(QStringLiteral("settings.cards"));
-        QQuickItem *item = harness.find(name);
-        ASSERT_TRUE(list && item);
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        list->setProperty("contentY", content->mapFromItem(item, QPointF(0, 0)).y() - 120);
-        QTest::qWait(50);
-    }
+    void reveal(const QString &name) { test::revealSetting(harness, name); }
 
     bool shows(const QString &name)
     {
@@ -81,7 +73,8 @@ TEST_F(SettingsWindowTest, TheStoredOrderOpensAndADragOverACardTakesItsPlace)
 
 TEST_F(SettingsWindowTest, OpeningWritesNothingAndControlsActOnTheServices)
 {
-    ASSERT_TRUE(harness.load(QStringLiteral("settings")));
+    // Tall enough for the playback card under the online and intelligence cards.
+    ASSERT_TRUE(harness.load(QStringLiteral("settings"), {920, 1600}));
     // Sliders and switches write only when the user moves them.
     EXPECT_FALSE(harness.defaults().contains(MacPlaybackPreferencesStore::kPreferencesKey));
     EXPECT_FALSE(harness.defaults().contains(MacSettingsCardOrderModel::kStoredOrderKey));

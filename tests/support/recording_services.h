@@ -86,7 +86,6 @@ class FakeSonic : public SonicService {
 public:
     explicit FakeSonic(Journal &journal) : m_journal(journal) { }
 
-    bool isStandIn() const override { return false; }
     bool isAvailable() const override { return true; }
 
     Gate gate;

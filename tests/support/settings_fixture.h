@@ -66,7 +66,6 @@ public:
 class FakeAIConfig final : public AIConfig {
     Q_OBJECT
 public:
-    bool isStandIn() const override { return false; }
     bool hasKey() const override { return storedKey.has_value(); }
     QString model() const override { return m_model; }
     void setModel(const QString &model) override
@@ -138,7 +137,6 @@ private:
 // A sonic analysis with a count set by the test.
 class FakeSonicService final : public SonicService {
 public:
-    bool isStandIn() const override { return false; }
     bool isAvailable() const override { return available; }
     int analyzedCount() const override { return count; }
     void setAnalyzedCount(int analyzed)
@@ -166,9 +164,9 @@ public:
 // loudness service, the remote-control server on a free port, a recording
 // link opener and the notices this build wrote; the online switch, the
 // Last.fm scrobbler (without a proxy, as this build ships, until one is
-// given) and the container's stand-ins for the AI configuration, the sonic
-// analysis and Apple Music, which tests may replace. With a library, also the
-// shared library model over it.
+// given), the fake AI configuration and sonic analysis and the Apple Music
+// player, which tests may replace. With a library, also the shared library
+// model over it.
 class SettingsFixture : public QObject {
 public:
     SettingsFixture(UserDefaults &defaults, MacTheme &theme, QObject *parent = nullptr, MacLibrary *library = nullptr);
@@ -210,8 +208,8 @@ public:
     NetworkSession network {online, *clock};
     std::shared_ptr<CredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
     std::unique_ptr<LastFMScrobbler> lastFM;
-    std::unique_ptr<AIConfig> aiConfig = std::make_unique<AIConfig>();
-    std::unique_ptr<SonicService> sonic = std::make_unique<SonicService>();
+    std::unique_ptr<AIConfig> aiConfig = std::make_unique<FakeAIConfig>();
+    std::unique_ptr<SonicService> sonic = std::make_unique<FakeSonicService>();
     std::unique_ptr<MusicLibrary> intelligenceLibrary;
     std::unique_ptr<MacAppleMusicPlayer> appleMusic = std::make_unique<MacAppleMusicPlayer>();
     // Presses of "Analyse Library".

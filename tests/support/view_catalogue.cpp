@@ -1073,6 +1073,24 @@ const std::vector<ViewEntry> &viewCatalogue()
             {{LastFMScrobbler::kSessionAccount, QStringLiteral("s")},
                 {LastFMScrobbler::kUsernameAccount, QStringLiteral("alice")}},
             2, QStringLiteral("Connected as alice.")),
+        // As this build ships (no Last.fm proxy): the online, intelligence and
+        // Apple Music cards first, Gemini on with a key, the pass part way.
+        {QStringLiteral("settings-online"), moduleFile("Settings", "SettingsWindow.qml"), false, {920, 1300},
+            [](ViewServices &services, QObject &owner) {
+                services.defaults.set(MacSettingsCardOrderModel::kStoredOrderKey,
+                    QStringLiteral("online,intelligence,appleMusic,lastFM,addMusic,playback,library,safety,"
+                                   "appearance,about,related"));
+                services.defaults.set(AIConfig::kGeminiEnabledKey, true);
+                auto *fixture = new SettingsFixture(services.defaults, services.theme, &owner, &services.library);
+                auto ai = std::make_unique<FakeAIConfig>();
+                ai->storedKey = QStringLiteral("k-123");
+                fixture->aiConfig = std::move(ai);
+                auto sonic = std::make_unique<FakeSonicService>();
+                sonic->count = int(services.library.tracks().size() / 2);
+                fixture->sonic = std::move(sonic);
+                return QVariantMap {{QStringLiteral("model"),
+                    QVariant::fromValue(new MacSettingsView(fixture->services(services.library), &owner))}};
+            }},
         {QStringLiteral("about"), moduleFile("Settings", "AboutSheet.qml"), false, {760, 700},
             [](ViewServices &services, QObject &owner) {
                 return QVariantMap {

@@ -12,8 +12,8 @@ namespace velmo {
 
 // The AI provider's key and model settings, which the Gemini settings edit.
 // The key lives only in the system keyring, which answers asynchronously:
-// the key operations are jobs to await. Lives on the main thread. This base
-// configures nothing (a stand-in for tests and views that need none); the
+// the key operations are jobs to await. Lives on the main thread. The base
+// answers as a configuration that holds no key and keeps nothing; the
 // application's is `KeyringAIConfig`.
 class AIConfig : public QObject {
     Q_OBJECT
@@ -28,8 +28,6 @@ public:
     static inline const QString kAPIKeyAccount = QStringLiteral("api-key");
 
     using QObject::QObject;
-
-    virtual bool isStandIn() const { return true; }
 
     Provider provider() const { return Provider::gemini; }
     // Whether a non-empty key is stored, as last learnt from the keyring.

@@ -79,16 +79,6 @@ QCoro::Task<std::optional<QString>> KeyringAIConfig::storedAPIKey()
     co_return key && !key->isEmpty() ? key : std::nullopt;
 }
 
-bool KeyringAIConfig::isReady() const
-{
-    return DirectGeminiTransport::isReady(m_defaults, m_hasKey);
-}
-
-QString KeyringAIConfig::statusMessage() const
-{
-    return DirectGeminiTransport::statusMessage(m_defaults, m_hasKey);
-}
-
 void KeyringAIConfig::setHasKey(bool hasKey)
 {
     if (std::exchange(m_hasKey, hasKey) != hasKey)

@@ -18,7 +18,6 @@ class KeyringAIConfig final : public AIConfig {
 public:
     KeyringAIConfig(std::shared_ptr<CredentialStore> store, UserDefaults &defaults, QObject *parent = nullptr);
 
-    bool isStandIn() const override { return false; }
     bool hasKey() const override { return m_hasKey; }
     QString model() const override { return m_model; }
     void setModel(const QString &model) override;
@@ -29,11 +28,6 @@ public:
     QCoro::Task<> applyKey(QString text) override;
     QCoro::Task<> removeKey() override;
     QCoro::Task<std::optional<QString>> storedAPIKey() override;
-
-    // Whether Gemini can be used now, and the sentence saying so or why not;
-    // no keyring trip.
-    bool isReady() const;
-    QString statusMessage() const;
 
 Q_SIGNALS:
     void loaded();

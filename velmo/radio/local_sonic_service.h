@@ -38,7 +38,6 @@ public:
     explicit LocalSonicService(Options options, QObject *parent = nullptr);
     ~LocalSonicService() override;
 
-    bool isStandIn() const override { return false; }
     bool isAvailable() const override { return m_available; }
     int analyzedCount() const override { return m_analyzedCount; }
     bool analyzing() const { return m_analyzing; }

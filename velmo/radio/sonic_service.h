@@ -18,14 +18,14 @@ class MusicLibrary;
 
 // The sonic analysis, as far as the player's auto-follow, the start-up work
 // and the settings ask it. Without signatures (and until the analysis
-// exists) no track has neighbours and a pass has nothing to do. This base is
-// the container's stand-in: the settings draw nothing that drives it.
+// exists) no track has neighbours and a pass has nothing to do. The base
+// answers as an analysis without a model; the application's is
+// `LocalSonicService`.
 class SonicService : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    virtual bool isStandIn() const { return true; }
     // Whether the music-tagging model ships with this build.
     virtual bool isAvailable() const { return false; }
     // Tracks with a stored signature; announced by `analyzedCountChanged`.

@@ -29,11 +29,6 @@ IntelligenceCardModel::IntelligenceCardModel(SonicService &sonic, const MusicLib
     connect(&loudness, &LoudnessService::enabledChanged, this, &IntelligenceCardModel::soundCheckChanged);
 }
 
-bool IntelligenceCardModel::showsSonicAnalysis() const
-{
-    return !m_sonic.isStandIn();
-}
-
 QString IntelligenceCardModel::sonicStatus() const
 {
     return sonicAnalysisStatus(m_sonic.isAvailable(), m_sonic.analyzedCount(), int(m_library.tracks().size()));

@@ -17,13 +17,12 @@ class SonicService;
 QString sonicAnalysisStatus(bool available, int analyzed, int total);
 
 // The "On-device Audio Intelligence" card: the sonic block over the sonic
-// analysis (drawn only once the analysis exists) and the Sound Check switch
-// on the loudness service, which the playback card shows too.
+// analysis and the Sound Check switch on the loudness service, which the
+// playback card shows too.
 class IntelligenceCardModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The settings window makes its cards.")
-    Q_PROPERTY(bool showsSonicAnalysis READ showsSonicAnalysis CONSTANT)
     Q_PROPERTY(QString sonicStatus READ sonicStatus NOTIFY sonicChanged)
     Q_PROPERTY(bool canAnalyseLibrary READ canAnalyseLibrary NOTIFY sonicChanged)
     Q_PROPERTY(bool soundCheckEnabled READ soundCheckEnabled WRITE setSoundCheckEnabled NOTIFY soundCheckChanged)
@@ -33,7 +32,6 @@ public:
     IntelligenceCardModel(SonicService &sonic, const MusicLibrary &library, LoudnessService &loudness,
         std::function<void()> scheduleLocalAnalysis, QObject *parent = nullptr);
 
-    bool showsSonicAnalysis() const;
     QString sonicStatus() const;
     bool canAnalyseLibrary() const;
     bool soundCheckEnabled() const;

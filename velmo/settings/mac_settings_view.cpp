@@ -1,7 +1,6 @@
 #include "velmo/settings/mac_settings_view.h"
 
 #include "platform/user_defaults.h"
-#include "velmo/ai/ai_config.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/design/themed_app_icon.h"
 #include "velmo/navigation/mac_library_section.h"
@@ -22,7 +21,8 @@ namespace {
 QSet<MacSettingsCard> drawnCards(const MacSettingsServices &services)
 {
     QSet<MacSettingsCard> drawn {MacSettingsCard::playback, MacSettingsCard::appearance, MacSettingsCard::about};
-    if (services.online)
+    // The online switch with the Gemini settings under it.
+    if (services.online && services.aiConfig)
         drawn << MacSettingsCard::online;
     // Without a signing proxy every Last.fm step would fail.
     if (services.online && services.lastFM && services.lastFM->isConfigured())
@@ -62,9 +62,8 @@ MacSettingsView::MacSettingsView(const MacSettingsServices &services, QObject *p
     const QSet<MacSettingsCard> drawn = drawnCards(services);
     if (drawn.contains(MacSettingsCard::online)) {
         m_online = new OnlineFeaturesCardModel(*services.online, this);
-        if (services.aiConfig && !services.aiConfig->isStandIn())
-            m_gemini = new DirectGeminiSettingsModel(
-                *services.aiConfig, m_defaults, *services.urlOpener, DirectGeminiSettingsModel::ofThisBuild(), this);
+        m_gemini = new DirectGeminiSettingsModel(
+            *services.aiConfig, m_defaults, *services.urlOpener, DirectGeminiSettingsModel::ofThisBuild(), this);
     }
     if (drawn.contains(MacSettingsCard::lastFM))
         m_lastFM = new LastFmCardModel(*services.lastFM, *services.online, *services.urlOpener, this);

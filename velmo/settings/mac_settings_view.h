@@ -52,7 +52,7 @@ struct MacSettingsServices {
     MacAboutView::Links links;
     MacLibraryCardServices libraryCards;
     // The online, Last.fm, intelligence and Apple Music cards; a card whose
-    // services are missing or only stand-ins is not drawn.
+    // services are missing is not drawn.
     OnlineFeatures *online = nullptr;
     LastFMScrobbler *lastFM = nullptr;
     AIConfig *aiConfig = nullptr;

@@ -1,9 +1,8 @@
 // The credential store over the real Secret Service of the test environment's
 // private session bus (gnome-keyring, unlocked by scripts/test-env.sh).
 #include "platform/keyring/keyring_credential_store.h"
+#include "tests/support/keyring_probe.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,15 +17,7 @@ const QString kService = QStringLiteral("app.velmo.lastfm");
 
 class KeyringTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
-            return;
-        if (!qEnvironmentVariableIsEmpty("VELMO_REQUIRE_KEYRING"))
-            FAIL() << "no Secret Service on the session bus";
-        GTEST_SKIP() << "no Secret Service on the session bus";
-    }
+    void SetUp() override { VELMO_NEED_SECRET_SERVICE(); }
 
     std::optional<QString> read(const QString &account)
     {
@@ -34,17 +25,6 @@ protected:
         store.read(account, [&result](std::optional<QString> value) { result = std::move(value); });
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
         return result.value_or(std::nullopt);
-    }
-
-    // What secret-tool finds for the account; nothing when it finds none.
-    static std::optional<QByteArray> lookUp(const QString &account)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("secret-tool"),
-            {QStringLiteral("lookup"), QStringLiteral("server"), kService, QStringLiteral("user"), account});
-        if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-            return std::nullopt;
-        return tool.readAllStandardOutput();
     }
 
     static bool storeWithTool(const QString &account, const QByteArray &bytes)
@@ -70,12 +50,12 @@ TEST_F(KeyringTest, StoresReplacesReadsAndDeletesItems)
     store.store(QStringLiteral("session"), QStringLiteral("first"));
     store.store(QStringLiteral("session"), QStringLiteral("zweite Ü"));
     EXPECT_EQ(read(QStringLiteral("session")), QStringLiteral("zweite Ü"));
-    EXPECT_EQ(lookUp(QStringLiteral("session")), QStringLiteral("zweite Ü").toUtf8());
+    EXPECT_EQ(test::secretLookup(kService, QStringLiteral("session")), QStringLiteral("zweite Ü").toUtf8());
 
     store.remove(QStringLiteral("session"));
     store.remove(QStringLiteral("never-stored"));
     EXPECT_EQ(read(QStringLiteral("session")), std::nullopt);
-    EXPECT_EQ(lookUp(QStringLiteral("session")), std::nullopt);
+    EXPECT_EQ(test::secretLookup(kService, QStringLiteral("session")), std::nullopt);
 }
 
 TEST_F(KeyringTest, ItemsOfOtherClientsReadOnlyWhenTheyAreUtf8)

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Velmo.Design
 import Velmo.Settings
 
-// How far the sonic analysis has come (once it exists), and Sound Check.
+// How far the sonic analysis has come, and Sound Check.
 ColumnLayout {
     id: content
 
@@ -13,7 +13,6 @@ ColumnLayout {
     spacing: 14
 
     RowLayout {
-        visible: content.model.showsSonicAnalysis
         Layout.fillWidth: true
         spacing: 12
         ColumnLayout {
@@ -45,7 +44,7 @@ ColumnLayout {
     }
 
     Text {
-        visible: content.model.showsSonicAnalysis
+        objectName: "intelligence.caption"
         Layout.fillWidth: true
         text: "Embeddings, mood tags and tempo are calculated on this computer and improve local similarity, sequencing and AI-result refinement. Audio is never uploaded."
         font: Theme.font("caption")
@@ -53,9 +52,7 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
 
-    PanelDivider {
-        visible: content.model.showsSonicAnalysis
-    }
+    PanelDivider {}
 
     SettingsToggleRow {
         Layout.fillWidth: true

@@ -3,13 +3,12 @@ import QtQuick.Layouts
 import Velmo.Design
 import Velmo.Settings
 
-// The one switch for every online feature, then the Gemini settings while
-// the AI configuration offers them.
+// The one switch for every online feature, then the Gemini settings.
 ColumnLayout {
     id: content
 
     required property OnlineFeaturesCardModel model
-    property DirectGeminiSettingsModel gemini
+    required property DirectGeminiSettingsModel gemini
 
     spacing: 14
 
@@ -31,16 +30,11 @@ ColumnLayout {
     }
 
     PanelDivider {
-        visible: content.gemini !== null
         strength: 1
     }
 
-    Loader {
+    DirectGeminiSettingsContent {
         Layout.fillWidth: true
-        active: content.gemini !== null
-        visible: active
-        sourceComponent: DirectGeminiSettingsContent {
-            model: content.gemini
-        }
+        model: content.gemini
     }
 }
