@@ -5,6 +5,7 @@
 #include "platform/online_features.h"
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
+#include "tests/support/artwork_motion_views.h"
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/fake_apple_music_service.h"
 #include "tests/support/fake_http_server.h"
@@ -1185,6 +1186,9 @@ const std::vector<ViewEntry> &viewCatalogue()
                     QVariant::fromValue(new MacAppleMusicArtistDetailModel(
                         appleMusicSampleArtist(), appleMusicSample(owner), nullptr, &owner))}};
             }},
+        // The cover's animation items and the describe sheet.
+        nowPlayingMotionMenu("now-playing-motion-menu"),
+        artworkMotionDescribe("artwork-motion-describe"),
     };
     return catalogue;
 }
