@@ -32,6 +32,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -175,10 +176,11 @@ TEST_F(ArtworkMotionViewTest, TheMenuFollowsAPreparationAndItsCancel)
     QQuickItem *cancel = moreItem(QStringLiteral("artwork.motion.cancel"));
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->property("text").toString(), QStringLiteral("Cancel animation preparation"));
+    QSignalSpy ended(&preparation, &ArtworkMotionPreparation::taskEnded);
     harness.click(cancel);
     EXPECT_TRUE(preparation.running().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gemini.server().closedUnanswered() == 1; }, 15000));
-    QTest::qWait(50);
+    // The reply in flight is given up at once, not after the fake's delay.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }, 15000));
     EXPECT_FALSE(QFileInfo::exists(store.path()));
     EXPECT_TRUE(preparation.errors().isEmpty());
     EXPECT_TRUE(moreItem(QStringLiteral("artwork.motion.retry")));

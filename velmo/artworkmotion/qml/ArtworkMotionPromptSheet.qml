@@ -13,8 +13,9 @@ Item {
     required property ArtworkMotionPromptEditor editor
     signal closeRequested()
 
+    // At least 440 × 430 with the frame's padding.
     implicitWidth: 440 - 52
-    implicitHeight: 430 - 52
+    implicitHeight: Math.max(430 - 52, layout.implicitHeight)
 
     readonly property color errorColor: Theme.dark ? "#ff453a" : "#ff3b30"
 
@@ -37,7 +38,8 @@ Item {
     }
 
     Column {
-        anchors.fill: parent
+        id: layout
+        width: parent.width
         spacing: 12
 
         Text {
@@ -105,22 +107,28 @@ Item {
             font: Theme.font("caption")
             color: sheet.editor.overLimit ? sheet.errorColor : Theme.secondaryText
         }
-    }
 
-    Row {
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        spacing: 10
-        BorderedButton {
-            objectName: "artworkMotionPromptSheet.cancel"
-            text: "Cancel"
-            onClicked: sheet.closeRequested()
-        }
-        AccentButton {
-            objectName: "artwork.motion.submitDirection"
-            text: "Animate"
-            enabled: sheet.editor.canSubmit
-            onClicked: sheet.editor.submit()
+        Item {
+            width: parent.width
+            height: buttons.implicitHeight + 8
+
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                spacing: 10
+                BorderedButton {
+                    objectName: "artworkMotionPromptSheet.cancel"
+                    text: "Cancel"
+                    onClicked: sheet.closeRequested()
+                }
+                AccentButton {
+                    objectName: "artwork.motion.submitDirection"
+                    text: "Animate"
+                    enabled: sheet.editor.canSubmit
+                    onClicked: sheet.editor.submit()
+                }
+            }
         }
     }
 }
