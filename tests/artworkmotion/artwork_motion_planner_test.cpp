@@ -182,9 +182,10 @@ TEST(ArtworkMotionPlannerRecipe, CopiesThePlanByEffect)
     EXPECT_EQ(std::get<ArtworkMotionRecipe>(fromWater).version, 1);
     EXPECT_FALSE(std::get<ArtworkMotionRecipe>(fromWater).layers);
 
+    // An object plan without layers reaches the repair, which turns it down.
     Plan noLayers = readPlan(planAnswer());
     noLayers.layers.clear();
-    EXPECT_EQ(std::get<ArtworkMotionPlanIssue>(recipe(noLayers, *sample)), ArtworkMotionPlanIssue::invisible);
+    EXPECT_EQ(std::get<ArtworkMotionPlanIssue>(recipe(noLayers, *sample)), ArtworkMotionPlanIssue::geometry);
     EXPECT_EQ(std::get<ArtworkMotionPlanIssue>(recipe(readPlan(planAnswer(false)), *sample)),
         ArtworkMotionPlanIssue::unsuitable);
 }
