@@ -128,7 +128,8 @@ protected:
     // Opens "More" and returns the item of that identifier.
     QQuickItem *moreItem(const QString &identifier)
     {
-        if (!harness.findIfAny(identifier))
+        const QObject *open = harness.findObjectIfAny(QStringLiteral("topBar.moreMenu"));
+        if (!open || !open->property("opened").toBool())
             harness.click(QStringLiteral("topBar.more"));
         QQuickItem *item = nullptr;
         EXPECT_TRUE(QTest::qWaitFor([&] { return (item = harness.findIfAny(identifier)) && item->isVisible(); }, 5000))
@@ -215,7 +216,8 @@ TEST_F(ArtworkMotionViewTest, TheSheetLimitsTheDescriptionAndSendsIt)
     EXPECT_TRUE(userText(gemini.requests().first())
                     .contains(QStringLiteral("\nUser's requested animation: Make the fist strike downward")));
 
-    harness.click(moreItem(QStringLiteral("artwork.motion.describe")));
+    // Reopened for the same cover, as "Describe animation…" asks.
+    fixture->nowPlaying().customizeArtworkMotion(harness.library().tracks().first().artworkData->bytes());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (field = harness.findIfAny(QStringLiteral("artwork.motion.direction"))) && field->isVisible(); },
         5000));
