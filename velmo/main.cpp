@@ -16,6 +16,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PhoneLinkPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ArtistsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ArtworkMotionPlugin)
 
 int main(int argc, char *argv[])
 {

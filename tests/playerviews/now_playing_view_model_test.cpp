@@ -33,10 +33,30 @@ class FakeMoreItems : public MacNowPlayingMoreItems {
 public:
     QList<Item> items(const MacTrack &track, const Hooks &hooks) override
     {
-        return {{QStringLiteral("Fail"), QStringLiteral("sparkles"), true, [hooks] { hooks.showError("No motion"); }},
+        using Kind = Item::Kind;
+        return {{QStringLiteral("Fail"), QStringLiteral("sparkles"), true, [hooks] { hooks.showError("No motion"); },
+                    Kind::action, QStringLiteral("fake.fail")},
             {QStringLiteral("Customize"), QStringLiteral("pencil"), true,
-                [hooks, id = track.libraryID] { hooks.customize(id.toUtf8()); }}};
+                [hooks, id = track.libraryID] { hooks.customize(id.toUtf8()); }, Kind::action, {}}};
     }
+};
+
+// A divider and a note after one action; tells its observer when asked to.
+class ChangingMoreItems : public MacNowPlayingMoreItems {
+public:
+    QList<Item> items(const MacTrack &, const Hooks &) override
+    {
+        using Kind = Item::Kind;
+        QList<Item> items {
+            {{}, {}, true, {}, Kind::divider, {}}, {QStringLiteral("Note"), {}, true, {}, Kind::inactiveText, {}}};
+        for (int i = 0; i < count; ++i)
+            items.append({QStringLiteral("Act"), {}, true, [] {}, Kind::action, QStringLiteral("act")});
+        return items;
+    }
+    void observe(std::function<void()> changed) override { observer = std::move(changed); }
+
+    int count = 1;
+    std::function<void()> observer;
 };
 
 class NowPlayingViewModelTest : public test::PlayerTest {
@@ -288,4 +308,30 @@ TEST_F(NowPlayingViewModelTest, MoreItemsRaiseTheAlertAndThePromptRequest)
     m.clearArtworkMotionPrompt();
     EXPECT_TRUE(m.artworkMotionPromptID().isEmpty());
     m.triggerMoreItem(7);
+}
+
+// Dividers and notes never act; a change of the source is asked for again,
+// and the window stops listening when it goes.
+TEST_F(NowPlayingViewModelTest, MoreItemsCarryTheirKindAndAskAgainOnChange)
+{
+    playingInLibrary("a", "a");
+    ChangingMoreItems items;
+    {
+        NowPlayingViewModel &m = makeModel(&items);
+        ASSERT_EQ(m.moreItems().size(), 3);
+        const QVariantMap divider = m.moreItems()[0].toMap();
+        EXPECT_EQ(divider["kind"], "divider");
+        EXPECT_EQ(divider["enabled"], false);
+        EXPECT_EQ(m.moreItems()[1].toMap()["kind"], "text");
+        EXPECT_EQ(m.moreItems()[1].toMap()["enabled"], false);
+        EXPECT_EQ(m.moreItems()[2].toMap()["identifier"], "act");
+        EXPECT_EQ(m.moreItems()[2].toMap()["enabled"], true);
+
+        ASSERT_TRUE(items.observer);
+        items.count = 2;
+        items.observer();
+        EXPECT_EQ(m.moreItems().size(), 4);
+        model.reset();
+    }
+    EXPECT_FALSE(items.observer);
 }

@@ -30,6 +30,7 @@
 #include "velmo/playback/mac_playback_persistence.h"
 #include "velmo/playback/mac_playback_preferences_store.h"
 #include "velmo/playerviews/apple_music_artist_more_items.h"
+#include "velmo/playerviews/combined_more_items.h"
 #include "velmo/playerviews/mac_player_inspector_panes.h"
 #include "velmo/playerviews/mac_player_window_state.h"
 #include "velmo/playerviews/now_playing_view_model.h"
@@ -90,6 +91,7 @@ struct MainWindowFixture::Services {
     std::unique_ptr<MacRemoteControlServer> remote;
     ArtistPortraitStore portraits;
     std::unique_ptr<AppleMusicArtistMoreItems> artistLink;
+    std::unique_ptr<CombinedMoreItems> moreItems;
 };
 
 MainWindowFixture::MainWindowFixture(
@@ -145,6 +147,13 @@ MainWindowFixture::MainWindowFixture(
             nowPlaying.moreItems = s.artistLink.get();
         }
     }
+    if (options.moreItems) {
+        s.moreItems = std::make_unique<CombinedMoreItems>(
+            QList<MacNowPlayingMoreItems *> {options.moreItems, s.artistLink.get()});
+        nowPlaying.moreItems = s.moreItems.get();
+    }
+    nowPlaying.makeArtworkMotionEditor = options.makeArtworkMotionEditor;
+    nowPlaying.artworkMotionEditorSheet = options.artworkMotionEditorSheet;
     m_nowPlaying = std::make_unique<NowPlayingViewModel>(std::move(nowPlaying));
     if (options.phoneLink) {
         s.transfer

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace velmo {
@@ -37,6 +40,7 @@ class TransferModel;
 class ArtistPortraitStore;
 class MacArtistCropAnalyzer;
 class AppleMusicArtistPages;
+class MacNowPlayingMoreItems;
 namespace AppleMusic {
 class Service;
 }
@@ -87,6 +91,11 @@ struct MainWindowFixtureOptions {
     // the pages are available.
     const AppleMusicArtistPages *artistPages = nullptr;
     AppleMusic::Service *appleMusicService = nullptr;
+    // The now-playing window's own "More" items, ahead of the artist link,
+    // and its description sheet; none: neither.
+    MacNowPlayingMoreItems *moreItems = nullptr;
+    std::function<QObject *(const QByteArray &artwork, QObject *parent)> makeArtworkMotionEditor;
+    QUrl artworkMotionEditorSheet;
 };
 
 class MainWindowFixture : public QObject {

@@ -5,6 +5,7 @@
 #include "platform/online_features.h"
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
+#include "tests/support/artwork_motion_views.h"
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/fake_apple_music_service.h"
 #include "tests/support/fake_http_server.h"
@@ -85,6 +86,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ToolsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PhoneLinkPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ArtistsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ArtworkMotionPlugin)
 
 namespace velmo::test {
 
@@ -1202,6 +1204,9 @@ const std::vector<ViewEntry> &viewCatalogue()
                     QVariant::fromValue(new MacAppleMusicArtistDetailModel(
                         appleMusicSampleArtist(), appleMusicSample(owner), nullptr, &owner))}};
             }},
+        // The cover's animation items and the describe sheet.
+        nowPlayingMotionMenu("now-playing-motion-menu"),
+        artworkMotionDescribe("artwork-motion-describe"),
     };
     return catalogue;
 }

@@ -5,6 +5,7 @@
 #include "platform/player_clock.h"
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
+#include "velmo/app/artwork_motion_more_items.h"
 #include "velmo/app/diagnostics_export.h"
 #include "velmo/app/mac_app_bus.h"
 #include "velmo/app/mac_app_services.h"
@@ -20,6 +21,8 @@
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/artists/artist_portrait_image_provider.h"
 #include "velmo/artists/artist_portrait_store.h"
+#include "velmo/artworkmotion/artwork_motion_menu.h"
+#include "velmo/artworkmotion/artwork_motion_prompt_editor.h"
 #include "velmo/browse/apple_music_artist_link.h"
 #include "velmo/browse/artwork_image_provider.h"
 #include "velmo/browse/artwork_keys.h"
@@ -43,6 +46,7 @@
 #include "velmo/phonelink/process_program_launcher.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playerviews/apple_music_artist_more_items.h"
+#include "velmo/playerviews/combined_more_items.h"
 #include "velmo/playerviews/mac_player_window_state.h"
 #include "velmo/playerviews/mini_player_view_model.h"
 #include "velmo/playerviews/now_playing_view_model.h"
@@ -464,10 +468,21 @@ private:
             services.panes = &m_services.playerInspectorPanes();
             services.accent = [this] { return accentColors(); };
             services.sharingPickers = &m_sharingPickers;
-            if (m_services.appleMusicArtistPages().available()) {
+            if (m_services.appleMusicArtistPages().available())
                 m_nowPlayingMoreItems = std::make_unique<AppleMusicArtistMoreItems>(appleMusicArtistOpener());
-                services.moreItems = m_nowPlayingMoreItems.get();
-            }
+            // The animation items come first, the artist link after them.
+            m_artworkMotionMenu = std::make_unique<ArtworkMotionMenu>(
+                m_services.artworkMotionStore(), m_services.artworkMotionPreparation(), &m_theme);
+            m_artworkMotionMoreItems = std::make_unique<ArtworkMotionMoreItems>(*m_artworkMotionMenu);
+            m_combinedMoreItems = std::make_unique<CombinedMoreItems>(
+                QList<MacNowPlayingMoreItems *> {m_artworkMotionMoreItems.get(), m_nowPlayingMoreItems.get()});
+            services.moreItems = m_combinedMoreItems.get();
+            services.makeArtworkMotionEditor = [this](const QByteArray &artwork, QObject *parent) -> QObject * {
+                return new ArtworkMotionPromptEditor(
+                    m_services.artworkMotionStore(), m_services.artworkMotionPreparation(), artwork, parent);
+            };
+            services.artworkMotionEditorSheet
+                = QUrl(QStringLiteral("qrc:/qt/qml/Velmo/ArtworkMotion/ArtworkMotionPromptSheet.qml"));
             m_nowPlayingViewModel = std::make_unique<NowPlayingViewModel>(std::move(services));
             m_nowPlayingViewModel->setShareComposer(
                 QUrl(QStringLiteral("qrc:/qt/qml/Velmo/PlayerViews/NowPlayingShareComposer.qml")));
@@ -532,6 +547,9 @@ private:
     std::unique_ptr<ContextMenus> m_contextMenus;
     // The now-playing window's artist link.
     std::unique_ptr<AppleMusicArtistMoreItems> m_nowPlayingMoreItems;
+    std::unique_ptr<ArtworkMotionMenu> m_artworkMotionMenu;
+    std::unique_ptr<ArtworkMotionMoreItems> m_artworkMotionMoreItems;
+    std::unique_ptr<CombinedMoreItems> m_combinedMoreItems;
     // The artwork search sheet over the main window.
     std::unique_ptr<ArtworkSearchSheetPresenter> m_artworkSearch;
     // The one sharing picker of every share sheet.

@@ -23,6 +23,9 @@
 #include "velmo/artists/artist_notes_sources.h"
 #include "velmo/artists/artist_portrait_store.h"
 #include "velmo/artists/mac_you_tube_artist_video_fetcher.h"
+#include "velmo/artworkmotion/artwork_motion_planner.h"
+#include "velmo/artworkmotion/artwork_motion_preparation.h"
+#include "velmo/artworkmotion/artwork_motion_store.h"
 #include "velmo/design/mac_theme.h"
 #include "velmo/integration/desktop_search_index.h"
 #include "velmo/integration/mac_spotlight_indexer.h"
@@ -175,6 +178,15 @@ MacAppServices::Factories MacAppServices::Factories::standard()
     };
     f.welcomeAlbum = [] { return std::make_unique<WelcomeAlbum>(WelcomeAlbum::applicationResourceFolder()); };
     f.watchedFolders = [] { return std::make_unique<MacWatchedFolders>(); };
+    f.artworkMotionStore = [] { return std::make_unique<ArtworkMotionStore>(); };
+    f.artworkMotionPreparation = [](ArtworkMotionStore &store, GeminiAccess gemini, NetworkSession &network) {
+        const auto planner
+            = std::make_shared<ArtworkMotionPlanner::Planner>(ArtworkMotionPlanner::gemini(gemini), network);
+        return std::make_unique<ArtworkMotionPreparation>(
+            store, [planner](QByteArray artwork, QString direction, CancellationToken cancel) {
+                return planner->plan(std::move(artwork), std::move(direction), std::move(cancel));
+            });
+    };
     return f;
 }
 
@@ -300,6 +312,9 @@ void MacAppServices::create(Factories &f)
     m_autoEnrich = f.autoEnrich(*m_library, *m_online, m_artwork.get(), *m_acoustID, *m_networkClock);
     m_welcomeAlbum = f.welcomeAlbum();
     m_watchedFolders = f.watchedFolders();
+    m_artworkMotionStore = f.artworkMotionStore();
+    m_artworkMotionPreparation
+        = f.artworkMotionPreparation(*m_artworkMotionStore, {*m_defaults, *m_aiConfig, *m_gemini}, *m_network);
 }
 
 void MacAppServices::wire()

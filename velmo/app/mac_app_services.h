@@ -20,6 +20,8 @@
 namespace velmo {
 
 class AIConfig;
+class ArtworkMotionPreparation;
+class ArtworkMotionStore;
 class DirectGeminiTransport;
 struct GeminiAccess;
 class AIService;
@@ -154,6 +156,11 @@ public:
         std::function<std::unique_ptr<WelcomeAlbum>()> welcomeAlbum;
         // Over the standard folder of its two files.
         std::function<std::unique_ptr<MacWatchedFolders>()> watchedFolders;
+        // The saved animations of covers, and their preparation, which plans
+        // through Gemini with its waits on the session's clock.
+        std::function<std::unique_ptr<ArtworkMotionStore>()> artworkMotionStore;
+        std::function<std::unique_ptr<ArtworkMotionPreparation>(ArtworkMotionStore &, GeminiAccess, NetworkSession &)>
+            artworkMotionPreparation;
     };
 
     // The one container, made with `setSharedFactories`' factories (else the
@@ -232,6 +239,9 @@ public:
     MacPlayerInspectorPanes &playerInspectorPanes() const { return *m_playerInspectorPanes; }
     // The update check, made and started on first use.
     MacDirectUpdater &updater();
+    // The one store of cover animations and the one preparation that fills it.
+    ArtworkMotionStore &artworkMotionStore() const { return *m_artworkMotionStore; }
+    ArtworkMotionPreparation &artworkMotionPreparation() const { return *m_artworkMotionPreparation; }
 
     // The library added tracks: enrichment and local analysis run again.
     void handleNewTracksAdded();
@@ -316,6 +326,8 @@ private:
     std::unique_ptr<WelcomeAlbum> m_welcomeAlbum;
     std::unique_ptr<MacWatchedFolders> m_watchedFolders;
     std::unique_ptr<MacDirectUpdater> m_updater;
+    std::unique_ptr<ArtworkMotionStore> m_artworkMotionStore;
+    std::unique_ptr<ArtworkMotionPreparation> m_artworkMotionPreparation;
     std::unique_ptr<MacNavigationRequests> m_navigationRequests = std::make_unique<MacNavigationRequests>();
     std::unique_ptr<MacPlayerWindowState> m_playerWindowState = std::make_unique<MacPlayerWindowState>();
     std::unique_ptr<MacPlayerInspectorPanes> m_playerInspectorPanes = std::make_unique<MacPlayerInspectorPanes>();

@@ -16,10 +16,14 @@ namespace velmo {
 class MacNowPlayingMoreItems {
 public:
     struct Item {
+        enum class Kind { action, divider, inactiveText };
         QString title;
         QString symbol;
         bool enabled = true;
         std::function<void()> trigger;
+        Kind kind = Kind::action;
+        // The item's object name and accessible id; empty for none.
+        QString identifier;
     };
     // What an item may ask of the window.
     struct Hooks {
@@ -33,6 +37,9 @@ public:
 
     // The items for the track, in menu order.
     virtual QList<Item> items(const MacTrack &track, const Hooks &hooks) = 0;
+    // `changed` runs whenever the items may read otherwise, so the window
+    // asks again; one observer at a time.
+    virtual void observe(std::function<void()> changed) { Q_UNUSED(changed); }
 };
 
 } // namespace velmo

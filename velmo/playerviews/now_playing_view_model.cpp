@@ -16,6 +16,19 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" · ");
 
+QString moreItemKindText(MacNowPlayingMoreItems::Item::Kind kind)
+{
+    switch (kind) {
+    case MacNowPlayingMoreItems::Item::Kind::divider:
+        return QStringLiteral("divider");
+    case MacNowPlayingMoreItems::Item::Kind::inactiveText:
+        return QStringLiteral("text");
+    case MacNowPlayingMoreItems::Item::Kind::action:
+        break;
+    }
+    return QStringLiteral("action");
+}
+
 // The text after the last dot of a file name that does not start with it.
 QString pathExtension(const QString &fileName)
 {
@@ -73,9 +86,20 @@ NowPlayingViewModel::NowPlayingViewModel(Services services, QObject *parent)
     refreshShareCard();
     refreshShareTimes();
     refreshMoreItems();
+    if (m_services.moreItems) {
+        const QPointer<NowPlayingViewModel> self(this);
+        m_services.moreItems->observe([self] {
+            if (self)
+                self->refreshMoreItems();
+        });
+    }
 }
 
-NowPlayingViewModel::~NowPlayingViewModel() = default;
+NowPlayingViewModel::~NowPlayingViewModel()
+{
+    if (m_services.moreItems)
+        m_services.moreItems->observe({});
+}
 
 QString NowPlayingViewModel::sampleRateText(qint64 hertz)
 {
@@ -206,7 +230,8 @@ QVariantList NowPlayingViewModel::moreItems() const
     QVariantList items;
     for (const MacNowPlayingMoreItems::Item &item : m_moreItems)
         items << QVariantMap {{QStringLiteral("title"), item.title}, {QStringLiteral("symbol"), item.symbol},
-            {QStringLiteral("enabled"), item.enabled}};
+            {QStringLiteral("enabled"), item.enabled && item.kind == MacNowPlayingMoreItems::Item::Kind::action},
+            {QStringLiteral("kind"), moreItemKindText(item.kind)}, {QStringLiteral("identifier"), item.identifier}};
     return items;
 }
 
@@ -250,6 +275,7 @@ void NowPlayingViewModel::clearArtworkMotionPrompt()
     if (!m_artworkMotionPrompt)
         return;
     m_artworkMotionPrompt.reset();
+    replaceArtworkMotionEditor();
     Q_EMIT artworkMotionPromptChanged();
 }
 
@@ -265,7 +291,18 @@ void NowPlayingViewModel::customizeArtworkMotion(const QByteArray &artwork)
 {
     // Every request is a new one, for the same artwork too.
     m_artworkMotionPrompt = ArtworkMotionPromptRequest {QUuid::createUuid(), artwork};
+    replaceArtworkMotionEditor();
     Q_EMIT artworkMotionPromptChanged();
+}
+
+void NowPlayingViewModel::replaceArtworkMotionEditor()
+{
+    // The sheet may still read the old editor until it lets go of it.
+    if (m_artworkMotionEditor)
+        m_artworkMotionEditor->deleteLater();
+    m_artworkMotionEditor = nullptr;
+    if (m_artworkMotionPrompt && m_services.makeArtworkMotionEditor)
+        m_artworkMotionEditor = m_services.makeArtworkMotionEditor(m_artworkMotionPrompt->data, this);
 }
 
 void NowPlayingViewModel::currentTrackDidChange()

@@ -73,7 +73,13 @@ class NowPlayingViewModel : public QObject {
     Q_PROPERTY(QString artworkMotionError READ artworkMotionError NOTIFY artworkMotionErrorChanged)
     // The prompt editor's request: its id, null without one.
     Q_PROPERTY(QString artworkMotionPromptID READ artworkMotionPromptID NOTIFY artworkMotionPromptChanged)
-    // The "More" menu: {title, symbol, enabled} per item; empty: hidden.
+    // The description sheet's editor while a request is open; null without
+    // one or without a maker. The window shows `artworkMotionEditorSheet`
+    // with it.
+    Q_PROPERTY(QObject *artworkMotionEditor READ artworkMotionEditor NOTIFY artworkMotionPromptChanged)
+    Q_PROPERTY(QUrl artworkMotionEditorSheet READ artworkMotionEditorSheet CONSTANT)
+    // The "More" menu: {title, symbol, enabled, kind ("action", "divider",
+    // "text"), identifier} per item; empty: hidden.
     Q_PROPERTY(QVariantList moreItems READ moreItems NOTIFY moreItemsChanged)
 
 public:
@@ -90,6 +96,10 @@ public:
         SharingPickerSlot *sharingPickers = nullptr;
         // None: the "More" menu is empty.
         MacNowPlayingMoreItems *moreItems = nullptr;
+        // Makes the description sheet's editor for a prompt request's
+        // artwork, and the sheet's QML component; none: no sheet.
+        std::function<QObject *(const QByteArray &artwork, QObject *parent)> makeArtworkMotionEditor;
+        QUrl artworkMotionEditorSheet;
     };
 
     struct ArtworkMotionPromptRequest {
@@ -145,6 +155,8 @@ public:
     QString artworkMotionPromptID() const;
     const std::optional<ArtworkMotionPromptRequest> &artworkMotionPrompt() const { return m_artworkMotionPrompt; }
     QVariantList moreItems() const;
+    QObject *artworkMotionEditor() const { return m_artworkMotionEditor; }
+    QUrl artworkMotionEditorSheet() const { return m_services.artworkMotionEditorSheet; }
 
     // The segmented control: stores a mode that has a pane; an equal one
     // writes nothing.
@@ -182,6 +194,7 @@ private:
     std::optional<QImage> decodedArtwork() const;
     void refreshShareTimes();
     void refreshMoreItems();
+    void replaceArtworkMotionEditor();
     // Closes the sheet once its track is gone from the player or the library.
     void closeShareSheetWithoutItsTrack();
 
@@ -201,6 +214,7 @@ private:
     NowPlayingShareCard m_shareCard;
     QString m_artworkMotionError;
     std::optional<ArtworkMotionPromptRequest> m_artworkMotionPrompt;
+    QPointer<QObject> m_artworkMotionEditor;
     QList<MacNowPlayingMoreItems::Item> m_moreItems;
 };
 

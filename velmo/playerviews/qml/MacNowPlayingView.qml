@@ -125,4 +125,34 @@ Item {
             }
         }
     }
+
+    SheetPopup {
+        id: motionSheet
+        objectName: "nowPlaying.artworkMotionSheet"
+        width: 440
+        shown: root.view.artworkMotionEditor !== null
+        onDismissed: root.view.clearArtworkMotionPrompt()
+
+        contentItem: Loader {
+            id: motionEditor
+            objectName: "nowPlaying.artworkMotionEditor"
+            // A new request is a new sheet.
+            property var editor: root.view.artworkMotionEditor
+            Component.onCompleted: load()
+            onEditorChanged: load()
+
+            function load() {
+                if (editor)
+                    setSource(root.view.artworkMotionEditorSheet, {"editor": editor})
+                else
+                    source = ""
+            }
+
+            Connections {
+                target: motionEditor.item
+                ignoreUnknownSignals: true
+                function onCloseRequested() { root.view.clearArtworkMotionPrompt() }
+            }
+        }
+    }
 }

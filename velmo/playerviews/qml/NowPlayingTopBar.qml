@@ -155,11 +155,40 @@ Rectangle {
                     model: bar.view.moreItems
 
                     MenuItem {
+                        id: moreItem
                         required property int index
                         required property var modelData
-                        text: modelData.title
+                        readonly property bool divider: modelData.kind === "divider"
+                        objectName: modelData.identifier !== "" ? modelData.identifier : "topBar.moreItem." + index
+                        text: divider ? "" : modelData.title
                         enabled: modelData.enabled
+                        height: divider ? 9 : implicitHeight
+                        Accessible.name: text
                         onTriggered: bar.view.triggerMoreItem(index)
+
+                        contentItem: Item {
+                            implicitWidth: label.implicitWidth
+                            implicitHeight: moreItem.divider ? 1 : label.implicitHeight
+                            Rectangle {
+                                visible: moreItem.divider
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width
+                                height: 1
+                                color: Theme.dark ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(0, 0, 0, 0.14)
+                            }
+                            Text {
+                                id: label
+                                visible: !moreItem.divider
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width
+                                text: moreItem.text
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: moreItem.font
+                                color: !moreItem.enabled ? Theme.secondaryText
+                                       : moreItem.highlighted ? "white" : Theme.primaryText
+                            }
+                        }
                     }
                 }
             }
