@@ -134,9 +134,10 @@ Item {
     Component { id: hubPlaceholder; Page { objectName: "hubPage" } }
     Component {
         id: appleMusicPage
+        // Below the window toolbar's band, which holds the search field here.
         AppleMusicBrowserPage {
             model: area.view.appleMusicPage
-            topInset: area.view.windowToolbarHasControls ? area.toolbarHeight : 0
+            topInset: area.toolbarHeight
         }
     }
     Component {
