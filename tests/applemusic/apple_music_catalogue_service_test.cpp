@@ -2,6 +2,7 @@
 #include "tests/online/online_fixture.h"
 #include "tests/support/fake_apple_music_service.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
+#include "velmo/applemusic/mac_apple_music_view.h"
 #include "velmo/musicservice/apple_music_catalogue_service.h"
 
 using namespace velmo;
@@ -227,4 +228,49 @@ TEST_F(CatalogueServiceTest, AccountAndAccess)
     EXPECT_EQ(player.message(),
         QStringLiteral("Apple Music is temporarily unavailable. Check your connection and try again."));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The Apple Music page over the catalogue: no library, a catalogue of songs,
+// albums and artists, and the connect screen when online features are off.
+TEST_F(CatalogueServiceTest, BrowserOverTheCatalogue)
+{
+    answerSearches();
+    MacAppleMusicPlayer player(
+        std::make_unique<CatalogueService>(session, endpoints, std::make_unique<test::ManualAppleMusicPlayer>()));
+    const std::shared_ptr<PlayerClock> viewClock(&clock, [](PlayerClock *) {});
+    const auto settle = [&](const std::function<bool()> &done) {
+        return QTest::qWaitFor(
+            [&] {
+                if (const std::optional<double> next = clock.secondsToNextTimer())
+                    clock.advance(*next);
+                return done();
+            },
+            5000);
+    };
+    auto page = std::make_unique<MacAppleMusicView>(
+        player, nullptr, QString(), MacAppleMusicSource::library, MacAppleMusicView::Options {viewClock, nullptr});
+    page->appear();
+    ASSERT_TRUE(settle([&] { return page->content() == QStringLiteral("unavailable"); }));
+    EXPECT_EQ(page->messageText(), libraryUnavailableMessage());
+
+    page->chooseSource(int(MacAppleMusicSource::catalog));
+    page->setQuery(QStringLiteral("abc"));
+    ASSERT_TRUE(settle([&] { return !player.catalogSongs().isEmpty(); }));
+    EXPECT_EQ(page->content(), QStringLiteral("section"));
+    EXPECT_EQ(page->visibleSongs().size(), 2);
+    EXPECT_EQ(page->visibleAlbums().size(), 1);
+    EXPECT_EQ(page->visibleArtists().size(), 2);
+    page->chooseSection(int(MacAppleMusicSection::playlists));
+    EXPECT_TRUE(page->sectionIsEmpty());
+    EXPECT_EQ(page->emptyTitle(), QStringLiteral("No Apple Music playlists found"));
+
+    online.setEnabled(false);
+    page = std::make_unique<MacAppleMusicView>(
+        player, nullptr, QString(), MacAppleMusicSource::catalog, MacAppleMusicView::Options {viewClock, nullptr});
+    page->appear();
+    ASSERT_TRUE(settle([&] { return page->content() == QStringLiteral("connect"); }));
+    EXPECT_EQ(page->connectTitle(), QStringLiteral("Apple Music playback unavailable"));
+    EXPECT_EQ(page->connectExplanation(),
+        QStringLiteral("Apple Music is temporarily unavailable. Check your connection and try again."));
+    EXPECT_EQ(page->connectButton(), QStringLiteral("Check again"));
 }

@@ -170,12 +170,18 @@ public:
     QHash<QString, AppleMusic::Items> searchAnswers;
     // Searches for these terms fail.
     QSet<QString> failingSearches;
+    // What the last catalogue search asked for, and its cancellation.
+    QSet<AppleMusic::ItemType> lastSearchTypes;
+    int lastSearchLimit = 0;
+    CancellationToken lastSearchCancel;
 
     std::map<Operation, Error> failures;
     QStringList calls;
     // The cancellation of the last request for tracks or an artist's items.
     CancellationToken lastCancel;
     ManualAppleMusicPlayer manualPlayer;
+    // Awaited by each call once recorded, when set: holds single calls.
+    std::function<QCoro::Task<>(QString call)> gate;
 
     // The operation waits from now on until `release`.
     void hold(Operation operation) { m_holds[operation] = std::make_unique<QTimer>(); }
@@ -205,8 +211,11 @@ public:
         co_return currentSubscription;
     }
     QCoro::Task<Result<AppleMusic::Items>> searchCatalog(
-        QString term, QSet<AppleMusic::ItemType> types, int limit, CancellationToken) override
+        QString term, QSet<AppleMusic::ItemType> types, int limit, CancellationToken cancel) override
     {
+        lastSearchTypes = types;
+        lastSearchLimit = limit;
+        lastSearchCancel = cancel;
         QCoro::Task<> passing = pass(Operation::searchCatalog, QStringLiteral("searchCatalog ") + term);
         co_await passing;
         if (const std::optional<Error> failure = failureOf(Operation::searchCatalog))
@@ -301,6 +310,10 @@ private:
     QCoro::Task<> pass(Operation operation, QString call)
     {
         calls << call;
+        if (gate) {
+            QCoro::Task<> gating = gate(call);
+            co_await gating;
+        }
         if (const auto it = m_holds.find(operation); it != m_holds.end()) {
             QTimer *timer = it->second.get();
             co_await qCoro(timer, &QTimer::timeout);

@@ -20,6 +20,7 @@
 #include "velmo/applemusic/mac_apple_music_collection_detail_model.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/applemusic/mac_apple_music_player_bar_model.h"
+#include "velmo/applemusic/mac_apple_music_view.h"
 #include "velmo/artists/artist_notes_service.h"
 #include "velmo/artists/artist_portrait_store.h"
 #include "velmo/browse/artwork_keys.h"
@@ -541,6 +542,55 @@ AppleMusic::Artist appleMusicSampleArtist()
     artist.id = AppleMusic::ItemID {QStringLiteral("owls")};
     artist.name = QStringLiteral("Night Owls");
     return artist;
+}
+
+// The main window with the Apple Music page over the fake service: the
+// library's songs with one playing, the catalogue's artists for "night", or
+// the connect screen before access.
+ViewEntry appleMusicBrowser(const char *name, MacAppleMusicSource source, bool connected)
+{
+    return {QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {},
+        [source, connected](ViewServices &services, QObject &owner) {
+            MainWindowFixtureOptions options;
+            options.artworkCache = &services.artworkCache;
+            auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
+            FakeAppleMusicService &fake = fixture->appleMusicService();
+            fake.status = connected ? AppleMusic::AuthorizationStatus::authorized
+                                    : AppleMusic::AuthorizationStatus::notDetermined;
+            const auto song = [](int n, const char *title, const char *album, double duration) {
+                AppleMusic::Song made;
+                made.id = AppleMusic::ItemID {QStringLiteral("s%1").arg(n)};
+                made.title = QString::fromUtf8(title);
+                made.artistName = n % 2 ? QStringLiteral("Night Owls") : QStringLiteral("Harbour <i>Choir</i>");
+                if (album)
+                    made.albumTitle = QString::fromUtf8(album);
+                made.duration = duration;
+                return made;
+            };
+            fake.library.songs = {song(1, "Harbour Lights", "Blue Hour", 187),
+                song(2, "Paper Boats at Dawn", "Tides", 243), song(3, "Short One", nullptr, 59.5),
+                song(4, "A Very Long Title That Runs Past The Edge Of Its Row For Sure", "Blue Hour", 301),
+                song(5, "   ", "Tides", 200)};
+            MainWindowModel &model = fixture->model();
+            model.setAppleMusicSource(source);
+            if (source == MacAppleMusicSource::catalog) {
+                model.setAppleMusicSearch(QStringLiteral("night"));
+                fixture->appleMusic().setCatalogArtists(
+                    {{{QStringLiteral("a1")}, QStringLiteral("Night Owls"), {}, std::nullopt},
+                        {{QStringLiteral("a2")}, QStringLiteral("The Night <b>Shift</b>"), {}, std::nullopt},
+                        {{QStringLiteral("a3")}, QStringLiteral("  "), {}, std::nullopt},
+                        {{QStringLiteral("a4")}, QStringLiteral("Nightingale Orchestra of the Northern Lights"), {},
+                            std::nullopt}});
+            }
+            model.setSearchScope(MacSearchScope::appleMusic);
+            if (source == MacAppleMusicSource::library && connected) {
+                if (MacAppleMusicView *page = fixture->view().appleMusicPage())
+                    page->setSection(MacAppleMusicSection::songs);
+                QCoro::Task<> playing = fixture->appleMusic().play(fake.library.songs, 1, std::nullopt);
+                Q_UNUSED(playing);
+            }
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
+        }};
 }
 
 // The player bar over the fixture's player, Up Next open when asked.
@@ -1207,6 +1257,10 @@ const std::vector<ViewEntry> &viewCatalogue()
         // The cover's animation items and the describe sheet.
         nowPlayingMotionMenu("now-playing-motion-menu"),
         artworkMotionDescribe("artwork-motion-describe"),
+        // The Apple Music page: the library, the catalogue, the connect screen.
+        appleMusicBrowser("apple-music-library", MacAppleMusicSource::library, true),
+        appleMusicBrowser("apple-music-catalog", MacAppleMusicSource::catalog, true),
+        appleMusicBrowser("apple-music-connect", MacAppleMusicSource::library, false),
     };
     return catalogue;
 }

@@ -119,6 +119,13 @@ void MacAppleMusicPlayer::setLibraryOffset(Section section, int offset)
     assign(m_libraryOffsets, std::move(offsets), &MacAppleMusicPlayer::libraryOffsetsChanged);
 }
 
+void MacAppleMusicPlayer::removeLibraryOffset(Section section)
+{
+    QHash<Section, int> offsets = m_libraryOffsets;
+    offsets.remove(section);
+    assign(m_libraryOffsets, std::move(offsets), &MacAppleMusicPlayer::libraryOffsetsChanged);
+}
+
 void MacAppleMusicPlayer::insertSectionWithMore(Section section)
 {
     alterSet(m_sectionsWithMore, section, true, &MacAppleMusicPlayer::sectionsWithMoreChanged);
@@ -201,7 +208,7 @@ QCoro::Task<> MacAppleMusicPlayer::requestAccess()
     if (!m_service)
         co_return;
     const QPointer<MacAppleMusicPlayer> self(this);
-    setWorking(true);
+    startWork();
     // The status it answers is read again by the check.
     QCoro::Task<AppleMusic::AuthorizationStatus> asking = m_service->requestAuthorization();
     co_await asking;

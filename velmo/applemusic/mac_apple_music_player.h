@@ -57,6 +57,13 @@ public:
     static inline const QString kNoNextText = QStringLiteral("There isn’t another Apple Music track in this queue.");
     static inline const QString kNoPreviousText
         = QStringLiteral("There isn’t a previous Apple Music track in this queue.");
+    static inline const QString kLoadMoreFailedText
+        = QStringLiteral("Couldn’t load more of your Apple Music library. Try refresh.");
+    static inline const QString kSearchFailedText
+        = QStringLiteral("Couldn’t search Apple Music right now. Please try again.");
+    // Items per library page and per kind of a catalogue search; a page of
+    // this many or more may have a next one.
+    static constexpr int kPageSize = 30;
 
     struct Options {
         // Holds the history flag and the listen log; without it the flag is
@@ -120,6 +127,7 @@ public:
     void insertLoadedSection(Section section);
     void removeLoadedSection(Section section);
     void setLibraryOffset(Section section, int offset);
+    void removeLibraryOffset(Section section);
     void insertSectionWithMore(Section section);
     void removeSectionWithMore(Section section);
     void insertLoadingMoreSection(Section section);
@@ -138,6 +146,21 @@ public:
     QCoro::Task<> refreshAccess();
     // Lets the service ask for access, then checks it again.
     QCoro::Task<> requestAccess();
+
+    // The first page of a library section, unless it is loaded already (then
+    // only the message goes).
+    QCoro::Task<> loadLibrarySection(Section section);
+    // The next page of a loaded section that may have more; one at a time per
+    // section. Items the list holds already are dropped, yet counted in the
+    // offset. An answer for a section refreshed meanwhile is dropped.
+    QCoro::Task<> loadMore(Section section);
+    // Forgets what was loaded of the section, then loads its first page; the
+    // list stays until that page replaces it.
+    QCoro::Task<> refreshLibrarySection(Section section);
+    // Songs, albums, artists and playlists for `term`. Once `cancel` is
+    // cancelled the answer changes nothing, and `isWorking` is cleared only
+    // when no later search or load has set it since.
+    QCoro::Task<> searchCatalog(QString term, CancellationToken cancel = {});
 
     // Hands all `songs` to the service's player from `index` on and plays;
     // an index outside the list changes nothing.
@@ -194,6 +217,10 @@ private:
     void setCurrent(qsizetype index);
     void recordListenIfNeeded(const AppleMusic::Player &system);
     QCoro::Task<> skip(int step);
+    // Sets `isWorking`; the number tells this start from later ones.
+    quint64 startWork();
+    void replaceLibraryList(Section section, const AppleMusic::Items &page);
+    void appendToLibraryList(Section section, const AppleMusic::Items &page);
 
     std::unique_ptr<AppleMusic::Service> m_service;
     UserDefaults *m_defaults = nullptr;
@@ -226,6 +253,9 @@ private:
     QSet<Section> m_sectionsWithMore;
     QSet<Section> m_loadingMoreSections;
     bool m_didRecordCurrentListen = false;
+    quint64 m_workStarts = 0;
+    // Counts each section's refreshes: a next page asked before one is stale.
+    QHash<Section, quint64> m_sectionRefreshes;
     std::unique_ptr<PlayerTimer> m_monitor;
     bool m_contributesToAppleMusicHistory = true;
     // Cancelled as the player goes: its requests end.

@@ -31,6 +31,9 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
 {
     Q_ASSERT(m_services.library && m_services.player && m_services.playlistLibrary && m_services.appleMusic
         && m_services.receiver && m_services.navigationRequests && m_services.defaults);
+    // Without an account library a first look shows what works: the catalogue.
+    if (!m_services.appleMusic->hasAccount())
+        m_appleMusicSource = MacAppleMusicSource::catalog;
     if (!m_services.filePanels) {
         if (!m_services.panelPresenter) {
             m_ownPanelPresenter = std::make_unique<FilePanelPresenter>();

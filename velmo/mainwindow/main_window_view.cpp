@@ -1,6 +1,7 @@
 #include "velmo/mainwindow/main_window_view.h"
 
 #include "velmo/applemusic/mac_apple_music_player.h"
+#include "velmo/artists/artist_portrait_store.h"
 #include "velmo/design/symbol_table.h"
 #include "velmo/mainwindow/main_window_view_rules.h"
 
@@ -184,6 +185,7 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
              &MainWindowModel::contentChanged})
         connect(&m_model, signal, this, &MainWindowView::refreshTransferTracks);
     refreshTransferTracks();
+    connect(&m_appleMusicPage, &MainWindowAppleMusicPage::pageChanged, this, &MainWindowView::appleMusicPageChanged);
 }
 
 void MainWindowView::refreshAlbumPage()
@@ -293,6 +295,7 @@ void MainWindowView::setArtistPageServices(ArtistPageServices services)
 {
     m_artistServices = services;
     m_pages.artists()->setPortraits(services.portraits, services.online);
+    m_appleMusicPage.setPortraits(services.portraits);
 }
 
 void MainWindowView::leaveArtistPage()
@@ -453,8 +456,9 @@ void MainWindowView::keepArtistShortcut()
     if (m_artistShortcut)
         m_artistShortcut->deleteLater();
     m_artistShortcutLeft = false;
-    m_artistShortcut = new AppleMusicArtistShortcut(m_shortcutServices, *request,
-        m_model.artistShortcutReturnTitle(), [this] { m_model.closeArtistShortcut(); }, this);
+    m_artistShortcut = new AppleMusicArtistShortcut(
+        m_shortcutServices, *request, m_model.artistShortcutReturnTitle(), [this] { m_model.closeArtistShortcut(); },
+        this);
     Q_EMIT artistShortcutChanged();
 }
 

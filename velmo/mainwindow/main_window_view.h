@@ -11,6 +11,7 @@
 #include "velmo/mainwindow/library_import_banner.h"
 #include "velmo/mainwindow/library_pages.h"
 #include "velmo/mainwindow/mac_watched_folder_scan_banner.h"
+#include "velmo/mainwindow/main_window_apple_music_page.h"
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_panels.h"
 #include "velmo/mainwindow/main_window_phone_link.h"
@@ -90,6 +91,9 @@ class MainWindowView : public QObject {
     // until the next request); none without its services (then a
     // placeholder shows).
     Q_PROPERTY(AppleMusicArtistShortcut *artistShortcut READ artistShortcut NOTIFY artistShortcutChanged)
+    // The Apple Music page shown in the Hub's place while `showsAppleMusicPage`.
+    Q_PROPERTY(MacAppleMusicView *appleMusicPage READ appleMusicPage NOTIFY appleMusicPageChanged)
+    Q_PROPERTY(bool showsAppleMusicPage READ showsAppleMusicPage NOTIFY appleMusicPageChanged)
 
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
     Q_PROPERTY(QString searchPrompt READ searchPrompt NOTIFY searchChanged)
@@ -162,6 +166,8 @@ public:
     // request shows.
     void setArtistShortcutServices(AppleMusicArtistShortcut::Services services);
     AppleMusicArtistShortcut *artistShortcut() const { return m_artistShortcut; }
+    MacAppleMusicView *appleMusicPage() const { return m_appleMusicPage.page(); }
+    bool showsAppleMusicPage() const { return m_appleMusicPage.isShown(); }
     LibraryPages *pages() { return &m_pages; }
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }
@@ -246,6 +252,7 @@ Q_SIGNALS:
     void playlistPageChanged();
     void artistPageChanged();
     void artistShortcutChanged();
+    void appleMusicPageChanged();
 
 private:
     void connectAlbumShare();
@@ -317,6 +324,7 @@ private:
     QPointer<AppleMusicArtistShortcut> m_artistShortcut;
     // The page went: the shortcut is stopped and made anew for the next request.
     bool m_artistShortcutLeft = false;
+    MainWindowAppleMusicPage m_appleMusicPage {m_model};
 };
 
 } // namespace velmo

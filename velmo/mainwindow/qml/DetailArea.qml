@@ -5,6 +5,7 @@ import Velmo.MainWindow
 import Velmo.Detail
 import Velmo.PhoneLink
 import Velmo.Artists
+import Velmo.AppleMusic
 
 // The detail column: the page the model chooses, one component per kind of
 // page, and over it the Apple Music artist page when one is asked for. The
@@ -123,7 +124,22 @@ Item {
         }
     }
     Component { id: connectionsPlaceholder; List { } }
-    Component { id: hubPage; Page { objectName: "hubPage" } }
+    // The Hub's stand-in, or the Apple Music page in its place.
+    Component {
+        id: hubPage
+        Loader {
+            sourceComponent: area.view.showsAppleMusicPage ? appleMusicPage : hubPlaceholder
+        }
+    }
+    Component { id: hubPlaceholder; Page { objectName: "hubPage" } }
+    Component {
+        id: appleMusicPage
+        // Below the window toolbar's band, which holds the search field here.
+        AppleMusicBrowserPage {
+            model: area.view.appleMusicPage
+            topInset: area.toolbarHeight
+        }
+    }
     Component {
         id: emptyLibraryPage
         EmptyLibraryView {
