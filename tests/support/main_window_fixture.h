@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmo/ai/mix_intent_request_center.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -20,7 +22,6 @@ class SharingPickerSlot;
 class MainWindowFilePanels;
 class MainWindowModel;
 class MainWindowPanels;
-class MixIntentRequestCenter;
 class OfflineAudioOutput;
 class PlayerViewModel;
 class MainWindowView;
@@ -87,6 +88,8 @@ struct MainWindowFixtureOptions {
     // the pages are available.
     const AppleMusicArtistPages *artistPages = nullptr;
     AppleMusic::Service *appleMusicService = nullptr;
+    // The run the mix request sheet starts; none: a request never runs.
+    MixIntentRequestCenter::Operation makeMix;
 };
 
 class MainWindowFixture : public QObject {
