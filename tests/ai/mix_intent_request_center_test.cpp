@@ -195,8 +195,9 @@ TEST_F(MixIntentRequestCenterTest, EachStepActsOnlyInItsPhases)
             EXPECT_EQ(center.attemptID(), attempt);
         }
         EXPECT_EQ(notified.total(), 0);
-        if (phase == Phase::ready)
+        if (phase == Phase::ready) {
             EXPECT_EQ(center.result()->title, QStringLiteral("Rain"));
+        }
     }
 
     // Another request's id: nothing starts, stops or closes.

@@ -152,9 +152,10 @@ void MixIntentRequestCenter::retry()
 {
     if (!m_request || (m_phase != Phase::failed && m_phase != Phase::cancelled))
         return;
-    setAttemptID(QUuid::createUuid());
     setPhase(Phase::waiting);
     setErrorMessage(std::nullopt);
+    // Last: the sheet starts the new attempt when it hears of it.
+    setAttemptID(QUuid::createUuid());
 }
 
 bool MixIntentRequestCenter::matches(const std::optional<QUuid> &requestID) const
