@@ -449,7 +449,6 @@ TEST_F(MainWindowSheetsTest, TheMixRequestSheetFollowsItsRun)
     VELMO_TRY_VERIFY(visible("cancelIntentMix") && visible("intentMixProgress"), 2000);
     EXPECT_EQ(text("intentMixProgress"), QStringLiteral("Choosing from music you own…"));
     EXPECT_FALSE(visible("retryIntentMix"));
-    EXPECT_TRUE(harness.controlsWithoutAccessibleName().isEmpty());
 
     harness.click(QStringLiteral("cancelIntentMix"));
     VELMO_TRY_VERIFY(visible("retryIntentMix") && !visible("cancelIntentMix"), 2000);

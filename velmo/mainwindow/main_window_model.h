@@ -83,8 +83,7 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setDropTargeted NOTIFY isDropTargetedChanged)
     Q_PROPERTY(
         bool isShowingMixRequest READ isShowingMixRequest WRITE setShowingMixRequest NOTIFY isShowingMixRequestChanged)
-    Q_PROPERTY(
-        MixIntentPresentation *mixRequestPresentation READ mixRequestPresentation NOTIFY mixRequestPresentationChanged)
+    Q_PROPERTY(MixIntentPresentation *mixRequestPresentation READ mixRequestPresentation CONSTANT)
     Q_PROPERTY(
         QString startupDestination READ startupDestination WRITE setStartupDestination NOTIFY startupDestinationChanged)
     Q_PROPERTY(
