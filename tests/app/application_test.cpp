@@ -373,11 +373,20 @@ public:
         calls << name;
         return MacIntentError::emptyLibrary();
     }
+    // Opens for one prompt, is busy for any other.
+    std::variant<QString, MacIntentError> createAIMix(const QString &prompt) override
+    {
+        calls << QStringLiteral("CreateAIMix ") + prompt;
+        if (prompt == QLatin1String("late night"))
+            return QStringLiteral("Your mix request is open in Velmo.");
+        return MacIntentError {QStringLiteral("app.velmo.mac.Error.Busy"), QStringLiteral("A mix request is open.")};
+    }
 };
 
 struct Launch {
     int exitCode = -1;
     QString errors;
+    QString output;
 };
 
 // Runs the binary to its end while this process's event loop serves the bus.
@@ -390,8 +399,8 @@ Launch launch(const QStringList &arguments)
     app.start(QStringLiteral(VELMO_APP_BINARY), arguments);
     EXPECT_TRUE(app.waitForStarted());
     EXPECT_TRUE(QTest::qWaitFor([&app] { return app.state() == QProcess::NotRunning; }, 30000));
-    return {
-        app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1, QString::fromUtf8(app.readAllStandardError())};
+    return {app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1,
+        QString::fromUtf8(app.readAllStandardError()), QString::fromUtf8(app.readAllStandardOutput())};
 }
 
 QStringList mprisPlayers()
@@ -426,7 +435,16 @@ TEST_F(ApplicationTest, ALaterLaunchHandsItsRequestToTheFirst)
     EXPECT_EQ(intent.errors.trimmed(), QStringLiteral("Your Velmo library is empty. Add music first."));
     const Launch unknown = launch({QStringLiteral("--intent=Format")});
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_EQ(instance.calls, QStringList({"OpenURL velmox://Search/%C3%A4", "Activate", "ShuffleLibrary"}));
+    // A mix request: the answer on the output, a failure as an error.
+    const Launch mix = launch({QStringLiteral("--intent=CreateAIMix"), QStringLiteral("--prompt=late night")});
+    EXPECT_EQ(mix.exitCode, 0) << mix.errors.toStdString();
+    EXPECT_EQ(mix.output.trimmed(), QStringLiteral("Your mix request is open in Velmo."));
+    const Launch busy = launch({QStringLiteral("--prompt=party"), QStringLiteral("--intent=CreateAIMix")});
+    EXPECT_EQ(busy.exitCode, 1);
+    EXPECT_EQ(busy.errors.trimmed(), QStringLiteral("A mix request is open."));
+    EXPECT_EQ(instance.calls,
+        QStringList({"OpenURL velmox://Search/%C3%A4", "Activate", "ShuffleLibrary", "CreateAIMix late night",
+            "CreateAIMix party"}));
     bus.unregisterService(QString::fromLatin1(kAppBusName));
 }
 
@@ -617,7 +635,7 @@ TEST_F(ApplicationTest, InstallsTheBinaryTheIconADesktopEntryAndTheWelcomeAlbum)
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
     const QString text = QString::fromUtf8(test::readFile(entry));
     for (const char *line : {"Exec=velmo %u", "MimeType=x-scheme-handler/velmox;", "Exec=velmo --intent=ShuffleLibrary",
-             "Exec=velmo --intent=ReceiveMusic"})
+             "Exec=velmo --intent=ReceiveMusic", "Name=Create AI Mix", "Exec=velmo --intent=CreateAIMix"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
 
     // The shell's search provider, without a bus activation file.

@@ -23,6 +23,7 @@ public:
     void activate() override { }
     void openURL(const QString &) override { }
     std::optional<MacIntentError> runIntent(const QString &) override { return std::nullopt; }
+    std::variant<QString, MacIntentError> createAIMix(const QString &) override { return QString(); }
 };
 
 const QString kService = QStringLiteral("app.velmo.mac.SiriTest");

@@ -3,6 +3,7 @@
 #include "tests/library/import_fixtures.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_waits.h"
+#include "tests/support/scripted_mix_operation.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo/ai/mix_intent_request_center.h"
@@ -32,21 +33,6 @@ namespace {
 
 const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
 
-// A center holding the request the test opens; it notes every close.
-class TestMixCenter : public MixIntentRequestCenter {
-public:
-    std::optional<Request> open;
-    QList<std::optional<QUuid>> closed;
-
-    std::optional<Request> request() const override { return open; }
-    void close(const std::optional<QUuid> &requestID) override
-    {
-        closed << requestID;
-        if (open && (!requestID || *requestID == open->id))
-            open.reset();
-    }
-};
-
 QMimeData *mimeWithUrls(const QList<QUrl> &urls)
 {
     auto *mime = new QMimeData;
@@ -59,7 +45,8 @@ QMimeData *mimeWithUrls(const QList<QUrl> &urls)
 class MainWindowSheetsTest : public test::TempHomeTest {
 protected:
     test::ViewHarness harness;
-    TestMixCenter mixCenter;
+    MixIntentRequestCenter mixCenter;
+    test::ScriptedMixOperation mixRuns;
     std::unique_ptr<test::MainWindowFixture> fixture;
 
     void TearDown() override
@@ -76,8 +63,9 @@ protected:
         if (withMusic) {
             EXPECT_TRUE(harness.importFixtureLibrary());
         }
-        fixture = std::make_unique<test::MainWindowFixture>(library(), harness.defaults(),
-            test::MainWindowFixtureOptions {&harness.artworkCache(), nullptr, &mixCenter});
+        test::MainWindowFixtureOptions options {&harness.artworkCache(), nullptr, &mixCenter};
+        options.makeMix = mixRuns.operation();
+        fixture = std::make_unique<test::MainWindowFixture>(library(), harness.defaults(), options);
         return harness.loadUrl(
             kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1180, 760});
     }
@@ -415,32 +403,109 @@ TEST_F(MainWindowSheetsTest, EachSheetShowsWhileItsFlagIsSetAndClosesIt)
 
 TEST_F(MainWindowSheetsTest, TheMixRequestSheetClosesTheRequestItWasShownFor)
 {
-    const MixIntentRequestCenter::Request a {QUuid::createUuid(), QStringLiteral("rainy morning")};
-    mixCenter.open = a;
+    const auto a = std::get<MixIntentRequestCenter::Request>(mixCenter.submit(QStringLiteral("rainy morning")));
     ASSERT_TRUE(open(true));
     VELMO_TRY_VERIFY(shows(QStringLiteral("mixRequestSheet")), 2000);
-    EXPECT_EQ(object(QStringLiteral("mixRequestSheet.title"))->property("text"), QStringLiteral("Create AI Mix"));
+    EXPECT_EQ(object(QStringLiteral("intentMixTitle"))->property("text"), QStringLiteral("Create AI Mix"));
+    EXPECT_EQ(object(QStringLiteral("intentMixPrompt"))->property("text"), QStringLiteral("rainy morning"));
+    EXPECT_EQ(model().presentedMixRequestID(), a.id);
 
     // Settings over it hides it without closing the request.
     model().showSettingsOverlay();
     VELMO_TRY_VERIFY(!shows(QStringLiteral("mixRequestSheet")), 2000);
     model().closeSettings();
     VELMO_TRY_VERIFY(shows(QStringLiteral("mixRequestSheet")), 2000);
-    EXPECT_TRUE(mixCenter.closed.isEmpty());
+    EXPECT_EQ(mixCenter.request(), a);
 
-    // The center moved on to B unannounced: closing still names A, so B stays.
-    const MixIntentRequestCenter::Request b {QUuid::createUuid(), QStringLiteral("late night")};
-    mixCenter.open = b;
+    // Escape closes it, and the request with it, through the main window.
     harness.press(Qt::Key_Escape);
-    EXPECT_EQ(mixCenter.closed, (QList<std::optional<QUuid>> {a.id}));
-    EXPECT_EQ(mixCenter.open->id, b.id);
-    EXPECT_EQ(model().presentedMixRequestID(), b.id);
-
-    // B, now the presented one, closes for good.
-    VELMO_TRY_VERIFY(shows(QStringLiteral("mixRequestSheet")), 2000);
-    harness.click(QStringLiteral("mixRequestSheet.done"));
-    EXPECT_EQ(mixCenter.closed, (QList<std::optional<QUuid>> {a.id, b.id}));
-    EXPECT_FALSE(mixCenter.open);
+    EXPECT_FALSE(mixCenter.request());
     EXPECT_FALSE(model().isShowingMixRequest());
+    VELMO_TRY_VERIFY(!shows(QStringLiteral("mixRequestSheet")), 2000);
+
+    // A new request shows again; "Done" closes it for good.
+    const auto b = std::get<MixIntentRequestCenter::Request>(mixCenter.submit(QStringLiteral("late night")));
+    VELMO_TRY_VERIFY(shows(QStringLiteral("mixRequestSheet")), 2000);
+    EXPECT_EQ(model().presentedMixRequestID(), b.id);
+    VELMO_TRY_VERIFY(object(QStringLiteral("intentMixPrompt"))->property("text") == QStringLiteral("late night"), 2000);
+    harness.click(QStringLiteral("closeIntentMix"));
+    EXPECT_FALSE(mixCenter.request());
+    EXPECT_FALSE(model().isShowingMixRequest());
+    VELMO_TRY_VERIFY(!shows(QStringLiteral("mixRequestSheet")), 2000);
+}
+
+// The sheet over a run the test ends: it starts once, shows the progress,
+// the cancellation, a failure and the mix, each with its action; the window
+// going to the background stops only a run; "Done" drops a run's late mix.
+TEST_F(MainWindowSheetsTest, TheMixRequestSheetFollowsItsRun)
+{
+    using Phase = MixIntentRequestCenter::Phase;
+    const auto visible = [this](const char *name) { return shows(QString::fromLatin1(name)); };
+    const auto text
+        = [this](const char *name) { return object(QString::fromLatin1(name))->property("text").toString(); };
+    mixCenter.submit(QStringLiteral("rainy sunday"));
+    ASSERT_TRUE(open(false));
+    VELMO_TRY_VERIFY(mixRuns.count() == 1, 2000);
+    VELMO_TRY_VERIFY(visible("cancelIntentMix") && visible("intentMixProgress"), 2000);
+    EXPECT_EQ(text("intentMixProgress"), QStringLiteral("Choosing from music you own…"));
+    EXPECT_FALSE(visible("retryIntentMix"));
+
+    harness.click(QStringLiteral("cancelIntentMix"));
+    VELMO_TRY_VERIFY(visible("retryIntentMix") && !visible("cancelIntentMix"), 2000);
+    EXPECT_EQ(text("intentMixTitle"), QStringLiteral("Mix creation cancelled"));
+    EXPECT_FALSE(visible("intentMixError"));
+
+    harness.click(QStringLiteral("retryIntentMix"));
+    VELMO_TRY_VERIFY(visible("cancelIntentMix") && !visible("retryIntentMix"), 2000);
+    EXPECT_EQ(mixRuns.count(), 2);
+    EXPECT_EQ(text("intentMixTitle"), QStringLiteral("Create AI Mix"));
+
+    mixRuns.finish(
+        1, AIFailure(Error::failure(QStringLiteral("Add music files to your library before creating a mix."))));
+    VELMO_TRY_VERIFY(visible("intentMixError") && visible("retryIntentMix"), 2000);
+    EXPECT_EQ(text("intentMixError"), QStringLiteral("Add music files to your library before creating a mix."));
+    // Minimised with a failure: nothing changes.
+    model().handleScenePhaseChange(MainWindowModel::ScenePhase::background);
+    EXPECT_EQ(mixCenter.phase(), Phase::failed);
+
+    // Minimised while a run goes on: it stops; not on merely losing focus.
+    harness.click(QStringLiteral("retryIntentMix"));
+    VELMO_TRY_VERIFY(mixRuns.count() == 3, 2000);
+    model().handleScenePhaseChange(MainWindowModel::ScenePhase::inactive);
+    EXPECT_EQ(mixCenter.phase(), Phase::running);
+    model().handleScenePhaseChange(MainWindowModel::ScenePhase::background);
+    EXPECT_EQ(mixCenter.phase(), Phase::cancelled);
+    VELMO_TRY_VERIFY(text("intentMixTitle") == QStringLiteral("Mix creation cancelled"), 2000);
+
+    harness.click(QStringLiteral("retryIntentMix"));
+    VELMO_TRY_VERIFY(mixRuns.count() == 4, 2000);
+    mixRuns.finish(
+        3, test::ScriptedMixOperation::mix(QStringLiteral("Rain Songs"), QStringLiteral("Grey and slow."), 3));
+    VELMO_TRY_VERIFY(visible("intentMixReady"), 2000);
+    EXPECT_EQ(text("intentMixReadyTitle"), QStringLiteral("Rain Songs"));
+    EXPECT_EQ(text("intentMixReadyVibe"), QStringLiteral("Grey and slow."));
+    EXPECT_EQ(text("intentMixReadyCount"), QStringLiteral("3 tracks"));
+    EXPECT_FALSE(visible("retryIntentMix") || visible("cancelIntentMix") || visible("intentMixTitle"));
+    model().handleScenePhaseChange(MainWindowModel::ScenePhase::background);
+    EXPECT_EQ(mixCenter.phase(), Phase::ready);
+    // Redraws start nothing.
+    for (int i = 0; i < 3; ++i) {
+        harness.window()->update();
+        QTest::qWait(30);
+    }
+    EXPECT_EQ(mixRuns.count(), 4);
+    harness.click(QStringLiteral("closeIntentMix"));
+    VELMO_TRY_VERIFY(!shows(QStringLiteral("mixRequestSheet")), 2000);
+
+    // "Done" during a run stops and closes it; its late mix is dropped.
+    mixCenter.submit(QStringLiteral("late night"));
+    VELMO_TRY_VERIFY(mixRuns.count() == 5, 2000);
+    harness.click(QStringLiteral("closeIntentMix"));
+    EXPECT_TRUE(mixRuns.run(4).cancel.isCancelled());
+    EXPECT_FALSE(mixCenter.request());
+    mixRuns.finish(4, test::ScriptedMixOperation::mix(QStringLiteral("Late"), QString(), 2));
+    QTest::qWait(50);
+    EXPECT_FALSE(mixCenter.result());
+    EXPECT_EQ(mixCenter.phase(), Phase::waiting);
     VELMO_TRY_VERIFY(!shows(QStringLiteral("mixRequestSheet")), 2000);
 }

@@ -119,6 +119,7 @@ MainWindowFixture::MainWindowFixture(
     services.defaults = &defaults;
     services.output = &s.output;
     services.mixRequests = options.mixRequests;
+    services.makeMix = options.makeMix;
     services.panelPresenter = &s.panels;
     services.filePanels = options.filePanels;
     services.removal = &s.menus.removal();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmo/ai/mix_intent_request_center.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
@@ -23,7 +25,6 @@ class SharingPickerSlot;
 class MainWindowFilePanels;
 class MainWindowModel;
 class MainWindowPanels;
-class MixIntentRequestCenter;
 class OfflineAudioOutput;
 class PlayerViewModel;
 class MainWindowView;
@@ -96,6 +97,8 @@ struct MainWindowFixtureOptions {
     MacNowPlayingMoreItems *moreItems = nullptr;
     std::function<QObject *(const QByteArray &artwork, QObject *parent)> makeArtworkMotionEditor;
     QUrl artworkMotionEditorSheet;
+    // The run the mix request sheet starts; none: a request never runs.
+    MixIntentRequestCenter::Operation makeMix;
 };
 
 class MainWindowFixture : public QObject {

@@ -11,6 +11,7 @@
 #include "tests/support/fake_http_server.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/manual_player_clock.h"
+#include "tests/support/scripted_mix_operation.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/stand_in_artist_pages.h"
 #include "tests/support/test_images.h"
@@ -403,26 +404,37 @@ ViewEntry mainWindowWithSettings(const char *name)
         }};
 }
 
-// A center with one AI mix request open, for the window's mix sheet.
-class OpenMixRequest : public QObject, public MixIntentRequestCenter {
-public:
-    using QObject::QObject;
-    std::optional<Request> request() const override
-    {
-        return Request {QUuid::createUuid(), QStringLiteral("Rainy Sunday morning")};
-    }
-};
-
-// The main window over its model, with a mix request open when asked; then
-// `arrange` puts the fixture in the state shown.
+// The main window over its model, then `arrange` puts the fixture in the
+// state shown. Mix requests have `mixRequestSheet`: `mixRequest` stays false.
 ViewEntry mainWindowSheet(const char *name, bool mixRequest, std::function<void(MainWindowFixture &)> arrange)
 {
+    Q_ASSERT(!mixRequest);
     return {QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {},
-        [mixRequest, arrange](ViewServices &services, QObject &owner) {
-            auto *center = mixRequest ? new OpenMixRequest(&owner) : nullptr;
-            auto *fixture = new MainWindowFixture(
-                services.library, services.defaults, {&services.artworkCache, nullptr, center}, &owner);
+        [arrange](ViewServices &services, QObject &owner) {
+            auto *fixture
+                = new MainWindowFixture(services.library, services.defaults, {&services.artworkCache}, &owner);
             arrange(*fixture);
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
+        }};
+}
+
+// The main window with an AI mix request open, whose run ends with
+// `outcome` at once, or never without one.
+ViewEntry mixRequestSheet(const char *name, std::optional<AIResult<MixIntentRequestCenter::Curation>> outcome)
+{
+    return {QString::fromLatin1(name), moduleFile("App", "Main.qml"), true, {},
+        [outcome](ViewServices &services, QObject &owner) {
+            auto *center = new MixIntentRequestCenter(&owner);
+            center->submit(QStringLiteral("Rainy Sunday morning, slow and warm"));
+            ScriptedMixOperation runs;
+            MainWindowFixtureOptions options {&services.artworkCache, nullptr, center};
+            options.makeMix = [runs, outcome](QString prompt, CancellationToken cancel) mutable {
+                auto running = runs.operation()(std::move(prompt), std::move(cancel));
+                if (outcome)
+                    runs.finish(runs.count() - 1, *outcome);
+                return running;
+            };
+            auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
             return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
         }};
 }
@@ -1196,7 +1208,13 @@ const std::vector<ViewEntry> &viewCatalogue()
                 f.model().startNewPlaylist();
                 f.model().setNewPlaylistName(QStringLiteral("Road"));
             }),
-        mainWindowSheet("main-mix-request", true, [](MainWindowFixture &) {}),
+        mixRequestSheet("main-mix-request", std::nullopt),
+        mixRequestSheet("main-mix-request-failed",
+            AIFailure(Error::failure(QStringLiteral("Add your Google AI Studio API key to use Gemini.")))),
+        mixRequestSheet("main-mix-request-cancelled", AIFailure::cancelled()),
+        mixRequestSheet("main-mix-request-ready",
+            ScriptedMixOperation::mix(QStringLiteral("Rainy Sunday Morning"),
+                QStringLiteral("Soft piano and warm voices for a slow, grey day."), 20)),
         mainWindow(
             "main-drop", [](MainWindowFixture &fixture, MacLibrary &) { fixture.model().setDropTargeted(true); }),
         mainWindow("main-playing",

@@ -5,6 +5,7 @@
 #include "platform/player_clock.h"
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
+#include "velmo/ai/create_ai_mix_intent.h"
 #include "velmo/app/artwork_motion_more_items.h"
 #include "velmo/app/diagnostics_export.h"
 #include "velmo/app/mac_app_bus.h"
@@ -15,6 +16,7 @@
 #include "velmo/app/mac_menu_commands.h"
 #include "velmo/app/mac_status_item.h"
 #include "velmo/app/mac_window_registry.h"
+#include "velmo/app/mix_prompt_dialog.h"
 #include "velmo/app/settings_services.h"
 #include "velmo/app/startup_report.h"
 #include "velmo/applemusic/mac_apple_music_artist_pages.h"
@@ -90,6 +92,35 @@ QCoro::Task<> checkForUpdatesAndTell(MacDirectUpdater &updater, QPointer<MacMenu
 
 class AppRoot;
 
+// Opens the AI mix request for `prompt`: the answer, or the failure by its
+// bus error name.
+std::variant<QString, MacIntentError> openMixRequest(MacAppServices &services, const QString &prompt)
+{
+    using Kind = CreateAIMixIntent::Failure::Kind;
+    const auto failure = services.mixIntent().openRequest(prompt);
+    if (!failure)
+        return CreateAIMixIntent::kDialog;
+    QString name;
+    switch (failure->kind) {
+    case Kind::emptyPrompt:
+        name = QStringLiteral("EmptyPrompt");
+        break;
+    case Kind::oversizedPrompt:
+        name = QStringLiteral("OversizedPrompt");
+        break;
+    case Kind::busy:
+        name = QStringLiteral("Busy");
+        break;
+    case Kind::emptyLibrary:
+        name = QStringLiteral("EmptyLibrary");
+        break;
+    case Kind::aiUnavailable:
+        name = QStringLiteral("AIUnavailable");
+        break;
+    }
+    return MacIntentError {QStringLiteral("app.velmo.mac.Error.") + name, failure->text};
+}
+
 // Answers the bus from the start; keeps what later launches ask until the
 // main window is shown, then hands everything to the application root.
 class LaunchInbox : public MacAppBusTarget {
@@ -98,6 +129,7 @@ public:
     void activate() override { receive({LaunchRequest::Kind::activate, {}}); }
     void openURL(const QString &link) override { receive({LaunchRequest::Kind::openURL, link}); }
     std::optional<MacIntentError> runIntent(const QString &name) override;
+    std::variant<QString, MacIntentError> createAIMix(const QString &prompt) override;
 
 private:
     void receive(const LaunchRequest &request);
@@ -231,6 +263,16 @@ public:
         return error;
     }
 
+    // The application comes forward and the main window shows the sheet of
+    // the request opened; a failure is the caller's to show.
+    std::variant<QString, MacIntentError> createAIMix(const QString &prompt) override
+    {
+        auto answer = openMixRequest(m_services, prompt);
+        if (std::holds_alternative<QString>(answer))
+            activate();
+        return answer;
+    }
+
     void perform(const LaunchRequest &request)
     {
         switch (request.kind) {
@@ -241,8 +283,19 @@ public:
             openURL(request.argument);
             break;
         case LaunchRequest::Kind::intent:
-            if (const auto error = runIntent(request.argument))
+            if (request.prompt) {
+                // A launch from the desktop has no one else to tell.
+                const auto answer = createAIMix(*request.prompt);
+                if (const auto *error = std::get_if<MacIntentError>(&answer)) {
+                    m_menus.setAlertMessage(error->text);
+                    activate();
+                    QTextStream(stderr) << error->text << Qt::endl;
+                } else {
+                    QTextStream(stdout) << std::get<QString>(answer) << Qt::endl;
+                }
+            } else if (const auto error = runIntent(request.argument)) {
                 QTextStream(stderr) << error->text << Qt::endl;
+            }
             break;
         }
     }
@@ -259,6 +312,7 @@ private:
         services.navigationRequests = &m_services.navigationRequests();
         services.defaults = &m_services.defaults();
         services.mixRequests = &m_services.mixRequests();
+        services.makeMix = m_services.mixIntent().operation();
         services.news = &m_services.news();
         services.output = &m_services.audioOutput();
         services.scheduleLocalAnalysis = [services = QPointer<MacAppServices>(&m_services)] {
@@ -591,6 +645,17 @@ std::optional<MacIntentError> LaunchInbox::runIntent(const QString &name)
     return std::nullopt;
 }
 
+std::variant<QString, MacIntentError> LaunchInbox::createAIMix(const QString &prompt)
+{
+    if (m_root)
+        return m_root->createAIMix(prompt);
+    // Before the window: the request opens now, the window shows it later.
+    auto answer = openMixRequest(MacAppServices::shared(), prompt);
+    if (std::holds_alternative<QString>(answer))
+        m_waiting.append({LaunchRequest::Kind::activate, {}, std::nullopt});
+    return answer;
+}
+
 void LaunchInbox::receive(const LaunchRequest &request)
 {
     if (m_root)
@@ -637,7 +702,10 @@ int runApplication(QGuiApplication &app)
         errors << *problem << Qt::endl;
         return 2;
     }
-    const LaunchRequest &request = std::get<LaunchRequest>(parsed);
+    // The desktop's "Create AI Mix" brings no prompt: it is asked for here.
+    const LaunchRequest &given = std::get<LaunchRequest>(parsed);
+    const LaunchRequest request = completeLaunchRequest(given, &MixPromptDialog::ask);
+    const bool asked = request.prompt && !given.prompt;
     bool first = true;
     LaunchInbox inbox;
     // The assistant's calls are served as soon as the services exist, main
@@ -653,7 +721,18 @@ int runApplication(QGuiApplication &app)
     const std::optional<QDBusConnection> bus = claimBusName(*object, first);
     if (!first) {
         object.reset();
-        return forwardLaunchRequest(*bus, request, errors);
+        QTextStream output(stdout);
+        if (!asked)
+            return forwardLaunchRequest(*bus, request, output, errors);
+        // Asked in a dialog: its failure is told the same way.
+        QString failure;
+        QTextStream failures(&failure);
+        const int status = forwardLaunchRequest(*bus, request, output, failures);
+        if (status != 0) {
+            errors << failure;
+            MixPromptDialog::tell(failure.trimmed());
+        }
+        return status;
     }
 
     quitOnTerminationSignals();

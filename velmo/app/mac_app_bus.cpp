@@ -65,6 +65,15 @@ public Q_SLOTS:
     void SearchLibrary() { run(MacIntents::kSearchLibrary); }
     void AddMusic() { run(MacIntents::kAddMusic); }
     void ReceiveMusic() { run(MacIntents::kReceiveMusic); }
+    QString CreateAIMix(const QString &prompt)
+    {
+        auto answer = m_target.createAIMix(prompt);
+        if (const auto *error = std::get_if<MacIntentError>(&answer)) {
+            m_object.replyWithError(*error);
+            return {};
+        }
+        return std::get<QString>(std::move(answer));
+    }
     void PlaySongOrPlaylist(
         const QString &kind, const QString &id, const QStringList &attributes, const QString &queueLocation)
     {
@@ -148,15 +157,23 @@ void MacAppBus::reindexEntities()
 std::variant<LaunchRequest, QString> parseLaunchArguments(const QStringList &arguments)
 {
     static const QString intentOption = QStringLiteral("--intent=");
+    static const QString promptOption = QStringLiteral("--prompt=");
     std::optional<LaunchRequest> request;
+    std::optional<QString> prompt;
     for (const QString &argument : arguments) {
+        if (argument.startsWith(promptOption)) {
+            if (prompt)
+                return QStringLiteral("Velmo takes one prompt at a time.");
+            prompt = argument.mid(promptOption.size());
+            continue;
+        }
         LaunchRequest next;
         if (argument.startsWith(intentOption)) {
-            next = {LaunchRequest::Kind::intent, argument.mid(intentOption.size())};
-            if (!MacIntents::names().contains(next.argument))
+            next = {LaunchRequest::Kind::intent, argument.mid(intentOption.size()), std::nullopt};
+            if (!MacIntents::names().contains(next.argument) && next.argument != QLatin1String(kCreateAIMixIntent))
                 return QStringLiteral("Velmo has no intent named \"%1\".").arg(next.argument);
         } else if (argument.startsWith(QLatin1String("velmox:"), Qt::CaseInsensitive)) {
-            next = {LaunchRequest::Kind::openURL, argument};
+            next = {LaunchRequest::Kind::openURL, argument, std::nullopt};
         } else {
             return QStringLiteral("Velmo does not understand \"%1\".").arg(argument);
         }
@@ -164,7 +181,24 @@ std::variant<LaunchRequest, QString> parseLaunchArguments(const QStringList &arg
             return QStringLiteral("Velmo takes one link or one intent at a time.");
         request = next;
     }
+    if (prompt) {
+        if (!request || request->argument != QLatin1String(kCreateAIMixIntent))
+            return QStringLiteral("Only --intent=%1 takes a prompt.").arg(QLatin1String(kCreateAIMixIntent));
+        request->prompt = prompt;
+    }
     return request.value_or(LaunchRequest {});
+}
+
+LaunchRequest completeLaunchRequest(LaunchRequest request, const std::function<std::optional<QString>()> &ask)
+{
+    if (request.kind != LaunchRequest::Kind::intent || request.argument != QLatin1String(kCreateAIMixIntent)
+        || request.prompt)
+        return request;
+    if (std::optional<QString> prompt = ask()) {
+        request.prompt = std::move(prompt);
+        return request;
+    }
+    return {};
 }
 
 MacAppBus::MacAppBus(MacAppBusTarget &target, SiriServicesProvider siri, QObject *parent)
@@ -192,7 +226,7 @@ bool MacAppBus::registerOn(QDBusConnection bus)
     return true;
 }
 
-int forwardLaunchRequest(QDBusConnection bus, const LaunchRequest &request, QTextStream &errors)
+int forwardLaunchRequest(QDBusConnection bus, const LaunchRequest &request, QTextStream &output, QTextStream &errors)
 {
     QDBusMessage call;
     const QString service = QString::fromLatin1(kAppBusName);
@@ -209,6 +243,8 @@ int forwardLaunchRequest(QDBusConnection bus, const LaunchRequest &request, QTex
         break;
     case LaunchRequest::Kind::intent:
         call = QDBusMessage::createMethodCall(service, path, QString::fromLatin1(kIntentsInterface), request.argument);
+        if (request.prompt)
+            call << *request.prompt;
         break;
     }
     const QDBusMessage reply = bus.call(call);
@@ -216,6 +252,8 @@ int forwardLaunchRequest(QDBusConnection bus, const LaunchRequest &request, QTex
         errors << reply.errorMessage() << Qt::endl;
         return 1;
     }
+    if (const QString answer = reply.arguments().value(0).toString(); !answer.isEmpty())
+        output << answer << Qt::endl;
     return 0;
 }
 

@@ -22,19 +22,29 @@ namespace velmo {
 inline constexpr char kAppBusName[] = "app.velmo.mac";
 inline constexpr char kAppBusPath[] = "/app/velmo/mac";
 
+// The intent that takes a prompt: "--intent=CreateAIMix --prompt=TEXT".
+inline constexpr char kCreateAIMixIntent[] = "CreateAIMix";
+
 // What a launch asks for: show the main window, open a link (as text) or run
 // an intent.
 struct LaunchRequest {
     enum class Kind { activate, openURL, intent };
     Kind kind = Kind::activate;
     QString argument;
+    // CreateAIMix's "--prompt="; without one the user is asked for it.
+    std::optional<QString> prompt;
 
     friend bool operator==(const LaunchRequest &, const LaunchRequest &) = default;
 };
 
 // The request of a command line (without the program): a "velmox:" link, or
-// "--intent=NAME" with a known intent; otherwise an error text.
+// "--intent=NAME" with a known intent (CreateAIMix also with "--prompt=");
+// otherwise an error text.
 std::variant<LaunchRequest, QString> parseLaunchArguments(const QStringList &arguments);
+
+// A CreateAIMix launch without a prompt gets the one `ask` returns; when the
+// user cancels, the launch only shows the application.
+LaunchRequest completeLaunchRequest(LaunchRequest request, const std::function<std::optional<QString>()> &ask);
 
 // What the running instance does for the requests on the bus.
 class MacAppBusTarget {
@@ -43,6 +53,8 @@ public:
     virtual void activate() = 0;
     virtual void openURL(const QString &link) = 0;
     virtual std::optional<MacIntentError> runIntent(const QString &name) = 0;
+    // Opens an AI mix request: the answer to show, or why nothing opened.
+    virtual std::variant<QString, MacIntentError> createAIMix(const QString &prompt) = 0;
 };
 
 // The object at `kAppBusPath` with the interfaces "app.velmo.mac.Application"
@@ -74,7 +86,8 @@ private:
 };
 
 // Hands `request` to the instance that owns `kAppBusName`: 0 when it was
-// done, 1 (the reason written to `errors`) when not.
-int forwardLaunchRequest(QDBusConnection bus, const LaunchRequest &request, QTextStream &errors);
+// done (an answer written to `output`), 1 (the reason written to `errors`)
+// when not.
+int forwardLaunchRequest(QDBusConnection bus, const LaunchRequest &request, QTextStream &output, QTextStream &errors);
 
 } // namespace velmo

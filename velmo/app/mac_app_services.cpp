@@ -12,6 +12,7 @@
 #include "platform/user_defaults.h"
 #include "velmo/ai/ai_config.h"
 #include "velmo/ai/ai_service.h"
+#include "velmo/ai/create_ai_mix_intent.h"
 #include "velmo/ai/direct_gemini_transport.h"
 #include "velmo/ai/keyring_ai_config.h"
 #include "velmo/ai/mix_intent_request_center.h"
@@ -221,6 +222,11 @@ void MacAppServices::releaseShared()
     delete std::exchange(sharedServices, nullptr);
 }
 
+CreateAIMixIntent MacAppServices::mixIntent() const
+{
+    return CreateAIMixIntent(*m_mixRequests, *m_intelligenceLibrary, {*m_defaults, *m_aiConfig, *m_gemini});
+}
+
 MacAppServices::MacAppServices(Factories factories, QObject *parent)
     : QObject(parent), m_defaults(std::make_unique<UserDefaults>(UserDefaults::standardFilePath()))
 {
@@ -232,6 +238,8 @@ MacAppServices::MacAppServices(Factories factories, QObject *parent)
 MacAppServices::~MacAppServices()
 {
     m_shutdown.cancel();
+    // A mix being chosen stops before the services it reads go.
+    m_mixRequests->close(std::nullopt);
     m_online->onChange = nullptr;
     m_library->setOnNewTracksAdded({});
     m_library->setLibraryWidgetPublisher({});

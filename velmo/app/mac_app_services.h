@@ -22,6 +22,7 @@ namespace velmo {
 class AIConfig;
 class ArtworkMotionPreparation;
 class ArtworkMotionStore;
+class CreateAIMixIntent;
 class DirectGeminiTransport;
 struct GeminiAccess;
 class AIService;
@@ -180,6 +181,8 @@ public:
 
     UserDefaults &defaults() const { return *m_defaults; }
     MixIntentRequestCenter &mixRequests() const { return *m_mixRequests; }
+    // "Create AI Mix" over the center, the shared library model and Gemini.
+    CreateAIMixIntent mixIntent() const;
     MacLibrary &library() const { return *m_library; }
     MusicLibrary &intelligenceLibrary() const { return *m_intelligenceLibrary; }
     DesktopPlayer &player() const { return *m_player; }

@@ -98,6 +98,12 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
             handleNavigationRequest(*pending);
     });
 
+    if (m_services.mixRequests) {
+        m_mixRequestPresentation = std::make_unique<MixIntentPresentation>(*m_services.mixRequests, m_services.makeMix);
+        connect(m_services.mixRequests, &MixIntentRequestCenter::requestChanged, this,
+            &MainWindowModel::mixRequestDidChange);
+    }
+
     // Run once at first: a request or a mix waiting from before the window.
     mixRequestDidChange();
     if (const auto &pending = requests.pending())

@@ -2,6 +2,8 @@
 
 #include "platform/date.h"
 #include "shared/mac_deep_link.h"
+#include "velmo/ai/mix_intent_presentation.h"
+#include "velmo/ai/mix_intent_request_center.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/applemusic/mac_apple_music_source.h"
 #include "velmo/artists/apple_music_artist_request.h"
@@ -43,7 +45,6 @@ class MacPlayerInspector;
 class MacSpotlightIndexer;
 class MacTransferReceiver;
 class MainWindowFilePanels;
-class MixIntentRequestCenter;
 class MusicLibrary;
 class RemovalConfirmation;
 class UserDefaults;
@@ -82,6 +83,7 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setDropTargeted NOTIFY isDropTargetedChanged)
     Q_PROPERTY(
         bool isShowingMixRequest READ isShowingMixRequest WRITE setShowingMixRequest NOTIFY isShowingMixRequestChanged)
+    Q_PROPERTY(MixIntentPresentation *mixRequestPresentation READ mixRequestPresentation CONSTANT)
     Q_PROPERTY(
         QString startupDestination READ startupDestination WRITE setStartupDestination NOTIFY startupDestinationChanged)
     Q_PROPERTY(
@@ -110,6 +112,8 @@ public:
         MacNavigationRequests *navigationRequests = nullptr;
         UserDefaults *defaults = nullptr;
         MixIntentRequestCenter *mixRequests = nullptr;
+        // The run of a mix request that the sheet starts.
+        MixIntentRequestCenter::Operation makeMix;
         ArtistNewsService *news = nullptr;
         // Announces output device changes, for the Connections row.
         AudioOutput *output = nullptr;
@@ -187,6 +191,9 @@ public:
     bool isShowingMixRequest() const;
     void setShowingMixRequest(bool showing);
     const std::optional<QUuid> &presentedMixRequestID() const { return m_presentedMixRequestID; }
+    // The mix request sheet's model, over the presented request; none
+    // without a center.
+    MixIntentPresentation *mixRequestPresentation() const { return m_mixRequestPresentation.get(); }
 
     // Stored settings: the start section's raw value ("Shelf" by default) and
     // the Shelf's cover size factor (1.0).
@@ -390,6 +397,7 @@ private:
     // The open request when the window last read the center.
     std::optional<QUuid> m_presentedMixRequestID;
     bool m_showingMixRequest = false;
+    std::unique_ptr<MixIntentPresentation> m_mixRequestPresentation;
 
     // What the change handlers compare with: `trackSignatures()` and
     // `librarySignatures()` as the model found them, made on the thread pool

@@ -213,6 +213,9 @@ void MainWindowModel::handleScenePhaseChange(ScenePhase phase)
         Q_UNUSED(scan);
     } else {
         m_services.player->persistSession();
+        // Hidden or minimised, not merely unfocused: a mix being chosen stops.
+        if (phase == ScenePhase::background && m_mixRequestPresentation)
+            m_mixRequestPresentation->sceneEnteredBackground();
     }
 }
 

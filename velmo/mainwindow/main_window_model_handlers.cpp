@@ -184,6 +184,8 @@ void MainWindowModel::mixRequestDidChange()
 {
     const auto request = m_services.mixRequests ? m_services.mixRequests->request() : std::nullopt;
     m_presentedMixRequestID = request ? std::optional(request->id) : std::nullopt;
+    if (m_mixRequestPresentation)
+        m_mixRequestPresentation->present(m_presentedMixRequestID);
     if (request)
         setShowingSettings(false);
     announceMixRequestShown();

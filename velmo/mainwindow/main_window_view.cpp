@@ -6,8 +6,13 @@
 #include "velmo/mainwindow/main_window_view_rules.h"
 
 #include <QUrl>
+#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
+
+// The window's sheets show the mix request sheet of Velmo.AI: every program
+// that shows the main window has its types.
+Q_IMPORT_QML_PLUGIN(Velmo_AIPlugin)
 
 namespace velmo {
 

@@ -5,6 +5,7 @@ import Velmo.MainWindow
 import Velmo.PlayerViews
 import Velmo.PhoneLink
 import Velmo.Design
+import Velmo.AI
 
 // The main window's sheets, each open while its flag is set: send to the
 // phone, receive, new playlist, the AI mix request and an album's share
@@ -88,11 +89,31 @@ Item {
         onDismissed: sheets.model.showingNewPlaylist = false
     }
 
-    SheetPlaceholder {
+    // The AI mix request: started when it shows, stopped when it goes;
+    // closing it (Escape, "Done") closes the request it shows.
+    SheetPopup {
+        id: mixRequestSheet
         objectName: "mixRequestSheet"
-        title: "Create AI Mix"
-        shown: sheets.model.isShowingMixRequest
+        readonly property MixIntentPresentation presentation: sheets.model.mixRequestPresentation
+        width: 900
+        height: Math.max(600, Math.min(640, sheets.Window.height - 40))
+        padding: 20
+        shown: sheets.model.isShowingMixRequest && presentation !== null
         onDismissed: sheets.model.isShowingMixRequest = false
+        onOpened: {
+            if (presentation)
+                presentation.appear()
+        }
+        onClosed: {
+            if (presentation)
+                presentation.disappear()
+        }
+        contentItem: Loader {
+            active: mixRequestSheet.presentation !== null
+            sourceComponent: MixIntentSheet {
+                model: mixRequestSheet.presentation
+            }
+        }
     }
 
     Loader {
