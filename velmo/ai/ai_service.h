@@ -157,6 +157,9 @@ public:
     // nothing heard (by id or song key), not limited to its artist.
     QCoro::Task<AIResult<Curation>> albumRadio(Album album, QSet<QUuid> heardTrackIDs, QSet<QString> heardSongKeys,
         qint64 count, CancellationToken cancel = {});
+    // A track for a prompt: its title, " by ", artist, ", from ", album
+    // title, each a catalogue cell, and " (year)" when it has one.
+    static QString describeTrack(const Track &track);
 
     // The library artists `text` names, as artist keys.
     QSet<QString> requestedArtistKeys(const QString &text) const;

@@ -48,6 +48,9 @@ class MacDirectUpdater;
 class MacLibrary;
 class MacPlaybackPersistence;
 class MacPlaybackPreferencesStore;
+class MacRadioCoordinator;
+class MacRadioStationLoader;
+class MacRadioPlayer;
 class MacRemoteControlServer;
 class MacTheme;
 class MacTransferLibraryImporter;
@@ -128,7 +131,10 @@ public:
         // Over the key in the system keyring.
         std::function<std::unique_ptr<AIConfig>(UserDefaults &)> aiConfig;
         std::function<std::unique_ptr<AIService>(MusicLibrary &, GeminiAccess)> ai;
-        std::function<std::unique_ptr<MusicGraphService>()> graph;
+        // Refreshed through the session, MusicBrainz also through the shared gate.
+        std::function<std::unique_ptr<MusicGraphService>(
+            NetworkSession &, MusicBrainzRequestGate &, const OnlineEndpoints &)>
+            graph;
         std::function<std::unique_ptr<ArtistNewsService>(MusicLibrary &, AIService &)> news;
         // Over the credentials in the system keyring.
         std::function<std::unique_ptr<LastFMScrobbler>(UserDefaults &, NetworkSession &, const OnlineEndpoints &)>
@@ -232,6 +238,9 @@ public:
     MacPlayerInspectorPanes &playerInspectorPanes() const { return *m_playerInspectorPanes; }
     // The update check, made and started on first use.
     MacDirectUpdater &updater();
+    // The one radio coordinator, made on first use: it reads the recent
+    // station and follows the player from then on.
+    MacRadioCoordinator &radio();
 
     // The library added tracks: enrichment and local analysis run again.
     void handleNewTracksAdded();
@@ -316,6 +325,9 @@ private:
     std::unique_ptr<WelcomeAlbum> m_welcomeAlbum;
     std::unique_ptr<MacWatchedFolders> m_watchedFolders;
     std::unique_ptr<MacDirectUpdater> m_updater;
+    std::unique_ptr<MacRadioPlayer> m_radioPlayer;
+    std::unique_ptr<MacRadioStationLoader> m_radioLoader;
+    std::unique_ptr<MacRadioCoordinator> m_radio;
     std::unique_ptr<MacNavigationRequests> m_navigationRequests = std::make_unique<MacNavigationRequests>();
     std::unique_ptr<MacPlayerWindowState> m_playerWindowState = std::make_unique<MacPlayerWindowState>();
     std::unique_ptr<MacPlayerInspectorPanes> m_playerInspectorPanes = std::make_unique<MacPlayerInspectorPanes>();
