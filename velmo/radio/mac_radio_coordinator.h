@@ -34,6 +34,10 @@ class MacRadioSessionPersisting;
 // cancellation replaces. Lives on the main thread.
 class MacRadioCoordinator : public QObject {
     Q_OBJECT
+    Q_PROPERTY(std::optional<velmo::MacRadioSession> recentSession READ recentSession NOTIFY recentSessionChanged)
+    Q_PROPERTY(std::optional<velmo::MacRadioSession> activeSession READ activeSession NOTIFY activeSessionChanged)
+    Q_PROPERTY(Activity activity READ activity NOTIFY activityChanged)
+    Q_PROPERTY(std::optional<QString> errorText READ errorText NOTIFY errorTextChanged)
 public:
     enum class Activity { idle, building, replenishing };
     Q_ENUM(Activity)
