@@ -320,3 +320,21 @@ TEST(MusicGraphNames, FilterAndIdentifiers)
             QStringLiteral("0e1d2c3b-4a59-6877-8695-a4b3c2d1e0fg"), QStringLiteral("0e1d2c3b4a5968778695a4b3c2d1e0f9")})
         EXPECT_FALSE(MusicGraphService::isMusicBrainzID(bad)) << bad.toStdString();
 }
+
+TEST_F(MusicGraphRefresh, WithoutADataFolderTheGraphLivesInMemoryOnly)
+{
+    // The data home is a file, so no folder can be made under it.
+    QFile blocker(home.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", blocker.fileName().toUtf8());
+    const std::optional<QString> path = GraphStore::defaultPath();
+    EXPECT_EQ(path, std::nullopt);
+    const QString shared = QDir(QDir::tempPath()).filePath(QStringLiteral("graph.json"));
+    const bool sharedExisted = QFile::exists(shared);
+
+    MusicGraphService graph(path, MusicGraphService::Network {session, gate, endpoints});
+    ASSERT_NO_FATAL_FAILURE(refresh(graph, {QStringLiteral("Lanterns")}));
+    EXPECT_EQ(graph.nodes().keys(), QStringList {QStringLiteral("lanterns")});
+    EXPECT_EQ(QFile::exists(shared), sharedExisted);
+}
