@@ -2,6 +2,8 @@
 
 #include "velmo/artists/artist_notes_service.h"
 #include "velmo/radio/mac_radio_coordinator.h"
+#include "velmo/radio/mac_radio_player.h"
+#include "velmo/radio/mac_radio_session_persistence.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -62,10 +64,36 @@ private:
     }
 };
 
-// A coordinator whose state the test sets, noting the stations asked for.
-class FakeRadioCoordinator : public MacRadioCoordinator {
+// A player with nothing queued, for a coordinator that never plays.
+class SilentRadioPlayer final : public MacRadioPlayer {
 public:
-    using MacRadioCoordinator::MacRadioCoordinator;
+    std::optional<MacTrack> currentTrack() const override { return std::nullopt; }
+    QList<MacTrack> queue() const override { return {}; }
+    std::optional<QString> queueTitle() const override { return std::nullopt; }
+    void play(const MacTrack &, const QList<MacTrack> &, const QString &) override { }
+    void appendToQueue(const MacTrack &) override { }
+};
+
+class NoRadioSession final : public MacRadioSessionPersisting {
+public:
+    std::optional<MacRadioSession> load() override { return std::nullopt; }
+    void save(const std::optional<MacRadioSession> &) override { }
+};
+
+struct SilentRadioPlayerHolder {
+    SilentRadioPlayer silentPlayer;
+};
+
+// A coordinator whose state the test sets, noting the stations asked for.
+class FakeRadioCoordinator : private SilentRadioPlayerHolder, public MacRadioCoordinator {
+public:
+    FakeRadioCoordinator()
+        : MacRadioCoordinator(
+            silentPlayer, [] { return QList<MacTrack>(); }, std::make_unique<NoRadioSession>(),
+            [](MacRadioSource, QSet<QString>, QSet<QString>, int, CancellationToken)
+                -> QCoro::Task<AIResult<MacRadioLoadResult>> { co_return AIError(AIError::Case::noResults); })
+    { }
+
     using MacRadioCoordinator::setActivity;
     using MacRadioCoordinator::setErrorText;
 

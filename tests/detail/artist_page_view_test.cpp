@@ -18,6 +18,8 @@
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_view.h"
 #include "velmo/playback/desktop_player.h"
+#include "velmo/playback/desktop_radio_player.h"
+#include "velmo/radio/mac_radio_coordinator.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -60,10 +62,16 @@ protected:
     void TearDown() override
     {
         delete harness.window();
+        radio.reset();
+        radioPlayer.reset();
         fixture.reset();
     }
 
-    bool load(bool withNotes)
+    std::unique_ptr<DesktopRadioPlayer> radioPlayer;
+    std::unique_ptr<MacRadioCoordinator> radio;
+    QList<MacRadioSource> stations;
+
+    bool load(bool withNotes, bool withRadio = false)
     {
         QStringList files;
         for (const char *album : {"Morning", "Noon", "Night"}) {
@@ -84,6 +92,21 @@ protected:
         about.online = &fixture->online();
         about.defaults = &harness.defaults();
         about.navigation = &fixture->navigationRequests();
+        if (withRadio) {
+            radioPlayer = std::make_unique<DesktopRadioPlayer>(fixture->player());
+            // A loader that answers the artist's own library tracks.
+            radio = std::make_unique<MacRadioCoordinator>(
+                *radioPlayer, [this] { return harness.library().tracks(); }, std::make_unique<test::NoRadioSession>(),
+                [this](MacRadioSource source, QSet<QString>, QSet<QString>, int count,
+                    CancellationToken) -> QCoro::Task<AIResult<MacRadioLoadResult>> {
+                    stations.append(source);
+                    const std::optional<MacArtistSummary> summary = harness.library().artistSummary(source.name);
+                    if (!summary)
+                        co_return AIError(AIError::Case::noResults);
+                    co_return MacRadioLoadResult {QString(), QString(), summary->tracks.mid(0, count)};
+                });
+            about.radio = radio.get();
+        }
         registerAboutCompanion(companions, about);
         QQuickWindow *window = harness.loadUrl(
             kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1280, 900});
@@ -195,6 +218,31 @@ TEST_F(ArtistPageViewTest, AboutBesideAnAlbumOpensAnotherWithAboutStillShown)
     fixture->model().openAlbum(albumTitled(QStringLiteral("Alone")));
     VELMO_TRY_VERIFY(shown(QStringLiteral("aboutCompanion.noOtherAlbums")), 5000);
     EXPECT_EQ(textOf(harness.find(QStringLiteral("aboutCompanion.counts"))), QStringLiteral("1 album · 1 song"));
+}
+
+TEST_F(ArtistPageViewTest, AboutBesideAnAlbumStartsTheArtistsRadio)
+{
+    ASSERT_TRUE(load(false, true));
+    fixture->online().setEnabled(true);
+    fixture->model().openAlbum(albumTitled(QStringLiteral("Noon")));
+    VELMO_TRY_VERIFY(fixture->view().albumPage() != nullptr, 5000);
+    fixture->view().albumPage()->setCompanionMode(MacAlbumCompanionMode::about);
+    VELMO_TRY_VERIFY(shown(QStringLiteral("aboutCompanion.radio")), 5000);
+    QQuickItem *button = harness.find(QStringLiteral("aboutCompanion.radio"));
+    EXPECT_EQ(textOf(button), QStringLiteral("Start Ava Lune Radio"));
+    // The button sits below the other albums: scroll it into view.
+    for (QQuickItem *child : harness.find(QStringLiteral("aboutCompanion"))->childItems()) {
+        if (child->inherits("QQuickGridView"))
+            QMetaObject::invokeMethod(child, "positionViewAtEnd");
+    }
+    QTest::qWait(50);
+    harness.click(button);
+    VELMO_TRY_COMPARE(fixture->player().queueTitle(), std::optional<QString>(QStringLiteral("Ava Lune Radio")), 5000);
+    EXPECT_EQ(stations, QList<MacRadioSource> {MacRadioSource::artist(QStringLiteral("Ava Lune"))});
+    EXPECT_EQ(fixture->player().queue().size(), 25);
+    EXPECT_EQ(fixture->player().currentTrack()->libraryID, fixture->player().queue().first().libraryID);
+    EXPECT_EQ(radio->activeSession()->title, QStringLiteral("Ava Lune Radio"));
+    EXPECT_EQ(shown(QStringLiteral("aboutCompanion.radioError")), nullptr);
 }
 
 TEST_F(ArtistPageViewTest, ABiographyWithMarkupShowsAsTypedAndFetchesNothing)

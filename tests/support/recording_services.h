@@ -340,7 +340,7 @@ public:
                 [this] { journal.note(QStringLiteral("library.onNewTracksAdded")); });
             return library;
         };
-        f.graph = [this] {
+        f.graph = [this](NetworkSession &, MusicBrainzRequestGate &, const OnlineEndpoints &) {
             auto made = std::make_unique<FakeGraph>(journal);
             graph = made.get();
             return made;

@@ -368,14 +368,15 @@ private:
             &m_contextMenus->actions()};
         registerLyricsAndDetailsCompanions(m_albumCompanions, companions);
         registerLyricsAndDetailsPanes(m_services.playerInspectorPanes(), companions);
-        // The About companion and the artist page over the artist notes; no
-        // radio exists yet, so neither shows a radio button.
+        // The About companion over the artist notes and the one radio
+        // coordinator; the artist page over the notes.
         AboutCompanionServices about;
         about.library = &m_services.library();
         about.online = &m_services.online();
         about.defaults = &m_services.defaults();
         about.artworkCache = &m_artworkCache;
         about.notes = &m_services.notes();
+        about.radio = &m_services.radio();
         about.navigation = &m_services.navigationRequests();
         about.menus = &m_contextMenus->services();
         registerAboutCompanion(m_albumCompanions, about);

@@ -50,9 +50,14 @@
 #include "velmo/playback/audio_engine.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playback/desktop_player_media_controls.h"
+#include "velmo/playback/desktop_radio_player.h"
 #include "velmo/playback/mac_playback_persistence.h"
 #include "velmo/playback/mac_playback_preferences_store.h"
+#include "velmo/radio/graph_store.h"
 #include "velmo/radio/local_sonic_service.h"
+#include "velmo/radio/mac_radio_coordinator.h"
+#include "velmo/radio/mac_radio_session_persistence.h"
+#include "velmo/radio/mac_radio_station_loader.h"
 #include "velmo/radio/music_graph_service.h"
 #include "velmo/radio/sonic_service.h"
 #include "velmo/sources/loudness_service.h"
@@ -138,7 +143,10 @@ MacAppServices::Factories MacAppServices::Factories::standard()
             std::make_shared<KeyringCredentialStore>(AIConfig::kCredentialService), defaults);
     };
     f.ai = [](MusicLibrary &library, GeminiAccess gemini) { return std::make_unique<AIService>(library, gemini); };
-    f.graph = [] { return std::make_unique<MusicGraphService>(); };
+    f.graph = [](NetworkSession &session, MusicBrainzRequestGate &gate, const OnlineEndpoints &endpoints) {
+        return std::make_unique<MusicGraphService>(
+            GraphStore::defaultPath(), MusicGraphService::Network {session, gate, endpoints});
+    };
     f.news = [](MusicLibrary &library, AIService &ai) {
         return std::make_unique<ArtistNewsService>(library,
             ArtistNewsService::Options {ArtistNewsService::standardCachePath(),
@@ -248,6 +256,8 @@ MacAppServices::~MacAppServices()
     m_remote.reset();
     m_receiver.reset();
     m_mediaControls.reset();
+    m_radio.reset();
+    m_radioPlayer.reset();
     m_player.reset();
 }
 
@@ -304,7 +314,7 @@ void MacAppServices::create(Factories &f)
             ArtistNewsClient::liveSummarise({*defaults, *config, *gemini}));
         return ArtistNewsClient::fetch(std::move(client), std::move(artist), std::move(now), std::move(cancel));
     });
-    m_graph = f.graph();
+    m_graph = f.graph(*m_network, *m_musicBrainzGate, *m_endpoints);
     m_news = f.news(*m_intelligenceLibrary, *m_ai);
     m_lastFM = f.lastFM(*m_defaults, *m_network, *m_endpoints);
     m_videos = f.videos({.directory = std::nullopt,
@@ -387,6 +397,23 @@ MacDirectUpdater &MacAppServices::updater()
         m_updater->start();
     }
     return *m_updater;
+}
+
+MacRadioCoordinator &MacAppServices::radio()
+{
+    if (!m_radio) {
+        m_radioPlayer = std::make_unique<DesktopRadioPlayer>(*m_player);
+        m_radioLoader = std::make_unique<MacRadioStationLoader>(*m_intelligenceLibrary, *m_ai);
+        m_radio = std::make_unique<MacRadioCoordinator>(
+            *m_radioPlayer, [library = m_library.get()] { return library->tracks(); },
+            std::make_unique<MacRadioSessionPersistence>(*m_defaults),
+            [loader = m_radioLoader.get()](MacRadioSource source, QSet<QString> heardIDs, QSet<QString> heardKeys,
+                int count, CancellationToken cancel) {
+                return loader->loadStation(
+                    std::move(source), std::move(heardIDs), std::move(heardKeys), count, std::move(cancel));
+            });
+    }
+    return *m_radio;
 }
 
 void MacAppServices::setAppleMusicArtistPages(std::unique_ptr<AppleMusicArtistPages> pages)

@@ -51,6 +51,9 @@ class MacDirectUpdater;
 class MacLibrary;
 class MacPlaybackPersistence;
 class MacPlaybackPreferencesStore;
+class MacRadioCoordinator;
+class MacRadioStationLoader;
+class MacRadioPlayer;
 class MacRemoteControlServer;
 class MacTheme;
 class MacTransferLibraryImporter;
@@ -131,7 +134,10 @@ public:
         // Over the key in the system keyring.
         std::function<std::unique_ptr<AIConfig>(UserDefaults &)> aiConfig;
         std::function<std::unique_ptr<AIService>(MusicLibrary &, GeminiAccess)> ai;
-        std::function<std::unique_ptr<MusicGraphService>()> graph;
+        // Refreshed through the session, MusicBrainz also through the shared gate.
+        std::function<std::unique_ptr<MusicGraphService>(
+            NetworkSession &, MusicBrainzRequestGate &, const OnlineEndpoints &)>
+            graph;
         std::function<std::unique_ptr<ArtistNewsService>(MusicLibrary &, AIService &)> news;
         // Over the credentials in the system keyring.
         std::function<std::unique_ptr<LastFMScrobbler>(UserDefaults &, NetworkSession &, const OnlineEndpoints &)>
@@ -245,6 +251,9 @@ public:
     // The one store of cover animations and the one preparation that fills it.
     ArtworkMotionStore &artworkMotionStore() const { return *m_artworkMotionStore; }
     ArtworkMotionPreparation &artworkMotionPreparation() const { return *m_artworkMotionPreparation; }
+    // The one radio coordinator, made on first use: it reads the recent
+    // station and follows the player from then on.
+    MacRadioCoordinator &radio();
 
     // The library added tracks: enrichment and local analysis run again.
     void handleNewTracksAdded();
@@ -331,6 +340,9 @@ private:
     std::unique_ptr<MacDirectUpdater> m_updater;
     std::unique_ptr<ArtworkMotionStore> m_artworkMotionStore;
     std::unique_ptr<ArtworkMotionPreparation> m_artworkMotionPreparation;
+    std::unique_ptr<MacRadioPlayer> m_radioPlayer;
+    std::unique_ptr<MacRadioStationLoader> m_radioLoader;
+    std::unique_ptr<MacRadioCoordinator> m_radio;
     std::unique_ptr<MacNavigationRequests> m_navigationRequests = std::make_unique<MacNavigationRequests>();
     std::unique_ptr<MacPlayerWindowState> m_playerWindowState = std::make_unique<MacPlayerWindowState>();
     std::unique_ptr<MacPlayerInspectorPanes> m_playerInspectorPanes = std::make_unique<MacPlayerInspectorPanes>();
