@@ -96,7 +96,7 @@ Item {
                 Accessible.name: text
             }
         }
-        Button {
+        BorderedButton {
             objectName: "cancelIntentMix"
             Layout.alignment: Qt.AlignHCenter
             visible: sheet.model.showsProgress

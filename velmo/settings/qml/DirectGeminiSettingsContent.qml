@@ -30,7 +30,7 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
 
-    TextField {
+    FieldBox {
         objectName: "directGemini.key"
         Layout.fillWidth: true
         echoMode: TextInput.Password
@@ -44,14 +44,14 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Button {
+        BorderedButton {
             objectName: "directGemini.save"
             text: "Save Key"
             enabled: content.model.canSaveKey
             Accessible.name: text
             onClicked: content.model.startSavingKey()
         }
-        Button {
+        BorderedButton {
             objectName: "directGemini.remove"
             text: "Remove Key"
             enabled: content.model.canRemoveKey
@@ -67,7 +67,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
     }
 
-    TextField {
+    FieldBox {
         objectName: "directGemini.model"
         Layout.fillWidth: true
         placeholderText: "Gemini model"

@@ -33,7 +33,7 @@ ColumnLayout {
                 wrapMode: Text.Wrap
             }
         }
-        Button {
+        BorderedButton {
             objectName: "intelligence.analyse"
             Layout.alignment: Qt.AlignTop
             text: "Analyse Library"
