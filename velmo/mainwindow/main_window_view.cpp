@@ -191,6 +191,7 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
         connect(&m_model, signal, this, &MainWindowView::refreshTransferTracks);
     refreshTransferTracks();
     connect(&m_appleMusicPage, &MainWindowAppleMusicPage::pageChanged, this, &MainWindowView::appleMusicPageChanged);
+    connect(&m_appleMusicPage, &MainWindowAppleMusicPage::pageChanged, this, &MainWindowView::refreshPage);
 }
 
 void MainWindowView::refreshAlbumPage()
@@ -425,6 +426,11 @@ MainWindowView::Page MainWindowView::readPage()
     }
     page.controlsInPageHeader = m_model.showsControlsInPageHeader();
     page.windowToolbarHasControls = !m_model.windowToolbarControls().isEmpty();
+    // The Apple Music page has no header of its own: the window toolbar holds the controls.
+    if (showsAppleMusicPage()) {
+        page.controlsInPageHeader = false;
+        page.windowToolbarHasControls = !m_model.toolbarControls().isEmpty();
+    }
     if (const auto &request = m_model.artistShortcut()) {
         page.showsArtistShortcut = true;
         page.artistShortcutTitle = request->artist;

@@ -129,8 +129,19 @@ Item {
                     objectName: "windowToolbar.slot"
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.right: parent.right
-                    width: root.view.windowToolbarHasControls ? controlsRow.implicitWidth : 0
+                    // Never wider than the page column: the search field gives
+                    // way rather than the row reaching over the sidebar.
+                    width: root.view.windowToolbarHasControls
+                        ? Math.min(controlsRow.implicitWidth, detailColumn.width - 40) : 0
                     height: controlsRow.implicitHeight
+                }
+
+                Binding {
+                    target: controlsRow
+                    property: "width"
+                    value: toolbarSlot.width
+                    when: root.view.windowToolbarHasControls
+                    restoreMode: Binding.RestoreNone
                 }
 
                 Binding {
