@@ -482,7 +482,8 @@ TEST_F(MainWindowModelTest, SelectSection)
     m.setSearchScope(MacSearchScope::appleMusic);
     EXPECT_EQ(m.section(), Section::hub);
     EXPECT_EQ(m.appleMusicRootRequest(), 1);
-    EXPECT_EQ(m.searchPrompt(), QStringLiteral("Search your Apple Music library"));
+    // No Apple Music account here: the page searches the catalogue.
+    EXPECT_EQ(m.searchPrompt(), QStringLiteral("Search the Apple Music catalog"));
     m.selectSection(Section::artists);
     EXPECT_EQ(m.section(), Section::artists);
     EXPECT_EQ(m.searchScope(), MacSearchScope::localLibrary);
