@@ -1,6 +1,6 @@
-#include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_images.h"
+#include "tests/widgets/widget_container_fixture.h"
 #include "widgets/now_playing_widget.h"
 #include "widgets/recently_added_widget.h"
 #include "widgets/shelf_widget.h"
@@ -34,24 +34,7 @@ QByteArray albumList(int count)
     return QStringLiteral("[%1]").arg(albums.join(QLatin1Char(','))).toUtf8();
 }
 
-// A container of the test's own, named by the variable the readers follow.
-class WidgetContainerTest : public test::TempHomeTest {
-protected:
-    void SetUp() override
-    {
-        container = home.filePath(QStringLiteral("group"));
-        ASSERT_TRUE(QDir().mkpath(container));
-        qputenv("VELMO_APP_GROUP_DIR", container.toUtf8());
-    }
-    void TearDown() override { qunsetenv("VELMO_APP_GROUP_DIR"); }
-
-    void write(const QString &name, const QByteArray &contents)
-    {
-        test::writeFile(QDir(container).filePath(name), contents);
-    }
-
-    QString container;
-};
+using WidgetContainerTest = test::WidgetContainerTest;
 
 } // namespace
 

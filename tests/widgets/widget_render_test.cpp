@@ -1,6 +1,6 @@
-#include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_images.h"
+#include "tests/widgets/widget_container_fixture.h"
 #include "widgets/widget_kind.h"
 
 #include <QDir>
@@ -38,23 +38,7 @@ int accentPixels(const QImage &image, const QRect &area)
     return count;
 }
 
-class WidgetRenderTest : public test::TempHomeTest {
-protected:
-    void SetUp() override
-    {
-        container = home.filePath(QStringLiteral("group"));
-        ASSERT_TRUE(QDir().mkpath(container));
-        qputenv("VELMO_APP_GROUP_DIR", container.toUtf8());
-    }
-    void TearDown() override { qunsetenv("VELMO_APP_GROUP_DIR"); }
-
-    void write(const QString &name, const QByteArray &contents)
-    {
-        test::writeFile(QDir(container).filePath(name), contents);
-    }
-
-    QString container;
-};
+using WidgetRenderTest = test::WidgetContainerTest;
 
 } // namespace
 

@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QTextBoundaryFinder>
 
@@ -161,20 +160,10 @@ qsizetype characterCount(const QString &text)
 
 std::optional<ModelImage> modelImage(const QByteArray &artwork)
 {
-    QBuffer buffer;
-    buffer.setData(artwork);
-    if (!buffer.open(QIODevice::ReadOnly))
+    const std::optional<QImage> centre = ArtworkMotionThumbnail::centreSquare(artwork, kModelImageSide);
+    if (!centre)
         return std::nullopt;
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    if (std::max(image.width(), image.height()) > kModelImageSide)
-        image = image.scaled(kModelImageSide, kModelImageSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const int side = std::min(image.width(), image.height());
-    const QImage square = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side)
-                              .convertToFormat(QImage::Format_RGB888);
+    const QImage square = centre->convertToFormat(QImage::Format_RGB888);
     if (square.isNull())
         return std::nullopt;
     std::optional<ArtworkMotionThumbnail> sample = ArtworkMotionThumbnail::fromImageData(artwork);

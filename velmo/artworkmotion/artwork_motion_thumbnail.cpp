@@ -23,10 +23,8 @@ constexpr int kDecodedSide = 192;
 
 } // namespace
 
-std::optional<ArtworkMotionThumbnail> ArtworkMotionThumbnail::fromImageData(const QByteArray &imageData)
+std::optional<QImage> ArtworkMotionThumbnail::centreSquare(const QByteArray &imageData, int decodedSide)
 {
-    if (imageData.size() > kMaxImageBytes)
-        return std::nullopt;
     QBuffer buffer;
     buffer.setData(imageData);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -36,11 +34,21 @@ std::optional<ArtworkMotionThumbnail> ArtworkMotionThumbnail::fromImageData(cons
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    if (std::max(image.width(), image.height()) > kDecodedSide)
-        image = image.scaled(kDecodedSide, kDecodedSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (std::max(image.width(), image.height()) > decodedSide)
+        image = image.scaled(decodedSide, decodedSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const int side = std::min(image.width(), image.height());
-    const QImage square = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+    QImage square = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
     if (square.isNull())
+        return std::nullopt;
+    return square;
+}
+
+std::optional<ArtworkMotionThumbnail> ArtworkMotionThumbnail::fromImageData(const QByteArray &imageData)
+{
+    if (imageData.size() > kMaxImageBytes)
+        return std::nullopt;
+    const std::optional<QImage> square = centreSquare(imageData, kDecodedSide);
+    if (!square)
         return std::nullopt;
 
     QImage bitmap(kSide, kSide, QImage::Format_RGBA8888_Premultiplied);
@@ -50,7 +58,7 @@ std::optional<ArtworkMotionThumbnail> ArtworkMotionThumbnail::fromImageData(cons
     {
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(0, 0, kSide, kSide), square);
+        painter.drawImage(QRect(0, 0, kSide, kSide), *square);
     }
     QByteArray pixels;
     pixels.reserve(kSide * kSide * 4);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 
 #include <optional>
 
@@ -24,6 +25,11 @@ public:
     // most 192 pixels on its longer side) drawn into a 96 × 96 bitmap;
     // nothing for data that is too large or no image.
     static std::optional<ArtworkMotionThumbnail> fromImageData(const QByteArray &imageData);
+
+    // The centre square of encoded image data, its orientation applied, from
+    // the image decoded to at most `decodedSide` pixels on its longer side;
+    // nothing for data that is no image.
+    static std::optional<QImage> centreSquare(const QByteArray &imageData, int decodedSide);
 
     // `pixels` holds side × side × 4 bytes.
     ArtworkMotionThumbnail(int side, QByteArray pixels);
