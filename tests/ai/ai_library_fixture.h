@@ -8,6 +8,7 @@
 #include "platform/user_defaults.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/fake_gemini.h"
+#include "tests/support/gemini_rig.h"
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/run_on_clock.h"
 #include "tests/support/temp_home.h"
@@ -121,7 +122,7 @@ inline QList<Track> sentRows(const QString &user)
     return rows;
 }
 
-class GeminiLibraryTest : public test::TempHomeTest {
+class GeminiLibraryTest : public test::TempHomeTest, protected test::GeminiRig {
 protected:
     void SetUp() override
     {
@@ -243,12 +244,6 @@ protected:
         return none;
     }
 
-    UserDefaults defaults {UserDefaults::standardFilePath()};
-    OnlineFeatures online {defaults};
-    test::ManualPlayerClock clock;
-    NetworkSession session {online, clock};
-    test::FakeGemini gemini;
-    DirectGeminiTransport transport {session, gemini.baseUrl()};
     std::unique_ptr<KeyringAIConfig> config;
     int libraries = 0;
     std::unique_ptr<MacLibrary> source;

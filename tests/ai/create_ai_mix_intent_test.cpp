@@ -5,6 +5,7 @@
 #include "platform/user_defaults.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/fake_gemini.h"
+#include "tests/support/gemini_rig.h"
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/temp_home.h"
 #include "velmo/ai/ai_config.h"
@@ -35,7 +36,7 @@ public:
 const QString kNoKey = QStringLiteral("Add your Google AI Studio API key to use Gemini.");
 const QString kEmptyLibrary = QStringLiteral("Add music files to your library before creating a mix.");
 
-class CreateAIMixIntentTest : public test::TempHomeTest {
+class CreateAIMixIntentTest : public test::TempHomeTest, protected test::GeminiRig {
 protected:
     void SetUp() override
     {
@@ -61,12 +62,6 @@ protected:
 
     std::optional<CreateAIMixIntent::Failure> open(const QString &prompt) { return intent.openRequest(prompt); }
 
-    UserDefaults defaults {UserDefaults::standardFilePath()};
-    OnlineFeatures online {defaults};
-    test::ManualPlayerClock clock;
-    NetworkSession session {online, clock};
-    test::FakeGemini gemini;
-    DirectGeminiTransport transport {session, gemini.baseUrl()};
     KeyedConfig config;
     MacLibrary library {std::make_shared<MacLibraryStore>(home.filePath(QStringLiteral("library")))};
     MusicLibrary model {library, defaults, home.filePath(QStringLiteral("model"))};

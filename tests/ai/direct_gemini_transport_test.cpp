@@ -3,6 +3,7 @@
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/support/fake_gemini.h"
+#include "tests/support/gemini_rig.h"
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/run_on_clock.h"
 #include "tests/support/temp_home.h"
@@ -22,7 +23,7 @@ using Failure = DirectGeminiTransport::Failure;
 
 namespace {
 
-class DirectGeminiTransportTest : public test::TempHomeTest {
+class DirectGeminiTransportTest : public test::TempHomeTest, protected test::GeminiRig {
 protected:
     // Runs the send without moving the clock; nothing when it has not ended
     // within 15 s of real time.
@@ -55,13 +56,6 @@ protected:
         }
         return result->failure().gemini();
     }
-
-    UserDefaults defaults {UserDefaults::standardFilePath()};
-    OnlineFeatures online {defaults};
-    test::ManualPlayerClock clock;
-    NetworkSession session {online, clock};
-    test::FakeGemini gemini;
-    DirectGeminiTransport transport {session, gemini.baseUrl()};
 };
 
 TEST_F(DirectGeminiTransportTest, PostsTheBodyWithTheKeyInAHeaderOnly)

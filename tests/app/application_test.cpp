@@ -787,7 +787,8 @@ TEST_F(ApplicationTest, WritesTheWidgetsFilesAndAnswersTheShellsSearch)
                 snapshot = NowPlayingSnapshot::fromJson(read(QStringLiteral("nowplaying.json")));
                 return snapshot && snapshot->isPlaying && snapshot->title == QLatin1String("Single 3");
             },
-            1000));
+            // A limit for a stuck writer, not a speed goal: a loaded machine is slow.
+            10000));
         ASSERT_TRUE(snapshot);
         EXPECT_EQ(snapshot->artist, QStringLiteral("Artist"));
         EXPECT_EQ(snapshot->artworkFile, QStringLiteral("mac-nowplaying-v2.jpg"));

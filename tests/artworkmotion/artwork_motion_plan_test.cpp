@@ -4,6 +4,7 @@
 #include "platform/online_features.h"
 #include "platform/user_defaults.h"
 #include "tests/support/fake_gemini.h"
+#include "tests/support/gemini_rig.h"
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/run_on_clock.h"
 #include "tests/support/temp_home.h"
@@ -210,7 +211,7 @@ public:
     }
 };
 
-class PlanRequestTest : public test::TempHomeTest {
+class PlanRequestTest : public test::TempHomeTest, protected test::GeminiRig {
 protected:
     void SetUp() override
     {
@@ -230,12 +231,6 @@ protected:
         return std::move(*result);
     }
 
-    UserDefaults defaults {UserDefaults::standardFilePath()};
-    OnlineFeatures online {defaults};
-    test::ManualPlayerClock clock;
-    NetworkSession session {online, clock};
-    test::FakeGemini gemini;
-    DirectGeminiTransport transport {session, gemini.baseUrl()};
     KeyedConfig config;
 };
 
