@@ -17,20 +17,13 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: sheet.model.title
 
-    component Prominent: Button {
-        highlighted: true
-        palette.dark: Theme.accent
-        palette.brightText: "white"
-        Accessible.name: text
-    }
-
     RowLayout {
         id: toolbar
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
         Item { Layout.fillWidth: true }
-        Prominent {
+        AccentButton {
             objectName: "closeIntentMix"
             text: sheet.model.doneTitle
             onClicked: sheet.model.done()
@@ -119,7 +112,7 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Prominent {
+        AccentButton {
             objectName: "retryIntentMix"
             Layout.alignment: Qt.AlignHCenter
             visible: sheet.model.showsRetry
