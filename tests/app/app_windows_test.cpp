@@ -2,11 +2,13 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
 #include "velmo/app/mac_menu_commands.h"
+#include "velmo/app/mac_status_item.h"
 #include "velmo/app/mac_window_registry.h"
 #include "velmo/app/window_frames.h"
 #include "velmo/navigation/window_ids.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -209,4 +211,26 @@ TEST(AppWindows, PlayerWindowsOpenOverTheMainWindowAndComeBackWhereLeft)
     probe.resize(470, 138);
     WindowFrameKeeper keeper(probe, harness.defaults(), key);
     EXPECT_EQ(probe.geometry(), QRect(moved, QSize(470, 138)));
+}
+
+// The tray draws its own background and an XEmbed tray says nothing of its
+// colour: the icon must stand out on a black panel and on a white one.
+TEST(StatusItemPicture, ShowsOnDarkAndLightTrays)
+{
+    for (int size : {16, 22, 32}) {
+        const QImage picture = statusItemPixmap(QStringLiteral("music.note"), size).toImage();
+        for (const QColor background : {QColor(Qt::black), QColor(Qt::white), QColor(128, 128, 128)}) {
+            QImage composed(picture.size(), QImage::Format_RGB32);
+            composed.fill(background);
+            QPainter(&composed).drawImage(0, 0, picture);
+            int standingOut = 0;
+            for (int y = 0; y < composed.height(); ++y) {
+                for (int x = 0; x < composed.width(); ++x) {
+                    if (qAbs(qGray(composed.pixel(x, y)) - qGray(background.rgb())) > 96)
+                        ++standingOut;
+                }
+            }
+            EXPECT_GT(standingOut, size * size / 12) << size << " px on " << background.name().toStdString();
+        }
+    }
 }

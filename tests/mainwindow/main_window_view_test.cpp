@@ -454,10 +454,16 @@ TEST_F(MainWindowViewTest, AnImportTheUserStartedEndsWithItsStatusLineAndTheFile
     test::writeFile(folder + QStringLiteral("/broken.mp3"), "no audio here");
     EXPECT_FALSE(shows(QStringLiteral("importBanner")));
 
+    // The banner fades in over a few frames; a quick import may end before
+    // the first, so progress is judged by what is visible, not by opacity.
+    const auto visible = [&](const QString &name) {
+        QObject *found = harness.findObjectIfAny(name);
+        return found && found->property("visible").toBool();
+    };
     bool sawProgress = false;
     QObject::connect(&harness.library(), &MacLibrary::importCompletedChanged, &harness.library(), [&] {
         sawProgress
-            = sawProgress || (shows(QStringLiteral("importBanner")) && shows(QStringLiteral("importBanner.bar")));
+            = sawProgress || (visible(QStringLiteral("importBanner")) && visible(QStringLiteral("importBanner.bar")));
     });
     fixture->view().importDroppedItems({QUrl::fromLocalFile(folder)});
     VELMO_TRY_VERIFY(!harness.library().isImporting(), 60000);

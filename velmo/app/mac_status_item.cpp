@@ -10,33 +10,48 @@
 #include <QFontDatabase>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSystemTrayIcon>
 
 namespace velmo {
 
-namespace {
-
-// The symbol drawn from the bundled icon font, white and black for light and
-// dark panels alike (the tray draws it over its own background).
-QIcon symbolIcon(const QString &name)
+QPixmap statusItemPixmap(const QString &symbol, int size)
 {
     static const int fontId = QFontDatabase::addApplicationFont(symbolFontPath());
     Q_UNUSED(fontId);
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    const auto codePoint = symbolCodePoint(symbol);
+    if (!codePoint)
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(symbolFontFamily());
+    // A little smaller than the square, so that the halo fits.
+    font.setPixelSize(qMax(8, size - 2 * qMax(1, size / 16)));
+    QPainterPath glyph;
+    glyph.addText(0, 0, font, QString(QChar(*codePoint)));
+    const QRectF bounds = glyph.boundingRect();
+    glyph.translate(QRectF(pixmap.rect()).center() - bounds.center());
+    // Trays draw their own background, light or dark, and an XEmbed tray
+    // gives no hint which: a light glyph inside a dark halo shows on both.
+    const qreal halo = qMax(1.0, size / 11.0);
+    painter.setPen(QPen(QColor(0, 0, 0, 190), 2 * halo, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(glyph);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255));
+    painter.drawPath(glyph);
+    return pixmap;
+}
+
+namespace {
+
+QIcon symbolIcon(const QString &name)
+{
     QIcon icon;
-    const auto codePoint = symbolCodePoint(name);
-    for (int size : {16, 22, 32, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        if (codePoint) {
-            QPainter painter(&pixmap);
-            QFont font(symbolFontFamily());
-            font.setPixelSize(size);
-            painter.setFont(font);
-            painter.setPen(QApplication::palette().color(QPalette::WindowText));
-            painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(*codePoint)));
-        }
-        icon.addPixmap(pixmap);
-    }
+    for (int size : {16, 22, 24, 32, 64})
+        icon.addPixmap(statusItemPixmap(name, size));
     return icon;
 }
 

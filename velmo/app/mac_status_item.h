@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <QPixmap>
+
 class QMenu;
 class QSystemTrayIcon;
 
@@ -11,6 +13,10 @@ namespace velmo {
 
 class MacMenuCommands;
 class MacWindowRegistry;
+
+// The tray's picture of `symbol` at `size` pixels: a white glyph in a dark
+// halo, readable on light and dark trays alike.
+QPixmap statusItemPixmap(const QString &symbol, int size);
 
 // The tray icon ("Velmo", the music-note symbol): activating it opens the
 // mini-player panel by the icon, its menu stands in for the dock's. Needs a

@@ -57,7 +57,7 @@ TextColours textColours(ColorScheme scheme)
 {
     if (scheme == ColorScheme::dark)
         return {QColor(255, 255, 255, 217), QColor(255, 255, 255, 150), QColor(255, 255, 255, 115)};
-    return {QColor(0, 0, 0, 217), QColor(0, 0, 0, 128), QColor(0, 0, 0, 66)};
+    return {QColor(0, 0, 0, 217), QColor(0, 0, 0, 150), QColor(0, 0, 0, 66)};
 }
 
 QString tabularDigitsFamily(const QString &preferred)

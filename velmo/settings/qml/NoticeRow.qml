@@ -85,11 +85,10 @@ ColumnLayout {
                 color: Theme.primaryText
                 Accessible.name: row.name + " notice"
             }
-            Button {
+            LinkButton {
                 visible: row.fullTextURL !== ""
-                flat: true
+                small: true
                 text: "View full licence text"
-                Accessible.name: text
                 onClicked: row.openLink(row.fullTextURL)
             }
         }
