@@ -356,8 +356,8 @@ int32_t writeAroundLargeFrames(
     const int changed = ::open(first.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (changed < 0)
         return -4;
-    const int32_t remade = madeStatus(second.make(grown + std::uint64_t(large->bytes()),
-        [&](int original, int copy) { return large->writeInto(original, changed, copy); }));
+    const int32_t remade = madeStatus(
+        second.make(grown, [&](int original, int copy) { return large->writeInto(original, changed, copy); }));
     ::close(changed);
     if (remade != 1)
         return remade;
