@@ -568,6 +568,97 @@ std::vector<Edit> chunkedId3Edits(int fd, qint64 fileSize, Keeper &keeper)
     return {};
 }
 
+// ASF's metadata objects in its header extension without the records the
+// keeper leaves out: large values, "WM/Picture" among them, live there.
+std::vector<Edit> asfEdits(int fd, qint64 fileSize, Keeper &keeper)
+{
+    static const unsigned char headerId[16]
+        = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    static const unsigned char extensionId[16]
+        = {0xB5, 0x03, 0xBF, 0x5F, 0x2E, 0xA9, 0xCF, 0x11, 0x8E, 0xE3, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    static const unsigned char libraryId[16]
+        = {0x94, 0x1C, 0x23, 0x44, 0x98, 0x94, 0xD1, 0x49, 0xA1, 0x41, 0x1D, 0x13, 0x4E, 0x45, 0x70, 0x54};
+    static const unsigned char metadataId[16]
+        = {0xEA, 0xCB, 0xF8, 0xC5, 0xAF, 0x5B, 0x77, 0x48, 0x84, 0x67, 0xAA, 0x8C, 0x44, 0xFA, 0x4C, 0xCA};
+    static const char pictureName[] = "W\0M\0/\0P\0i\0c\0t\0u\0r\0e\0\0"; // and the last NUL
+
+    unsigned char head[30] = {};
+    if (!readAt(fd, 0, head, 30) || std::memcmp(head, headerId, 16) != 0)
+        return {};
+    const qint64 headerEnd = littleEndian(head + 16, 8);
+    if (headerEnd < 30 || headerEnd > fileSize)
+        return {};
+    for (qint64 at = 30; at + 24 <= headerEnd;) {
+        unsigned char object[46] = {};
+        if (!readAt(fd, at, object, 24))
+            return {};
+        const qint64 end = at + littleEndian(object + 16, 8);
+        if (end <= at + 24 || end > headerEnd)
+            return {};
+        if (std::memcmp(object, extensionId, 16) != 0 || !readAt(fd, at, object, 46)) {
+            at = end;
+            continue;
+        }
+        const qint64 dataEnd = at + 46 + littleEndian(object + 42, 4);
+        if (dataEnd > end)
+            return {};
+        const bool droppedBefore = keeper.dropped();
+        std::vector<Edit> inner;
+        qint64 removed = 0;
+        for (qint64 child = at + 46; child + 26 <= dataEnd;) {
+            unsigned char childHead[26] = {};
+            if (!readAt(fd, child, childHead, 26))
+                return {};
+            const qint64 childEnd = child + littleEndian(childHead + 16, 8);
+            if (childEnd <= child + 24 || childEnd > dataEnd)
+                return {};
+            if (std::memcmp(childHead, libraryId, 16) == 0 || std::memcmp(childHead, metadataId, 16) == 0) {
+                const qint64 count = littleEndian(childHead + 24, 2);
+                qint64 dropped = 0;
+                qint64 droppedCount = 0;
+                std::vector<Edit> drops;
+                qint64 record = child + 26;
+                for (qint64 i = 0; i < count && record + 12 <= childEnd; ++i) {
+                    unsigned char recordHead[12 + sizeof pictureName] = {};
+                    if (!readAt(fd, record, recordHead, 12))
+                        return {};
+                    const qint64 nameLength = littleEndian(recordHead + 4, 2);
+                    const qint64 dataLength = littleEndian(recordHead + 8, 4);
+                    const qint64 recordEnd = record + 12 + nameLength + dataLength;
+                    if (recordEnd > childEnd)
+                        return {};
+                    const bool picture = nameLength == qint64(sizeof pictureName)
+                        && readAt(fd, record + 12, recordHead + 12, nameLength)
+                        && std::memcmp(recordHead + 12, pictureName, size_t(nameLength)) == 0;
+                    if (!keeper.keep(picture, dataLength)) {
+                        drops.push_back({record, recordEnd - record, {}});
+                        dropped += recordEnd - record;
+                        ++droppedCount;
+                    }
+                    record = recordEnd;
+                }
+                if (!drops.empty()) {
+                    inner.push_back({child + 16, 10,
+                        {Part::of(littleEndianBytes(childEnd - child - dropped, 8)
+                            + littleEndianBytes(count - droppedCount, 2))}});
+                    inner.insert(inner.end(), drops.begin(), drops.end());
+                    removed += dropped;
+                }
+            }
+            child = childEnd;
+        }
+        if (keeper.dropped() == droppedBefore || removed == 0)
+            return {};
+        // The header, its extension and the extension's data all shrink.
+        std::vector<Edit> edits {{16, 8, {Part::of(littleEndianBytes(headerEnd - removed, 8))}},
+            {at + 16, 8, {Part::of(littleEndianBytes(end - at - removed, 8))}},
+            {at + 42, 4, {Part::of(littleEndianBytes(dataEnd - at - 46 - removed, 4))}}};
+        edits.insert(edits.end(), inner.begin(), inner.end());
+        return edits;
+    }
+    return {};
+}
+
 } // namespace
 
 void PictureSkippingFile::addFileRange(qint64 fileOffset, qint64 length)
@@ -618,7 +709,8 @@ PictureSkippingFile PictureSkippingFile::inspect(int fd, qint64 maxPictureBytes)
     if (auto edit = flacEdit(fd, tagEnd, fileSize, keeper)) {
         edits.push_back(*edit);
     } else if (tagEnd == 0) {
-        for (auto more : {mp4Edits(fd, fileSize, keeper), chunkedId3Edits(fd, fileSize, keeper)})
+        for (auto more :
+            {mp4Edits(fd, fileSize, keeper), chunkedId3Edits(fd, fileSize, keeper), asfEdits(fd, fileSize, keeper)})
             edits.insert(edits.end(), more.begin(), more.end());
     }
     const auto ape = apeEdits(fd, std::max<qint64>(tagEnd, 1), fileSize, keeper);

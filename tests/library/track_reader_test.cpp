@@ -460,8 +460,8 @@ qsizetype findAtom(const QByteArray &bytes, qsizetype from, qsizetype to, const 
 
 } // namespace
 
-// The same holds for ID3v2.2 and 2.3 tags unsynchronised as a whole, MP4
-// covers, APEv2 covers and ID3v2 tags in WAV and AIFF chunks: an oversized
+// The same holds for ID3v2.2 and 2.3 tags unsynchronised as a whole, MP4,
+// ASF and APEv2 covers and ID3v2 tags in WAV and AIFF chunks: an oversized
 // picture before or among the tag's other values is left out unread.
 TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoadedInAnyTagKind)
 {
@@ -543,6 +543,42 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoadedInAnyTagKind)
         };
         add("ape.mp3",
             {test::plainMp3() + apeHeader(0xA0000000) + items + huge, kHugePicture, after + apeHeader(0x80000000)});
+    }
+    {
+        // Large ASF values live in the metadata library of the header's
+        // extension, the cover after the huge picture.
+        QByteArray wma = test::readFile(test::makeMedia(QStringLiteral("reader-tagged.wma"),
+            test::sineInput(44100)
+                + QStringList {"-c:a", "wmav2", "-metadata", "title=" + title, "-metadata", "artist=" + artist}));
+        const auto number = [&](qsizetype at, int count) {
+            qint64 value = 0;
+            for (int i = count - 1; i >= 0; --i)
+                value = (value << 8) | quint8(wma[at + i]);
+            return value;
+        };
+        const QByteArray extensionId = QByteArray::fromHex("b503bf5f2ea9cf118ee300c00c205365");
+        qsizetype extension = 30;
+        while (extension < number(16, 8) && wma.mid(extension, 16) != extensionId)
+            extension += number(extension + 16, 8);
+        ASSERT_LT(extension, number(16, 8));
+        const QByteArray name = QByteArray("W\0M\0/\0P\0i\0c\0t\0u\0r\0e\0\0\0", 22);
+        const QByteArray mime = QByteArray("i\0m\0a\0g\0e\0/\0p\0n\0g\0\0\0", 20);
+        const auto record = [&](qint64 dataLength) {
+            return littleEndian(0, 2) + littleEndian(0, 2) + littleEndian(name.size(), 2) + littleEndian(1, 2)
+                + littleEndian(dataLength, 4) + name;
+        };
+        const QByteArray smallPicture = '\x03' + littleEndian(cover.size(), 4) + mime + QByteArray(2, '\0') + cover;
+        const QByteArray hugeHead = '\0' + littleEndian(kHugePicture, 4) + mime + QByteArray(2, '\0');
+        const QByteArray library = QByteArray::fromHex("941c23449894d149a1411d134e457054");
+        const qint64 size = 26 + record(0).size() * 2 + hugeHead.size() + kHugePicture + smallPicture.size();
+        const QByteArray head
+            = library + littleEndian(size, 8) + littleEndian(2, 2) + record(hugeHead.size() + kHugePicture) + hugeHead;
+        const qsizetype at = extension + number(extension + 16, 8);
+        wma.replace(16, 8, littleEndian(number(16, 8) + size, 8));
+        wma.replace(extension + 42, 4, littleEndian(number(extension + 42, 4) + size, 4));
+        wma.replace(extension + 16, 8, littleEndian(number(extension + 16, 8) + size, 8));
+        add("library.wma",
+            {wma.left(at) + head, kHugePicture, record(smallPicture.size()) + smallPicture + wma.mid(at)});
     }
     // An odd-sized tag in a chunk of its own after the audio, in a WAV and in
     // an AIFF.
