@@ -113,7 +113,7 @@ BesideCopy::~BesideCopy()
         ::unlink(m_copy.c_str());
 }
 
-BesideCopy::Status BesideCopy::make(std::uint64_t extraBytes)
+BesideCopy::Status BesideCopy::make(std::uint64_t extraBytes, const Writer &write)
 {
     if (m_original.empty())
         return Status::failed;
@@ -141,7 +141,9 @@ BesideCopy::Status BesideCopy::make(std::uint64_t extraBytes)
     if (copy.get() < 0)
         return errno == ENOSPC ? Status::noRoom : Status::failed;
     m_made = true;
-    const bool copied = copyBytes(source.get(), copy.get(), std::uint64_t(m_status.st_size));
+    errno = 0;
+    const bool copied = write ? write(source.get(), copy.get())
+                              : copyBytes(source.get(), copy.get(), std::uint64_t(m_status.st_size));
     const int error = errno;
     if (!copy.close() || !copied)
         return error == ENOSPC || errno == ENOSPC ? Status::noRoom : Status::failed;

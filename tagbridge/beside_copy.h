@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -21,9 +22,14 @@ public:
     BesideCopy(const BesideCopy &) = delete;
     BesideCopy &operator=(const BesideCopy &) = delete;
 
+    // Writes the copy from the open original into the open copy; false when
+    // that fails (errno tells why).
+    using Writer = std::function<bool(int original, int copy)>;
+
     // Copies the original (a regular file this process may write) after
-    // checking that its disk has room for it and `extraBytes` more.
-    Status make(std::uint64_t extraBytes);
+    // checking that its disk has room for it and `extraBytes` more; `write`,
+    // when given, writes the copy in place of a plain copy.
+    Status make(std::uint64_t extraBytes, const Writer &write = {});
     const std::string &path() const { return m_copy; }
     // Whether the copy's disk still has a byte free.
     bool hasRoomLeft() const;

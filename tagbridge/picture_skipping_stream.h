@@ -20,6 +20,8 @@ public:
     ~PictureSkippingStream() override;
 
     bool skipsAnything() const { return m_view.skipsAnything(); }
+    const PictureSkippingFile &view() const { return m_view; }
+    int descriptor() const { return m_fd; }
 
     TagLib::FileName name() const override { return m_path.c_str(); }
     TagLib::ByteVector readBlock(unsigned long length) override;

@@ -2,20 +2,26 @@
 
 #include "tagbridge/beside_copy.h"
 #include "tagbridge/embedded_pictures.h"
+#include "tagbridge/large_frames.h"
 #include "tagbridge/media_fallback.h"
 #include "tagbridge/picture_skipping_stream.h"
 
 #include <taglib/fileref.h>
 #include <taglib/infotag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 static_assert(sizeof(TagRecord) == 2064, "TagRecord is a fixed 2,064-byte record");
 
@@ -297,41 +303,101 @@ extern "C" int32_t tl_read_lyrics(const char *path, char *buffer, int32_t capaci
     }
 }
 
+namespace {
+
+void setTitleAndArtist(const TagLib::FileRef &file, const char *title, const char *artist)
+{
+    for (TagLib::Tag *tag : genericTags(file)) {
+        if (title)
+            tag->setTitle(TagLib::String(title, TagLib::String::UTF8));
+        if (artist)
+            tag->setArtist(TagLib::String(artist, TagLib::String::UTF8));
+    }
+}
+
+int32_t madeStatus(BesideCopy::Status status)
+{
+    switch (status) {
+    case BesideCopy::Status::ready:
+        return 1;
+    case BesideCopy::Status::noRoom:
+        return -5;
+    case BesideCopy::Status::failed:
+        break;
+    }
+    return -4;
+}
+
+// An MP3 whose tag holds frames too large to load: TagLib changes a copy
+// without them, and a second copy takes them back from the original, a piece
+// at a time. The second copy replaces the original.
+int32_t writeAroundLargeFrames(
+    BesideCopy &first, BesideCopy &second, const char *title, const char *artist, std::uint64_t grown)
+{
+    std::optional<LargeFrames> large;
+    const int32_t made = madeStatus(first.make(grown, [&large](int original, int copy) {
+        const PictureSkippingFile view = PictureSkippingFile::inspect(original);
+        large = LargeFrames::of(view, original);
+        errno = EINVAL;
+        return large && LargeFrames::writeView(view, copy);
+    }));
+    if (made != 1)
+        return made;
+    {
+        TagLib::FileRef file = openFile(first.path().c_str());
+        if (file.isNull())
+            return -4;
+        setTitleAndArtist(file, title, artist);
+        if (!file.save())
+            return -4;
+    }
+    if (!first.hasRoomLeft())
+        return -5;
+    const int changed = ::open(first.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (changed < 0)
+        return -4;
+    const int32_t remade = madeStatus(
+        second.make(grown, [&](int original, int copy) { return large->writeInto(original, changed, copy); }));
+    ::close(changed);
+    if (remade != 1)
+        return remade;
+    if (!second.hasRoomLeft())
+        return -5;
+    return second.commit() ? 1 : -4;
+}
+
+} // namespace
+
 extern "C" int32_t tl_write_basic_tags(const char *path, const char *title, const char *artist)
 {
     if (!path)
         return -1;
     try {
+        // Room a tag may need to grow by when it is rewritten.
+        const std::uint64_t grown
+            = kTagGrowthRoom + (title ? std::strlen(title) : 0) + (artist ? std::strlen(artist) : 0);
+        // Both learn the file's times before anything reads it.
         BesideCopy copy(path);
+        BesideCopy second(path);
         {
-            const TagLib::FileRef original = openFile(path);
-            if (original.isNull())
+            const SkippingFileRef original = openForReading(path);
+            if (original.ref.isNull())
                 return -2;
-            if (genericTags(original).empty())
+            if (genericTags(original.ref).empty())
                 return -3;
+            if (dynamic_cast<TagLib::MPEG::File *>(original.ref.file())
+                && LargeFrames::of(original.stream->view(), original.stream->descriptor()))
+                return writeAroundLargeFrames(copy, second, title, artist, grown);
         }
         // The user's file is never written in place: the change goes to a
         // copy beside it, which then replaces it.
-        const std::uint64_t grown
-            = kTagGrowthRoom + (title ? std::strlen(title) : 0) + (artist ? std::strlen(artist) : 0);
-        switch (copy.make(grown)) {
-        case BesideCopy::Status::ready:
-            break;
-        case BesideCopy::Status::noRoom:
-            return -5;
-        case BesideCopy::Status::failed:
-            return -4;
-        }
+        if (const int32_t made = madeStatus(copy.make(grown)); made != 1)
+            return made;
         {
             TagLib::FileRef file = openFile(copy.path().c_str());
             if (file.isNull())
                 return -4;
-            for (TagLib::Tag *tag : genericTags(file)) {
-                if (title)
-                    tag->setTitle(TagLib::String(title, TagLib::String::UTF8));
-                if (artist)
-                    tag->setArtist(TagLib::String(artist, TagLib::String::UTF8));
-            }
+            setTitleAndArtist(file, title, artist);
             if (!file.save())
                 return -4;
         }

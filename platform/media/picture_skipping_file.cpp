@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +14,7 @@ namespace {
 
 bool readAt(int fd, qint64 offset, unsigned char *into, qint64 length)
 {
-    return ::pread(fd, into, size_t(length), off_t(offset)) == ssize_t(length);
+    return offset >= 0 && ::pread(fd, into, size_t(length), off_t(offset)) == ssize_t(length);
 }
 
 qint64 bigEndian(const unsigned char *bytes, int count)
@@ -22,6 +23,30 @@ qint64 bigEndian(const unsigned char *bytes, int count)
     for (int i = 0; i < count; ++i)
         value = (value << 8) | bytes[i];
     return value;
+}
+
+qint64 littleEndian(const unsigned char *bytes, int count)
+{
+    qint64 value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+QByteArray bigEndianBytes(qint64 value, int count)
+{
+    QByteArray bytes(count, '\0');
+    for (int i = 0; i < count; ++i)
+        bytes[count - 1 - i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+QByteArray littleEndianBytes(qint64 value, int count)
+{
+    QByteArray bytes(count, '\0');
+    for (int i = 0; i < count; ++i)
+        bytes[i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
 }
 
 qint64 syncsafe(const unsigned char *bytes)
@@ -63,6 +88,577 @@ struct Range {
     qint64 length = 0;
 };
 
+// A stretch of what the view shows: bytes of its own, zeros, or a range of
+// the file.
+struct Part {
+    enum class Kind { bytes, zeros, file };
+    Kind kind = Kind::bytes;
+    qint64 fileOffset = 0;
+    qint64 length = 0;
+    QByteArray bytes;
+
+    static Part of(const QByteArray &bytes) { return {Kind::bytes, 0, bytes.size(), bytes}; }
+    static Part zeros(qint64 length) { return {Kind::zeros, 0, length, {}}; }
+    static Part file(qint64 offset, qint64 length) { return {Kind::file, offset, length, {}}; }
+};
+
+// What the view shows in place of `length` bytes of the file at `offset`.
+struct Edit {
+    qint64 offset = 0;
+    qint64 length = 0;
+    std::vector<Part> with;
+
+    qint64 newLength() const
+    {
+        qint64 total = 0;
+        for (const Part &part : with)
+            total += part.length;
+        return total;
+    }
+};
+
+// The bytes of an ID3v2 tag's frames as a reader of the tag sees them. Before
+// version 4, a tag marked unsynchronised has a zero byte after every 0xFF
+// that could be mistaken for a sync; the reader drops it, so the frames'
+// sizes count the bytes without those zeros.
+class TagBytes {
+public:
+    TagBytes(int fd, qint64 start, qint64 end, bool unsynchronised)
+        : m_fd(fd), m_position(start), m_end(end), m_unsynchronised(unsynchronised)
+    { }
+
+    qint64 position() const { return m_position; }
+
+    // Reads `count` bytes of the tag; false past its end.
+    bool read(unsigned char *into, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int byte = next();
+            if (byte < 0)
+                return false;
+            into[i] = static_cast<unsigned char>(byte);
+        }
+        return true;
+    }
+
+    // Goes past `count` bytes of the tag; false past its end. Unsynchronised
+    // bytes are looked at in pieces, never held whole.
+    bool skip(qint64 count)
+    {
+        if (!m_unsynchronised) {
+            if (count > m_end - m_position)
+                return false;
+            m_position += count;
+            return true;
+        }
+        while (count > 0) {
+            if (storedByte(m_position) < 0)
+                return false;
+            // Up to the next 0xFF the bytes are as stored.
+            const char *from = m_buffer.constData() + (m_position - m_bufferStart);
+            const qint64 available = std::min(count, m_bufferStart + m_bufferLength - m_position);
+            const auto *sync = static_cast<const char *>(std::memchr(from, 0xFF, size_t(available)));
+            const qint64 plain = sync ? sync - from : available;
+            m_position += plain;
+            count -= plain;
+            if (sync) {
+                next();
+                --count;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr qint64 kBufferBytes = 64 * 1024;
+
+    int storedByte(qint64 at)
+    {
+        if (at >= m_end)
+            return -1;
+        if (at < m_bufferStart || at >= m_bufferStart + m_bufferLength) {
+            m_buffer.resize(kBufferBytes);
+            const ssize_t got = ::pread(m_fd, m_buffer.data(), size_t(std::min(kBufferBytes, m_end - at)), off_t(at));
+            if (got <= 0)
+                return -1;
+            m_bufferStart = at;
+            m_bufferLength = got;
+        }
+        return static_cast<unsigned char>(m_buffer[at - m_bufferStart]);
+    }
+
+    // The next byte as the reader sees it; -1 at the end. A zero after 0xFF
+    // goes with the 0xFF, so that a frame's bytes end after it.
+    int next()
+    {
+        const int byte = storedByte(m_position);
+        if (byte < 0)
+            return -1;
+        ++m_position;
+        if (m_unsynchronised && byte == 0xFF && storedByte(m_position) == 0)
+            ++m_position;
+        return byte;
+    }
+
+    int m_fd;
+    qint64 m_position;
+    qint64 m_end;
+    bool m_unsynchronised;
+    QByteArray m_buffer;
+    qint64 m_bufferStart = 0;
+    qint64 m_bufferLength = 0;
+};
+
+// An ID3v2 tag at `offset` without the frames the keeper leaves out; nothing
+// when it keeps them all. `tagEnd` is where the tag ends (`offset` when there
+// is none); `leading`, when given, learns the tag's version and what is left
+// out.
+std::optional<Edit> id3Edit(
+    int fd, qint64 offset, Keeper &keeper, qint64 &tagEnd, PictureSkippingFile::LeadingTag *leading = nullptr)
+{
+    tagEnd = offset;
+    unsigned char head[10] = {};
+    if (!readAt(fd, offset, head, 10) || std::memcmp(head, "ID3", 3) != 0 || head[3] < 2 || head[3] > 4
+        || (head[6] | head[7] | head[8] | head[9]) >= 0x80)
+        return std::nullopt;
+    const int version = head[3];
+    const int flags = head[5];
+    const bool hasFooter = version == 4 && (flags & 0x10);
+    tagEnd = offset + 10 + syncsafe(head + 6) + (hasFooter ? 10 : 0);
+    const qint64 framesEnd = tagEnd - (hasFooter ? 10 : 0);
+    // Version 2 had no extended header: that bit meant compression, which no
+    // reader undoes.
+    if (version == 2 && (flags & 0x40))
+        return std::nullopt;
+    // Version 4 unsynchronises frame by frame, keeping their sizes as
+    // written; before it, the flag covers the whole tag.
+    TagBytes bytes(fd, offset + 10, framesEnd, version < 4 && (flags & 0x80));
+    std::vector<Range> kept;
+    if (version > 2 && (flags & 0x40)) {
+        unsigned char extended[4] = {};
+        if (!bytes.read(extended, 4))
+            return std::nullopt;
+        const qint64 length = version == 3 ? 4 + bigEndian(extended, 4) : syncsafe(extended);
+        if (length < 6 || !bytes.skip(length - 4))
+            return std::nullopt;
+        kept.push_back({offset + 10, bytes.position() - offset - 10});
+    }
+    const bool droppedBefore = keeper.dropped();
+    std::vector<std::pair<qint64, qint64>> leftOut;
+    const int frameHeader = version == 2 ? 6 : 10;
+    bool padding = false;
+    qint64 at = bytes.position();
+    while (at + frameHeader <= framesEnd) {
+        unsigned char frame[10] = {};
+        if (!bytes.read(frame, frameHeader))
+            break;
+        if (frame[0] == 0) {
+            padding = true;
+            break;
+        }
+        const qint64 length = version == 2 ? bigEndian(frame + 3, 3)
+            : version == 3                 ? bigEndian(frame + 4, 4)
+                                           : syncsafe(frame + 4);
+        if (!bytes.skip(length))
+            break;
+        const bool picture = version == 2 ? std::memcmp(frame, "PIC", 3) == 0 : std::memcmp(frame, "APIC", 4) == 0;
+        if (keeper.keep(picture, length))
+            kept.push_back({at, bytes.position() - at});
+        else
+            leftOut.emplace_back(at, bytes.position() - at);
+        at = bytes.position();
+    }
+    if (keeper.dropped() == droppedBefore)
+        return std::nullopt;
+    if (leading)
+        *leading = {version, flags, std::move(leftOut)};
+    // What could not be walked stays; padding goes.
+    if (!padding && at < framesEnd)
+        kept.push_back({at, framesEnd - at});
+    qint64 tagSize = 0;
+    for (const Range &range : kept)
+        tagSize += range.length;
+    Edit edit {offset, tagEnd - offset, {}};
+    // A tag left with nothing is left out whole.
+    if (tagSize > 0) {
+        QByteArray header(reinterpret_cast<const char *>(head), 10);
+        for (int i = 0; i < 4; ++i)
+            header[9 - i] = char((tagSize >> (7 * i)) & 0x7F);
+        edit.with.push_back(Part::of(header));
+        for (const Range &range : kept)
+            edit.with.push_back(Part::file(range.offset, range.length));
+        // The footer repeats the header, "3DI" in place of "ID3".
+        if (hasFooter)
+            edit.with.push_back(Part::of(QByteArray("3DI") + header.mid(3)));
+    }
+    return edit;
+}
+
+// FLAC's metadata blocks after "fLaC" at `offset` without those the keeper
+// leaves out.
+std::optional<Edit> flacEdit(int fd, qint64 offset, qint64 fileSize, Keeper &keeper)
+{
+    unsigned char magic[4] = {};
+    if (!readAt(fd, offset, magic, 4) || std::memcmp(magic, "fLaC", 4) != 0)
+        return std::nullopt;
+    struct Block {
+        qint64 offset; // of its data
+        qint64 length;
+        unsigned char type;
+    };
+    std::vector<Block> kept;
+    const bool droppedBefore = keeper.dropped();
+    qint64 block = offset + 4;
+    bool last = false;
+    while (!last) {
+        unsigned char header[4] = {};
+        if (!readAt(fd, block, header, 4))
+            break;
+        const qint64 length = bigEndian(header + 1, 3);
+        if (block + 4 + length > fileSize)
+            break;
+        last = (header[0] & 0x80) != 0;
+        const unsigned char type = header[0] & 0x7F;
+        // The stream information block is always kept.
+        if (type == 0 || keeper.keep(type == 6, length))
+            kept.push_back({block + 4, length, type});
+        block += 4 + length;
+    }
+    if (!last || keeper.dropped() == droppedBefore)
+        return std::nullopt;
+    Edit edit {offset + 4, block - offset - 4, {}};
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const Block &b = kept[i];
+        const char header[4] = {char(b.type | (i + 1 == kept.size() ? 0x80 : 0)), char(b.length >> 16),
+            char(b.length >> 8), char(b.length)};
+        edit.with.push_back(Part::of(QByteArray(header, 4)));
+        edit.with.push_back(Part::file(b.offset, b.length));
+    }
+    return edit;
+}
+
+// An MP4 atom: where it starts, where its children or data start, where it
+// ends.
+struct Atom {
+    qint64 offset = 0;
+    qint64 content = 0;
+    qint64 end = 0;
+    char type[4] = {};
+    bool wide = false; // its size takes 64 bits
+
+    bool is(const char *name) const { return std::memcmp(type, name, 4) == 0; }
+};
+
+std::optional<Atom> atomAt(int fd, qint64 offset, qint64 limit)
+{
+    unsigned char header[16] = {};
+    if (offset + 8 > limit || !readAt(fd, offset, header, 8))
+        return std::nullopt;
+    Atom atom;
+    atom.offset = offset;
+    atom.content = offset + 8;
+    std::memcpy(atom.type, header + 4, 4);
+    qint64 size = bigEndian(header, 4);
+    if (size == 1) {
+        if (offset + 16 > limit || !readAt(fd, offset + 8, header + 8, 8))
+            return std::nullopt;
+        size = bigEndian(header + 8, 8);
+        atom.content = offset + 16;
+        atom.wide = true;
+    } else if (size == 0) {
+        size = limit - offset; // to the end
+    }
+    if (size < atom.content - offset || size > limit - offset)
+        return std::nullopt;
+    atom.end = offset + size;
+    return atom;
+}
+
+std::optional<Atom> childAtom(int fd, qint64 from, qint64 end, const char *type)
+{
+    for (qint64 at = from; at < end;) {
+        const auto atom = atomAt(fd, at, end);
+        if (!atom)
+            return std::nullopt;
+        if (atom->is(type))
+            return atom;
+        at = atom->end;
+    }
+    return std::nullopt;
+}
+
+// `atom`'s size field once `removed` bytes within it are gone.
+Edit atomSizeEdit(const Atom &atom, qint64 removed)
+{
+    const qint64 size = atom.end - atom.offset - removed;
+    if (atom.wide)
+        return {atom.offset + 8, 8, {Part::of(bigEndianBytes(size, 8))}};
+    return {atom.offset, 4, {Part::of(bigEndianBytes(size, 4))}};
+}
+
+// MP4's iTunes items (moov.udta.meta.ilst) without those the keeper leaves
+// out: each `data` atom of `covr` holds one picture.
+std::vector<Edit> mp4Edits(int fd, qint64 fileSize, Keeper &keeper)
+{
+    const auto ftyp = atomAt(fd, 0, fileSize);
+    if (!ftyp || !ftyp->is("ftyp"))
+        return {};
+    const auto moov = childAtom(fd, ftyp->end, fileSize, "moov");
+    const auto udta = moov ? childAtom(fd, moov->content, moov->end, "udta") : std::nullopt;
+    const auto meta = udta ? childAtom(fd, udta->content, udta->end, "meta") : std::nullopt;
+    // meta's children follow its version and flags.
+    const auto ilst = meta ? childAtom(fd, meta->content + 4, meta->end, "ilst") : std::nullopt;
+    if (!ilst)
+        return {};
+    std::vector<Edit> edits {{}, {}, {}}; // the containers' sizes, below
+    qint64 removed = 0;
+    for (qint64 at = ilst->content; at < ilst->end;) {
+        const auto item = atomAt(fd, at, ilst->end);
+        if (!item)
+            break;
+        at = item->end;
+        if (!item->is("covr")) {
+            if (!keeper.keep(false, item->end - item->content)) {
+                edits.push_back({item->offset, item->end - item->offset, {}});
+                removed += item->end - item->offset;
+            }
+            continue;
+        }
+        std::vector<Edit> drops;
+        qint64 dropped = 0;
+        bool keptAny = false;
+        qint64 data = item->content;
+        while (data < item->end) {
+            const auto picture = atomAt(fd, data, item->end);
+            if (!picture)
+                break;
+            data = picture->end;
+            // The picture follows the data's type and locale.
+            if (keeper.keep(true, picture->end - picture->content - 8)) {
+                keptAny = true;
+            } else {
+                drops.push_back({picture->offset, picture->end - picture->offset, {}});
+                dropped += picture->end - picture->offset;
+            }
+        }
+        if (drops.empty())
+            continue;
+        if (!keptAny && data == item->end) {
+            edits.push_back({item->offset, item->end - item->offset, {}});
+            removed += item->end - item->offset;
+        } else {
+            edits.push_back(atomSizeEdit(*item, dropped));
+            edits.insert(edits.end(), drops.begin(), drops.end());
+            removed += dropped;
+        }
+    }
+    if (removed < 16)
+        return {};
+    edits[0] = atomSizeEdit(*udta, removed);
+    edits[1] = atomSizeEdit(*meta, removed);
+    edits[2] = atomSizeEdit(*ilst, removed);
+    // A free atom as large as what went follows udta, so that nothing after
+    // it moves: the chunk offsets of an MP4 whose moov comes first stay true.
+    const QByteArray freeHeader = removed > 0xFFFFFFFFll
+        ? bigEndianBytes(1, 4) + QByteArray("free") + bigEndianBytes(removed, 8)
+        : bigEndianBytes(removed, 4) + QByteArray("free");
+    edits.push_back({udta->end, 0, {Part::of(freeHeader), Part::zeros(removed - freeHeader.size())}});
+    return edits;
+}
+
+// An APEv2 tag at the end of the file (before an ID3v1 tag, if any) and
+// after `from`, without the items the keeper leaves out; its covers are
+// binary items named "Cover Art (…)".
+std::vector<Edit> apeEdits(int fd, qint64 from, qint64 fileSize, Keeper &keeper)
+{
+    unsigned char footer[32] = {};
+    qint64 footerOffset = fileSize - 32;
+    unsigned char id3v1[3] = {};
+    if (readAt(fd, fileSize - 128, id3v1, 3) && std::memcmp(id3v1, "TAG", 3) == 0)
+        footerOffset -= 128;
+    if (footerOffset < from || !readAt(fd, footerOffset, footer, 32) || std::memcmp(footer, "APETAGEX", 8) != 0)
+        return {};
+    const qint64 tagSize = littleEndian(footer + 12, 4); // its items and footer
+    const qint64 count = littleEndian(footer + 16, 4);
+    const bool hasHeader = (footer[23] & 0x80) != 0;
+    const qint64 itemsStart = footerOffset + 32 - tagSize;
+    if (tagSize < 32 || itemsStart - (hasHeader ? 32 : 0) < from)
+        return {};
+    const bool droppedBefore = keeper.dropped();
+    std::vector<Edit> drops;
+    qint64 dropped = 0;
+    qint64 at = itemsStart;
+    for (qint64 i = 0; i < count && at + 9 <= footerOffset; ++i) {
+        unsigned char head[8 + 256] = {};
+        const qint64 readable = std::min<qint64>(sizeof head, footerOffset - at);
+        if (!readAt(fd, at, head, readable))
+            break;
+        const auto *keyEnd = static_cast<const unsigned char *>(std::memchr(head + 8, 0, size_t(readable - 8)));
+        if (!keyEnd)
+            break;
+        const QByteArray key = QByteArray(reinterpret_cast<const char *>(head + 8), int(keyEnd - head - 8)).toUpper();
+        const qint64 valueSize = littleEndian(head, 4);
+        const qint64 end = (keyEnd - head) + 1 + at + valueSize;
+        if (end > footerOffset)
+            break;
+        if (!keeper.keep(key.startsWith("COVER ART"), valueSize)) {
+            drops.push_back({at, end - at, {}});
+            dropped += end - at;
+        }
+        at = end;
+    }
+    if (keeper.dropped() == droppedBefore)
+        return {};
+    // The header and the footer both give the size and the item count.
+    const QByteArray counts
+        = littleEndianBytes(tagSize - dropped, 4) + littleEndianBytes(count - qint64(drops.size()), 4);
+    std::vector<Edit> edits;
+    unsigned char header[8] = {};
+    if (hasHeader && readAt(fd, itemsStart - 32, header, 8) && std::memcmp(header, "APETAGEX", 8) == 0)
+        edits.push_back({itemsStart - 32 + 12, 8, {Part::of(counts)}});
+    edits.insert(edits.end(), drops.begin(), drops.end());
+    edits.push_back({footerOffset + 12, 8, {Part::of(counts)}});
+    return edits;
+}
+
+// An ID3v2 tag in a WAV's "id3 " chunk or an AIFF's "ID3 " chunk without the
+// frames the keeper leaves out; the chunk and the file's sizes follow.
+std::vector<Edit> chunkedId3Edits(int fd, qint64 fileSize, Keeper &keeper)
+{
+    unsigned char head[12] = {};
+    if (!readAt(fd, 0, head, 12))
+        return {};
+    const bool riff = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+    const bool aiff = std::memcmp(head, "FORM", 4) == 0
+        && (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
+    if (!riff && !aiff)
+        return {};
+    const auto number = [&](const unsigned char *bytes) { return riff ? littleEndian(bytes, 4) : bigEndian(bytes, 4); };
+    const auto bytesOf = [&](qint64 value) { return riff ? littleEndianBytes(value, 4) : bigEndianBytes(value, 4); };
+    for (qint64 at = 12; at + 8 <= fileSize;) {
+        unsigned char chunk[8] = {};
+        if (!readAt(fd, at, chunk, 8))
+            break;
+        const qint64 size = number(chunk + 4);
+        const qint64 end = at + 8 + size;
+        if (end > fileSize)
+            break;
+        if (std::memcmp(chunk, "id3 ", 4) == 0 || std::memcmp(chunk, "ID3 ", 4) == 0) {
+            qint64 tagEnd = 0;
+            const auto tag = id3Edit(fd, at + 8, keeper, tagEnd);
+            if (!tag || tagEnd > end)
+                return {};
+            const qint64 newSize = size - (tag->length - tag->newLength());
+            // Chunks start on even offsets: an odd one has a padding byte.
+            const qint64 shrink = (size + (size & 1)) - (newSize + (newSize & 1));
+            std::vector<Edit> edits;
+            const qint64 fileBytes = number(head + 4);
+            if (fileBytes >= shrink)
+                edits.push_back({4, 4, {Part::of(bytesOf(fileBytes - shrink))}});
+            edits.push_back({at + 4, 4, {Part::of(bytesOf(newSize))}});
+            edits.push_back(*tag);
+            if ((size & 1) && !(newSize & 1))
+                edits.push_back({end, 1, {}});
+            else if (!(size & 1) && (newSize & 1))
+                edits.push_back({end, 0, {Part::zeros(1)}});
+            return edits;
+        }
+        at = end + (size & 1);
+    }
+    return {};
+}
+
+// ASF's metadata objects in its header extension without the records the
+// keeper leaves out: large values, "WM/Picture" among them, live there.
+std::vector<Edit> asfEdits(int fd, qint64 fileSize, Keeper &keeper)
+{
+    static const unsigned char headerId[16]
+        = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    static const unsigned char extensionId[16]
+        = {0xB5, 0x03, 0xBF, 0x5F, 0x2E, 0xA9, 0xCF, 0x11, 0x8E, 0xE3, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    static const unsigned char libraryId[16]
+        = {0x94, 0x1C, 0x23, 0x44, 0x98, 0x94, 0xD1, 0x49, 0xA1, 0x41, 0x1D, 0x13, 0x4E, 0x45, 0x70, 0x54};
+    static const unsigned char metadataId[16]
+        = {0xEA, 0xCB, 0xF8, 0xC5, 0xAF, 0x5B, 0x77, 0x48, 0x84, 0x67, 0xAA, 0x8C, 0x44, 0xFA, 0x4C, 0xCA};
+    static const char pictureName[] = "W\0M\0/\0P\0i\0c\0t\0u\0r\0e\0\0"; // and the last NUL
+
+    unsigned char head[30] = {};
+    if (!readAt(fd, 0, head, 30) || std::memcmp(head, headerId, 16) != 0)
+        return {};
+    const qint64 headerEnd = littleEndian(head + 16, 8);
+    if (headerEnd < 30 || headerEnd > fileSize)
+        return {};
+    for (qint64 at = 30; at + 24 <= headerEnd;) {
+        unsigned char object[46] = {};
+        if (!readAt(fd, at, object, 24))
+            return {};
+        const qint64 end = at + littleEndian(object + 16, 8);
+        if (end <= at + 24 || end > headerEnd)
+            return {};
+        if (std::memcmp(object, extensionId, 16) != 0 || !readAt(fd, at, object, 46)) {
+            at = end;
+            continue;
+        }
+        const qint64 dataEnd = at + 46 + littleEndian(object + 42, 4);
+        if (dataEnd > end)
+            return {};
+        const bool droppedBefore = keeper.dropped();
+        std::vector<Edit> inner;
+        qint64 removed = 0;
+        for (qint64 child = at + 46; child + 26 <= dataEnd;) {
+            unsigned char childHead[26] = {};
+            if (!readAt(fd, child, childHead, 26))
+                return {};
+            const qint64 childEnd = child + littleEndian(childHead + 16, 8);
+            if (childEnd <= child + 24 || childEnd > dataEnd)
+                return {};
+            if (std::memcmp(childHead, libraryId, 16) == 0 || std::memcmp(childHead, metadataId, 16) == 0) {
+                const qint64 count = littleEndian(childHead + 24, 2);
+                qint64 dropped = 0;
+                qint64 droppedCount = 0;
+                std::vector<Edit> drops;
+                qint64 record = child + 26;
+                for (qint64 i = 0; i < count && record + 12 <= childEnd; ++i) {
+                    unsigned char recordHead[12 + sizeof pictureName] = {};
+                    if (!readAt(fd, record, recordHead, 12))
+                        return {};
+                    const qint64 nameLength = littleEndian(recordHead + 4, 2);
+                    const qint64 dataLength = littleEndian(recordHead + 8, 4);
+                    const qint64 recordEnd = record + 12 + nameLength + dataLength;
+                    if (recordEnd > childEnd)
+                        return {};
+                    const bool picture = nameLength == qint64(sizeof pictureName)
+                        && readAt(fd, record + 12, recordHead + 12, nameLength)
+                        && std::memcmp(recordHead + 12, pictureName, size_t(nameLength)) == 0;
+                    if (!keeper.keep(picture, dataLength)) {
+                        drops.push_back({record, recordEnd - record, {}});
+                        dropped += recordEnd - record;
+                        ++droppedCount;
+                    }
+                    record = recordEnd;
+                }
+                if (!drops.empty()) {
+                    inner.push_back({child + 16, 10,
+                        {Part::of(littleEndianBytes(childEnd - child - dropped, 8)
+                            + littleEndianBytes(count - droppedCount, 2))}});
+                    inner.insert(inner.end(), drops.begin(), drops.end());
+                    removed += dropped;
+                }
+            }
+            child = childEnd;
+        }
+        if (keeper.dropped() == droppedBefore || removed == 0)
+            return {};
+        // The header, its extension and the extension's data all shrink.
+        std::vector<Edit> edits {{16, 8, {Part::of(littleEndianBytes(headerEnd - removed, 8))}},
+            {at + 16, 8, {Part::of(littleEndianBytes(end - at - removed, 8))}},
+            {at + 42, 4, {Part::of(littleEndianBytes(dataEnd - at - 46 - removed, 4))}}};
+        edits.insert(edits.end(), inner.begin(), inner.end());
+        return edits;
+    }
+    return {};
+}
+
 } // namespace
 
 void PictureSkippingFile::addFileRange(qint64 fileOffset, qint64 length)
@@ -83,8 +679,18 @@ void PictureSkippingFile::addFileRange(qint64 fileOffset, qint64 length)
 
 void PictureSkippingFile::addBytes(const QByteArray &bytes)
 {
+    if (bytes.isEmpty())
+        return;
     m_pieces.push_back({m_size, bytes.size(), -1, bytes});
     m_size += bytes.size();
+}
+
+void PictureSkippingFile::addZeros(qint64 length)
+{
+    if (length <= 0)
+        return;
+    m_pieces.push_back({m_size, length, kZeros, {}});
+    m_size += length;
 }
 
 PictureSkippingFile PictureSkippingFile::inspect(int fd, qint64 maxPictureBytes)
@@ -94,123 +700,46 @@ PictureSkippingFile PictureSkippingFile::inspect(int fd, qint64 maxPictureBytes)
     struct stat status { };
     const qint64 fileSize = ::fstat(fd, &status) == 0 ? qint64(status.st_size) : 0;
     Keeper keeper(maxPictureBytes);
+
+    std::vector<Edit> edits;
+    qint64 tagEnd = 0;
+    if (auto edit = id3Edit(fd, 0, keeper, tagEnd, &view.m_leadingTag))
+        edits.push_back(*edit);
+    const bool leadingOnly = !edits.empty();
+    if (auto edit = flacEdit(fd, tagEnd, fileSize, keeper)) {
+        edits.push_back(*edit);
+    } else if (tagEnd == 0) {
+        for (auto more :
+            {mp4Edits(fd, fileSize, keeper), chunkedId3Edits(fd, fileSize, keeper), asfEdits(fd, fileSize, keeper)})
+            edits.insert(edits.end(), more.begin(), more.end());
+    }
+    const auto ape = apeEdits(fd, std::max<qint64>(tagEnd, 1), fileSize, keeper);
+    edits.insert(edits.end(), ape.begin(), ape.end());
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.offset < b.offset; });
+    // Edits of a damaged file may overlap: the view is then the file itself.
+    for (size_t i = 1; i < edits.size(); ++i) {
+        if (edits[i - 1].offset + edits[i - 1].length > edits[i].offset) {
+            edits.clear();
+            break;
+        }
+    }
+
     qint64 copied = 0; // the file before this is in the view
-    qint64 at = 0;
-
-    unsigned char head[10] = {};
-    if (readAt(fd, 0, head, 10) && std::memcmp(head, "ID3", 3) == 0 && head[3] >= 2 && head[3] <= 4
-        && (head[6] | head[7] | head[8] | head[9]) < 0x80) {
-        const int version = head[3];
-        const int flags = head[5];
-        const bool hasFooter = version == 4 && (flags & 0x10);
-        const qint64 tagEnd = 10 + syncsafe(head + 6) + (hasFooter ? 10 : 0);
-        const qint64 framesEnd = tagEnd - (hasFooter ? 10 : 0);
-        // Before version 4 a whole-tag unsynchronisation changes the frames'
-        // bytes and sizes, and version 2 had no extended header (that bit
-        // meant compression): such tags stay as they are. Version 4 keeps
-        // its frames' sizes as written, unsynchronised or not.
-        bool movable = version == 4 || (flags & 0x80) == 0;
-        if (version == 2 && (flags & 0x40))
-            movable = false;
-        qint64 framesStart = 10;
-        if (movable && version > 2 && (flags & 0x40)) {
-            unsigned char extended[4] = {};
-            const qint64 length = !readAt(fd, 10, extended, 4) ? 0
-                : version == 3                                 ? 4 + bigEndian(extended, 4)
-                                                               : syncsafe(extended);
-            movable = length >= 6 && 10 + length <= framesEnd;
-            framesStart = 10 + length;
+    for (const Edit &edit : edits) {
+        view.addFileRange(copied, edit.offset - copied);
+        for (const Part &part : edit.with) {
+            if (part.kind == Part::Kind::file)
+                view.addFileRange(part.fileOffset, part.length);
+            else if (part.kind == Part::Kind::zeros)
+                view.addZeros(part.length);
+            else
+                view.addBytes(part.bytes);
         }
-        const int frameHeader = version == 2 ? 6 : 10;
-        std::vector<Range> kept;
-        if (framesStart > 10)
-            kept.push_back({10, framesStart - 10});
-        bool padding = false;
-        at = framesStart;
-        while (movable && at + frameHeader <= framesEnd) {
-            unsigned char frame[10] = {};
-            if (!readAt(fd, at, frame, frameHeader))
-                break;
-            if (frame[0] == 0) {
-                padding = true;
-                break;
-            }
-            const qint64 length = version == 2 ? bigEndian(frame + 3, 3)
-                : version == 3                 ? bigEndian(frame + 4, 4)
-                                               : syncsafe(frame + 4);
-            if (at + frameHeader + length > framesEnd)
-                break;
-            const bool picture = version == 2 ? std::memcmp(frame, "PIC", 3) == 0 : std::memcmp(frame, "APIC", 4) == 0;
-            if (keeper.keep(picture, length))
-                kept.push_back({at, frameHeader + length});
-            at += frameHeader + length;
-        }
-        if (movable && keeper.dropped()) {
-            // What could not be walked stays; padding goes.
-            if (!padding && at < framesEnd)
-                kept.push_back({at, framesEnd - at});
-            qint64 tagSize = 0;
-            for (const Range &range : kept)
-                tagSize += range.length;
-            // A tag left with nothing is left out whole.
-            if (tagSize > 0) {
-                QByteArray header(reinterpret_cast<const char *>(head), 10);
-                for (int i = 0; i < 4; ++i)
-                    header[9 - i] = char((tagSize >> (7 * i)) & 0x7F);
-                view.addBytes(header);
-                for (const Range &range : kept)
-                    view.addFileRange(range.offset, range.length);
-                // The footer repeats the header, "3DI" in place of "ID3".
-                if (hasFooter)
-                    view.addBytes(QByteArray("3DI") + header.mid(3));
-            }
-            copied = tagEnd;
-        }
-        at = tagEnd;
-    } else {
-        at = 0;
+        copied = edit.offset + edit.length;
     }
-
-    unsigned char magic[4] = {};
-    if (readAt(fd, at, magic, 4) && std::memcmp(magic, "fLaC", 4) == 0) {
-        struct Block {
-            qint64 offset; // of its data
-            qint64 length;
-            unsigned char type;
-        };
-        std::vector<Block> kept;
-        const bool droppedBefore = keeper.dropped();
-        qint64 block = at + 4;
-        bool last = false;
-        while (!last) {
-            unsigned char header[4] = {};
-            if (!readAt(fd, block, header, 4))
-                break;
-            const qint64 length = bigEndian(header + 1, 3);
-            if (block + 4 + length > fileSize)
-                break;
-            last = (header[0] & 0x80) != 0;
-            const unsigned char type = header[0] & 0x7F;
-            // The stream information block is always kept.
-            if (type == 0 || keeper.keep(type == 6, length))
-                kept.push_back({block + 4, length, type});
-            block += 4 + length;
-        }
-        if (last && keeper.dropped() != droppedBefore) {
-            view.addFileRange(copied, at + 4 - copied);
-            for (size_t i = 0; i < kept.size(); ++i) {
-                const Block &b = kept[i];
-                const char header[4] = {char(b.type | (i + 1 == kept.size() ? 0x80 : 0)), char(b.length >> 16),
-                    char(b.length >> 8), char(b.length)};
-                view.addBytes(QByteArray(header, 4));
-                view.addFileRange(b.offset, b.length);
-            }
-            copied = block;
-        }
-    }
-
     view.addFileRange(copied, fileSize - copied);
-    view.m_skips = keeper.dropped();
+    view.m_skips = !edits.empty();
+    view.m_onlyLeadingFrames = leadingOnly && edits.size() == 1;
     view.m_keptPictureBytes = keeper.pictureBytes();
     return view;
 }
@@ -241,7 +770,9 @@ qint64 PictureSkippingFile::read(qint64 offset, char *into, qint64 length) const
             ++piece;
             continue;
         }
-        if (piece->fileOffset < 0) {
+        if (piece->fileOffset == kZeros) {
+            std::memset(into + done, 0, size_t(count));
+        } else if (piece->fileOffset < 0) {
             std::memcpy(into + done, piece->bytes.constData() + within, size_t(count));
         } else {
             const ssize_t got = ::pread(m_fd, into + done, size_t(count), off_t(piece->fileOffset + within));

@@ -3,15 +3,17 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 namespace velmo {
 
 // A read-only view of an audio file that leaves out embedded pictures too
 // large to keep, judged by the sizes in their frame headers, so that no
-// reader ever loads them: the ID3v2 tag at the file's start and FLAC's
-// metadata blocks are laid out again without them; all else reads as the
-// file holds it. Frames of any kind above the limit go too, and pictures
+// reader ever loads them: ID3v2 tags (at the file's start or in a WAV or
+// AIFF chunk), FLAC's metadata blocks, MP4's iTunes items, ASF's metadata
+// records and APEv2 tags are laid out again without them; all else reads as
+// the file holds it. Frames of any kind above the limit go too, and pictures
 // once those kept add up to the limit. Other containers read unchanged.
 class PictureSkippingFile {
 public:
@@ -30,23 +32,38 @@ public:
     // Bytes of the pictures the view keeps: what a reader of its tags holds.
     qint64 keptPictureBytes() const { return m_keptPictureBytes; }
 
+    // The ID3v2 tag at the file's start, when the view leaves frames out of
+    // it, and those frames as the file holds them.
+    struct LeadingTag {
+        int version = 0; // 0: none
+        int flags = 0;
+        std::vector<std::pair<qint64, qint64>> leftOutFrames; // offset, length
+    };
+    const LeadingTag &leadingTag() const { return m_leadingTag; }
+    // Whether those frames are all the view leaves out.
+    bool leavesOutOnlyLeadingFrames() const { return m_onlyLeadingFrames; }
+
     qint64 size() const { return m_size; }
     // Up to `length` bytes from `offset` of the view; -1 on a read error.
     qint64 read(qint64 offset, char *into, qint64 length) const;
 
 private:
     // A stretch of the view: bytes of its own, or a range of the file.
+    static constexpr qint64 kZeros = -2;
     struct Piece {
         qint64 start = 0; // in the view
         qint64 length = 0;
-        qint64 fileOffset = -1; // -1: `bytes`
+        qint64 fileOffset = -1; // -1: `bytes`; kZeros: zero bytes
         QByteArray bytes;
     };
     void addFileRange(qint64 fileOffset, qint64 length);
     void addBytes(const QByteArray &bytes);
+    void addZeros(qint64 length);
 
     int m_fd = -1;
     bool m_skips = false;
+    bool m_onlyLeadingFrames = false;
+    LeadingTag m_leadingTag;
     qint64 m_keptPictureBytes = 0;
     qint64 m_size = 0;
     std::vector<Piece> m_pieces;

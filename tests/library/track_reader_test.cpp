@@ -6,12 +6,14 @@
 #include "tests/library/import_fixtures.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/permission_override.h"
+#include "tests/support/resident_memory.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <cstring>
 #include <functional>
@@ -315,39 +317,34 @@ QByteArray bigEndian(qint64 value, int count)
     return bytes;
 }
 
-// Writes the pieces in order; a number is that many zero bytes left as a hole,
-// so that a file with hundreds of megabytes of picture takes no room.
-void writeSparse(const QString &path, const QList<std::variant<QByteArray, qint64>> &pieces)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (const auto &piece : pieces) {
-        if (const auto *bytes = std::get_if<QByteArray>(&piece))
-            ASSERT_EQ(file.write(*bytes), bytes->size());
-        else
-            ASSERT_TRUE(file.seek(file.pos() + std::get<qint64>(piece)));
-    }
-}
+constexpr qint64 kHugePicture = 200 * 1024 * 1024;
 
-// The process's resident memory now, and the most it held since the peak was
-// last reset [bytes].
-qint64 statusBytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toLongLong() * 1024;
-    }
-    return -1;
-}
+struct PictureCase {
+    QString path;
+    QString title;
+    QString artist;
+    std::optional<QByteArray> artwork;
+};
 
-bool resetResidentPeak()
+// Each file reads with its tags, its audio and the artwork given, while the
+// memory held never comes near its huge pictures.
+void expectReadWithoutHugePictures(const QList<PictureCase> &cases)
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    for (const PictureCase &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ASSERT_GT(QFileInfo(c.path).size(), kHugePicture);
+        const qint64 before = test::residentBytes();
+        ASSERT_TRUE(test::resetPeakResident());
+        const auto track = TrackReader::read(c.path, false);
+        const qint64 peak = test::peakResidentBytes();
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->descriptor.title, c.title);
+        EXPECT_EQ(track->descriptor.artist, c.artist);
+        EXPECT_EQ(track->descriptor.durationSeconds, 1);
+        EXPECT_EQ(track->artworkData, c.artwork);
+        // Up to 32 MB of pictures are kept, each held a few times.
+        EXPECT_LT(peak - before, 150 * 1024 * 1024) << "held " << (peak - before) / (1024 * 1024) << " MiB";
+    }
 }
 
 } // namespace
@@ -357,7 +354,6 @@ bool resetResidentPeak()
 // with a smaller picture of the file as its cover where there is one.
 TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoaded)
 {
-    constexpr qint64 kHugePicture = 200 * 1024 * 1024;
     const QByteArray cover = test::readFile(test::makePicture(QStringLiteral("reader-cover.png"), "testsrc=s=200x200"));
     const QByteArray pictureHead("\0image/png\0\x03\0", 13); // front cover, no description
     const QByteArray frames = test::id3TextFrame("TIT2", QStringLiteral("Big Picture"))
@@ -378,7 +374,7 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoaded)
         const QByteArray size = synchsafe(tag.extended.size() + frames.size() + kHugePicture + after.size());
         const QByteArray footer
             = (tag.flags & 0x10) ? QByteArray("3DI\x04\0", 5) + char(tag.flags) + size : QByteArray();
-        writeSparse(mp3,
+        test::writeSparse(mp3,
             {QByteArray("ID3\x04\0", 5) + char(tag.flags) + size + tag.extended + frames, kHugePicture,
                 after + footer + test::plainMp3()});
         mp3s.append(mp3);
@@ -401,30 +397,207 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoaded)
         pieces.append(kBlockData);
     }
     pieces.append(stream.mid(4 + 4 + 34));
-    writeSparse(flac, pieces);
+    test::writeSparse(flac, pieces);
 
-    struct Case {
-        QString path;
-        QString title;
-        QString artist;
-        std::optional<QByteArray> artwork;
-    };
-    QList<Case> cases {{flac, QStringLiteral("Many Pictures"), TrackReader::kUnknownArtist, std::nullopt}};
+    QList<PictureCase> cases {{flac, QStringLiteral("Many Pictures"), TrackReader::kUnknownArtist, std::nullopt}};
     for (const QString &mp3 : mp3s)
         cases.append({mp3, QStringLiteral("Big Picture"), QStringLiteral("After The Picture"), cover});
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        ASSERT_GT(QFileInfo(c.path).size(), kHugePicture);
-        const qint64 before = statusBytes("VmRSS:");
-        ASSERT_TRUE(resetResidentPeak());
-        const auto track = TrackReader::read(c.path, false);
-        const qint64 peak = statusBytes("VmHWM:");
-        ASSERT_TRUE(track);
-        EXPECT_EQ(track->descriptor.title, c.title);
-        EXPECT_EQ(track->descriptor.artist, c.artist);
-        EXPECT_EQ(track->descriptor.durationSeconds, 1);
-        EXPECT_EQ(track->artworkData, c.artwork);
-        // Two 16 MB pictures of the FLAC are kept, each held a few times.
-        EXPECT_LT(peak - before, 150 * 1024 * 1024) << "held " << (peak - before) / (1024 * 1024) << " MiB";
+    expectReadWithoutHugePictures(cases);
+}
+
+namespace {
+
+QByteArray littleEndian(qint64 value, int count)
+{
+    QByteArray bytes(count, '\0');
+    for (int i = 0; i < count; ++i)
+        bytes[i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// The bytes as an unsynchronised ID3v2.2 or 2.3 tag stores them: a zero
+// after every 0xFF.
+QByteArray unsynchronised(const QByteArray &bytes)
+{
+    QByteArray stored;
+    for (const char byte : bytes) {
+        stored += byte;
+        if (byte == '\xFF')
+            stored += '\0';
     }
+    return stored;
+}
+
+QByteArray id3v22Frame(const char *id, const QByteArray &body)
+{
+    return id + bigEndian(body.size(), 3) + body;
+}
+
+QByteArray id3v23Frame(const char *id, const QByteArray &body)
+{
+    return id + bigEndian(body.size(), 4) + QByteArray(2, '\0') + body;
+}
+
+QByteArray apeItem(const char *key, const QByteArray &value, int flags)
+{
+    return littleEndian(value.size(), 4) + littleEndian(flags, 4) + key + '\0' + value;
+}
+
+// Where the atom `type` starts among those from `from` to `to` of an MP4's
+// `bytes`; -1 when it is not there.
+qsizetype findAtom(const QByteArray &bytes, qsizetype from, qsizetype to, const char *type)
+{
+    while (from >= 0 && from + 8 <= to) {
+        if (bytes.mid(from + 4, 4) == type)
+            return from;
+        const qsizetype size = qFromBigEndian<quint32>(bytes.constData() + from);
+        if (size < 8)
+            return -1;
+        from += size;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The same holds for ID3v2.2 and 2.3 tags unsynchronised as a whole, MP4,
+// ASF and APEv2 covers and ID3v2 tags in WAV and AIFF chunks: an oversized
+// picture before or among the tag's other values is left out unread.
+TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoadedInAnyTagKind)
+{
+    const QByteArray cover = test::readFile(test::makePicture(QStringLiteral("reader-cover.png"), "testsrc=s=200x200"));
+    ASSERT_TRUE(cover.contains('\xFF'));
+    const QString title = QStringLiteral("Big Picture");
+    const QString artist = QStringLiteral("After The Picture");
+    QList<PictureCase> cases;
+    const auto add = [&](const char *name, const QList<std::variant<QByteArray, qint64>> &pieces) {
+        const QString path = scratch.filePath(QStringLiteral("kinds/") + QLatin1String(name));
+        test::writeSparse(path, pieces);
+        cases.append({path, title, artist, cover});
+    };
+
+    {
+        // The picture's own bytes start with a sync the tag must break.
+        const QByteArray frames = unsynchronised(id3v23Frame("TIT2", '\0' + title.toLatin1())
+            + id3v23Frame("APIC", QByteArray("\0image/png\0\x03\0", 13) + cover));
+        const QByteArray huge = unsynchronised(
+            "APIC" + bigEndian(13 + 4 + kHugePicture, 4) + QByteArray("\0\0\0image/png\0\0\0\xFF\xD8\xFF\xE0", 19));
+        const QByteArray after = unsynchronised(id3v23Frame("TPE1", '\0' + artist.toLatin1()));
+        add("unsynchronised-v3.mp3",
+            {QByteArray("ID3\x03\0\x80", 6) + synchsafe(frames.size() + huge.size() + kHugePicture + after.size())
+                    + frames + huge,
+                kHugePicture, after + test::plainMp3()});
+    }
+    {
+        // Version 2.2 frames hold at most 16 MB: many of them, their sizes
+        // full of 0xFF.
+        constexpr qint64 kPicture = 0xBFFFFF - 6;
+        const QByteArray frames = unsynchronised(
+            id3v22Frame("TT2", '\0' + title.toLatin1()) + id3v22Frame("PIC", QByteArray("\0PNG\x03\0", 6) + cover));
+        const QByteArray head = unsynchronised("PIC" + bigEndian(6 + kPicture, 3) + QByteArray("\0JPG\0\0", 6));
+        ASSERT_GT(head.size(), 12);
+        QList<std::variant<QByteArray, qint64>> pieces {frames};
+        qint64 size = frames.size();
+        for (int i = 0; i < 18; ++i) {
+            pieces.append(head);
+            pieces.append(kPicture);
+            size += head.size() + kPicture;
+        }
+        const QByteArray after = unsynchronised(id3v22Frame("TP1", '\0' + artist.toLatin1()));
+        pieces.append(after + test::plainMp3());
+        pieces.prepend(QByteArray("ID3\x02\0\x80", 6) + synchsafe(size + after.size()));
+        add("unsynchronised-v2.mp3", pieces);
+    }
+    {
+        // A cover after the huge one, in an MP4 whose moov ends the file.
+        QByteArray m4a = test::readFile(test::makeMedia(QStringLiteral("reader-tagged.m4a"),
+            test::sineInput(44100)
+                + QStringList {
+                    "-c:a", "aac", "-b:a", "64k", "-metadata", "title=" + title, "-metadata", "artist=" + artist}));
+        const auto end = [&](qsizetype at) { return at + qsizetype(qFromBigEndian<quint32>(m4a.constData() + at)); };
+        const qsizetype moov = findAtom(m4a, 0, m4a.size(), "moov");
+        const qsizetype udta = findAtom(m4a, moov + 8, end(moov), "udta");
+        const qsizetype meta = findAtom(m4a, udta + 8, end(udta), "meta");
+        const qsizetype ilst = findAtom(m4a, meta + 12, end(meta), "ilst");
+        ASSERT_GE(ilst, 0);
+        ASSERT_EQ(end(moov), m4a.size());
+        const qsizetype ilstEnd = end(ilst);
+        const QByteArray hugeHead = bigEndian(16 + kHugePicture, 4) + "data" + bigEndian(13, 4) + bigEndian(0, 4);
+        const QByteArray small = bigEndian(16 + cover.size(), 4) + "data" + bigEndian(14, 4) + bigEndian(0, 4) + cover;
+        const qint64 covr = 8 + hugeHead.size() + kHugePicture + small.size();
+        for (const qsizetype at : {moov, udta, meta, ilst})
+            qToBigEndian(quint32(end(at) - at + covr), m4a.data() + at);
+        add("cover.m4a",
+            {m4a.left(ilstEnd) + bigEndian(covr, 4) + "covr" + hugeHead, kHugePicture, small + m4a.mid(ilstEnd)});
+    }
+    {
+        const QByteArray items = apeItem("Title", title.toUtf8(), 0)
+            + apeItem("Cover Art (Front)", QByteArray("cover.png\0", 10) + cover, 2);
+        const QByteArray huge
+            = littleEndian(2 + kHugePicture, 4) + littleEndian(2, 4) + QByteArray("Cover Art (Back)\0x\0", 19);
+        const QByteArray after = apeItem("Artist", artist.toUtf8(), 0);
+        const qint64 size = items.size() + huge.size() + kHugePicture + after.size() + 32;
+        const auto apeHeader = [&](quint32 flags) {
+            return "APETAGEX" + littleEndian(2000, 4) + littleEndian(size, 4) + littleEndian(4, 4)
+                + littleEndian(flags, 4) + QByteArray(8, '\0');
+        };
+        add("ape.mp3",
+            {test::plainMp3() + apeHeader(0xA0000000) + items + huge, kHugePicture, after + apeHeader(0x80000000)});
+    }
+    {
+        // Large ASF values live in the metadata library of the header's
+        // extension, the cover after the huge picture.
+        QByteArray wma = test::readFile(test::makeMedia(QStringLiteral("reader-tagged.wma"),
+            test::sineInput(44100)
+                + QStringList {"-c:a", "wmav2", "-metadata", "title=" + title, "-metadata", "artist=" + artist}));
+        const auto number = [&](qsizetype at, int count) {
+            qint64 value = 0;
+            for (int i = count - 1; i >= 0; --i)
+                value = (value << 8) | quint8(wma[at + i]);
+            return value;
+        };
+        const QByteArray extensionId = QByteArray::fromHex("b503bf5f2ea9cf118ee300c00c205365");
+        qsizetype extension = 30;
+        while (extension < number(16, 8) && wma.mid(extension, 16) != extensionId)
+            extension += number(extension + 16, 8);
+        ASSERT_LT(extension, number(16, 8));
+        const QByteArray name = QByteArray("W\0M\0/\0P\0i\0c\0t\0u\0r\0e\0\0\0", 22);
+        const QByteArray mime = QByteArray("i\0m\0a\0g\0e\0/\0p\0n\0g\0\0\0", 20);
+        const auto record = [&](qint64 dataLength) {
+            return littleEndian(0, 2) + littleEndian(0, 2) + littleEndian(name.size(), 2) + littleEndian(1, 2)
+                + littleEndian(dataLength, 4) + name;
+        };
+        const QByteArray smallPicture = '\x03' + littleEndian(cover.size(), 4) + mime + QByteArray(2, '\0') + cover;
+        const QByteArray hugeHead = '\0' + littleEndian(kHugePicture, 4) + mime + QByteArray(2, '\0');
+        const QByteArray library = QByteArray::fromHex("941c23449894d149a1411d134e457054");
+        const qint64 size = 26 + record(0).size() * 2 + hugeHead.size() + kHugePicture + smallPicture.size();
+        const QByteArray head
+            = library + littleEndian(size, 8) + littleEndian(2, 2) + record(hugeHead.size() + kHugePicture) + hugeHead;
+        const qsizetype at = extension + number(extension + 16, 8);
+        wma.replace(16, 8, littleEndian(number(16, 8) + size, 8));
+        wma.replace(extension + 42, 4, littleEndian(number(extension + 42, 4) + size, 4));
+        wma.replace(extension + 16, 8, littleEndian(number(extension + 16, 8) + size, 8));
+        add("library.wma",
+            {wma.left(at) + head, kHugePicture, record(smallPicture.size()) + smallPicture + wma.mid(at)});
+    }
+    // An odd-sized tag in a chunk of its own after the audio, in a WAV and in
+    // an AIFF.
+    for (const bool riff : {true, false}) {
+        QByteArray file = test::readFile(riff ? wav(44100, 44100)
+                                              : test::makeMedia(QStringLiteral("reader-44100.aiff"),
+                                                  test::sineInput(44100) + QStringList {"-c:a", "pcm_s16be"}));
+        const auto number = [&](qint64 value) { return riff ? littleEndian(value, 4) : bigEndian(value, 4); };
+        const QByteArray frames = test::id3TextFrame("TIT2", title) + test::id3PictureFrame(3, cover);
+        const QByteArray huge
+            = "APIC" + synchsafe(13 + kHugePicture) + QByteArray(2, '\0') + QByteArray("\0image/png\0\0\0", 13);
+        const QByteArray after = test::id3TextFrame("TPE1", artist);
+        qint64 size = 10 + frames.size() + huge.size() + kHugePicture + after.size();
+        const QByteArray tagHead = QByteArray("ID3\x04\0\0", 6) + synchsafe(size - 10) + frames + huge;
+        const QByteArray pad = size % 2 ? QByteArray(1, '\0') : QByteArray();
+        ASSERT_EQ(file.left(4), riff ? "RIFF" : "FORM");
+        file.replace(4, 4, number(file.size() - 8 + 8 + size + pad.size()));
+        add(riff ? "chunk.wav" : "chunk.aiff",
+            {file + (riff ? "id3 " : "ID3 ") + number(size) + tagHead, kHugePicture, after + pad});
+    }
+    expectReadWithoutHugePictures(cases);
 }

@@ -45,4 +45,17 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+void writeSparse(const QString &path, const QList<std::variant<QByteArray, qint64>> &pieces)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const auto &piece : pieces) {
+        if (const auto *bytes = std::get_if<QByteArray>(&piece))
+            ASSERT_EQ(file.write(*bytes), bytes->size());
+        else
+            ASSERT_TRUE(file.seek(file.pos() + std::get<qint64>(piece)));
+    }
+}
+
 } // namespace velmo::test

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <variant>
 
 namespace velmo::test {
 
@@ -12,5 +15,9 @@ QByteArray runTool(const QString &program, const QStringList &arguments, int tim
 
 void writeFile(const QString &path, const QByteArray &contents);
 QByteArray readFile(const QString &path);
+
+// Writes the pieces in order; a number is that many zero bytes left as a hole,
+// so that a file with hundreds of megabytes of picture takes no room.
+void writeSparse(const QString &path, const QList<std::variant<QByteArray, qint64>> &pieces);
 
 } // namespace velmo::test

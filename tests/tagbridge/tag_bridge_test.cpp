@@ -3,9 +3,11 @@
 
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/permission_override.h"
+#include "tests/support/resident_memory.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/test_files.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -585,6 +587,133 @@ TEST(TagBridgeTest, ASaveKeepsPermissionsTimesAndLinks)
     EXPECT_GT(status.st_mtim.tv_sec, 1000000000);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_STREQ(readRecord(path).title, "Kept");
+}
+
+QByteArray bigEndian(qint64 value, int count)
+{
+    QByteArray bytes(count, '\0');
+    for (int i = 0; i < count; ++i)
+        bytes[count - 1 - i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+QByteArray synchsafe(qint64 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[3 - i] = char((value >> (7 * i)) & 0x7F);
+    return bytes;
+}
+
+// The bytes with a zero after every 0xFF, as an unsynchronised tag stores them.
+QByteArray unsynchronised(const QByteArray &bytes)
+{
+    QByteArray stored;
+    for (const char byte : bytes) {
+        stored += byte;
+        if (byte == '\xFF')
+            stored += '\0';
+    }
+    return stored;
+}
+
+// The digest of the body of each `id` frame of the ID3v2.4 tag at the start
+// of `path`, read a piece at a time.
+QList<QByteArray> frameDigests(const QString &path, const QByteArray &id)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(10);
+    if (!head.startsWith("ID3\x04"))
+        return {};
+    const auto size = [](const QByteArray &bytes) {
+        return (qint64(bytes[0]) << 21) | (qint64(bytes[1]) << 14) | (qint64(bytes[2]) << 7) | qint64(bytes[3]);
+    };
+    const qint64 end = 10 + size(head.mid(6, 4));
+    QList<QByteArray> digests;
+    while (file.pos() + 10 <= end) {
+        const QByteArray frame = file.read(10);
+        if (frame[0] == '\0')
+            break;
+        qint64 left = size(frame.mid(4, 4));
+        if (frame.left(4) != id) {
+            file.seek(file.pos() + left);
+            continue;
+        }
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        while (left > 0) {
+            const QByteArray piece = file.read(std::min<qint64>(left, 1 << 20));
+            if (piece.isEmpty())
+                return {};
+            hash.addData(piece);
+            left -= piece.size();
+        }
+        digests.append(hash.result());
+    }
+    return digests;
+}
+
+// A title and artist written to an MP3 with a 200 MB picture: the picture is
+// never held in memory, and the saved file has it, byte for byte, as an
+// ID3v2.4 frame, whether the tag was version 2.4 or an unsynchronised 2.3.
+TEST(TagBridgeTest, AWriteKeepsAHugePictureWithoutLoadingIt)
+{
+    constexpr qint64 kHuge = 200 * 1024 * 1024;
+    const QByteArray audio = test::readFile(test::makeMedia(QStringLiteral("untagged.mp3"),
+        test::sineInput(44100) + QStringList {"-c:a", "libmp3lame", "-id3v2_version", "0"}));
+    const QByteArray pictureHead = QByteArray("\0image/jpeg\0\x03\0", 14) + "\xFF\xD8\xFF\xE0";
+    const QByteArray pictureTail("\xFF\xD9");
+    QCryptographicHash expected(QCryptographicHash::Sha256);
+    expected.addData(pictureHead);
+    for (qint64 left = kHuge; left > 0; left -= 1 << 20)
+        expected.addData(QByteArray(1 << 20, '\0'));
+    expected.addData(pictureTail);
+    const qint64 body = pictureHead.size() + kHuge + pictureTail.size();
+
+    const struct {
+        const char *name;
+        int version;
+        bool unsync;
+    } cases[] {{"huge-v4.mp3", 4, false}, {"huge-v3-unsynchronised.mp3", 3, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto frame = [&](const char *id, const QByteArray &content) {
+            const QByteArray bytes = id + (c.version == 4 ? synchsafe(content.size()) : bigEndian(content.size(), 4))
+                + QByteArray(2, '\0') + content;
+            return c.unsync ? unsynchronised(bytes) : bytes;
+        };
+        const QByteArray before = frame("TIT2", QByteArray(1, '\0') + "Old Title");
+        QByteArray pictureStart
+            = "APIC" + (c.version == 4 ? synchsafe(body) : bigEndian(body, 4)) + QByteArray(2, '\0') + pictureHead;
+        QByteArray after = pictureTail + frame("TPE1", QByteArray(1, '\0') + "Old Artist");
+        if (c.unsync) {
+            pictureStart = unsynchronised(pictureStart);
+            after = unsynchronised(after);
+        }
+        const qint64 tagSize = before.size() + pictureStart.size() + kHuge + after.size();
+        const QString path = test::fixtureFolder() + QStringLiteral("/") + QLatin1String(c.name);
+        test::writeSparse(path,
+            {QByteArray("ID3") + char(c.version) + '\0' + (c.unsync ? '\x80' : '\0') + synchsafe(tagSize) + before
+                    + pictureStart,
+                kHuge, after + audio});
+        const QByteArray sound = audioDigest(path);
+        ASSERT_FALSE(sound.isEmpty());
+
+        const qint64 resident = test::residentBytes();
+        ASSERT_TRUE(test::resetPeakResident());
+        ASSERT_EQ(tl_write_basic_tags(encoded(path).constData(), "New Title", "New Artist"), 1);
+        const qint64 peak = test::peakResidentBytes();
+        EXPECT_LT(peak - resident, 64 * 1024 * 1024) << "held " << (peak - resident) / (1024 * 1024) << " MiB";
+
+        const TagRecord record = readRecord(path);
+        EXPECT_STREQ(record.title, "New Title");
+        EXPECT_STREQ(record.artist, "New Artist");
+        EXPECT_EQ(frameDigests(path, "APIC"), QList<QByteArray> {expected.result()});
+        EXPECT_EQ(audioDigest(path), sound);
+        EXPECT_EQ(savingCopies(QFileInfo(path).path()), QStringList());
+        QFile::remove(path);
+    }
 }
 
 } // namespace
