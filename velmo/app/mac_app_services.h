@@ -22,6 +22,7 @@ namespace velmo {
 class AIConfig;
 class ArtworkMotionPreparation;
 class ArtworkMotionStore;
+class StationCoverStore;
 class CreateAIMixIntent;
 class DirectGeminiTransport;
 struct GeminiAccess;
@@ -251,6 +252,8 @@ public:
     // The one store of cover animations and the one preparation that fills it.
     ArtworkMotionStore &artworkMotionStore() const { return *m_artworkMotionStore; }
     ArtworkMotionPreparation &artworkMotionPreparation() const { return *m_artworkMotionPreparation; }
+    // The one store of the covers generated for radio stations.
+    StationCoverStore *stationCovers() const { return m_stationCovers.get(); }
     // The one radio coordinator, made on first use: it reads the recent
     // station and follows the player from then on.
     MacRadioCoordinator &radio();
@@ -340,6 +343,7 @@ private:
     std::unique_ptr<MacDirectUpdater> m_updater;
     std::unique_ptr<ArtworkMotionStore> m_artworkMotionStore;
     std::unique_ptr<ArtworkMotionPreparation> m_artworkMotionPreparation;
+    std::unique_ptr<StationCoverStore> m_stationCovers;
     std::unique_ptr<MacRadioPlayer> m_radioPlayer;
     std::unique_ptr<MacRadioStationLoader> m_radioLoader;
     std::unique_ptr<MacRadioCoordinator> m_radio;
