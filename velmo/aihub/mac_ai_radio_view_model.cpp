@@ -1,6 +1,5 @@
 #include "velmo/aihub/mac_ai_radio_view_model.h"
 
-#include "platform/text_folding.h"
 #include "velmo/aihub/mac_ai_gate_model.h"
 #include "velmo/artworkmotion/station_cover_store.h"
 #include "velmo/browse/mac_artwork_image_cache.h"
@@ -12,6 +11,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+
+#include <algorithm>
 
 namespace velmo {
 

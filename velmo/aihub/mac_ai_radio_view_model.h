@@ -2,6 +2,8 @@
 
 #include "velmo/ai/ai_radio_theme.h"
 #include "velmo/ai/ai_service.h"
+#include "velmo/aihub/mac_ai_gate_model.h"
+#include "velmo/design/view_rows_model.h"
 #include "velmo/library/album.h"
 #include "velmo/radio/mac_radio_coordinator.h"
 #include "velmo/radio/mac_radio_source.h"
@@ -19,12 +21,10 @@
 namespace velmo {
 
 class DesktopPlayer;
-class MacAIGateModel;
 class MacArtworkImageCache;
 class MacLibrary;
 class MusicLibrary;
 class StationCoverStore;
-class ViewRowsModel;
 
 // The AI radio screen over the one radio coordinator: the theme, artist and
 // decade stations it starts, the recent and the running station, the
