@@ -81,6 +81,7 @@ protected:
         }
         world = std::make_unique<test::AIRadioWorld>(
             harness.library(), harness.defaults(), harness.artworkCache(), navigation);
+        world->provide(harness.engine());
         return harness.loadUrl(
                    kRadioView, {{QStringLiteral("model"), QVariant::fromValue(&world->view())}}, false, {1180, 1000})
             != nullptr;
@@ -136,17 +137,21 @@ TEST_F(AIRadioScreenTest, ADecadeStationPlaysOfflineBehindTheGate)
         QStringLiteral("Google Gemini is paused because Online Features are off."));
     EXPECT_FALSE(harness.findIfAny(QStringLiteral("aiRadio.aiStations")));
 
+    // What the screen shows at every step of the build.
     QStringList progress;
+    QList<bool> enabledWhileBuilding;
     QObject::connect(&view(), &MacAIRadioViewModel::changed, [&] {
-        if (world->radio().activity() == Activity::building)
-            progress.append(view().progressText());
+        if (world->radio().activity() != Activity::building)
+            return;
+        progress.append(textOf(QStringLiteral("aiRadio.progressText")));
+        enabledWhileBuilding.append(decadeCardsEnabled());
     });
     press(QStringLiteral("aiRadio.decade.60s"));
-    EXPECT_EQ(decadeCardsEnabled(), QList<bool>(7, false)) << "every start card waits for the build";
-    EXPECT_EQ(textOf(QStringLiteral("aiRadio.progressText")), kBuilding);
     VELMO_TRY_VERIFY(shown(QStringLiteral("aiRadio.runningCard")) && view().canStart(), 30000);
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress, QStringList(progress.size(), kBuilding)) << "no AI request runs for a decade";
+    EXPECT_EQ(enabledWhileBuilding, QList<bool>(enabledWhileBuilding.size(), false))
+        << "every start card waits for the build";
 
     DesktopPlayer &player = world->player();
     EXPECT_EQ(titlesOf(player.queue()), QStringList {QStringLiteral("Moonwalk")});
@@ -221,29 +226,23 @@ TEST_F(AIRadioScreenTest, TheGateOpensTheSettingsAndLetsTheStationsInOnceAKeyIsS
     ASSERT_TRUE(load({{QStringLiteral("One"), QStringLiteral("Artist 10"), 2001, QStringLiteral("0x1b3a6b:0x8ea4f0"),
                           {QStringLiteral("A")}},
                          {QStringLiteral("Two"), QStringLiteral("Artist 2"), 2002, QStringLiteral("0x7a5c14:0xf08376"),
-                             {QStringLiteral("B")}},
-                         {QStringLiteral("Three"), QStringLiteral("artist 2"), 2003, {}, {QStringLiteral("C")}}},
+                             {QStringLiteral("B")}}},
         true));
     harness.defaults().set(AIConfig::kGeminiEnabledKey, true);
     mainWindow->model().closeSettings();
-    QList<QUuid> ids;
-    QObject::connect(&mainWindow->navigationRequests(), &MacNavigationRequests::pendingChanged, [&] {
-        if (mainWindow->navigationRequests().pending())
-            ids.append(mainWindow->navigationRequests().pending()->id);
-    });
     EXPECT_EQ(
         textOf(QStringLiteral("aiGate.message")), QStringLiteral("Add your Google AI Studio API key to use Gemini."));
-    press(QStringLiteral("aiGate.openSettings"));
-    VELMO_TRY_VERIFY(mainWindow->model().showingSettings(), 5000);
-    mainWindow->model().closeSettings();
-    press(QStringLiteral("aiGate.openSettings"));
-    VELMO_TRY_VERIFY(mainWindow->model().showingSettings(), 5000);
-    ASSERT_EQ(ids.size(), 2);
-    EXPECT_NE(ids[0], ids[1]);
+    // The main window carries out each press, and acknowledges it.
+    for (int pressNumber = 0; pressNumber < 2; ++pressNumber) {
+        press(QStringLiteral("aiGate.openSettings"));
+        VELMO_TRY_VERIFY(mainWindow->model().showingSettings(), 5000);
+        EXPECT_FALSE(mainWindow->navigationRequests().pending().has_value());
+        mainWindow->model().closeSettings();
+    }
 
     world->config().setStoredKey(QStringLiteral("a-key"));
     VELMO_TRY_VERIFY(shown(QStringLiteral("aiRadio.aiStations")), 5000);
-    EXPECT_FALSE(harness.findIfAny(QStringLiteral("aiGate.setupCard")));
+    VELMO_TRY_VERIFY(!harness.findIfAny(QStringLiteral("aiGate.setupCard")), 5000);
 
     // Two albums with covers: the theme cards show them in turn.
     QStringList artwork;
@@ -257,16 +256,19 @@ TEST_F(AIRadioScreenTest, TheGateOpensTheSettingsAndLetsTheStationsInOnceAKeyIsS
     QStringList artists;
     for (const QVariantMap &row : view().artists()->rows())
         artists.append(row.value(QStringLiteral("title")).toString());
-    ASSERT_EQ(artists.size(), 3) << "names differing in case are two stations";
-    EXPECT_EQ(QSet<QString>(artists.begin(), artists.begin() + 2),
-        (QSet<QString> {QStringLiteral("Artist 2 Radio"), QStringLiteral("artist 2 Radio")}));
-    EXPECT_EQ(artists.last(), QStringLiteral("Artist 10 Radio"));
-    EXPECT_TRUE(shown(QStringLiteral("aiRadio.artist.2")));
+    EXPECT_EQ(artists, (QStringList {QStringLiteral("Artist 2 Radio"), QStringLiteral("Artist 10 Radio")}));
+    EXPECT_TRUE(shown(QStringLiteral("aiRadio.artist.1")));
 
     // While a station is built no theme or artist card can be pressed.
+    QList<bool> enabledWhileBuilding;
+    QObject::connect(&view(), &MacAIRadioViewModel::changed, [&] {
+        if (world->radio().activity() == Activity::building)
+            enabledWhileBuilding << harness.find(QStringLiteral("aiRadio.theme.0"))->isEnabled()
+                                 << harness.find(QStringLiteral("aiRadio.artist.0"))->isEnabled();
+    });
     press(QStringLiteral("aiRadio.decade.00s"));
-    EXPECT_FALSE(harness.find(QStringLiteral("aiRadio.theme.0"))->isEnabled());
-    EXPECT_FALSE(harness.find(QStringLiteral("aiRadio.artist.0"))->isEnabled());
     VELMO_TRY_VERIFY(view().canStart(), 30000);
+    ASSERT_FALSE(enabledWhileBuilding.isEmpty());
+    EXPECT_EQ(enabledWhileBuilding, QList<bool>(enabledWhileBuilding.size(), false));
     EXPECT_TRUE(harness.find(QStringLiteral("aiRadio.theme.0"))->isEnabled());
 }

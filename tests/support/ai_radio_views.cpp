@@ -28,6 +28,7 @@ ViewEntry aiRadio(const char *name)
     return {QString::fromLatin1(name), kRadioView, false, kSize, [](ViewServices &services, QObject &owner) {
                 auto *world
                     = new AIRadioWorld(services.library, services.defaults, services.artworkCache, nullptr, &owner);
+                world->provide(services.engine);
                 world->useGemini();
                 return viewOf(*world);
             }};
@@ -38,6 +39,7 @@ ViewEntry aiRadioPlaying(const char *name)
     return {QString::fromLatin1(name), kRadioView, false, kSize, [](ViewServices &services, QObject &owner) {
                 auto *world
                     = new AIRadioWorld(services.library, services.defaults, services.artworkCache, nullptr, &owner);
+                world->provide(services.engine);
                 world->useGemini();
                 // The 2010s: the fixture's 2016 and 2019 albums.
                 world->view().startDecade(5);
@@ -54,6 +56,7 @@ ViewEntry aiRadioGate(const char *name)
     return {QString::fromLatin1(name), kRadioView, false, kSize, [](ViewServices &services, QObject &owner) {
                 auto *world
                     = new AIRadioWorld(services.library, services.defaults, services.artworkCache, nullptr, &owner);
+                world->provide(services.engine);
                 world->useGemini();
                 world->online().setEnabled(false);
                 return viewOf(*world);

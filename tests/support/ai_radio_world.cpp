@@ -11,7 +11,10 @@
 #include "velmo/ai/direct_gemini_transport.h"
 #include "velmo/aihub/mac_ai_gate_model.h"
 #include "velmo/aihub/mac_ai_radio_view_model.h"
+#include "velmo/artworkmotion/cover_image_generator.h"
+#include "velmo/artworkmotion/generated_covers.h"
 #include "velmo/artworkmotion/station_cover_store.h"
+#include "velmo/library/mac_library.h"
 #include "velmo/library/music_library.h"
 #include "velmo/navigation/mac_navigation_requests.h"
 #include "velmo/playback/audio_engine.h"
@@ -50,6 +53,8 @@ struct AIRadioWorld::Services {
                       std::move(source), std::move(ids), std::move(keys), count, std::move(cancel));
               }),
           covers(QDir::homePath() + QStringLiteral("/station-covers.json")),
+          generator(GeminiAccess {defaults, config, transport}),
+          generatedCovers(covers, generator, clock),
           gate(defaults, config, mainWindowRequests ? *mainWindowRequests : navigation),
           view({radio, player, ai, model, library, covers, artworkCache, gate})
     { }
@@ -71,6 +76,8 @@ struct AIRadioWorld::Services {
     DesktopRadioPlayer radioPlayer;
     MacRadioCoordinator radio;
     StationCoverStore covers;
+    CoverImageGenerator generator;
+    GeneratedCovers generatedCovers;
     MacNavigationRequests navigation;
     MacAIGateModel gate;
     MacAIRadioViewModel view;
@@ -88,6 +95,11 @@ void AIRadioWorld::useGemini()
     m_services->defaults.set(OnlineFeatures::kEnabledKey, true);
     m_services->defaults.set(AIConfig::kGeminiEnabledKey, true);
     m_services->config.setStoredKey(QStringLiteral("test-key"));
+}
+
+void AIRadioWorld::provide(QQmlEngine &engine)
+{
+    GeneratedCovers::provide(engine, m_services->generatedCovers);
 }
 
 MusicLibrary &AIRadioWorld::intelligenceLibrary()

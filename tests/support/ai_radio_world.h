@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QQmlEngine;
+
 namespace velmo {
 class AIService;
 class DesktopPlayer;
@@ -43,6 +45,8 @@ public:
 
     // Online Features and Gemini on, a key stored.
     void useGemini();
+    // Gives the engine's cover controls this world's covers and generator.
+    void provide(QQmlEngine &engine);
 
     MusicLibrary &intelligenceLibrary();
     FakeAIConfig &config();

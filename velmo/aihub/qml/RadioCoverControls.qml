@@ -1,14 +1,7 @@
 import QtQuick
+import Velmo.ArtworkMotion
 
 // Under each station card: the controls that make or remove the station's
-// generated cover.
-Item {
-    id: controls
-
-    required property string key
-    required property string title
-    required property string context
-
-    implicitWidth: 0
-    implicitHeight: 0
+// generated cover, from its key, title and context.
+StationCoverControls {
 }
