@@ -19,11 +19,18 @@ Item {
     property real leadingPadding: 30
     property real trailingPadding: 30
     property real maximumWidth: 1320
-    // What lies under the page (usually the window's backdrop), or null.
+    // What lies under the page (usually the window's backdrop); null: the
+    // frame lays its own vinyl field.
     property Item backdrop: null
     default property alias blocks: column.data
     readonly property alias flickable: scroll
     readonly property real columnWidth: column.width
+
+    VinylField {
+        id: ownBackdrop
+        anchors.fill: parent
+        visible: frame.backdrop === null
+    }
 
     Flickable {
         id: scroll
@@ -52,7 +59,7 @@ Item {
     PersistentHeader {
         objectName: "hubScreenFrame.header"
         flickable: scroll
-        backdrop: frame.backdrop
+        backdrop: frame.backdrop !== null ? frame.backdrop : ownBackdrop
         title: frame.title
         subtitle: frame.subtitle
         back: frame.back
