@@ -16,6 +16,7 @@
 #include "velmo/ai/ai_config.h"
 #include "velmo/aihub/mac_ai_gate_model.h"
 #include "velmo/aihub/mac_ai_radio_view_model.h"
+#include "velmo/artworkmotion/station_cover_store.h"
 #include "velmo/design/view_rows_model.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/mainwindow/main_window_model.h"
@@ -23,6 +24,8 @@
 #include "velmo/playback/desktop_player.h"
 #include "velmo/radio/mac_radio_coordinator.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -271,4 +274,41 @@ TEST_F(AIRadioScreenTest, TheGateOpensTheSettingsAndLetsTheStationsInOnceAKeyIsS
     ASSERT_FALSE(enabledWhileBuilding.isEmpty());
     EXPECT_EQ(enabledWhileBuilding, QList<bool>(enabledWhileBuilding.size(), false));
     EXPECT_TRUE(harness.find(QStringLiteral("aiRadio.theme.0"))->isEnabled());
+}
+
+TEST_F(AIRadioScreenTest, AStoredCoverShowsOnItsCardsAtOnce)
+{
+    ASSERT_TRUE(
+        load({{QStringLiteral("Summer"), QStringLiteral("Moon Unit"), 1969, {}, {QStringLiteral("Moonwalk")}}}));
+    world->online().setEnabled(false);
+    press(QStringLiteral("aiRadio.decade.60s"));
+    VELMO_TRY_VERIFY(shown(QStringLiteral("aiRadio.runningCard")) && view().canStart(), 30000);
+    EXPECT_FALSE(shown(QStringLiteral("aiRadio.runningCover")));
+
+    const auto decadeRow = [this] { return view().decades()->rows().value(0); };
+    const QString picture = decadeRow().value(QStringLiteral("artworkKey")).toString();
+    ASSERT_FALSE(picture.isEmpty()) << "the decade's own picture";
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+
+    ASSERT_TRUE(world->covers().save(png, QStringLiteral("decade:1960")).ok());
+    const QString cover = decadeRow().value(QStringLiteral("coverKey")).toString();
+    EXPECT_FALSE(cover.isEmpty());
+    EXPECT_EQ(decadeRow().value(QStringLiteral("artworkKey")).toString(), cover);
+    EXPECT_NE(cover, picture);
+    EXPECT_EQ(view().runningCoverKey(), cover);
+    VELMO_TRY_VERIFY(shown(QStringLiteral("aiRadio.runningCover")), 5000);
+
+    // Bytes that are no picture count as no cover.
+    ASSERT_TRUE(world->covers().save(QByteArray("not a picture"), QStringLiteral("decade:1960")).ok());
+    EXPECT_EQ(decadeRow().value(QStringLiteral("artworkKey")).toString(), picture);
+    EXPECT_TRUE(view().runningCoverKey().isEmpty());
+
+    ASSERT_TRUE(world->covers().save(png, QStringLiteral("decade:1960")).ok());
+    ASSERT_TRUE(world->covers().save(std::nullopt, QStringLiteral("decade:1960")).ok());
+    EXPECT_EQ(decadeRow().value(QStringLiteral("artworkKey")).toString(), picture) << "removal puts it back";
+    VELMO_TRY_VERIFY(!shown(QStringLiteral("aiRadio.runningCover")), 5000);
 }
