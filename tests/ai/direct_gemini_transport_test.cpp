@@ -167,6 +167,64 @@ TEST_F(DirectGeminiTransportTest, AnswersAreReadStrictlyFromTheFirstCandidate)
     }
 }
 
+TEST(DirectGeminiTransportImage, TheFirstInlineImageOfTheFirstCandidateIsTheAnswer)
+{
+    using test::FakeGemini;
+    const auto inlinePart = [](const QString &type, const QString &data, bool thought = false) {
+        QJsonObject part {{QStringLiteral("inlineData"),
+            QJsonObject {{QStringLiteral("mimeType"), type}, {QStringLiteral("data"), data}}}};
+        if (thought)
+            part.insert(QStringLiteral("thought"), true);
+        return part;
+    };
+    const QString png = QString::fromLatin1(QByteArray("png bytes").toBase64());
+    const QString jpeg = QString::fromLatin1(QByteArray("jpeg bytes").toBase64());
+    const struct {
+        const char *name;
+        QByteArray body;
+        int status;
+        std::optional<Failure> failure;
+        QByteArray data;
+    } cases[] = {
+        {"after text and a thought's sketch",
+            FakeGemini::candidateAnswer(
+                {FakeGemini::part(QStringLiteral("Here:")), inlinePart(QStringLiteral("image/jpeg"), jpeg, true),
+                    inlinePart(QStringLiteral("image/png"), png), inlinePart(QStringLiteral("image/jpeg"), jpeg)}),
+            200, {}, "png bytes"},
+        {"another type skipped",
+            FakeGemini::candidateAnswer(
+                {inlinePart(QStringLiteral("application/pdf"), png), inlinePart(QStringLiteral("image/jpeg"), jpeg)}),
+            200, {}, "jpeg bytes"},
+        {"only text", FakeGemini::textAnswer(QStringLiteral("I would rather not.")), 200, Failure::refused, {}},
+        {"blocked",
+            FakeGemini::candidateAnswer({}, QStringLiteral("STOP"),
+                QJsonObject {{QStringLiteral("promptFeedback"),
+                    QJsonObject {{QStringLiteral("blockReason"), QStringLiteral("SAFETY")}}}}),
+            200, Failure::refused, {}},
+        {"data that is not Base64",
+            FakeGemini::candidateAnswer({inlinePart(QStringLiteral("image/png"), QStringLiteral("not base64!"))}), 200,
+            Failure::invalidResponse, {}},
+        {"inline data of another type",
+            R"({"candidates":[{"content":{"parts":[{"inlineData":"png"}]},"finishReason":"STOP"}]})", 200,
+            Failure::invalidResponse, {}},
+        {"no candidates", R"({"candidates":[]})", 200, Failure::invalidResponse, {}},
+        {"refused key", {}, 403, Failure::authentication, {}},
+        {"busy", {}, 503, Failure::service, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const AIResult<GeminiImage> image = DirectGeminiTransport::image(c.body, c.status);
+        if (c.failure) {
+            ASSERT_FALSE(image.ok());
+            EXPECT_EQ(image.failure().gemini(), c.failure);
+        } else {
+            ASSERT_TRUE(image.ok()) << image.failure().description().toStdString();
+            EXPECT_EQ(image->data, c.data);
+            EXPECT_TRUE(image->mimeType.startsWith("image/"));
+        }
+    }
+}
+
 TEST_F(DirectGeminiTransportTest, BodiesAndAnswersAtTheirLimits)
 {
     const QByteArray largest(DirectGeminiTransport::kMaxBodyBytes, 'b');

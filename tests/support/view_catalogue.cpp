@@ -5,6 +5,7 @@
 #include "platform/online_features.h"
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
+#include "tests/support/ai_radio_views.h"
 #include "tests/support/artwork_motion_views.h"
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/fake_apple_music_service.h"
@@ -89,6 +90,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_PhoneLinkPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ArtistsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ArtworkMotionPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_AIHubPlugin)
 
 namespace velmo::test {
 
@@ -1279,6 +1281,10 @@ const std::vector<ViewEntry> &viewCatalogue()
         appleMusicBrowser("apple-music-library", MacAppleMusicSource::library, true),
         appleMusicBrowser("apple-music-catalog", MacAppleMusicSource::catalog, true),
         appleMusicBrowser("apple-music-connect", MacAppleMusicSource::library, false),
+        // The AI radio screen.
+        aiRadio("ai-radio"),
+        aiRadioPlaying("ai-radio-playing"),
+        aiRadioGate("ai-radio-gate"),
     };
     return catalogue;
 }

@@ -21,6 +21,7 @@ namespace {
 struct Part {
     std::optional<QString> text;
     std::optional<bool> thought;
+    std::optional<QJsonObject> inlineData;
 };
 
 struct Candidate {
@@ -79,7 +80,8 @@ std::optional<Part> decodePart(const QJsonValue &value)
         return std::nullopt;
     const QJsonObject object = value.toObject();
     Part part;
-    if (!readString(object, QStringLiteral("text"), part.text))
+    if (!readString(object, QStringLiteral("text"), part.text)
+        || !readObject(object, QStringLiteral("inlineData"), part.inlineData))
         return std::nullopt;
     const QJsonValue thought = object.value(QStringLiteral("thought"));
     if (!isAbsent(thought)) {
@@ -182,6 +184,28 @@ bool DirectGeminiTransport::isUsableKey(const QString &key)
 QCoro::Task<AIResult<QString>> DirectGeminiTransport::send(
     QString modelId, QString key, QByteArray body, double timeout, CancellationToken cancel) const
 {
+    QCoro::Task<AIResult<Answer>> exchanging
+        = exchange(std::move(modelId), std::move(key), std::move(body), timeout, std::move(cancel), kMaxAnswerBytes);
+    const AIResult<Answer> answer = co_await exchanging;
+    if (!answer)
+        co_return answer.failure();
+    co_return text(answer->body, answer->statusCode);
+}
+
+QCoro::Task<AIResult<GeminiImage>> DirectGeminiTransport::sendForImage(
+    QString modelId, QString key, QByteArray body, double timeout, CancellationToken cancel) const
+{
+    QCoro::Task<AIResult<Answer>> exchanging = exchange(
+        std::move(modelId), std::move(key), std::move(body), timeout, std::move(cancel), kMaxImageAnswerBytes);
+    const AIResult<Answer> answer = co_await exchanging;
+    if (!answer)
+        co_return answer.failure();
+    co_return image(answer->body, answer->statusCode);
+}
+
+QCoro::Task<AIResult<DirectGeminiTransport::Answer>> DirectGeminiTransport::exchange(QString modelId, QString key,
+    QByteArray body, double timeout, CancellationToken cancel, qsizetype answerLimit) const
+{
     if (!isValidModelId(modelId) || !isUsableKey(key) || body.size() > kMaxBodyBytes || !std::isfinite(timeout)
         || timeout <= 0)
         co_return Failure::configuration;
@@ -212,7 +236,7 @@ QCoro::Task<AIResult<QString>> DirectGeminiTransport::send(
     request.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
         {QByteArrayLiteral("x-goog-api-key"), key.toUtf8()}};
     request.transferTimeoutMs = static_cast<int>(std::ceil(seconds * 1000)) + kIdleBackstopMs;
-    request.bodyLimit = kMaxAnswerBytes;
+    request.bodyLimit = answerLimit;
     request.followRedirects = false;
     request.keepsNothing = true;
     request.call = {RequestOrigin::userStarted, ending.token()};
@@ -226,7 +250,7 @@ QCoro::Task<AIResult<QString>> DirectGeminiTransport::send(
         co_return Failure::timeout;
     switch (response.outcome) {
     case NetworkResponse::Outcome::answered:
-        co_return text(response.body, response.status);
+        co_return Answer {response.body, response.status};
     case NetworkResponse::Outcome::failed:
         co_return Failure::network;
     case NetworkResponse::Outcome::refused:
@@ -234,7 +258,7 @@ QCoro::Task<AIResult<QString>> DirectGeminiTransport::send(
     }
     // An answer over the limit is read by its status first.
     if (response.bodyTooLarge && response.status != 0 && response.status != 200)
-        co_return text({}, response.status);
+        co_return Answer {{}, response.status};
     co_return response.bodyTooLarge ? Failure::invalidResponse : Failure::network;
 }
 
@@ -274,6 +298,40 @@ AIResult<QString> DirectGeminiTransport::text(const QByteArray &body, int status
     if (answer.trimmed().isEmpty())
         return Failure::invalidResponse;
     return answer;
+}
+
+AIResult<GeminiImage> DirectGeminiTransport::image(const QByteArray &body, int statusCode)
+{
+    if (statusCode != 200)
+        return text({}, statusCode).failure();
+    if (body.size() > kMaxImageAnswerBytes)
+        return Failure::invalidResponse;
+    const std::optional<Response> response = decodeResponse(body);
+    if (!response)
+        return Failure::invalidResponse;
+    if (response->blockReason)
+        return Failure::refused;
+    if (!response->candidates || response->candidates->isEmpty())
+        return Failure::invalidResponse;
+    const Candidate &first = response->candidates->front();
+    for (const Part &part : first.parts.value_or(QList<Part>())) {
+        if (part.thought == true || !part.inlineData)
+            continue;
+        const QJsonValue mimeType = part.inlineData->value(QStringLiteral("mimeType"));
+        if (!mimeType.isString() || !mimeType.toString().startsWith(QLatin1String("image/")))
+            continue;
+        std::optional<QByteArray> data = Json::toData(part.inlineData->value(QStringLiteral("data")));
+        if (!data || data->isEmpty())
+            return Failure::invalidResponse;
+        return GeminiImage {mimeType.toString(), std::move(*data)};
+    }
+    // No picture: the model declined, whatever it wrote instead.
+    return Failure::refused;
+}
+
+QString DirectGeminiTransport::imageModel()
+{
+    return QStringLiteral(VELMO_GEMINI_IMAGE_MODEL);
 }
 
 const QHash<QString, QString> &DirectGeminiTransport::modelAliases()

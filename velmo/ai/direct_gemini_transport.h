@@ -17,6 +17,12 @@ namespace velmo {
 class NetworkSession;
 class UserDefaults;
 
+// An image in an answer: its media type and its decoded bytes.
+struct GeminiImage {
+    QString mimeType;
+    QByteArray data;
+};
+
 // One request body to Gemini's `generateContent` and its answer text, over
 // the application's network session: the key goes in a header only, no
 // cookie or cache is used, redirects are refused, and one attempt is made,
@@ -31,6 +37,8 @@ public:
     static constexpr qsizetype kMaxBodyBytes = 2'097'152;
     static constexpr qsizetype kMaxAnswerBytes = 8'388'608;
     static constexpr double kMaxTimeoutSeconds = 60;
+    // Room for an image up to the 32 MiB the covers accept, in Base64.
+    static constexpr qsizetype kMaxImageAnswerBytes = 48 * 1024 * 1024;
 
     // `base`: the Gemini API's address; empty, every send fails as
     // `configuration`. Both must outlive the transport.
@@ -42,9 +50,19 @@ public:
     QCoro::Task<AIResult<QString>> send(
         QString modelId, QString key, QByteArray body, double timeout, CancellationToken cancel) const;
 
+    // The first image of an exchange with an image model, as `send`.
+    QCoro::Task<AIResult<GeminiImage>> sendForImage(
+        QString modelId, QString key, QByteArray body, double timeout, CancellationToken cancel) const;
+
     // Reads an answer: the text of the first candidate's parts that are not
     // thoughts, joined as they came.
     static AIResult<QString> text(const QByteArray &body, int statusCode);
+    // Reads an image answer: the first inline part of the first candidate
+    // whose type is an image; `refused` when there is none.
+    static AIResult<GeminiImage> image(const QByteArray &body, int statusCode);
+
+    // The model that makes images: this build's setting.
+    static QString imageModel();
 
     // 1 to 100 characters of [A-Za-z0-9._-], the first a letter or digit.
     static bool isValidModelId(const QString &modelId);
@@ -66,6 +84,14 @@ public:
     static QString statusMessage(const UserDefaults &defaults, bool hasKey);
 
 private:
+    struct Answer {
+        QByteArray body;
+        int statusCode = 0;
+    };
+    // One exchange, up to its answer's body and status.
+    QCoro::Task<AIResult<Answer>> exchange(QString modelId, QString key, QByteArray body, double timeout,
+        CancellationToken cancel, qsizetype answerLimit) const;
+
     NetworkSession &m_session;
     QUrl m_base;
 };

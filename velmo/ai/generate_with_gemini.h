@@ -18,6 +18,7 @@ namespace velmo {
 
 class AIConfig;
 class DirectGeminiTransport;
+struct GeminiImage;
 class UserDefaults;
 
 // What a typed request to Gemini reads: the switches and model, the key, and
@@ -56,6 +57,15 @@ QByteArray geminiRequestBody(const QString &instructions, const QString &prompt,
 // before the request or while it runs.
 QCoro::Task<AIResult<QString>> geminiAnswerText(GeminiAccess access, QString instructions, QString prompt,
     std::optional<QByteArray> imageJPEG, OrderedJson schema, double timeout, CancellationToken cancel);
+
+// The `generateContent` body asking an image model for one square picture of
+// `prompt`.
+QByteArray geminiImageRequestBody(const QString &prompt);
+
+// One square picture of `prompt` from this build's image model: as
+// `geminiAnswerText`, and `refused` for an answer that holds no picture.
+QCoro::Task<AIResult<GeminiImage>> generateImageWithGemini(
+    GeminiAccess access, QString prompt, double timeout, CancellationToken cancel);
 
 // The record an answer text holds; nothing when it is not a JSON object or
 // does not read as one.

@@ -27,6 +27,9 @@
 #include "velmo/artworkmotion/artwork_motion_planner.h"
 #include "velmo/artworkmotion/artwork_motion_preparation.h"
 #include "velmo/artworkmotion/artwork_motion_store.h"
+#include "velmo/artworkmotion/cover_image_generator.h"
+#include "velmo/artworkmotion/generated_covers.h"
+#include "velmo/artworkmotion/station_cover_store.h"
 #include "velmo/design/mac_theme.h"
 #include "velmo/integration/desktop_search_index.h"
 #include "velmo/integration/mac_spotlight_indexer.h"
@@ -333,6 +336,9 @@ void MacAppServices::create(Factories &f)
     m_artworkMotionStore = f.artworkMotionStore();
     m_artworkMotionPreparation
         = f.artworkMotionPreparation(*m_artworkMotionStore, {*m_defaults, *m_aiConfig, *m_gemini}, *m_network);
+    m_stationCovers = std::make_unique<StationCoverStore>(StationCoverStore::defaultPath());
+    m_coverGenerator = std::make_unique<CoverImageGenerator>(GeminiAccess {*m_defaults, *m_aiConfig, *m_gemini});
+    m_generatedCovers = std::make_unique<GeneratedCovers>(*m_stationCovers, *m_coverGenerator, *m_networkClock);
 }
 
 void MacAppServices::wire()

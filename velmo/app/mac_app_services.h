@@ -22,6 +22,9 @@ namespace velmo {
 class AIConfig;
 class ArtworkMotionPreparation;
 class ArtworkMotionStore;
+class StationCoverStore;
+class CoverImageGenerator;
+class GeneratedCovers;
 class CreateAIMixIntent;
 class DirectGeminiTransport;
 struct GeminiAccess;
@@ -251,6 +254,12 @@ public:
     // The one store of cover animations and the one preparation that fills it.
     ArtworkMotionStore &artworkMotionStore() const { return *m_artworkMotionStore; }
     ArtworkMotionPreparation &artworkMotionPreparation() const { return *m_artworkMotionPreparation; }
+    // The one store of the covers generated for radio stations.
+    StationCoverStore *stationCovers() const { return m_stationCovers.get(); }
+    // Generated covers' pictures through Gemini, and what the cover
+    // controls in QML work with (the store, the generator, the clock).
+    CoverImageGenerator &coverGenerator() const { return *m_coverGenerator; }
+    GeneratedCovers &generatedCovers() const { return *m_generatedCovers; }
     // The one radio coordinator, made on first use: it reads the recent
     // station and follows the player from then on.
     MacRadioCoordinator &radio();
@@ -340,6 +349,9 @@ private:
     std::unique_ptr<MacDirectUpdater> m_updater;
     std::unique_ptr<ArtworkMotionStore> m_artworkMotionStore;
     std::unique_ptr<ArtworkMotionPreparation> m_artworkMotionPreparation;
+    std::unique_ptr<StationCoverStore> m_stationCovers;
+    std::unique_ptr<CoverImageGenerator> m_coverGenerator;
+    std::unique_ptr<GeneratedCovers> m_generatedCovers;
     std::unique_ptr<MacRadioPlayer> m_radioPlayer;
     std::unique_ptr<MacRadioStationLoader> m_radioLoader;
     std::unique_ptr<MacRadioCoordinator> m_radio;

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import Velmo.Design
+import Velmo.ArtworkMotion
+
+// "Create AI Artwork" with the dialog and the "AI Artwork" alert of its
+// sheet. The host decides what a click does (usually `sheet.present()`).
+Item {
+    id: root
+
+    property GeneratedCoverSheet sheet
+    // The playlist page's bordered button; otherwise a borderless one in
+    // the caption size.
+    property bool bordered: false
+    property real size: bordered ? 15 : Theme.font("caption").pixelSize
+    property string text: sheet ? sheet.buttonTitle : ""
+    signal activated()
+
+    implicitWidth: button.implicitWidth
+    implicitHeight: button.implicitHeight
+
+    BorderedButton {
+        id: button
+        objectName: "artwork.generate"
+        anchors.fill: parent
+        text: root.text
+        symbol: "wand.and.stars"
+        size: root.size
+        background.opacity: root.bordered || button.visualFocus ? 1 : 0
+        Accessible.description: root.sheet ? root.sheet.hint : ""
+        onClicked: root.activated()
+    }
+
+    GeneratedCoverDialog {
+        sheet: root.sheet
+    }
+
+    Dialog {
+        objectName: "artwork.generate.alert"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: root.sheet ? root.sheet.alertTitle : ""
+        visible: root.sheet !== null && root.sheet.error !== ""
+        standardButtons: Dialog.Ok
+        onClosed: if (root.sheet) root.sheet.dismissError()
+
+        Label {
+            objectName: "artwork.generate.alert.message"
+            width: Math.min(implicitWidth, 420)
+            text: root.sheet ? root.sheet.error : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+    }
+}
