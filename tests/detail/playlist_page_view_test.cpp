@@ -2,13 +2,23 @@
 // library of generated files: a playlist that still stores a song whose file
 // left the library, reordered by a drop and by the menu; artwork chosen from
 // a PNG and from a pipe; deleting; the daily mix refusing a drop; and a
-// name that looks like markup.
+// name that looks like markup; a generated cover from the fake Gemini.
+#include "platform/network_session.h"
+#include "platform/online_features.h"
+#include "platform/user_defaults.h"
+#include "tests/support/fake_gemini.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/manual_player_clock.h"
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_images.h"
 #include "tests/support/view_harness.h"
+#include "velmo/ai/ai_config.h"
+#include "velmo/ai/direct_gemini_transport.h"
+#include "velmo/artworkmotion/cover_image_generator.h"
+#include "velmo/artworkmotion/generated_cover_jpeg.h"
+#include "velmo/detail/generated_playlist_cover_generator.h"
 #include "velmo/detail/mac_playlist_detail_model.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/music_library.h"
@@ -20,6 +30,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -58,12 +70,13 @@ protected:
     MusicLibrary &playlists() { return fixture->playlists(); }
     MacPlaylistDetailModel &page() { return *fixture->view().playlistPage(); }
 
-    bool open()
+    bool open(PlaylistCoverGenerator *coverGenerator = nullptr)
     {
         if (!harness.importFixtureLibrary())
             return false;
-        fixture = std::make_unique<test::MainWindowFixture>(
-            library(), harness.defaults(), test::MainWindowFixtureOptions {&harness.artworkCache()});
+        test::MainWindowFixtureOptions options {&harness.artworkCache()};
+        options.coverGenerator = coverGenerator;
+        fixture = std::make_unique<test::MainWindowFixture>(library(), harness.defaults(), options);
         fixture->model().closeSettings();
         return harness.loadUrl(
                    kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1280, 900})
@@ -307,4 +320,74 @@ TEST_F(PlaylistPageViewTest, TabFollowsTheReadingOrderAndKeysMoveThroughTheSongs
     harness.press(Qt::Key_Return);
     ASSERT_TRUE(fixture->player().currentTrack());
     EXPECT_EQ(fixture->player().currentTrack()->libraryID, songs[1].libraryID);
+}
+
+namespace {
+
+class KeyedConfig : public AIConfig {
+public:
+    bool hasKey() const override { return true; }
+    QCoro::Task<std::optional<QString>> storedAPIKey() override
+    {
+        co_return std::optional<QString>(QStringLiteral("test-key"));
+    }
+};
+
+} // namespace
+
+TEST_F(PlaylistPageViewTest, CreateAIArtworkStoresTheGeneratedCoverAsThePlaylistArtwork)
+{
+    // Gemini on loopback; the flow's waits on a clock moved here.
+    OnlineFeatures online(harness.defaults());
+    test::ManualPlayerClock networkClock;
+    NetworkSession session(online, networkClock);
+    test::FakeGemini gemini;
+    DirectGeminiTransport transport(session, gemini.baseUrl());
+    KeyedConfig config;
+    harness.defaults().set(AIConfig::kGeminiEnabledKey, true);
+    CoverImageGenerator generator({harness.defaults(), config, transport});
+    test::ManualPlayerClock sheetClock;
+    GeneratedPlaylistCoverGenerator covers(generator, sheetClock);
+    const QByteArray png = test::solidImage({1200, 900}, QColor(180, 60, 120), "PNG");
+    gemini.answer(test::FakeHttpResponse::json(
+        test::FakeGemini::candidateAnswer(QJsonArray {QJsonObject {{QStringLiteral("inlineData"),
+            QJsonObject {{QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                {QStringLiteral("data"), QString::fromLatin1(png.toBase64())}}}}})));
+
+    ASSERT_TRUE(open(&covers));
+    const QList<MacTrack> all = library().tracks();
+    ASSERT_GE(all.size(), 2);
+    const Playlist playlist = create(QStringLiteral("Night Drive"), all.mid(0, 2));
+    VELMO_TRY_VERIFY(harness.findIfAny(QStringLiteral("artwork.generate")), 3000);
+    QQuickItem *button = harness.find(QStringLiteral("artwork.generate"));
+    EXPECT_EQ(button->property("text").toString(), "Create AI Artwork");
+    harness.click(button);
+    // The dialog opens after its wait.
+    const auto shownGenerate = [this] {
+        QQuickItem *item = harness.findIfAny(QStringLiteral("generatedCoverDialog.generate"));
+        return item && item->isVisible() ? item : nullptr;
+    };
+    sheetClock.advance(0.29);
+    QTest::qWait(100);
+    EXPECT_FALSE(shownGenerate());
+    sheetClock.advance(0.01);
+    VELMO_TRY_VERIFY(shownGenerate(), 3000);
+    QQuickItem *generate = shownGenerate();
+    EXPECT_EQ(covers.sheet()->concepts().first(), "Square music cover artwork for Night Drive");
+
+    harness.click(generate);
+    QQuickItem *preview = harness.find(QStringLiteral("generatedCoverDialog.preview"));
+    // The picture shows in the dialog: the image element decoded it.
+    VELMO_TRY_COMPARE(preview->property("status").toInt(), 1, 15000);
+    EXPECT_EQ(preview->property("sourceSize").toSize(), QSize(1200, 900));
+    harness.click(QStringLiteral("generatedCoverDialog.use"));
+    VELMO_TRY_VERIFY(!shownGenerate(), 3000);
+    VELMO_TRY_VERIFY(sheetClock.pendingTimers() > 0, 15000);
+    sheetClock.advance(0.35);
+
+    const std::optional<QByteArray> jpeg = generatedCoverJPEG(png);
+    ASSERT_TRUE(jpeg);
+    VELMO_TRY_VERIFY(stored(playlist.id) && stored(playlist.id)->artworkImageData == jpeg, 3000);
+    EXPECT_TRUE(covers.sheet()->error().isEmpty());
+    EXPECT_EQ(gemini.requests().size(), 1);
 }

@@ -10,5 +10,8 @@ namespace velmo::test {
 ViewEntry nowPlayingMotionMenu(const char *name);
 // The "Describe animation" sheet for the playing cover, a description typed.
 ViewEntry artworkMotionDescribe(const char *name);
+// The main window on a playlist page with the generated-cover dialog open:
+// "Sketch" chosen and a picture from the fake Gemini shown.
+ViewEntry generateCover(const char *name);
 
 } // namespace velmo::test

@@ -171,6 +171,7 @@ MainWindowFixture::MainWindowFixture(
     m_view->setSharingPickers(&s.sharingPickers);
     m_view->setAlbumCompanions(options.albumCompanions);
     m_view->setArtworkChooser(options.artworkChooser);
+    m_view->setCoverGenerator(options.coverGenerator);
     m_view->setPlayerBar(m_playerBar.get());
     m_online = options.online ? options.online : &s.online;
     m_view->setArtistPageServices({m_online, &defaults, options.artistNotes, options.cropAnalyzer, options.portraits});

@@ -20,6 +20,7 @@ class MacWatchedFolders;
 class MacArtworkImageCache;
 class MacAlbumCompanionRegistry;
 class AlbumArtworkChooser;
+class PlaylistCoverGenerator;
 class ContextMenus;
 class SharingPickerSlot;
 class MainWindowFilePanels;
@@ -70,6 +71,8 @@ struct MainWindowFixtureOptions {
     const MacAlbumCompanionRegistry *albumCompanions = nullptr;
     // The album page's artwork chooser; none: not offered.
     AlbumArtworkChooser *artworkChooser = nullptr;
+    // The playlist page's cover button; none: no button.
+    PlaylistCoverGenerator *coverGenerator = nullptr;
     // The now-playing inspector's pane (the engine's); none: the fixture's own.
     MacPlayerWindowState *windowState = nullptr;
     // The artist page's online switch; none: the fixture's own, over the defaults.

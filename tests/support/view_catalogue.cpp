@@ -1277,6 +1277,8 @@ const std::vector<ViewEntry> &viewCatalogue()
         // The cover's animation items and the describe sheet.
         nowPlayingMotionMenu("now-playing-motion-menu"),
         artworkMotionDescribe("artwork-motion-describe"),
+        // The generated-cover dialog on the playlist page.
+        generateCover("generate-cover"),
         // The Apple Music page: the library, the catalogue, the connect screen.
         appleMusicBrowser("apple-music-library", MacAppleMusicSource::library, true),
         appleMusicBrowser("apple-music-catalog", MacAppleMusicSource::catalog, true),

@@ -25,6 +25,7 @@
 #include "velmo/artists/artist_portrait_store.h"
 #include "velmo/artworkmotion/artwork_motion_menu.h"
 #include "velmo/artworkmotion/artwork_motion_prompt_editor.h"
+#include "velmo/artworkmotion/generated_covers.h"
 #include "velmo/browse/apple_music_artist_link.h"
 #include "velmo/browse/artwork_image_provider.h"
 #include "velmo/browse/artwork_keys.h"
@@ -37,6 +38,7 @@
 #include "velmo/detail/companion_services.h"
 #include "velmo/detail/detail_companions.h"
 #include "velmo/detail/file_panel_artwork_chooser.h"
+#include "velmo/detail/generated_playlist_cover_generator.h"
 #include "velmo/integration/desktop_search_provider.h"
 #include "velmo/integration/siri_audio_index.h"
 #include "velmo/library/mac_library.h"
@@ -164,6 +166,7 @@ public:
         MacWindowRegistry::provide(m_engine, m_windows);
         MacMenuCommands::provide(m_engine, m_menus);
         MacPlayerWindowState::provide(m_engine, services.playerWindowState());
+        GeneratedCovers::provide(m_engine, services.generatedCovers());
         // Web pictures (the artwork search's thumbnails) through the session.
         RemoteImageProvider::install(m_engine, services.network());
         m_menus.quit = [] { QCoreApplication::quit(); };
@@ -395,6 +398,7 @@ private:
         m_siriScheduler->setVisible(window.isVisible());
         m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
         m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
+        m_mainWindowView->setCoverGenerator(&m_playlistCovers);
         m_mainWindowView->setPlayerBar(&playerViewModel());
         // The Connections page and the send and receive sheets.
         m_phoneLink = std::make_unique<MainWindowPhoneLink>(model,
@@ -591,6 +595,9 @@ private:
     MacArtworkImageCache m_artworkCache;
     // The subjects of the artist page's backdrops.
     MacArtistCropAnalyzer m_cropAnalyzer;
+    // The playlist page's generated covers; outlives the engine, whose page
+    // header shows its dialog.
+    GeneratedPlaylistCoverGenerator m_playlistCovers {m_services.coverGenerator(), m_services.clock()};
     QQmlEngine m_engine;
     MacWindowRegistry m_windows;
     ArtworkKeys m_toolArtworkKeys {m_artworkCache};

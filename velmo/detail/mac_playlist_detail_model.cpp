@@ -121,6 +121,11 @@ QString MacPlaylistDetailModel::coverButtonTitle() const
     return m_services.coverGenerator ? m_services.coverGenerator->buttonTitle() : QString();
 }
 
+GeneratedCoverSheet *MacPlaylistDetailModel::coverSheet() const
+{
+    return m_services.coverGenerator ? m_services.coverGenerator->sheet() : nullptr;
+}
+
 std::optional<QList<Track>> MacPlaylistDetailModel::storedTracks() const
 {
     for (const Playlist &stored : m_services.playlistLibrary->userPlaylists()) {

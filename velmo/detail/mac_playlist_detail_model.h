@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_panel_presenter.h"
+#include "velmo/artworkmotion/generated_cover_sheet.h"
 #include "velmo/browse/artwork_keys.h"
 #include "velmo/browse/song_list_model.h"
 #include "velmo/detail/page_actions_menu_model.h"
@@ -71,6 +72,8 @@ class MacPlaylistDetailModel : public QObject {
     Q_PROPERTY(bool isUserPlaylist READ isUserPlaylist NOTIFY playlistChanged)
     Q_PROPERTY(bool showsCoverButton READ showsCoverButton NOTIFY playlistChanged)
     Q_PROPERTY(QString coverButtonTitle READ coverButtonTitle CONSTANT)
+    // The generated cover's dialog and alert; none without one.
+    Q_PROPERTY(GeneratedCoverSheet *coverSheet READ coverSheet CONSTANT)
     Q_PROPERTY(QString backLabel READ backLabel CONSTANT)
     Q_PROPERTY(SongListModel *tracks READ tracks CONSTANT)
     Q_PROPERTY(PlaylistTrackMenuModel *trackMenu READ trackMenu CONSTANT)
@@ -103,6 +106,7 @@ public:
     bool isUserPlaylist() const { return m_userPlaylist; }
     bool showsCoverButton() const;
     QString coverButtonTitle() const;
+    GeneratedCoverSheet *coverSheet() const;
     QString backLabel() const { return QStringLiteral("Playlists"); }
     SongListModel *tracks() { return &m_rows; }
     PlaylistTrackMenuModel *trackMenu() { return m_trackMenu.get(); }

@@ -7,10 +7,11 @@
 
 namespace velmo {
 
+class GeneratedCoverSheet;
+
 // The cover button of a user playlist: the image generator's sheet for a
 // square cover of `title`, seeded with `context`, whose chosen picture is
-// handed, normalised, to `save`. The generator is not part of this build:
-// the page is given none and shows no button.
+// handed, normalised, to `save`. Without one the page shows no button.
 class PlaylistCoverGenerator {
 public:
     using Save = std::function<void(const QByteArray &image)>;
@@ -20,6 +21,9 @@ public:
     // The button's text.
     virtual QString buttonTitle() const = 0;
     virtual void generateCover(const QString &title, const QString &context, Save save) = 0;
+    // The flow the page's dialog and alert show; none: the generator shows
+    // its own.
+    virtual GeneratedCoverSheet *sheet() { return nullptr; }
 };
 
 } // namespace velmo

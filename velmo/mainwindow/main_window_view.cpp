@@ -253,6 +253,7 @@ void MainWindowView::refreshPlaylistPage()
         services.send = [this](const QList<MacTrack> &tracks) { m_model.sendTracksToPhone(tracks); };
         services.menus = m_menus ? &m_menus->services() : nullptr;
         services.panels = m_panels;
+        services.coverGenerator = m_coverGenerator;
         services.artworkCache = m_artworkCache;
         m_playlistPage = std::make_unique<MacPlaylistDetailModel>(std::move(services));
         m_playlistPage->setPlaylist(*playlist);

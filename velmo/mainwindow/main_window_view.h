@@ -29,6 +29,7 @@
 namespace velmo {
 
 class MacWatchedFolders;
+class PlaylistCoverGenerator;
 
 // What the main window's views show of its model: the sidebar's rows, the
 // toolbar row's controls, the page chosen and its title and back control,
@@ -147,6 +148,9 @@ public:
     // an album shows; without them no companion and no "Choose Image File…".
     void setAlbumCompanions(const MacAlbumCompanionRegistry *companions) { m_albumCompanions = companions; }
     void setArtworkChooser(AlbumArtworkChooser *chooser) { m_artworkChooser = chooser; }
+    // The playlist page's cover button, set before a playlist shows; without
+    // it no button.
+    void setCoverGenerator(PlaylistCoverGenerator *generator) { m_coverGenerator = generator; }
     MacPlaylistDetailModel *playlistPage() const { return m_playlistPage.get(); }
     MacArtistDetailModel *artistPage() const { return m_artistPage.get(); }
     // What the artist page reads besides the model's services, set before an
@@ -316,6 +320,7 @@ private:
     const MacAlbumCompanionRegistry *m_albumCompanions = nullptr;
     NoAlbumArtworkChooser m_noArtworkChooser;
     AlbumArtworkChooser *m_artworkChooser = nullptr;
+    PlaylistCoverGenerator *m_coverGenerator = nullptr;
     std::unique_ptr<MacAlbumDetailModel> m_albumPage;
     std::unique_ptr<MacPlaylistDetailModel> m_playlistPage;
     ArtistPageServices m_artistServices;

@@ -36,10 +36,11 @@ Item {
     }
 
     Dialog {
+        id: alert
         objectName: "artwork.generate.alert"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
+        anchors.centerIn: Overlay.overlay
         modal: true
+        width: 420
         title: root.sheet ? root.sheet.alertTitle : ""
         visible: root.sheet !== null && root.sheet.error !== ""
         standardButtons: Dialog.Ok
@@ -47,7 +48,7 @@ Item {
 
         Label {
             objectName: "artwork.generate.alert.message"
-            width: Math.min(implicitWidth, 420)
+            width: alert.availableWidth
             text: root.sheet ? root.sheet.error : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

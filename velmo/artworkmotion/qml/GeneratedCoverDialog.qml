@@ -148,10 +148,12 @@ SheetPopup {
                 spacing: 10
                 BorderedButton {
                     objectName: "generatedCoverDialog.cancel"
+                    height: useButton.height
                     text: "Cancel"
                     onClicked: dialog.sheet.close()
                 }
                 AccentButton {
+                    id: useButton
                     objectName: "generatedCoverDialog.use"
                     text: "Use"
                     enabled: dialog.sheet !== null && dialog.sheet.canUse

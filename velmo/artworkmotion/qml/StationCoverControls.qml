@@ -43,16 +43,18 @@ Row {
     }
 
     Dialog {
+        id: removalAlert
         objectName: "stationCoverControls.removalAlert"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
+        anchors.centerIn: Overlay.overlay
         modal: true
+        width: 420
         title: controls.removalAlertTitle
         visible: controls.removalFailed
         standardButtons: Dialog.Ok
         onClosed: controls.dismissRemovalAlert()
 
         Label {
+            width: removalAlert.availableWidth
             text: controls.removalAlertMessage
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

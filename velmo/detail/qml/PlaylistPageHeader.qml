@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Velmo.Design
 import Velmo.Browse
 import Velmo.Detail
+import Velmo.ArtworkMotion
 
 // The playlist page's header on its glass panel: the artwork with the
 // playlist's badge, then the kind, name, subtitle, summary and the actions.
@@ -133,14 +134,14 @@ GlassPanel {
                 enabled: header.model.hasTracks
                 onClicked: header.model.send()
             }
-            BorderedButton {
+            GenerateCoverButton {
                 objectName: "playlistPage.cover"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: header.model.showsCoverButton
+                sheet: header.model.coverSheet
                 text: header.model.coverButtonTitle
-                symbol: "wand.and.stars"
-                size: 15
-                onClicked: header.model.generateCover()
+                bordered: true
+                onActivated: header.model.generateCover()
             }
             BorderedButton {
                 objectName: "playlistPage.actions"
