@@ -15,6 +15,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <map>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace velmo;
 
 namespace {
@@ -130,21 +135,81 @@ QByteArray placeFree(QByteArray index)
     return text.toUtf8();
 }
 
-class ImportIndexTest : public test::TempHomeTest { };
+// How often each file of the watched folders was opened.
+class OpenCounter {
+public:
+    OpenCounter() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) { }
+    ~OpenCounter() { ::close(m_fd); }
+    bool watch(const QString &folder)
+    {
+        return inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN) >= 0;
+    }
+    // The opens since the last call, by file name.
+    std::map<QString, int> opens()
+    {
+        std::map<QString, int> counts;
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t got;
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *at = buffer; at < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0 && !(event->mask & IN_ISDIR))
+                    ++counts[QFile::decodeName(event->name)];
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return counts;
+    }
+
+private:
+    int m_fd;
+};
+
+class ImportIndexTest : public test::TempHomeTest {
+protected:
+    QString music = home.filePath(QStringLiteral("music"));
+    QString folder = home.filePath(QStringLiteral("library"));
+
+    void SetUp() override
+    {
+        for (const Fixture &fixture : fixtureSet()) {
+            const QString path = music + QLatin1Char('/') + fixture.name;
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            test::writeFile(path, fixture.bytes);
+        }
+    }
+
+    void import(MacLibrary &library)
+    {
+        library.importFiles({music});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !library.isImporting(); }, 120000));
+        ASSERT_TRUE(library.libraryIsWritable()) << library.status().toStdString();
+    }
+};
+
+TEST_F(ImportIndexTest, EachFileIsOpenedOnce)
+{
+    OpenCounter counter;
+    ASSERT_TRUE(counter.watch(music));
+    ASSERT_TRUE(counter.watch(music + QStringLiteral("/folder")));
+    MacLibrary library(std::make_shared<MacLibraryStore>(folder));
+    ASSERT_NO_FATAL_FAILURE(import(library));
+    std::map<QString, int> expected;
+    for (const Fixture &fixture : fixtureSet()) {
+        const QString name = QFileInfo(fixture.name).fileName();
+        // A kind the import does not take is never opened.
+        if (!name.endsWith(QLatin1String(".wma")) && name != QLatin1String("cover.png"))
+            expected[name] = 1;
+    }
+    std::map<QString, int> opens = counter.opens();
+    opens.erase(QStringLiteral("cover.png")); // the folder's cover, read for its track
+    EXPECT_EQ(opens, expected);
+}
 
 TEST_F(ImportIndexTest, TheFixtureSetGivesTheKeptIndexBytes)
 {
-    const QString music = home.filePath(QStringLiteral("music"));
-    for (const Fixture &fixture : fixtureSet()) {
-        const QString path = music + QLatin1Char('/') + fixture.name;
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        test::writeFile(path, fixture.bytes);
-    }
-    const QString folder = home.filePath(QStringLiteral("library"));
     MacLibrary library(std::make_shared<MacLibraryStore>(folder));
-    library.importFiles({music});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !library.isImporting(); }, 120000));
-    ASSERT_TRUE(library.libraryIsWritable()) << library.status().toStdString();
+    ASSERT_NO_FATAL_FAILURE(import(library));
     // Every file but the one without audio and the one of a kind not taken.
     EXPECT_EQ(library.tracks().size(), 15);
 
