@@ -111,7 +111,8 @@ std::optional<MacTrack> TrackReader::read(
     const PictureSkippingFile view = PictureSkippingFile::inspect(file.descriptor());
     // The tags, the media probe and the record may each hold the pictures
     // the file keeps.
-    const ByteBudget::Share memory(batch.memory, kReadBaseBytes + 3 * view.keptPictureBytes());
+    const ByteBudget::Share memory(
+        batch.memory, std::min(kReadBaseBytes + 3 * view.keptPictureBytes(), batch.readBytes()));
 
     // A file without audio to play is no track, however it is named.
     const std::optional<MediaMetadata> media = MediaMetadata::read(view);
@@ -170,7 +171,7 @@ std::optional<MacTrack> TrackReader::read(
     track.libraryID = d.id;
     track.descriptor = std::move(d);
     track.bookmark = std::move(*bookmark);
-    track.artworkData = batch.verdicts.usableArtwork(artwork);
+    track.artworkData = batch.verdicts.keptArtwork(artwork);
     track.dateAdded = Date::now();
     return track;
 }
