@@ -1,24 +1,44 @@
 #!/usr/bin/env bash
-# Times velmo_bench_import beside mpd's database update (tags only) of the
-# same folder, round by round, with the load average of each round. mpd runs
-# with a throw-away configuration on a free loopback port with a null output.
-# The goal: the import takes at most half of mpd's time (medians), on a warm
-# file cache. For the figure on two cores run it under `taskset -c 0,1`.
+# Times velmo_bench_import beside another player's import of the same
+# folder, round by round, with the load average of each round: mpd's
+# database update (tags only), or with --quodlibet Quod Libet's library scan
+# and save (bench/quodlibet_import.py). mpd runs with a throw-away
+# configuration on a free loopback port with a null output. The goal: the
+# import takes at most half of the other's time (medians), on a warm file
+# cache. For the figure on two cores run it under `taskset -c 0,1`.
 #
-#   bench/compare_import.sh CORPUS [ROUNDS]
+#   bench/compare_import.sh [--quodlibet] [--install] CORPUS [ROUNDS]
 #
 # CORPUS is a folder of music, such as bench/make_import_corpus.sh makes.
-# VELMO_BUILD_DIR names the build (default build/).
+# --install installs the other player from Debian when it is missing (it is
+# needed for this comparison only). VELMO_BUILD_DIR names the build (default
+# build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMO_BUILD_DIR:-$root/build}
-corpus=$(cd "${1:?usage: compare_import.sh CORPUS [ROUNDS]}" && pwd)
+other=mpd
+install=
+while [ $# -gt 0 ]; do
+  case $1 in
+  --quodlibet) other=quodlibet ;;
+  --install) install=1 ;;
+  *) break ;;
+  esac
+  shift
+done
+corpus=$(cd "${1:?usage: compare_import.sh [--quodlibet] [--install] CORPUS [ROUNDS]}" && pwd)
 rounds=${2:-5}
 import="$build/bench/velmo_bench_import"
-for tool in mpd mpc; do
+if [ "$other" = quodlibet ]; then tools=(quodlibet); packages=(quodlibet); else tools=(mpd mpc); packages=(mpd mpc); fi
+for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
-    echo "$tool is missing: apt-get install mpd mpc (they are needed for this comparison only)" >&2
-    exit 2
+    if [ -n "$install" ]; then
+      sudo=; [ "$(id -u)" -ne 0 ] && sudo=sudo
+      $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${packages[@]}"
+    else
+      echo "$tool is missing: run with --install, or apt-get install ${packages[*]}" >&2
+      exit 2
+    fi
   fi
 done
 if [ ! -x "$import" ]; then
@@ -95,6 +115,14 @@ EOF
 # it works: its processor time tells what the update costs.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+# One scan of a fresh Quod Libet library, saved: its seconds, processor
+# seconds and songs.
+quodlibet_seconds() {
+  rm -rf "$work/quodlibet"
+  mkdir -p "$work/quodlibet"
+  /usr/bin/python3 "$root/bench/quodlibet_import.py" "$corpus" "$work/quodlibet" 2>/dev/null
+}
+
 velmo_seconds() {
   rm -rf "$work/library"
   "$import" "$work/library" "$corpus" | sed -n 's/^\([0-9]*\) files, .*, \([0-9.]*\) s, .*$/\2 \1/p'
@@ -103,23 +131,23 @@ velmo_seconds() {
 # Warms the file cache.
 find "$corpus" -type f -exec cat {} + >/dev/null
 
-mpd_times=()
-mpd_cpu=()
+other_times=()
+other_cpu=()
 velmo_times=()
 for ((round = 1; round <= rounds; ++round)); do
-  read -r m m_cpu songs < <(mpd_seconds)
+  read -r m m_cpu songs < <("${other}_seconds")
   read -r v files < <(velmo_seconds)
-  mpd_times+=("$m")
-  mpd_cpu+=("$m_cpu")
+  other_times+=("$m")
+  other_cpu+=("$m_cpu")
   velmo_times+=("$v")
-  printf 'round %d: mpd %s s (processor %s s, %s songs), velmo %s s (%s files) (load %s)\n' \
-    "$round" "$m" "$m_cpu" "$songs" "$v" "$files" "$(load)"
+  printf 'round %d: %s %s s (processor %s s, %s songs), velmo %s s (%s files) (load %s)\n' \
+    "$round" "$other" "$m" "$m_cpu" "$songs" "$v" "$files" "$(load)"
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-m=$(median "${mpd_times[@]}")
-c=$(median "${mpd_cpu[@]}")
+m=$(median "${other_times[@]}")
+c=$(median "${other_cpu[@]}")
 v=$(median "${velmo_times[@]}")
-awk -v m="$m" -v c="$c" -v v="$v" -v cores="$(nproc)" 'BEGIN {
-  printf "median on %d cores: mpd %.3f s (processor %.2f s), velmo %.3f s, mpd/velmo %.2f (goal: at least 2)\n",
-    cores, m, c, v, m / v }'
+awk -v o="$other" -v m="$m" -v c="$c" -v v="$v" -v cores="$(nproc)" 'BEGIN {
+  printf "median on %d cores: %s %.3f s (processor %.2f s), velmo %.3f s, %s/velmo %.2f (goal: at least 2)\n",
+    cores, o, m, c, v, o, m / v }'

@@ -17,6 +17,16 @@ qint64 ByteBudget::take(qint64 bytes)
     return share;
 }
 
+bool ByteBudget::tryTake(qint64 bytes, qint64 reserve)
+{
+    const qint64 share = std::max<qint64>(0, bytes);
+    QMutexLocker lock(&m_mutex);
+    if (m_free - share < std::max<qint64>(0, reserve))
+        return false;
+    m_free -= share;
+    return true;
+}
+
 void ByteBudget::giveBack(qint64 taken)
 {
     if (taken <= 0)

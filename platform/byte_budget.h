@@ -16,6 +16,9 @@ public:
     // Blocks until `bytes` (clamped to the budget) are free and takes them;
     // returns what was taken.
     qint64 take(qint64 bytes);
+    // Takes `bytes` without waiting, and only while `reserve` bytes stay free
+    // besides them; whether it took them.
+    bool tryTake(qint64 bytes, qint64 reserve);
     void giveBack(qint64 taken);
 
     qint64 total() const { return m_total; }

@@ -38,4 +38,22 @@ std::optional<QByteArray> readRegularFile(const QByteArray &encodedPath, qint64 
     return bytes;
 }
 
+OpenRegularFile::OpenRegularFile(const QByteArray &encodedPath)
+{
+    if (encodedPath.isEmpty() || encodedPath.contains('\0'))
+        return;
+    m_fd = ::open(encodedPath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info { };
+    if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+OpenRegularFile::~OpenRegularFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 } // namespace velmo

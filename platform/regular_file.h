@@ -13,4 +13,21 @@ namespace velmo {
 // call it off the main thread.
 std::optional<QByteArray> readRegularFile(const QByteArray &encodedPath, qint64 maxBytes, bool followLinks = true);
 
+// A regular file open for reading, opened without blocking and judged by what
+// was opened, as readRegularFile does; closed with the value.
+class OpenRegularFile {
+public:
+    // Not open when the path cannot be opened or is not a regular file.
+    explicit OpenRegularFile(const QByteArray &encodedPath);
+    ~OpenRegularFile();
+    OpenRegularFile(const OpenRegularFile &) = delete;
+    OpenRegularFile &operator=(const OpenRegularFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace velmo

@@ -5,6 +5,11 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace velmo {
 
 namespace {
@@ -75,6 +80,28 @@ Result<QString> Sha256::hexDigestOfFile(const QString &path, const CancellationT
         if (n == 0)
             break;
         hasher.update(buffer.constData(), n);
+    }
+    return QString::fromLatin1(hasher.finish().toHex());
+}
+
+Result<QString> Sha256::hexDigestOfOpenFile(int fd, const CancellationToken &cancel)
+{
+    constexpr qsizetype kChunk = 1 << 20;
+    Sha256 hasher;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (off_t offset = 0;;) {
+        if (cancel.isCancelled())
+            return Error::cancelled();
+        const ssize_t n = ::pread(fd, buffer.data(), size_t(kChunk), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Error::failure(
+                QStringLiteral("Could not read the file: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        hasher.update(buffer.constData(), n);
+        offset += n;
     }
     return QString::fromLatin1(hasher.finish().toHex());
 }

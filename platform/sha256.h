@@ -27,6 +27,9 @@ public:
     static QString hexDigest(const QByteArray &data);
     // Streams the file in 1 MiB chunks; checks `cancel` between chunks.
     static Result<QString> hexDigestOfFile(const QString &path, const CancellationToken &cancel = {});
+    // The same for a file already open, read from its start whatever its
+    // offset, which stays as it is.
+    static Result<QString> hexDigestOfOpenFile(int fd, const CancellationToken &cancel = {});
 
 private:
     struct Context;

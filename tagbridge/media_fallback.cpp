@@ -37,18 +37,23 @@ std::optional<MediaFallbackTags> readMediaFallbackTags(const char *path)
     const auto metadata = MediaMetadata::read(QFile::decodeName(path));
     if (!metadata)
         return std::nullopt;
+    return mediaFallbackTags(*metadata);
+}
+
+MediaFallbackTags mediaFallbackTags(const MediaMetadata &metadata)
+{
     MediaFallbackTags tags;
-    tags.title = firstTag(*metadata, {QStringLiteral("title")});
-    tags.artist = firstTag(*metadata, {QStringLiteral("artist")});
-    tags.album = firstTag(*metadata, {QStringLiteral("album")});
-    tags.albumArtist = firstTag(*metadata, {QStringLiteral("album_artist"), QStringLiteral("album artist")});
+    tags.title = firstTag(metadata, {QStringLiteral("title")});
+    tags.artist = firstTag(metadata, {QStringLiteral("artist")});
+    tags.album = firstTag(metadata, {QStringLiteral("album")});
+    tags.albumArtist = firstTag(metadata, {QStringLiteral("album_artist"), QStringLiteral("album artist")});
     // CAF's information chunk names its keys in words.
-    tags.track = firstTag(*metadata, {QStringLiteral("track"), QStringLiteral("track number")});
-    tags.disc = firstTag(*metadata, {QStringLiteral("disc")});
-    tags.year = firstTag(*metadata, {QStringLiteral("date"), QStringLiteral("year")});
-    tags.compilation = firstTag(*metadata, {QStringLiteral("compilation")});
-    tags.lyrics = firstTag(*metadata, {QStringLiteral("lyrics"), QStringLiteral("unsyncedlyrics")});
-    for (const AttachedPicture &picture : metadata->pictures) {
+    tags.track = firstTag(metadata, {QStringLiteral("track"), QStringLiteral("track number")});
+    tags.disc = firstTag(metadata, {QStringLiteral("disc")});
+    tags.year = firstTag(metadata, {QStringLiteral("date"), QStringLiteral("year")});
+    tags.compilation = firstTag(metadata, {QStringLiteral("compilation")});
+    tags.lyrics = firstTag(metadata, {QStringLiteral("lyrics"), QStringLiteral("unsyncedlyrics")});
+    for (const AttachedPicture &picture : metadata.pictures) {
         tags.pictures.push_back(
             {TagLib::ByteVector(picture.data.constData(), unsigned(picture.data.size())), pictureType(picture.kind)});
     }

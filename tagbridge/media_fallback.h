@@ -23,7 +23,11 @@ struct MediaFallbackTags {
     std::vector<EmbeddedPicture> pictures;
 };
 
+struct MediaMetadata;
+
 // Nothing when FFmpeg cannot open the file as audio either.
 std::optional<MediaFallbackTags> readMediaFallbackTags(const char *path);
+// The same from what FFmpeg already read of the file.
+MediaFallbackTags mediaFallbackTags(const MediaMetadata &metadata);
 
 } // namespace velmo

@@ -18,16 +18,23 @@ std::unique_ptr<PictureSkippingStream> PictureSkippingStream::open(const char *p
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<PictureSkippingStream>(new PictureSkippingStream(path, fd));
+    return std::unique_ptr<PictureSkippingStream>(
+        new PictureSkippingStream(path, fd, PictureSkippingFile::inspect(fd)));
 }
 
-PictureSkippingStream::PictureSkippingStream(std::string path, int fd)
-    : m_path(std::move(path)), m_fd(fd), m_view(PictureSkippingFile::inspect(fd))
+std::unique_ptr<PictureSkippingStream> PictureSkippingStream::over(const PictureSkippingFile &view, const char *name)
+{
+    return std::unique_ptr<PictureSkippingStream>(new PictureSkippingStream(name, -1, view));
+}
+
+PictureSkippingStream::PictureSkippingStream(std::string path, int fd, PictureSkippingFile view)
+    : m_path(std::move(path)), m_fd(fd), m_view(std::move(view))
 { }
 
 PictureSkippingStream::~PictureSkippingStream()
 {
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 TagLib::ByteVector PictureSkippingStream::readBlock(unsigned long length)

@@ -17,6 +17,9 @@ public:
     // Nothing when the path cannot be opened or is not a regular file: the
     // file is opened without waiting, so a pipe or a device is never read.
     static std::unique_ptr<PictureSkippingStream> open(const char *path);
+    // Over a view of a file already open, which it neither opens nor closes;
+    // `name` tells TagLib the file's kind by its extension.
+    static std::unique_ptr<PictureSkippingStream> over(const PictureSkippingFile &view, const char *name);
     ~PictureSkippingStream() override;
 
     bool skipsAnything() const { return m_view.skipsAnything(); }
@@ -36,9 +39,9 @@ public:
     void truncate(long) override { }
 
 private:
-    PictureSkippingStream(std::string path, int fd);
+    PictureSkippingStream(std::string path, int fd, PictureSkippingFile view);
     std::string m_path;
-    int m_fd;
+    int m_fd; // owned; -1 over a borrowed file
     PictureSkippingFile m_view;
     qint64 m_position = 0;
 };

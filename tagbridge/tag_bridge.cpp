@@ -2,6 +2,7 @@
 
 #include "tagbridge/beside_copy.h"
 #include "tagbridge/embedded_pictures.h"
+#include "tagbridge/file_tags.h"
 #include "tagbridge/large_frames.h"
 #include "tagbridge/media_fallback.h"
 #include "tagbridge/picture_skipping_stream.h"
@@ -142,15 +143,20 @@ TagLib::FileRef openFile(const char *path)
 
 // For reading: pictures too large to keep are never loaded, and only a
 // regular file is read.
-SkippingFileRef openForReading(const char *path)
+SkippingFileRef openForReading(std::unique_ptr<PictureSkippingStream> stream)
 {
-    SkippingFileRef file {PictureSkippingStream::open(path), {}};
+    SkippingFileRef file {std::move(stream), {}};
     if (file.stream) {
         file.ref = TagLib::FileRef(file.stream.get(), true, TagLib::AudioProperties::Average);
         if (!hasAudio(file.ref))
             file.ref = TagLib::FileRef();
     }
     return file;
+}
+
+SkippingFileRef openForReading(const char *path)
+{
+    return openForReading(PictureSkippingStream::open(path));
 }
 
 // The file's generic tag. TagLib 2 reads and writes a WAV file's ID3v2 and
@@ -186,19 +192,47 @@ std::optional<std::string> compilationValue(const TagLib::PropertyMap &propertie
     return firstValue(properties, "TCMP");
 }
 
+int32_t fillRecordWithMedia(const MediaFallbackTags &tags, TagRecord *record)
+{
+    copyText(record->title, kTextField, tags.title.value_or(""));
+    copyText(record->artist, kTextField, tags.artist.value_or(""));
+    copyText(record->album, kTextField, tags.album.value_or(""));
+    copyText(record->album_artist, kTextField, tags.albumArtist.value_or(""));
+    record->track = leadingInteger(tags.track.value_or(""));
+    record->disc = leadingInteger(tags.disc.value_or(""));
+    record->year = leadingInteger(tags.year.value_or(""));
+    record->compilation = tags.compilation && isCompilation(*tags.compilation) ? 1 : 0;
+    return 1;
+}
+
 int32_t readTagRecordWithMedia(const char *path, TagRecord *record)
 {
     const auto tags = readMediaFallbackTags(path);
-    if (!tags)
+    return tags ? fillRecordWithMedia(*tags, record) : 0;
+}
+
+// The record of a file TagLib opened; 0 when it has no tag.
+int32_t fillRecord(const TagLib::FileRef &file, TagRecord *record)
+{
+    const std::vector<TagLib::Tag *> tags = genericTags(file);
+    if (tags.empty())
         return 0;
-    copyText(record->title, kTextField, tags->title.value_or(""));
-    copyText(record->artist, kTextField, tags->artist.value_or(""));
-    copyText(record->album, kTextField, tags->album.value_or(""));
-    copyText(record->album_artist, kTextField, tags->albumArtist.value_or(""));
-    record->track = leadingInteger(tags->track.value_or(""));
-    record->disc = leadingInteger(tags->disc.value_or(""));
-    record->year = leadingInteger(tags->year.value_or(""));
-    record->compilation = tags->compilation && isCompilation(*tags->compilation) ? 1 : 0;
+    const TagLib::PropertyMap properties = file.file()->properties();
+    copyText(record->title, kTextField,
+        fieldText(properties, "TITLE", firstSet(tags, [](TagLib::Tag *tag) { return tag->title(); })));
+    copyText(record->artist, kTextField,
+        fieldText(properties, "ARTIST", firstSet(tags, [](TagLib::Tag *tag) { return tag->artist(); })));
+    copyText(record->album, kTextField,
+        fieldText(properties, "ALBUM", firstSet(tags, [](TagLib::Tag *tag) { return tag->album(); })));
+    record->track = static_cast<int32_t>(firstSet(tags, [](TagLib::Tag *tag) { return tag->track(); }));
+    record->year = static_cast<int32_t>(firstSet(tags, [](TagLib::Tag *tag) { return tag->year(); }));
+
+    if (const auto disc = firstValue(properties, "DISCNUMBER"))
+        record->disc = leadingInteger(*disc);
+    if (const auto albumArtist = firstNonEmpty(properties, "ALBUMARTIST", "ALBUM ARTIST"))
+        copyText(record->album_artist, kTextField, *albumArtist);
+    if (const auto compilation = compilationValue(properties))
+        record->compilation = isCompilation(*compilation) ? 1 : 0;
     return 1;
 }
 
@@ -215,6 +249,30 @@ int32_t copyPicture(const TagLib::ByteVector &data, uint8_t *buffer, int32_t cap
 
 } // namespace
 
+FileTags FileTags::read(
+    const PictureSkippingFile &view, const char *name, const MediaMetadata &media, qint64 maxPictureBytes)
+{
+    FileTags read;
+    try {
+        const SkippingFileRef opened = openForReading(PictureSkippingStream::over(view, name));
+        std::vector<EmbeddedPicture> pictures;
+        if (opened.ref.isNull()) {
+            MediaFallbackTags fallback = mediaFallbackTags(media);
+            read.hasRecord = fillRecordWithMedia(fallback, &read.record) == 1;
+            pictures = std::move(fallback.pictures);
+        } else {
+            read.hasRecord = fillRecord(opened.ref, &read.record) == 1;
+            pictures = embeddedPictures(opened.ref.file());
+        }
+        const EmbeddedPicture *best = bestPicture(pictures);
+        if (best && qint64(best->data.size()) <= maxPictureBytes)
+            read.picture = QByteArray(best->data.data(), qsizetype(best->data.size()));
+    } catch (...) {
+        return {};
+    }
+    return read;
+}
+
 extern "C" int32_t tl_read_tag_record(const char *path, TagRecord *record)
 {
     if (!path || !record)
@@ -227,26 +285,7 @@ extern "C" int32_t tl_read_tag_record(const char *path, TagRecord *record)
         const TagLib::FileRef &file = opened.ref;
         if (file.isNull())
             return readTagRecordWithMedia(path, record);
-        const std::vector<TagLib::Tag *> tags = genericTags(file);
-        if (tags.empty())
-            return 0;
-        const TagLib::PropertyMap properties = file.file()->properties();
-        copyText(record->title, kTextField,
-            fieldText(properties, "TITLE", firstSet(tags, [](TagLib::Tag *tag) { return tag->title(); })));
-        copyText(record->artist, kTextField,
-            fieldText(properties, "ARTIST", firstSet(tags, [](TagLib::Tag *tag) { return tag->artist(); })));
-        copyText(record->album, kTextField,
-            fieldText(properties, "ALBUM", firstSet(tags, [](TagLib::Tag *tag) { return tag->album(); })));
-        record->track = static_cast<int32_t>(firstSet(tags, [](TagLib::Tag *tag) { return tag->track(); }));
-        record->year = static_cast<int32_t>(firstSet(tags, [](TagLib::Tag *tag) { return tag->year(); }));
-
-        if (const auto disc = firstValue(properties, "DISCNUMBER"))
-            record->disc = leadingInteger(*disc);
-        if (const auto albumArtist = firstNonEmpty(properties, "ALBUMARTIST", "ALBUM ARTIST"))
-            copyText(record->album_artist, kTextField, *albumArtist);
-        if (const auto compilation = compilationValue(properties))
-            record->compilation = isCompilation(*compilation) ? 1 : 0;
-        return 1;
+        return fillRecord(file, record);
     } catch (...) {
         std::memset(record, 0, sizeof(TagRecord));
         return 0;

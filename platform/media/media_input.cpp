@@ -131,18 +131,16 @@ int openRegularFile(const QByteArray &path)
 
 } // namespace
 
-// FFmpeg's reads of a file through a view that leaves pictures out.
+// FFmpeg's reads of a file through a view of it.
 struct MediaInput::SkippingReader {
     static constexpr int kBufferBytes = 64 * 1024;
 
-    // Owns `descriptor`.
-    explicit SkippingReader(int descriptor) : fd(descriptor), view(PictureSkippingFile::inspect(descriptor)) { }
+    explicit SkippingReader(const PictureSkippingFile &file) : view(file) { }
     ~SkippingReader()
     {
         if (io)
             av_freep(&io->buffer);
         avio_context_free(&io);
-        ::close(fd);
     }
     SkippingReader(const SkippingReader &) = delete;
     SkippingReader &operator=(const SkippingReader &) = delete;
@@ -196,7 +194,6 @@ struct MediaInput::SkippingReader {
         return offset;
     }
 
-    int fd;
     PictureSkippingFile view;
     AVIOContext *io = nullptr;
     qint64 position = 0;
@@ -210,17 +207,32 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
     const int fd = openRegularFile(QFile::encodeName(path));
     if (fd < 0)
         return nullptr;
+    const PictureSkippingFile view = PictureSkippingFile::inspect(fd);
+    // A file read as it is, FFmpeg reads itself; a view needs the file open
+    // for as long as it is read.
+    std::unique_ptr<MediaInput> input = openWith(fd, view.skipsAnything() ? &view : nullptr);
+    if (input && view.skipsAnything())
+        input->m_ownedFd = fd;
+    else
+        ::close(fd);
+    return input;
+}
+
+std::unique_ptr<MediaInput> MediaInput::open(const PictureSkippingFile &view)
+{
+    quietLibraryLogs();
+    return view.descriptor() < 0 ? nullptr : openWith(view.descriptor(), &view);
+}
+
+std::unique_ptr<MediaInput> MediaInput::openWith(int fd, const PictureSkippingFile *view)
+{
     // FFmpeg opens the very file checked above, whatever its name meets since.
     const QByteArray url = QByteArrayLiteral("file:/proc/self/fd/") + QByteArray::number(fd);
     auto deadline = std::make_unique<QDeadlineTimer>(kOpenTimeLimitMs);
-    const bool skipping = PictureSkippingFile::inspect(fd).skipsAnything();
     const auto attempt = [&](const AVInputFormat *format) -> std::unique_ptr<MediaInput> {
         std::unique_ptr<SkippingReader> reader;
-        if (skipping) {
-            const int own = ::dup(fd);
-            if (own < 0)
-                return nullptr;
-            reader = std::make_unique<SkippingReader>(own);
+        if (view) {
+            reader = std::make_unique<SkippingReader>(*view);
             if (!reader->start())
                 return nullptr;
         }
@@ -250,7 +262,6 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
         input = attempt(format);
     if (!input && deadline && !deadline->hasExpired())
         input = attempt(nullptr);
-    ::close(fd);
     return input;
 }
 
@@ -261,6 +272,8 @@ MediaInput::~MediaInput()
 {
     avformat_close_input(&m_context);
     m_reader.reset(); // after the context that reads through it
+    if (m_ownedFd >= 0)
+        ::close(m_ownedFd);
 }
 
 AVStream *MediaInput::audioStream() const

@@ -10,6 +10,8 @@ struct AVStream;
 
 namespace velmo {
 
+class PictureSkippingFile;
+
 // An audio container opened with FFmpeg for reading. Only local regular files
 // and only the demuxers of audio containers are allowed, so a hostile file can
 // neither make FFmpeg fetch a URL nor open another file (playlists, HLS,
@@ -23,6 +25,10 @@ public:
     // Opens and inspects the file; nothing when FFmpeg cannot read it, when
     // it is not a regular file, or when that takes longer than the limit.
     static std::unique_ptr<MediaInput> open(const QString &path);
+    // The same over a view of a file already open and checked: FFmpeg reads
+    // through the view and never opens the file again. The view's file must
+    // stay open for the input's life.
+    static std::unique_ptr<MediaInput> open(const PictureSkippingFile &view);
     ~MediaInput();
 
     MediaInput(const MediaInput &) = delete;
@@ -37,9 +43,14 @@ public:
 private:
     struct SkippingReader;
     explicit MediaInput(AVFormatContext *context);
+    // `fd`: the file to read when no reader is given, which FFmpeg opens by
+    // its descriptor's name.
+    static std::unique_ptr<MediaInput> openWith(int fd, const PictureSkippingFile *view);
     AVFormatContext *m_context = nullptr;
-    // Reads the file for FFmpeg when it leaves pictures out; owns the file.
+    // Reads the file for FFmpeg through a view.
     std::unique_ptr<SkippingReader> m_reader;
+    // The file the reader's view reads, when the input opened it.
+    int m_ownedFd = -1;
     // Read by FFmpeg's interrupt callback for the context's life.
     std::unique_ptr<QDeadlineTimer> m_deadline;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/media/decoder_handles.h"
 #include "platform/media/media_input.h"
+#include "platform/media/picture_skipping_file.h"
 
 #include <exception>
 #include <memory>
@@ -137,15 +138,24 @@ std::optional<QByteArray> MediaMetadata::artwork() const
 std::optional<MediaMetadata> MediaMetadata::read(const QString &path)
 {
     try {
-        return readChecked(path);
+        return readChecked([&path] { return MediaInput::open(path); });
     } catch (const std::exception &) {
         return std::nullopt; // only a hostile file's sizes exhaust memory
     }
 }
 
-std::optional<MediaMetadata> MediaMetadata::readChecked(const QString &path)
+std::optional<MediaMetadata> MediaMetadata::read(const PictureSkippingFile &view)
 {
-    const auto input = MediaInput::open(path);
+    try {
+        return readChecked([&view] { return MediaInput::open(view); });
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<MediaMetadata> MediaMetadata::readChecked(const std::function<std::unique_ptr<MediaInput>()> &open)
+{
+    const auto input = open();
     if (!input)
         return std::nullopt;
     const AVStream *audio = input->audioStream();
@@ -191,7 +201,7 @@ std::optional<MediaMetadata> MediaMetadata::readChecked(const QString &path)
     if (measure && pass.packetSeconds) {
         metadata.durationSeconds = pass.packetSeconds;
     } else if (measure) {
-        const auto again = MediaInput::open(path);
+        const auto again = open();
         const AVStream *stream = again ? again->audioStream() : nullptr;
         if (stream && stream->index == audio->index)
             metadata.durationSeconds = passOver(*again, stream, true, true).decodedSeconds;

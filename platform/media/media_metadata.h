@@ -5,9 +5,14 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmo {
+
+class MediaInput;
+class PictureSkippingFile;
 
 // A picture stored in a media file.
 struct AttachedPicture {
@@ -42,9 +47,12 @@ struct MediaMetadata {
     // Nothing when FFmpeg cannot open the file or read a packet of audio
     // from it (not audio, empty, unreadable, damaged past its header).
     static std::optional<MediaMetadata> read(const QString &path);
+    // The same through a view of a file already open, which is never opened again.
+    static std::optional<MediaMetadata> read(const PictureSkippingFile &view);
 
 private:
-    static std::optional<MediaMetadata> readChecked(const QString &path);
+    // `open` gives a fresh input of the file each time it is called.
+    static std::optional<MediaMetadata> readChecked(const std::function<std::unique_ptr<MediaInput>()> &open);
 };
 
 } // namespace velmo

@@ -44,6 +44,8 @@ public:
     bool leavesOutOnlyLeadingFrames() const { return m_onlyLeadingFrames; }
 
     qint64 size() const { return m_size; }
+    // The open file the view reads.
+    int descriptor() const { return m_fd; }
     // Up to `length` bytes from `offset` of the view; -1 on a read error.
     qint64 read(qint64 offset, char *into, qint64 length) const;
 

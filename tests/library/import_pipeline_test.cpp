@@ -8,10 +8,12 @@
 #include "tests/support/permission_override.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_images.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -131,6 +133,54 @@ TEST_F(ImportPipelineTest, AFolderImportsInPathOrderWithOneCoverThenCountsAsHeld
     EXPECT_EQ(library->status(), "3 already in library");
     EXPECT_EQ(library->tracks(), held);
     EXPECT_EQ(log.newTracksCallbacks, 0);
+}
+
+// Covers past the import's share of memory go to their side files at once
+// rather than waiting in memory for the save: what the batch holds stays
+// within its half of the budget, and every track still has its own cover,
+// saved once.
+TEST_F(ImportPipelineTest, CoversPastTheImportsMemoryAreWrittenOutAtOnce)
+{
+    constexpr qint64 kBudget = 24 * 1024 * 1024;
+    library->setImportMemoryBytes(kBudget);
+    library->setImportWorkerCount(1); // so that no other read holds the budget
+    QHash<QString, QByteArray> covers;
+    QRandomGenerator noise(11);
+    for (int i = 0; i < 36; ++i) {
+        // Noise does not compress: about 480 KB each, 17 MB in all.
+        QImage image(400, 400, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            noise.fillRange(reinterpret_cast<quint32 *>(image.scanLine(y)), image.width());
+        const QString title = QStringLiteral("Noise %1").arg(i);
+        covers.insert(title, test::encodedImage(image));
+        mp3(QStringLiteral("noise/%1.mp3").arg(i, 2, 10, QLatin1Char('0')),
+            {.title = title, .artist = "Static", .cover = covers.value(title)});
+    }
+    EXPECT_TRUE(importAndWait({music}));
+    ASSERT_EQ(library->tracks().size(), 36);
+
+    qint64 held = 0;
+    int writtenOut = 0;
+    for (const MacTrack &track : library->tracks()) {
+        ASSERT_TRUE(track.artworkData);
+        if (track.artworkData->waitsForItsFile())
+            ++writtenOut;
+        else
+            held += track.artworkData->size();
+    }
+    EXPECT_LE(held, kBudget / 2);
+    EXPECT_GT(writtenOut, 0);
+    for (const MacTrack &track : library->tracks())
+        EXPECT_EQ(track.artworkData->bytes(), covers.value(track.descriptor.title))
+            << track.descriptor.title.toStdString();
+    const QDir sideFiles(libraryFolder + QLatin1Char('/') + MacLibraryStore::kArtworkFolderName);
+    EXPECT_EQ(sideFiles.entryList(QDir::Files).size(), 36);
+
+    // Read back from the index, each track has its cover.
+    start();
+    ASSERT_EQ(library->tracks().size(), 36);
+    for (const MacTrack &track : library->tracks())
+        EXPECT_EQ(track.artworkData.value_or(ArtworkData()).bytes(), covers.value(track.descriptor.title));
 }
 
 TEST_F(ImportPipelineTest, AnArchiveImportsWithItsCoverAndIsUnpackedOnce)

@@ -36,3 +36,17 @@ TEST(ByteBudgetTest, ASharePastWhatIsFreeWaitsForOneToComeBack)
     budget.giveBack(100);
     EXPECT_EQ(budget.take(0), 0);
 }
+
+// A share taken without waiting leaves the reserve free, whatever it asks.
+TEST(ByteBudgetTest, ATryLeavesTheReserveFree)
+{
+    ByteBudget budget(100);
+    EXPECT_TRUE(budget.tryTake(30, 50));
+    EXPECT_TRUE(budget.tryTake(20, 50));
+    EXPECT_FALSE(budget.tryTake(1, 50));
+    EXPECT_FALSE(budget.tryTake(500, 0));
+    budget.giveBack(20);
+    EXPECT_FALSE(budget.tryTake(21, 50));
+    EXPECT_TRUE(budget.tryTake(20, 50));
+    EXPECT_EQ(budget.take(50), 50); // a waiting share takes the reserve too
+}

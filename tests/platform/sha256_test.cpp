@@ -3,7 +3,11 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -31,6 +35,16 @@ TEST_F(Sha256FileTest, FileDigestMatchesSha256sum)
     ASSERT_TRUE(digest) << digest.error().message.toStdString();
     EXPECT_EQ(digest->toLatin1(), expected);
     EXPECT_EQ(*digest, Sha256::hexDigest(bytes));
+
+    // An open file is read from its start, wherever its offset stands.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 1000, SEEK_SET), 1000);
+    const auto open = Sha256::hexDigestOfOpenFile(fd);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 1000);
+    ::close(fd);
+    ASSERT_TRUE(open) << open.error().message.toStdString();
+    EXPECT_EQ(open->toLatin1(), expected);
 }
 
 TEST_F(Sha256FileTest, MissingFileAndCancellationAreErrors)

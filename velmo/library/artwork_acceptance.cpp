@@ -1,5 +1,6 @@
 #include "velmo/library/artwork_acceptance.h"
 
+#include "platform/byte_budget.h"
 #include "platform/sha256.h"
 
 #include <QBuffer>
@@ -42,6 +43,18 @@ std::optional<QByteArray> ArtworkAcceptance::usableArtwork(const std::optional<Q
     return bytes;
 }
 
+ArtworkVerdicts::ArtworkVerdicts(ByteBudget &budget, qint64 reserve, CoverWriter write)
+    : m_budget(&budget), m_reserve(reserve), m_write(std::move(write))
+{ }
+
+ArtworkData ArtworkVerdicts::keep(const QByteArray &bytes)
+{
+    if (!m_budget || !m_write || m_budget->tryTake(bytes.size(), m_reserve))
+        return bytes;
+    // A cover that cannot be written stays in memory.
+    return m_write(bytes).value_or(ArtworkData(bytes));
+}
+
 ArtworkVerdicts::Verdict ArtworkVerdicts::verdict(const QByteArray &bytes)
 {
     if (bytes.size() > ArtworkAcceptance::kMaxBytes)
@@ -59,7 +72,7 @@ ArtworkVerdicts::Verdict ArtworkVerdicts::verdict(const QByteArray &bytes)
         }
         m_verdicts.insert(digest, judging.get_future().share());
     }
-    const Verdict judged = ArtworkAcceptance::isUsableArtwork(bytes) ? Verdict {true, bytes} : Verdict {};
+    const Verdict judged = ArtworkAcceptance::isUsableArtwork(bytes) ? Verdict {true, keep(bytes)} : Verdict {};
     judging.set_value(judged);
     return judged;
 }
@@ -73,10 +86,21 @@ std::optional<QByteArray> ArtworkVerdicts::usableArtwork(const std::optional<QBy
 {
     if (!bytes)
         return std::nullopt;
+    const Verdict judged = verdict(*bytes);
+    if (!judged.usable)
+        return std::nullopt;
+    // Equal bytes, where the kept ones are out of memory.
+    return judged.kept.waitsForItsFile() ? *bytes : judged.kept.bytes();
+}
+
+std::optional<ArtworkData> ArtworkVerdicts::keptArtwork(const std::optional<QByteArray> &bytes)
+{
+    if (!bytes)
+        return std::nullopt;
     Verdict judged = verdict(*bytes);
     if (!judged.usable)
         return std::nullopt;
-    return std::move(judged.bytes);
+    return std::move(judged.kept);
 }
 
 } // namespace velmo

@@ -43,4 +43,12 @@ std::optional<QString> sha256HexOfFile(const QString &path, const CancellationTo
     return std::move(digest).value();
 }
 
+std::optional<QString> sha256HexOfOpenFile(int fd, const CancellationToken &cancel)
+{
+    auto digest = Sha256::hexDigestOfOpenFile(fd, cancel);
+    if (!digest)
+        return std::nullopt;
+    return std::move(digest).value();
+}
+
 } // namespace velmo

@@ -28,5 +28,7 @@ QString sha256HexOfData(QByteArrayView bytes);
 // The content hash of a file, streamed in 1 MiB chunks; nothing when the file
 // cannot be opened or read, or the work is cancelled.
 std::optional<QString> sha256HexOfFile(const QString &path, const CancellationToken &cancel = {});
+// The same for a file already open.
+std::optional<QString> sha256HexOfOpenFile(int fd, const CancellationToken &cancel = {});
 
 } // namespace velmo

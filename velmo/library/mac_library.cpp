@@ -5,6 +5,7 @@
 #include "platform/text_folding.h"
 #include "velmo/library/album_derivation.h"
 #include "velmo/library/parallel_track_reader.h"
+#include "velmo/library/track_reader.h"
 
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
@@ -48,6 +49,7 @@ MacLibrary::MacLibrary(std::shared_ptr<MacLibraryStore> store, QObject *parent)
       // Gathers an enrichment pass's matches and covers into few saves.
       m_indexSaves(std::make_unique<CoalescedSave>(std::chrono::milliseconds(250))),
       m_importPool(std::make_unique<QThreadPool>()),
+      m_importMemoryBytes(TrackReader::kBatchMemoryBytes),
       m_store(std::move(store))
 {
     m_importPool->setMaxThreadCount(ParallelTrackReader::defaultWorkerCount());

@@ -208,6 +208,11 @@ public:
     // Whatever the count, an import shows and saves the same.
     int importWorkerCount() const { return m_importPool->maxThreadCount(); }
     void setImportWorkerCount(int workers) { m_importPool->setMaxThreadCount(std::max(1, workers)); }
+    // The memory an import's reads and the covers it keeps may hold at once
+    // (TrackReader::kBatchMemoryBytes by default); covers past their half of
+    // it are written to their side files at once rather than held.
+    qint64 importMemoryBytes() const { return m_importMemoryBytes; }
+    void setImportMemoryBytes(qint64 bytes) { m_importMemoryBytes = bytes; }
 
     // Reads one audio file into a new record on a background thread: nothing
     // when the file cannot be used. Keeps no state, so it may run beside an
@@ -405,6 +410,7 @@ private:
     // one file, as phone uploads are, reuses a warm thread). Its destruction
     // waits for the reads that run.
     std::unique_ptr<QThreadPool> m_importPool;
+    qint64 m_importMemoryBytes;
     bool m_isFindingArtwork = false;
     int m_artworkCompleted = 0;
     int m_artworkTotal = 0;

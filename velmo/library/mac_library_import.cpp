@@ -105,8 +105,10 @@ QCoro::Task<> MacLibrary::runImport(QStringList sources, bool computeContentHash
     // Workers read ahead; the records are taken here one at a time in file
     // order, so that the views see every step as if one file were read after
     // another. The reads share their artwork verdicts (and so one copy of
-    // each cover) and one reading of the mount table.
-    const auto shared = std::make_shared<TrackReader::Batch>();
+    // each cover), their memory and one reading of the mount table.
+    // Covers past the batch's share of memory go to their side files at once.
+    const auto shared = std::make_shared<TrackReader::Batch>(
+        m_importMemoryBytes, [store = m_store](const QByteArray &bytes) { return store->writeCover(bytes); });
     ParallelTrackReader reader(
         files,
         [computeContentHashes, shared](const QString &path, const CancellationToken &cancel) {

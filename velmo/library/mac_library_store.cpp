@@ -688,6 +688,22 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
     return {};
 }
 
+std::optional<ArtworkData> MacLibraryStore::writeCover(const QByteArray &bytes)
+{
+    const QString digest = sha256HexOfData(bytes);
+    const ArtworkData cover = ArtworkData::inFile(coverPath(digest), digest, bytes.size());
+    {
+        // Watched before it is written, so that no save running meanwhile
+        // takes it for a leftover.
+        QMutexLocker locker(&m_lock);
+        m_handedOutCovers.insert(digest, cover.fileWatch());
+    }
+    if (!makeFolder(artworkDirectoryPath()) || !storeCover(digest, bytes))
+        return std::nullopt;
+    recordStamp(digest);
+    return cover;
+}
+
 std::optional<qsizetype> MacLibraryStore::checkedCover(const QString &digest)
 {
     const QString path = coverPath(digest);

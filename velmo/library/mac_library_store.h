@@ -81,6 +81,12 @@ public:
     // The side file that holds the cover of `digest`.
     QString coverPath(const QString &digest) const;
 
+    // Writes a cover's side file ahead of the save that will name it, and
+    // gives the cover as read back from it; nothing when it cannot be
+    // written. The side file stays while the value (or a copy) lives, and
+    // after that only when a save names it. Safe on any thread.
+    std::optional<ArtworkData> writeCover(const QByteArray &bytes);
+
     // Reads the index; never fails with an error, but may say the library is
     // not to be written. Replaces a primary it cannot decode with a decodable
     // backup, keeping the damaged bytes aside first.

@@ -1,6 +1,7 @@
 #include "velmo/library/tag_reader.h"
 
 #include "platform/async.h"
+#include "tagbridge/file_tags.h"
 #include "tagbridge/tag_bridge.h"
 #include "velmo/library/track_descriptor.h"
 
@@ -28,6 +29,20 @@ std::optional<QString> textField(const char (&field)[512])
     return trimmedNonEmpty(decodeText(field, sizeof field));
 }
 
+TagReader::Tags tagsOf(const TagRecord &record)
+{
+    TagReader::Tags tags;
+    tags.title = textField(record.title);
+    tags.artist = textField(record.artist);
+    tags.album = textField(record.album);
+    tags.albumArtist = textField(record.album_artist);
+    tags.trackNumber = record.track;
+    tags.discNumber = record.disc;
+    tags.year = record.year;
+    tags.isCompilation = record.compilation != 0;
+    return tags;
+}
+
 } // namespace
 
 std::optional<TagReader::Tags> TagReader::read(const QByteArray &path)
@@ -38,16 +53,18 @@ std::optional<TagReader::Tags> TagReader::read(const QByteArray &path)
     std::memset(&record, 0, sizeof record);
     if (tl_read_tag_record(path.constData(), &record) != 1)
         return std::nullopt;
-    Tags tags;
-    tags.title = textField(record.title);
-    tags.artist = textField(record.artist);
-    tags.album = textField(record.album);
-    tags.albumArtist = textField(record.album_artist);
-    tags.trackNumber = record.track;
-    tags.discNumber = record.disc;
-    tags.year = record.year;
-    tags.isCompilation = record.compilation != 0;
-    return tags;
+    return tagsOf(record);
+}
+
+TagReader::TagsAndArtwork TagReader::readOpenFile(
+    const PictureSkippingFile &view, const QByteArray &path, const MediaMetadata &media)
+{
+    FileTags read = FileTags::read(view, path.constData(), media, maxArtworkBytes);
+    TagsAndArtwork result;
+    if (read.hasRecord)
+        result.tags = tagsOf(read.record);
+    result.artwork = std::move(read.picture);
+    return result;
 }
 
 std::optional<QByteArray> TagReader::embeddedArtwork(const QByteArray &path)

@@ -10,6 +10,9 @@
 
 namespace velmo {
 
+class PictureSkippingFile;
+struct MediaMetadata;
+
 // The application's side of the TagLib bridge: turns the bridge's raw records
 // and buffers into values. Every failure is a missing value (or false for the
 // write); nothing throws. `path` is a file's path in the file system's own
@@ -39,6 +42,15 @@ public:
     static std::optional<Tags> read(const QByteArray &path);
     static std::optional<QByteArray> embeddedArtwork(const QByteArray &path);
     static std::optional<QString> embeddedLyrics(const QByteArray &path);
+
+    // read and embeddedArtwork in one reading of a file already open: `view`
+    // reads it, `path` names it, `media` is FFmpeg's reading of it.
+    struct TagsAndArtwork {
+        std::optional<Tags> tags;
+        std::optional<QByteArray> artwork;
+    };
+    static TagsAndArtwork readOpenFile(
+        const PictureSkippingFile &view, const QByteArray &path, const MediaMetadata &media);
 
     // Writes title and artist into the file on a background thread; true when
     // the file was saved with both. A URL that is not a local file gives false.

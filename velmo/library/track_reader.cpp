@@ -3,6 +3,7 @@
 #include "platform/bookmark.h"
 #include "platform/media/media_metadata.h"
 #include "platform/media/picture_skipping_file.h"
+#include "platform/regular_file.h"
 #include "velmo/library/album_derivation.h"
 #include "velmo/library/artwork_acceptance.h"
 #include "velmo/library/cloud_files.h"
@@ -102,24 +103,31 @@ std::optional<MacTrack> TrackReader::read(
     const TrackFileName fromName = TrackFileName::titleAndTrackNumber(baseName(fileName));
     const QByteArray encodedPath = QFile::encodeName(path);
 
+    // The file is opened once: the media probe and the tags read it through
+    // one view, which leaves out pictures too large to keep.
+    const OpenRegularFile file(encodedPath);
+    if (!file.isOpen())
+        return std::nullopt;
+    const PictureSkippingFile view = PictureSkippingFile::inspect(file.descriptor());
     // The tags, the media probe and the record may each hold the pictures
-    // the file keeps (those too large are never read).
+    // the file keeps.
     const ByteBudget::Share memory(
-        batch.memory, kReadBaseBytes + 3 * PictureSkippingFile::keptPictureBytesOf(encodedPath));
+        batch.memory, std::min(kReadBaseBytes + 3 * view.keptPictureBytes(), batch.readBytes()));
 
     // A file without audio to play is no track, however it is named.
-    const std::optional<MediaMetadata> media = MediaMetadata::read(path);
+    const std::optional<MediaMetadata> media = MediaMetadata::read(view);
     if (!media)
         return std::nullopt;
 
-    const std::optional<TagReader::Tags> tags = TagReader::read(encodedPath);
+    TagReader::TagsAndArtwork read = TagReader::readOpenFile(view, encodedPath, *media);
+    const std::optional<TagReader::Tags> &tags = read.tags;
     std::optional<QString> title, artist, album;
     if (tags) {
         title = tags->title;
         artist = tags->artist;
         album = tags->album;
     }
-    std::optional<QByteArray> artwork = TagReader::embeddedArtwork(encodedPath);
+    std::optional<QByteArray> artwork = std::move(read.artwork);
     if (!artwork)
         artwork = FolderArtwork::folderArtwork(path, batch.verdicts);
 
@@ -155,7 +163,7 @@ std::optional<MacTrack> TrackReader::read(
     d.year = tags ? tags->year : 0;
     d.fileName = fileName;
     if (computeContentHash)
-        d.contentSHA256 = sha256HexOfFile(path, cancel);
+        d.contentSHA256 = sha256HexOfOpenFile(file.descriptor(), cancel);
     d.replacementPolicy = VelmoTransferContract::ReplacementPolicy::preferHigherQuality;
     d.id = d.computedIdentifier();
 
@@ -163,7 +171,7 @@ std::optional<MacTrack> TrackReader::read(
     track.libraryID = d.id;
     track.descriptor = std::move(d);
     track.bookmark = std::move(*bookmark);
-    track.artworkData = batch.verdicts.usableArtwork(artwork);
+    track.artworkData = batch.verdicts.keptArtwork(artwork);
     track.dateAdded = Date::now();
     return track;
 }

@@ -36,14 +36,22 @@ public:
     // What the reads of one batch share: the verdicts on covers, so that a
     // cover is decoded once and kept once, and one reading of the mount
     // table. Safe to share between threads.
-    // The memory the reads of a batch may hold at once: each read takes its
-    // share of the budget by the pictures it will hold before it opens the
-    // file, so workers reading files with large pictures wait for one another.
+    // The memory the reads of a batch and the covers it keeps may hold at
+    // once: each read takes its share of the budget by the pictures it will
+    // hold before it opens the file, so workers reading files with large
+    // pictures wait for one another; the covers kept take theirs until the
+    // batch ends, up to half of the budget, and past that are written out
+    // of memory by `writeCover` (without it they stay in memory).
     static constexpr qint64 kBatchMemoryBytes = 256 * 1024 * 1024;
     struct Batch {
+        explicit Batch(qint64 memoryBytes = kBatchMemoryBytes, ArtworkVerdicts::CoverWriter writeCover = {})
+            : memory(memoryBytes), verdicts(memory, readBytes(), std::move(writeCover))
+        { }
+        ByteBudget memory;
+        // The most one read takes: the half that the covers leave free.
+        qint64 readBytes() const { return memory.total() / 2; }
         ArtworkVerdicts verdicts;
         Bookmark::Resolver mounts;
-        ByteBudget memory {kBatchMemoryBytes};
     };
 
     // A complete new record (its `libraryID` is its descriptor's `id`), or
