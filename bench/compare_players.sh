@@ -97,6 +97,18 @@ tree_windows() {
   local pid
   for pid in $(tree_of "$1"); do xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; done
 }
+# Waits, up to 180 s, until the tree of $1 takes under 3 % of a core over
+# 2 s: the work a start leaves running (a library scan, the first analysis
+# of new files) is no part of what playing costs.
+settle() {
+  local before after
+  for _ in $(seq 1 90); do
+    before=$(tree_ticks "$1")
+    sleep 2
+    after=$(tree_ticks "$1")
+    awk -v a="$before" -v b="$after" -v hz="$(getconf CLK_TCK)" 'BEGIN { exit !((b - a) / hz / 2 < 0.03) }' && return
+  done
+}
 now_ms() { date +%s%3N; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
@@ -189,16 +201,26 @@ measure() {
   first=$(first_window_ms "$runner" 120 "$start")
   sleep 5
   rss=$(tree_rss "$runner")
+  if [ "$home" != "$play_home" ]; then
+    stop_player
+    start_in "$play_home" "$@"
+    first_window_ms "$runner" 120 "$(now_ms)" >/dev/null
+  fi
+  settle "$runner"
   case $name in
-    velmo)
-      stop_player
-      start_in "$play_home" "$@" --intent=ShuffleLibrary
-      ;;
+    velmo) in_home "$play_home" "$1" --intent=ShuffleLibrary ;;
     strawberry) in_home "$home" strawberry --load "${album_files[@]}" && in_home "$home" strawberry --play ;;
     quodlibet) in_home "$home" quodlibet --play-file="${album_files[0]}" ;;
   esac >/dev/null 2>&1 || true
-  first_window_ms "$runner" 120 "$(now_ms)" >/dev/null
   sleep 5
+  # Velmo's intent opens Now Playing over the main window: put it away, so
+  # that the main window alone shows, as in the other players.
+  for window in $(tree_windows "$runner"); do
+    case $(xdotool getwindowname "$window" 2>/dev/null) in
+      "Now Playing"*) xdotool windowunmap "$window" 2>/dev/null || true ;;
+    esac
+  done
+  sleep 2
   open=$(cpu_share "$runner")
   for window in $(tree_windows "$runner"); do xdotool windowunmap "$window" 2>/dev/null || true; done
   sleep 2
