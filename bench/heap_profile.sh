@@ -38,8 +38,15 @@ descends_from() {
   return 1
 }
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+# HEAP_PROFILE_KEEP names a folder that keeps heaptrack's data for
+# heaptrack_gui or a longer heaptrack_print.
+if [ -n "${HEAP_PROFILE_KEEP:-}" ]; then
+  mkdir -p "$HEAP_PROFILE_KEEP"
+  out=$(cd "$HEAP_PROFILE_KEEP" && pwd)
+else
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+fi
 for size in "${sizes[@]}"; do
   if [ "$size" = 100000 ]; then home="$work/home"; else home="$work/home-$size"; fi
   if [ ! -f "$home/.local/share/app.velmo.mac/library-v1.json" ]; then
@@ -64,8 +71,10 @@ for size in "${sizes[@]}"; do
   done
   wait "$runner" || true
   echo "== $size tracks: $(grep -E '^(first-frame-ms|rss-kib)=' "$log" | tr '\n' ' ')(load $(cut -d' ' -f1-3 /proc/loadavg))"
-  data=$(ls "$out"/heap-"$size"*.zst "$out"/heap-"$size"*.gz 2>/dev/null | head -1)
+  # One of the two names exists; ls fails on the other.
+  data=$(ls "$out"/heap-"$size"*.zst "$out"/heap-"$size"*.gz 2>/dev/null | head -1 || true)
   [ -n "$data" ] || { echo "heaptrack wrote no data; its output:" >&2; cat "$log" >&2; exit 1; }
   heaptrack_print --print-peaks 1 --print-allocators 0 --print-temporary 0 --print-leaks 0 \
-    --print-histogram '' --peak-limit 40 --sub-peak-limit 4 "$data" | sed -n '/MOST MEMORY CONSUMING/,$p' | head -400
+    --print-histogram '' --peak-limit 40 --sub-peak-limit 4 "$data" | sed -n '/PEAK MEMORY CONSUMERS/,$p' | head -400 \
+    || true # head closes the pipe early
 done

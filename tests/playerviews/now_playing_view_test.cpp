@@ -271,6 +271,28 @@ TEST_F(NowPlayingViewTest, TheInspectorShowsTheChosenPaneAndMakesItAnewPerTrack)
     EXPECT_EQ(next->property("shownTitle").toString(), "Low Tide");
 }
 
+// The visualiser's pulse moves while the window shows and playback runs,
+// and its timer stops while the window is minimised or hidden.
+TEST_F(NowPlayingViewTest, TheVisualiserMovesOnlyWhileItsWindowShows)
+{
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    QQuickWindow *window = open();
+    ASSERT_TRUE(window);
+    ASSERT_NO_FATAL_FAILURE(play(QStringLiteral("High Tide")));
+    QQuickItem *visualizer = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (visualizer = shown(QStringLiteral("stage.visualizer"))); }, 5000));
+    const auto animating = [&] { return visualizer->property("animating").toBool(); };
+    ASSERT_TRUE(QTest::qWaitFor(animating, 5000));
+
+    window->showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !animating(); }, 5000));
+    window->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor(animating, 5000));
+
+    window->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !animating(); }, 5000));
+}
+
 // A stand-in composer: the sheet shows it with the card, and closes on
 // Escape, on a press outside it and when its track leaves the library.
 TEST_F(NowPlayingViewTest, TheShareSheetClosesOnEscapeOutsideAndWhenItsTrackLeaves)

@@ -24,11 +24,14 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace velmo;
 
@@ -168,7 +171,19 @@ TEST_F(PlayerBarViewTest, TheBarFollowsPlaybackAndActsOnlyOnTheUsersMoves)
     played.start();
     QTest::qWait(1000);
     counting = true;
-    QTest::qWait(2000);
+    // Meanwhile the progress moves a pixel of its track at a time.
+    QQuickItem *progress = harness.find(QStringLiteral("playerBar.progressSlider"));
+    const double pixels
+        = std::round(progress->property("availableWidth").toDouble() * harness.window()->devicePixelRatio());
+    const double to = progress->property("to").toDouble();
+    QSet<double> steps;
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        const double step = progress->property("value").toDouble() / to * pixels;
+        EXPECT_NEAR(step, std::round(step), 1e-6);
+        steps.insert(step);
+    }
+    EXPECT_GE(steps.size(), 2);
     QQuickItem *elapsed = harness.find(QStringLiteral("playerBar.elapsed"));
     QQuickItem *remaining = harness.find(QStringLiteral("playerBar.remaining"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^0:0\\d$")).match(textOf(elapsed)).hasMatch())

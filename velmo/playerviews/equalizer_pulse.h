@@ -10,8 +10,10 @@
 namespace velmo {
 
 // The equalizer pulse's bars: heights that follow the clock while the row
-// animates (shown, playing, motion not reduced), ticking at most 15 times a
-// second, and stand still otherwise, with no timer running.
+// animates (shown, playing, motion not reduced), ticking 10 times a second,
+// and stand still otherwise, with no timer running. The bars' wave takes
+// 0.9 s, so ten heights a second still read as a smooth pulse, and each
+// frame redraws the whole window.
 class EqualizerPulse : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,7 +28,7 @@ class EqualizerPulse : public QObject {
 
 public:
     // The frame interval [ms].
-    static constexpr int kFrameInterval = 1000 / 15;
+    static constexpr int kFrameInterval = 1000 / 10;
 
     explicit EqualizerPulse(QObject *parent = nullptr);
 

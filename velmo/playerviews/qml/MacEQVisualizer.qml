@@ -4,7 +4,8 @@ import Velmo.PlayerViews
 
 // The equalizer pulse: `barCount` capsules in the accent, 4 wide and 3
 // apart, centred on the row's middle line, as high as the row at their
-// peak. Hidden, it keeps its place; it is never read out.
+// peak. Hidden, it keeps its place; it is never read out. It stands still
+// while its window is hidden or minimised.
 Item {
     id: root
 
@@ -25,7 +26,7 @@ Item {
         barCount: root.barCount
         barHeight: root.height
         isPlaying: root.isPlaying
-        shown: root.shown
+        shown: root.shown && root.visible && root.OnScreen.showing
         reduceMotion: Theme.reduceMotion
     }
 

@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Velmo.Design
+import Velmo.PlayerViews
 
 // A thin slider of the player views. It follows `source` until the user
-// holds it, and reports only the user's moves (`moved`): a value that
-// changes by itself never acts.
+// holds it, a pixel of its track at a time, and reports only the user's
+// moves (`moved`): a value that changes by itself never acts.
 Slider {
     id: slider
 
@@ -16,8 +18,16 @@ Slider {
     implicitHeight: 18
     focusPolicy: Qt.StrongFocus
 
+    PixelSnappedValue {
+        id: snapped
+        source: slider.source
+        from: slider.from
+        to: slider.to
+        pixels: slider.availableWidth * Screen.devicePixelRatio
+    }
+
     Binding on value {
-        value: slider.source
+        value: snapped.value
         when: !slider.pressed
         restoreMode: Binding.RestoreNone
     }
