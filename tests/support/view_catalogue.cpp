@@ -1275,6 +1275,8 @@ const std::vector<ViewEntry> &viewCatalogue()
         // The cover's animation items and the describe sheet.
         nowPlayingMotionMenu("now-playing-motion-menu"),
         artworkMotionDescribe("artwork-motion-describe"),
+        nowPlayingAnimated("now-playing-animated"),
+        artworkMotionEffects("artwork-motion-effects"),
         // The Apple Music page: the library, the catalogue, the connect screen.
         appleMusicBrowser("apple-music-library", MacAppleMusicSource::library, true),
         appleMusicBrowser("apple-music-catalog", MacAppleMusicSource::catalog, true),
