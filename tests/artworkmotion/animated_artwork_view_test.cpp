@@ -19,6 +19,7 @@
 #include "velmo/artworkmotion/artwork_motion_view_services.h"
 #include "velmo/browse/artwork_cache_motion_bytes.h"
 #include "velmo/library/mac_library.h"
+#include "velmo/mainwindow/main_window_view.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playerviews/now_playing_view_model.h"
 

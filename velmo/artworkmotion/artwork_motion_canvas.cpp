@@ -3,6 +3,7 @@
 #include "velmo/artworkmotion/animated_artwork_controller.h"
 #include "velmo/artworkmotion/artwork_motion_shader_arguments.h"
 
+#include <QSGDynamicTexture>
 #include <QSGGeometryNode>
 #include <QSGMaterial>
 #include <QSGMaterialShader>
@@ -61,12 +62,10 @@ public:
         QByteArray *buffer = state.uniformData();
         if (buffer->size() < kUniformBytes)
             return false;
-        if (state.isMatrixDirty())
-            std::memcpy(buffer->data(), state.combinedMatrix().constData(), 64);
-        if (state.isOpacityDirty()) {
-            const float opacity = state.opacity();
-            std::memcpy(buffer->data() + 64, &opacity, sizeof opacity);
-        }
+        // Written whole each time: the block changes every frame anyway.
+        std::memcpy(buffer->data(), state.combinedMatrix().constData(), 64);
+        const float opacity = state.opacity();
+        std::memcpy(buffer->data() + 64, &opacity, sizeof opacity);
         const auto *material = static_cast<MotionMaterial *>(newMaterial);
         std::memcpy(buffer->data() + kBlockOffset, &material->block, sizeof material->block);
         return true;
@@ -80,6 +79,18 @@ public:
             return;
         material->texture->commitTextureOperations(state.rhi(), state.resourceUpdateBatch());
         *texture = material->texture;
+    }
+};
+
+// A layer's texture is drawn anew only when its user asks, before each frame.
+class MotionNode : public QSGGeometryNode {
+public:
+    MotionNode() { setFlag(UsePreprocess); }
+
+    void preprocess() override
+    {
+        if (auto *layer = qobject_cast<QSGDynamicTexture *>(static_cast<MotionMaterial *>(material())->texture))
+            layer->updateTexture();
     }
 };
 
@@ -103,11 +114,7 @@ void ArtworkMotionCanvas::setSource(const QVariant &source)
     auto *item = qobject_cast<QQuickItem *>(source.value<QObject *>());
     if (item == m_source)
         return;
-    disconnect(m_textureChanged);
     m_source = item;
-    if (item && item->isTextureProvider())
-        m_textureChanged = connect(item->textureProvider(), &QSGTextureProvider::textureChanged, this,
-            &QQuickItem::update, Qt::QueuedConnection);
     Q_EMIT sourceChanged();
     update();
 }
@@ -142,8 +149,21 @@ void ArtworkMotionCanvas::follow()
 
 QSGNode *ArtworkMotionCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    QSGTextureProvider *provider = m_source && m_source->isTextureProvider() ? m_source->textureProvider() : nullptr;
+    // The layer answers only once it is in this window's scene graph.
+    const bool ready = m_source && m_source->isTextureProvider() && m_source->window() == window() && window()
+        && window()->isSceneGraphInitialized();
+    if (m_source && !ready)
+        QMetaObject::invokeMethod(this, &QQuickItem::update, Qt::QueuedConnection);
+    QSGTextureProvider *provider = ready ? m_source->textureProvider() : nullptr;
     QSGTexture *texture = provider ? provider->texture() : nullptr;
+    // The layer redraws the still: draw again over it.
+    if (provider != m_provider) {
+        disconnect(m_textureChanged);
+        m_provider = provider;
+        if (provider)
+            m_textureChanged = connect(
+                provider, &QSGTextureProvider::textureChanged, this, &QQuickItem::update, Qt::QueuedConnection);
+    }
     const std::optional<ArtworkMotionRecipe> recipe
         = m_controller ? m_controller->activeRecipe() : std::optional<ArtworkMotionRecipe>();
     if (!texture || !recipe || width() <= 0 || height() <= 0) {
@@ -151,13 +171,13 @@ QSGNode *ArtworkMotionCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData 
         return nullptr;
     }
     const bool objects = recipe->effect == ArtworkMotionEffect::objects;
-    auto *node = static_cast<QSGGeometryNode *>(old);
+    auto *node = static_cast<MotionNode *>(old);
     if (node && static_cast<MotionMaterial *>(node->material())->objects() != objects) {
         delete node;
         node = nullptr;
     }
     if (!node) {
-        node = new QSGGeometryNode;
+        node = new MotionNode;
         node->setGeometry(new QSGGeometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 4));
         node->setFlag(QSGNode::OwnsGeometry);
         node->setMaterial(new MotionMaterial(objects));

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QSGTextureProvider>
 #include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -50,6 +51,8 @@ private:
 
     QPointer<QQuickItem> m_source;
     QPointer<AnimatedArtworkController> m_controller;
+    // Render thread.
+    QPointer<QSGTextureProvider> m_provider;
     QMetaObject::Connection m_textureChanged;
     QTimer m_frames;
     // Counted on the render thread.
