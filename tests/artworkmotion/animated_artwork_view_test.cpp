@@ -24,11 +24,15 @@
 #include "velmo/playerviews/now_playing_view_model.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,10 +47,9 @@ const QUrl kNowPlaying(QStringLiteral("qrc:/qt/qml/Velmo/App/NowPlayingWindow.qm
 const QUrl kMain(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml"));
 const QString kCanvas = QStringLiteral("artwork.motion.canvas");
 
-// A FLAC of `album` whose embedded cover ffmpeg draws from `picture`.
-QString albumFile(const QString &album, const QString &picture)
+// A FLAC of `album` with the picture at `cover` embedded.
+QString albumFile(const QString &album, const QString &cover)
 {
-    const QString cover = test::makePicture(album + QStringLiteral(".png"), picture);
     return test::makeMedia(album + QStringLiteral(".flac"),
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("sine=frequency=440:duration=180:sample_rate=44100"), QStringLiteral("-i"), cover,
@@ -57,8 +60,23 @@ QString albumFile(const QString &album, const QString &picture)
             QStringLiteral("artist=Ava Lune"), QStringLiteral("-metadata"), QStringLiteral("album=") + album});
 }
 
-const QString kNoise
-    = QStringLiteral("nullsrc=s=320x320,format=rgb24,geq=r='random(1)*255':g='random(2)*255':b='random(3)*255'");
+// A cover of coloured noise, the same in every run.
+QString noise()
+{
+    QImage image(320, 320, QImage::Format_RGB32);
+    QRandomGenerator random(81);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000);
+    const QString path = QDir::home().filePath(QStringLiteral("noise.png"));
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+QString drawn(const QString &name, const QString &source)
+{
+    return test::makePicture(name + QStringLiteral(".png"), source);
+}
 
 // Every item of that objectName under `root`.
 QList<QQuickItem *> allNamed(QQuickItem *root, const QString &name)
@@ -146,10 +164,18 @@ public:
         ASSERT_TRUE(QTest::qWaitFor([this] { return fixture->player().isPlaying(); }, 10000));
     }
 
+    // Shown and active: the scene in which artwork animates.
     QQuickWindow *openNowPlaying()
     {
-        return m_host.loadUrl(
+        QQuickWindow *window = m_host.loadUrl(
             kNowPlaying, {{QStringLiteral("view"), QVariant::fromValue(&fixture->nowPlaying())}}, true, {1120, 760});
+        if (!window)
+            return nullptr;
+        window->requestActivate();
+        const bool active
+            = QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 5000);
+        EXPECT_TRUE(active);
+        return active ? window : nullptr;
     }
 
     std::unique_ptr<test::MainWindowFixture> fixture;
@@ -170,7 +196,8 @@ protected:
                 return canvas && accessibleText(canvas, QAccessible::Description) == description;
             },
             10000);
-        EXPECT_TRUE(found) << "no canvas reading " << description.toStdString();
+        EXPECT_TRUE(found) << "no canvas reading " << description.toStdString() << ": "
+                           << (canvas ? accessibleText(canvas, QAccessible::Description).toStdString() : "none");
         return found ? canvas : nullptr;
     }
 
@@ -191,7 +218,7 @@ protected:
 
 TEST_F(AnimatedArtworkViewTest, TheNowPlayingCanvasPlaysWithTheMusicAndFreezesWhenItPauses)
 {
-    ASSERT_NO_FATAL_FAILURE(scene.import({albumFile(QStringLiteral("Static"), kNoise)}));
+    ASSERT_NO_FATAL_FAILURE(scene.import({albumFile(QStringLiteral("Static"), noise())}));
     const test::MotionViews motion = test::provideMotionViews(harness.engine(), harness.artworkCache(), owner);
     ASSERT_TRUE(motion.store->save({movingRecipe(), true, std::nullopt, 1}, scene.coverKey("Static")).ok());
     ASSERT_TRUE(scene.openNowPlaying());
@@ -220,8 +247,9 @@ TEST_F(AnimatedArtworkViewTest, TheNowPlayingCanvasPlaysWithTheMusicAndFreezesWh
 TEST_F(AnimatedArtworkViewTest, OnTheShelfOnlyTheCurrentAlbumsCoverAnimates)
 {
     const QStringList albums {QStringLiteral("Amber"), QStringLiteral("Static"), QStringLiteral("Tide")};
-    ASSERT_NO_FATAL_FAILURE(scene.import({albumFile(albums[0], QStringLiteral("testsrc2=s=320x320")),
-        albumFile(albums[1], kNoise), albumFile(albums[2], QStringLiteral("rgbtestsrc=s=320x320"))}));
+    ASSERT_NO_FATAL_FAILURE(scene.import(
+        {albumFile(albums[0], drawn(albums[0], QStringLiteral("testsrc2=s=320x320"))), albumFile(albums[1], noise()),
+            albumFile(albums[2], drawn(albums[2], QStringLiteral("rgbtestsrc=s=320x320")))}));
     const test::MotionViews motion = test::provideMotionViews(harness.engine(), harness.artworkCache(), owner);
     for (const QString &album : albums)
         ASSERT_TRUE(motion.store->save({movingRecipe(), true, std::nullopt, 1}, scene.coverKey(album)).ok());
@@ -247,7 +275,7 @@ TEST_F(AnimatedArtworkViewTest, ACoverIsPlannedThroughGeminiOnceAndNotAgainAfter
     const QJsonObject plan {{"suitable", true}, {"effect", "water"}, {"regions", QJsonArray {region}},
         {"protectedRegions", QJsonArray()}, {"layers", QJsonArray()}};
     rig.gemini.answerText(QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact)));
-    ASSERT_NO_FATAL_FAILURE(scene.import({albumFile(QStringLiteral("Static"), kNoise)}));
+    ASSERT_NO_FATAL_FAILURE(scene.import({albumFile(QStringLiteral("Static"), noise())}));
     const QString key = scene.coverKey(QStringLiteral("Static"));
     ASSERT_EQ(key.size(), 64);
     ArtworkCacheMotionBytes bytes(harness.artworkCache());
@@ -306,7 +334,7 @@ TEST(AnimatedArtworkSoftware, ShowsTheStillAndRequestsNothing)
         test::ViewHost host;
         QObject owner;
         Scene scene(host);
-        ASSERT_NO_FATAL_FAILURE(scene.import({albumFile(QStringLiteral("Static"), kNoise)}));
+        ASSERT_NO_FATAL_FAILURE(scene.import({albumFile(QStringLiteral("Static"), noise())}));
         const test::MotionViews motion = test::provideMotionViews(host.engine(), host.artworkCache(), owner);
         QQuickWindow *window = scene.openNowPlaying();
         ASSERT_TRUE(window);

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QQmlEngine>
-#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSGRendererInterface>
 
@@ -70,9 +69,9 @@ void AnimatedArtworkController::attach(ArtworkMotionViewServices *services)
     });
 }
 
-bool AnimatedArtworkController::shadersCanRun()
+bool AnimatedArtworkController::shadersRunOn(int api)
 {
-    if (!QSGRendererInterface::isApiRhiBased(QQuickWindow::graphicsApi()))
+    if (!QSGRendererInterface::isApiRhiBased(QSGRendererInterface::GraphicsApi(api)))
         return false;
     for (const char *name : {"artwork_motion.vert.qsb", "artworkObjectMotion.frag.qsb", "artworkMotion.frag.qsb"}) {
         if (!QFile::exists(QStringLiteral(":/qt/qml/Velmo/ArtworkMotion/shaders/") + QLatin1String(name)))
@@ -120,6 +119,11 @@ void AnimatedArtworkController::setShadersAvailable(bool available)
 }
 
 #undef VELMO_SET_INPUT
+
+void AnimatedArtworkController::setGraphicsApi(int api)
+{
+    setShadersAvailable(shadersRunOn(api));
+}
 
 void AnimatedArtworkController::setIsVisible(bool visible)
 {

@@ -36,6 +36,9 @@ class AnimatedArtworkController : public QObject, public QQmlParserStatus {
     // Whether the scene graph can run the motion shaders; without them the
     // artwork stays still and asks for nothing, as with Reduce Motion.
     Q_PROPERTY(bool shadersAvailable READ shadersAvailable WRITE setShadersAvailable NOTIFY inputsChanged)
+    // The scene graph API of its window (GraphicsInfo.api): sets
+    // `shadersAvailable`.
+    Q_PROPERTY(int graphicsApi WRITE setGraphicsApi)
     Q_PROPERTY(bool showsMotion READ showsMotion NOTIFY stateChanged)
     Q_PROPERTY(bool isAnimating READ isAnimating NOTIFY stateChanged)
     Q_PROPERTY(QString canvasLabel READ canvasLabel CONSTANT)
@@ -66,6 +69,7 @@ public:
     void setReduceMotion(bool reduce);
     bool shadersAvailable() const { return m_shadersAvailable; }
     void setShadersAvailable(bool available);
+    void setGraphicsApi(int api);
 
     // The saved, enabled recipe of the known key, where motion may play.
     std::optional<ArtworkMotionRecipe> activeRecipe() const;
@@ -87,8 +91,8 @@ public:
     void classBegin() override { }
     void componentComplete() override;
 
-    // Whether the scene graph of this process runs shaders and ours load.
-    static bool shadersCanRun();
+    // Whether a scene graph of `api` runs shaders and ours load.
+    static bool shadersRunOn(int api);
 
 Q_SIGNALS:
     void inputsChanged();
@@ -113,7 +117,7 @@ private:
     bool m_isVisible = false;
     bool m_sceneActive = false;
     bool m_reduceMotion = false;
-    bool m_shadersAvailable = shadersCanRun();
+    bool m_shadersAvailable = false;
     bool m_complete = false;
 
     QString m_key;

@@ -25,6 +25,7 @@ Item {
         sceneActive: artwork.Window.window !== null && artwork.Window.window.visible
             && Qt.application.state === Qt.ApplicationActive
         reduceMotion: Theme.reduceMotion
+        graphicsApi: artwork.GraphicsInfo.api
     }
 
     Item {
