@@ -135,4 +135,14 @@ TEST(ShaderArguments, ObjectRecipesPassTheirLayersAndProtectionAndNeverOverfillT
         std::vector<float>(arguments.layers.begin(), arguments.layers.begin() + 12 * 28));
     EXPECT_FLOAT_EQ(block.protectedRegions[28], 0.08f);
     EXPECT_EQ(block.regions, (std::array<float, 16> {}));
+    // The triangle from 0.4 to 0.6 across, travelling 0.03 and growing 2 %,
+    // stays inside its box; the box is no larger than that needs.
+    const float left = block.layerBounds[0], top = block.layerBounds[1], right = block.layerBounds[2],
+                bottom = block.layerBounds[3];
+    EXPECT_LT(left, 0.4f - 0.03f);
+    EXPECT_GT(right, 0.6f + 0.03f);
+    EXPECT_LT(top, 0.5f);
+    EXPECT_GT(bottom, 0.7f);
+    EXPECT_GT(left, 0.2f);
+    EXPECT_LT(right, 0.8f);
 }

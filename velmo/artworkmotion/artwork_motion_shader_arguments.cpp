@@ -1,6 +1,7 @@
 #include "velmo/artworkmotion/artwork_motion_shader_arguments.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmo {
 
@@ -60,6 +61,35 @@ ArtworkObjectMotionArguments artworkObjectMotionArguments(const ArtworkMotionRec
 
 namespace {
 
+// The place of the layer at rest, and every place its loop takes it: a
+// point at distance d from the pivot stays within d × (1 + scale) of the
+// moved pivot.
+std::array<float, 4> layerBounds(const std::array<float, 28> &block)
+{
+    const int n = int(block[0]);
+    if (n < 3)
+        return {1, 1, 0, 0};
+    const float pivotX = block[1];
+    const float pivotY = block[2];
+    float left = 1, top = 1, right = 0, bottom = 0, reach = 0;
+    for (int i = 0; i < n; ++i) {
+        const float x = block[9 + 2 * i];
+        const float y = block[10 + 2 * i];
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+        reach = std::max(reach, std::hypot(x - pivotX, y - pivotY));
+    }
+    // A pixel's width of smoothing at a hard edge, at any size shown.
+    constexpr float kMargin = 0.01f;
+    const float grown = reach * (1 + std::max(block[6], 0.0f)) + kMargin;
+    const float travelX = std::abs(block[3]);
+    const float travelY = std::abs(block[4]);
+    return {std::min(left - kMargin, pivotX - grown - travelX), std::min(top - kMargin, pivotY - grown - travelY),
+        std::max(right + kMargin, pivotX + grown + travelX), std::max(bottom + kMargin, pivotY + grown + travelY)};
+}
+
 QVector4D packed(const ArtworkMotionRegion &region)
 {
     return {float(region.x), float(region.y), float(region.width), float(region.height)};
@@ -92,6 +122,12 @@ ArtworkMotionUniformBlock artworkMotionUniforms(const ArtworkMotionRecipe &recip
         const qsizetype protection
             = std::min<qsizetype>(arguments.protectedRegions.size(), block.protectedRegions.size());
         std::copy_n(arguments.layers.cbegin(), layers, block.layers.begin());
+        for (qsizetype i = 0; i < layers / Block::kLayerFloats; ++i) {
+            std::array<float, 28> one;
+            std::copy_n(block.layers.cbegin() + i * Block::kLayerFloats, 28, one.begin());
+            const std::array<float, 4> bounds = layerBounds(one);
+            std::copy(bounds.begin(), bounds.end(), block.layerBounds.begin() + 4 * i);
+        }
         std::copy_n(arguments.protectedRegions.cbegin(), protection, block.protectedRegions.begin());
         block.counts = {float(layers / Block::kLayerFloats), float(protection / 4), -1, 0};
         return block;

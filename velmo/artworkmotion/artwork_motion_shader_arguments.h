@@ -51,8 +51,12 @@ struct ArtworkMotionUniformBlock {
     std::array<float, kLayers * kLayerFloats> layers {};
     std::array<float, kProtected * 4> protectedRegions {};
     std::array<float, kRegions * 4> regions {};
+    // Per layer, the box outside which it neither draws nor uncovers
+    // anything (left, top, right, bottom), so that a pixel skips the layers
+    // far from it.
+    std::array<float, kLayers * 4> layerBounds {};
 };
-static_assert(sizeof(ArtworkMotionUniformBlock) == 1568);
+static_assert(sizeof(ArtworkMotionUniformBlock) == 1760);
 
 ArtworkMotionUniformBlock artworkMotionUniforms(const ArtworkMotionRecipe &recipe, QSizeF size, double time);
 

@@ -14,6 +14,8 @@ layout(std140, binding = 0) uniform buf {
     vec4 layers[84];
     vec4 protectedRegions[8];
     vec4 regions[4];
+    // left, top, right, bottom
+    vec4 layerBounds[12];
 };
 layout(binding = 1) uniform sampler2D source;
 

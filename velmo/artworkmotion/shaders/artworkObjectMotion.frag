@@ -15,6 +15,8 @@ layout(std140, binding = 0) uniform buf {
     vec4 layers[84];
     vec4 protectedRegions[8];
     vec4 regions[4];
+    // left, top, right, bottom
+    vec4 layerBounds[12];
 };
 layout(binding = 1) uniform sampler2D source;
 
@@ -24,47 +26,70 @@ const float kFeather = 0.014;
 // No sample further away than this much of the side.
 const float kReach = 0.45;
 
-// Integer operations that every shading language version has.
-float param(int layer, int index)
-{
-    int k = layer * 28 + index;
-    int slot = k / 4;
-    int c = k - slot * 4;
-    vec4 q = layers[slot];
-    return c == 0 ? q.x : (c == 1 ? q.y : (c == 2 ? q.z : q.w));
-}
+// One layer unpacked from its seven vectors, its edges ready: the outline
+// winds positively, so inside lies left of every edge.
+struct Layer {
+    int n;
+    vec2 pivot;
+    vec2 travel;
+    float rotation;
+    float scale;
+    float duration;
+    float phase;
+    float impact;
+    vec2 middle;
+    vec2 v[8];
+    // Unit direction of edge k (vertex k to the next one); zero when empty.
+    vec2 edge[8];
+    float feathered[8];
+};
 
-int following(int v, int n)
+Layer unpack(int i)
 {
-    return v + 1 < n ? v + 1 : 0;
-}
-
-int countOf(float value, float most)
-{
-    return int(clamp(floor(value + 0.5), 0.0, most));
-}
-
-bool isFeathered(float mask, int edge)
-{
-    return mod(floor(mask / exp2(float(edge))), 2.0) > 0.5;
-}
-
-vec2 vertexAt(int layer, int v)
-{
-    return vec2(param(layer, 9 + 2 * v), param(layer, 10 + 2 * v));
-}
-
-int vertexCount(int layer)
-{
-    return countOf(param(layer, 0), 8.0);
+    vec4 l0 = layers[i * 7];
+    vec4 l1 = layers[i * 7 + 1];
+    vec4 l2 = layers[i * 7 + 2];
+    vec4 l3 = layers[i * 7 + 3];
+    vec4 l4 = layers[i * 7 + 4];
+    vec4 l5 = layers[i * 7 + 5];
+    vec4 l6 = layers[i * 7 + 6];
+    Layer layer;
+    layer.n = int(clamp(floor(l0.x + 0.5), 0.0, 8.0));
+    layer.pivot = l0.yz;
+    layer.travel = vec2(l0.w, l1.x);
+    layer.rotation = l1.y;
+    layer.scale = max(l1.z, 0.0);
+    layer.duration = max(l1.w, 0.5);
+    layer.phase = l2.x;
+    layer.impact = l6.y;
+    layer.v[0] = l2.yz;
+    layer.v[1] = vec2(l2.w, l3.x);
+    layer.v[2] = l3.yz;
+    layer.v[3] = vec2(l3.w, l4.x);
+    layer.v[4] = l4.yz;
+    layer.v[5] = vec2(l4.w, l5.x);
+    layer.v[6] = l5.yz;
+    layer.v[7] = vec2(l5.w, l6.x);
+    float mask = l6.z;
+    vec2 sum = vec2(0.0);
+    for (int k = 0; k < 8; ++k) {
+        bool inside = k < layer.n;
+        vec2 next = k + 1 < layer.n ? layer.v[k + 1 < 8 ? k + 1 : 7] : layer.v[0];
+        vec2 e = next - layer.v[k];
+        float len = length(e);
+        layer.edge[k] = inside && len > 1e-5 ? e / len : vec2(0.0);
+        layer.feathered[k] = mod(floor(mask / exp2(float(k))), 2.0);
+        sum += inside ? layer.v[k] : vec2(0.0);
+    }
+    layer.middle = sum / max(float(layer.n), 1.0);
+    return layer;
 }
 
 // How far along its loop a layer is: 0 at rest, 1 at the far point.
-float loopAmount(int layer, float t)
+float loopAmount(Layer layer, float t)
 {
-    float duration = max(param(layer, 7), 0.5);
-    float u = fract(t / duration + param(layer, 8) / kTau);
-    if (param(layer, 25) > 0.5) {
+    float u = fract(t / layer.duration + layer.phase / kTau);
+    if (layer.impact > 0.5) {
         // A strike in the first eighth, a slow return over the rest.
         if (u < 0.125) {
             float s = 1.0 - u / 0.125;
@@ -76,43 +101,31 @@ float loopAmount(int layer, float t)
     return 0.5 - 0.5 * cos(kTau * u);
 }
 
-// How much of the point lies inside the layer's outline at rest, its
-// feathered edges soft; the outline winds positively, so inside is left.
-float coverage(int layer, vec2 x, float pixel)
+// How much of the point lies inside the outline at rest, feathered edges
+// soft.
+float coverage(Layer layer, vec2 x, float pixel)
 {
-    int n = vertexCount(layer);
-    if (n < 3)
+    if (layer.n < 3)
         return 0.0;
-    float mask = param(layer, 26);
     float cover = 1.0;
-    for (int v = 0; v < 8; ++v) {
-        if (v >= n)
-            break;
-        vec2 a = vertexAt(layer, v);
-        vec2 e = vertexAt(layer, following(v, n)) - a;
-        float len = length(e);
-        if (len < 1e-5)
-            continue;
-        float d = (e.x * (x.y - a.y) - e.y * (x.x - a.x)) / len;
-        if (isFeathered(mask, v))
-            cover *= smoothstep(0.0, kFeather, d);
-        else
-            cover *= smoothstep(-pixel, pixel, d);
+    for (int k = 0; k < 8; ++k) {
+        if (k < layer.n && dot(layer.edge[k], layer.edge[k]) > 0.0) {
+            vec2 a = layer.v[k];
+            float d = layer.edge[k].x * (x.y - a.y) - layer.edge[k].y * (x.x - a.x);
+            cover *= layer.feathered[k] > 0.5 ? smoothstep(0.0, kFeather, d) : smoothstep(-pixel, pixel, d);
+        }
     }
     return cover;
 }
 
 // Where the point at `q` comes from while the layer is `amount` along.
-vec2 restingPoint(int layer, vec2 q, float amount)
+vec2 restingPoint(Layer layer, vec2 q, float amount)
 {
-    vec2 pivot = vec2(param(layer, 1), param(layer, 2));
-    vec2 travel = vec2(param(layer, 3), param(layer, 4)) * amount;
-    float angle = -param(layer, 5) * amount;
-    float grow = 1.0 + max(param(layer, 6), 0.0) * amount;
-    vec2 d = (q - pivot - travel) / grow;
+    float angle = -layer.rotation * amount;
+    vec2 d = (q - layer.pivot - layer.travel * amount) / (1.0 + layer.scale * amount);
     float c = cos(angle);
     float s = sin(angle);
-    return pivot + vec2(c * d.x - s * d.y, s * d.x + c * d.y);
+    return layer.pivot + vec2(c * d.x - s * d.y, s * d.x + c * d.y);
 }
 
 vec4 still(vec2 p, vec2 origin)
@@ -122,43 +135,31 @@ vec4 still(vec2 p, vec2 origin)
 
 // What shows where the layer has left: the colours just outside its outline
 // on the way out from its middle, blurred along the edge.
-vec4 uncovered(int layer, vec2 p)
+vec4 uncovered(Layer layer, vec2 p)
 {
-    int n = vertexCount(layer);
-    vec2 middle = vec2(0.0);
-    for (int v = 0; v < 8; ++v) {
-        if (v >= n)
-            break;
-        middle += vertexAt(layer, v);
-    }
-    middle /= float(n);
-    vec2 way = p - middle;
+    vec2 way = p - layer.middle;
     float len = length(way);
     vec2 dir = len > 1e-4 ? way / len : vec2(1.0, 0.0);
-    float exit = 2.0;
-    for (int v = 0; v < 8; ++v) {
-        if (v >= n)
-            break;
-        vec2 a = vertexAt(layer, v);
-        vec2 e = vertexAt(layer, following(v, n)) - a;
-        float el = length(e);
-        if (el < 1e-5)
-            continue;
-        float inside = (e.x * (middle.y - a.y) - e.y * (middle.x - a.x)) / el;
-        float rate = (e.x * dir.y - e.y * dir.x) / el;
-        if (rate < -1e-5)
-            exit = min(exit, -inside / rate);
+    float exit = 1.5;
+    for (int k = 0; k < 8; ++k) {
+        if (k < layer.n) {
+            vec2 a = layer.v[k];
+            vec2 e = layer.edge[k];
+            float inside = e.x * (layer.middle.y - a.y) - e.y * (layer.middle.x - a.x);
+            float rate = e.x * dir.y - e.y * dir.x;
+            if (rate < -1e-5)
+                exit = min(exit, -inside / rate);
+        }
     }
-    vec2 ring = middle + dir * (min(exit, 1.5) + kFeather * 1.5);
+    vec2 ring = layer.middle + dir * (exit + kFeather * 1.5);
     vec2 side = vec2(-dir.y, dir.x) * 0.025;
-    return (still(ring, p) * 2.0 + still(ring + side, p) + still(ring - side, p)
-               + still(ring + dir * 0.02, p) * 2.0)
+    return (still(ring, p) * 2.0 + still(ring + side, p) + still(ring - side, p) + still(ring + dir * 0.02, p) * 2.0)
         / 6.0;
 }
 
 bool isProtected(vec2 p)
 {
-    int count = countOf(counts.y, 8.0);
+    int count = int(clamp(floor(counts.y + 0.5), 0.0, 8.0));
     for (int i = 0; i < 8; ++i) {
         if (i >= count)
             break;
@@ -176,16 +177,19 @@ void main()
     if (!isProtected(p)) {
         float t = sizeTime.z;
         float pixel = 0.75 / max(min(sizeTime.x, sizeTime.y), 1.0);
-        int count = countOf(counts.x, 12.0);
+        int count = int(clamp(floor(counts.x + 0.5), 0.0, 12.0));
         for (int i = 0; i < 12; ++i) {
             if (i >= count)
                 break;
-            float rest = coverage(i, p, pixel);
+            vec4 bounds = layerBounds[i];
+            if (p.x < bounds.x || p.y < bounds.y || p.x > bounds.z || p.y > bounds.w)
+                continue;
+            Layer layer = unpack(i);
+            float rest = coverage(layer, p, pixel);
             if (rest > 0.0)
-                color = mix(color, uncovered(i, p), rest);
-            vec2 from = restingPoint(i, p, loopAmount(i, t));
-            from = clamp(from, p - kReach, p + kReach);
-            float moved = coverage(i, from, pixel);
+                color = mix(color, uncovered(layer, p), rest);
+            vec2 from = clamp(restingPoint(layer, p, loopAmount(layer, t)), p - kReach, p + kReach);
+            float moved = coverage(layer, from, pixel);
             if (moved > 0.0)
                 color = mix(color, still(from, p), moved);
         }
