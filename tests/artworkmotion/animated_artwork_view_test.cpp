@@ -230,8 +230,13 @@ TEST_F(AnimatedArtworkViewTest, TheNowPlayingCanvasPlaysWithTheMusicAndFreezesWh
     EXPECT_EQ(QAccessible::queryAccessibleInterface(canvas)->role(), QAccessible::Animation);
     EXPECT_GE(canvas->width(), 300);
     const QImage first = artwork(canvas);
+    const int playingUpdates = canvas->property("updateCount").toInt();
     QTest::qWait(1000);
     EXPECT_NE(artwork(canvas), first);
+    // Paced by its own timer, at most 30 a second.
+    const int perSecond = canvas->property("updateCount").toInt() - playingUpdates;
+    EXPECT_GE(perSecond, 15);
+    EXPECT_LE(perSecond, 31);
 
     scene.fixture->player().togglePlayPause();
     ASSERT_TRUE(waitForCanvas(QStringLiteral("Paused")));
