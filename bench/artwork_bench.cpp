@@ -31,6 +31,7 @@
 
 Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ArtworkMotionPlugin)
 
 using namespace velmo;
 

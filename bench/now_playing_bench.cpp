@@ -59,6 +59,7 @@
 Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ArtworkMotionPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_PlayerViewsPlugin)
 
 namespace {

@@ -24,6 +24,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ArtistsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ArtworkMotionPlugin)
 
 namespace {
 

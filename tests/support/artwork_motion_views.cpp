@@ -14,7 +14,9 @@
 #include "velmo/artworkmotion/artwork_motion_preparation.h"
 #include "velmo/artworkmotion/artwork_motion_prompt_editor.h"
 #include "velmo/artworkmotion/artwork_motion_store.h"
+#include "velmo/artworkmotion/artwork_motion_view_services.h"
 #include "velmo/artworkmotion/cover_image_generator.h"
+#include "velmo/browse/artwork_cache_motion_bytes.h"
 #include "velmo/detail/generated_playlist_cover_generator.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/music_library.h"
@@ -23,11 +25,13 @@
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playerviews/now_playing_view_model.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QTest>
 
 namespace velmo::test {
@@ -134,8 +138,93 @@ public:
     ManualPlayerClock sheetClock;
     GeneratedPlaylistCoverGenerator covers {generator, sheetClock};
 };
+// The adapter as a child of the owner, so that it goes with the views.
+struct HeldMotionBytes : QObject {
+    HeldMotionBytes(MacArtworkImageCache &cache, QObject *parent) : QObject(parent), bytes(cache) { }
+    ArtworkCacheMotionBytes bytes;
+};
+
+// A cover for one texture effect: what the effect plays on, in its colours.
+QByteArray effectCover(ArtworkMotionEffect effect)
+{
+    QImage image(480, 480, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto gradient = [&](QColor top, QColor bottom) {
+        QLinearGradient fill(0, 0, 0, 480);
+        fill.setColorAt(0, top);
+        fill.setColorAt(1, bottom);
+        painter.fillRect(image.rect(), fill);
+    };
+    const auto blob = [&](QPointF centre, double radius, QColor colour) {
+        QRadialGradient glow(centre, radius);
+        glow.setColorAt(0, colour);
+        colour.setAlpha(0);
+        glow.setColorAt(1, colour);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(centre, radius, radius);
+    };
+    switch (effect) {
+    case ArtworkMotionEffect::flame:
+        gradient(QColor(0x1a, 0x0b, 0x08), QColor(0x3a, 0x10, 0x06));
+        for (int i = 0; i < 7; ++i)
+            blob({120.0 + 40 * i, 330.0 - 25 * (i % 3)}, 90, QColor(0xff, 0x80 + 12 * i, 0x20));
+        break;
+    case ArtworkMotionEffect::water:
+        gradient(QColor(0x9f, 0xd3, 0xf0), QColor(0x0b, 0x3d, 0x6b));
+        painter.setPen(QPen(QColor(255, 255, 255, 120), 3));
+        for (int y = 250; y < 480; y += 18)
+            painter.drawLine(QPointF(20 + (y % 50), y), QPointF(460 - (y % 70), y));
+        break;
+    case ArtworkMotionEffect::clouds:
+        gradient(QColor(0x4a, 0x8f, 0xd8), QColor(0xb8, 0xdc, 0xf5));
+        for (int i = 0; i < 9; ++i)
+            blob({60.0 + 50 * i, 120.0 + 30 * (i % 3)}, 80, QColor(255, 255, 255, 230));
+        break;
+    case ArtworkMotionEffect::foliage:
+        gradient(QColor(0xc9, 0xe6, 0xa8), QColor(0x1f, 0x4d, 0x1a));
+        for (int i = 0; i < 40; ++i)
+            blob({QPointF(30 + (i * 97) % 420, 60 + (i * 53) % 300)}, 40, QColor(0x2f + i % 5 * 10, 0x8a, 0x2a));
+        break;
+    case ArtworkMotionEffect::light:
+        gradient(QColor(0x10, 0x10, 0x24), QColor(0x05, 0x05, 0x0c));
+        blob({240, 200}, 140, QColor(0xff, 0xf2, 0xc0));
+        break;
+    case ArtworkMotionEffect::objects:
+        break;
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+MotionViews provideOver(QQmlEngine &engine, MacArtworkImageCache &cache, QObject &owner, ArtworkMotionStore &store,
+    ArtworkMotionPreparation &preparation, std::optional<double> fixedTime)
+{
+    auto *held = new HeldMotionBytes(cache, &owner);
+    auto *views = new ArtworkMotionViewServices(store, preparation, held->bytes, &owner);
+    views->setFixedTime(fixedTime);
+    ArtworkMotionViewServices::provide(engine, *views);
+    return {&store, &preparation, views};
+}
 
 } // namespace
+
+MotionViews provideMotionViews(
+    QQmlEngine &engine, MacArtworkImageCache &cache, QObject &owner, std::optional<double> fixedTime)
+{
+    const MotionServices motion = motionServices();
+    for (QObject *object : std::initializer_list<QObject *> {motion.preparation, motion.store})
+        object->setParent(&owner);
+    // The menu pieces are not needed here.
+    delete motion.moreItems;
+    delete motion.menu;
+    return provideOver(engine, cache, owner, *motion.store, *motion.preparation, fixedTime);
+}
 
 ViewEntry nowPlayingMotionMenu(const char *name)
 {
@@ -177,32 +266,88 @@ ViewEntry artworkMotionDescribe(const char *name)
 
 ViewEntry generateCover(const char *name)
 {
-    return {QString::fromLatin1(name), QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml")), true, {1280, 860},
-        [](ViewServices &services, QObject &owner) {
-            auto *rig = new GeneratedCoverRig(services.defaults);
-            MainWindowFixtureOptions options;
-            options.artworkCache = &services.artworkCache;
-            options.coverGenerator = &rig->covers;
-            auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
-            // After the fixture, whose page calls it.
-            rig->setParent(&owner);
-            fixture->model().closeSettings();
-            QList<Track> tracks;
-            for (const MacTrack &track : services.library.tracks().mid(0, 6))
-                tracks << Track::fromMacTrack(track);
-            const Playlist playlist = fixture->playlists().createPlaylist(QStringLiteral("Night Drive"), tracks);
-            fixture->model().selectSection(MacLibrarySection::playlists);
-            fixture->model().openPlaylist(playlist);
-            if (MacPlaylistDetailModel *page = fixture->view().playlistPage()) {
-                page->generateCover();
-                rig->sheetClock.advance(GeneratedCoverSheet::kOpeningWait);
-                GeneratedCoverSheet &sheet = *rig->covers.sheet();
-                sheet.setStyleIndex(2);
-                sheet.generate();
-                QTest::qWaitFor([&sheet] { return !sheet.generating(); }, 10000);
-            }
-            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
-        }};
-}
+    return
+    {
+        QString::fromLatin1(name), QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml")), true, {1280, 860},
+            [](ViewServices &services, QObject &owner) {
+                auto *rig = new GeneratedCoverRig(services.defaults);
+                MainWindowFixtureOptions options;
+                options.artworkCache = &services.artworkCache;
+                options.coverGenerator = &rig->covers;
+                auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
+                // After the fixture, whose page calls it.
+                rig->setParent(&owner);
+                fixture->model().closeSettings();
+                QList<Track> tracks;
+                for (const MacTrack &track : services.library.tracks().mid(0, 6))
+                    tracks << Track::fromMacTrack(track);
+                const Playlist playlist = fixture->playlists().createPlaylist(QStringLiteral("Night Drive"), tracks);
+                fixture->model().selectSection(MacLibrarySection::playlists);
+                fixture->model().openPlaylist(playlist);
+                if (MacPlaylistDetailModel *page = fixture->view().playlistPage()) {
+                    page->generateCover();
+                    rig->sheetClock.advance(GeneratedCoverSheet::kOpeningWait);
+                    GeneratedCoverSheet &sheet = *rig->covers.sheet();
+                    sheet.setStyleIndex(2);
+                    sheet.generate();
+                    QTest::qWaitFor([&sheet] { return !sheet.generating(); }, 10000);
+                }
+                return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
+                ViewEntry nowPlayingAnimated(const char *name)
+                {
+                    return {QString::fromLatin1(name),
+                        QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/NowPlayingWindow.qml")), true, {},
+                        [](ViewServices &services, QObject &owner) {
+                            const MotionServices motion = motionServices();
+                            MainWindowFixture *fixture = playingFixture(services, owner, motion);
+                            const MotionViews views = provideOver(services.engine, services.artworkCache, *fixture,
+                                *motion.store, *motion.preparation, 2.0);
+                            if (const std::optional<ArtworkData> cover = playingCover(*fixture)) {
+                                ArtworkMotionLayer lifted;
+                                lifted.polygon = {{0.25, 0.3}, {0.75, 0.3}, {0.75, 0.7}, {0.25, 0.7}};
+                                lifted.translationX = 0.08;
+                                lifted.translationY = -0.06;
+                                lifted.rotation = 0.2;
+                                lifted.scale = 0.1;
+                                lifted.duration = 4;
+                                lifted.phase = 0.5;
+                                ArtworkMotionLayer struck;
+                                struck.polygon = {{0.05, 0.75}, {0.35, 0.75}, {0.2, 0.95}};
+                                struck.translationY = -0.08;
+                                struck.timing = ArtworkMotionTiming::impact;
+                                struck.featherEdges = QList<bool> {false, true, true};
+                                struck.duration = 4;
+                                const ArtworkMotionRecipe recipe {2, ArtworkMotionEffect::objects, {},
+                                    {{0.8, 0.05, 0.15, 0.1}}, QList<ArtworkMotionLayer> {lifted, struck}};
+                                const Result<void> saved
+                                    = views.store->save({recipe, true, std::nullopt, 1}, cover->sha256());
+                                Q_UNUSED(saved);
+                            }
+                            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->nowPlaying())}};
+                        }};
+                }
 
-} // namespace velmo::test
+                ViewEntry artworkMotionEffects(const char *name)
+                {
+                    return {QString::fromLatin1(name),
+                        QUrl(QStringLiteral("qrc:/velmo/tests/artworkmotion/MotionEffectsSample.qml")), false,
+                        {1180, 420}, [](ViewServices &services, QObject &owner) {
+                            const MotionViews views
+                                = provideMotionViews(services.engine, services.artworkCache, owner, 1.5);
+                            QStringList keys;
+                            QStringList names;
+                            for (ArtworkMotionEffect effect : kArtworkMotionEffects) {
+                                if (effect == ArtworkMotionEffect::objects)
+                                    continue;
+                                const QString key = services.artworkCache.remember(ArtworkData(effectCover(effect)));
+                                const ArtworkMotionRecipe recipe {
+                                    1, effect, {{0.05, 0.05, 0.9, 0.9}}, {{0.1, 0.1, 0.25, 0.1}}, {}};
+                                const Result<void> saved = views.store->save({recipe, true, std::nullopt, 1}, key);
+                                Q_UNUSED(saved);
+                                keys.append(key);
+                                names.append(rawValue(effect));
+                            }
+                            return QVariantMap {{QStringLiteral("keys"), keys}, {QStringLiteral("names"), names}};
+                        }};
+                }
+            } // namespace velmo::test

@@ -1279,6 +1279,8 @@ const std::vector<ViewEntry> &viewCatalogue()
         artworkMotionDescribe("artwork-motion-describe"),
         // The generated-cover dialog on the playlist page.
         generateCover("generate-cover"),
+        nowPlayingAnimated("now-playing-animated"),
+        artworkMotionEffects("artwork-motion-effects"),
         // The Apple Music page: the library, the catalogue, the connect screen.
         appleMusicBrowser("apple-music-library", MacAppleMusicSource::library, true),
         appleMusicBrowser("apple-music-catalog", MacAppleMusicSource::catalog, true),

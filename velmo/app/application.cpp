@@ -25,8 +25,10 @@
 #include "velmo/artists/artist_portrait_store.h"
 #include "velmo/artworkmotion/artwork_motion_menu.h"
 #include "velmo/artworkmotion/artwork_motion_prompt_editor.h"
+#include "velmo/artworkmotion/artwork_motion_view_services.h"
 #include "velmo/artworkmotion/generated_covers.h"
 #include "velmo/browse/apple_music_artist_link.h"
+#include "velmo/browse/artwork_cache_motion_bytes.h"
 #include "velmo/browse/artwork_image_provider.h"
 #include "velmo/browse/artwork_keys.h"
 #include "velmo/browse/mac_artist_crop_analyzer.h"
@@ -155,6 +157,7 @@ public:
           m_services(services),
           m_siriIndex(siriIndex),
           m_theme(services.theme(), services.desktopAppearance()),
+          m_motionViews(services.artworkMotionStore(), services.artworkMotionPreparation(), m_motionBytes),
           m_windows(m_engine, services.defaults()),
           m_menus(&services.library()),
           m_intents(services.library(), services.player(), services.navigationRequests(), [this] { activate(); })
@@ -162,6 +165,7 @@ public:
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         Theme::provide(m_engine, m_theme);
         ArtworkImageProvider::install(m_engine, m_artworkCache);
+        ArtworkMotionViewServices::provide(m_engine, m_motionViews);
         ArtistPortraitImageProvider::install(m_engine, services.portraits());
         MacWindowRegistry::provide(m_engine, m_windows);
         MacMenuCommands::provide(m_engine, m_menus);
@@ -593,6 +597,9 @@ private:
     Theme m_theme;
     // Outlives the engine, whose cover provider reads it.
     MacArtworkImageCache m_artworkCache;
+    // The animated artworks' bytes and services; they outlive the engine.
+    ArtworkCacheMotionBytes m_motionBytes {m_artworkCache};
+    ArtworkMotionViewServices m_motionViews;
     // The subjects of the artist page's backdrops.
     MacArtistCropAnalyzer m_cropAnalyzer;
     // The playlist page's generated covers; outlives the engine, whose page

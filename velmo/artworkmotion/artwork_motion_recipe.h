@@ -93,6 +93,10 @@ struct ArtworkMotionLayer {
     // The layer as valid convex pieces sharing its pivot; none when it cannot
     // be split.
     QList<ArtworkMotionLayer> convexPieces() const;
+    // The layer as the drawing receives it: vertex count, centre, motion,
+    // the outline wound positively in eight slots, the impact flag and the
+    // feather bits of the wound outline's edges.
+    std::array<float, 28> shaderParameters() const;
 
     friend bool operator==(const ArtworkMotionLayer &, const ArtworkMotionLayer &) = default;
 };
