@@ -266,88 +266,85 @@ ViewEntry artworkMotionDescribe(const char *name)
 
 ViewEntry generateCover(const char *name)
 {
-    return
-    {
-        QString::fromLatin1(name), QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml")), true, {1280, 860},
-            [](ViewServices &services, QObject &owner) {
-                auto *rig = new GeneratedCoverRig(services.defaults);
-                MainWindowFixtureOptions options;
-                options.artworkCache = &services.artworkCache;
-                options.coverGenerator = &rig->covers;
-                auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
-                // After the fixture, whose page calls it.
-                rig->setParent(&owner);
-                fixture->model().closeSettings();
-                QList<Track> tracks;
-                for (const MacTrack &track : services.library.tracks().mid(0, 6))
-                    tracks << Track::fromMacTrack(track);
-                const Playlist playlist = fixture->playlists().createPlaylist(QStringLiteral("Night Drive"), tracks);
-                fixture->model().selectSection(MacLibrarySection::playlists);
-                fixture->model().openPlaylist(playlist);
-                if (MacPlaylistDetailModel *page = fixture->view().playlistPage()) {
-                    page->generateCover();
-                    rig->sheetClock.advance(GeneratedCoverSheet::kOpeningWait);
-                    GeneratedCoverSheet &sheet = *rig->covers.sheet();
-                    sheet.setStyleIndex(2);
-                    sheet.generate();
-                    QTest::qWaitFor([&sheet] { return !sheet.generating(); }, 10000);
-                }
-                return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
-                ViewEntry nowPlayingAnimated(const char *name)
-                {
-                    return {QString::fromLatin1(name),
-                        QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/NowPlayingWindow.qml")), true, {},
-                        [](ViewServices &services, QObject &owner) {
-                            const MotionServices motion = motionServices();
-                            MainWindowFixture *fixture = playingFixture(services, owner, motion);
-                            const MotionViews views = provideOver(services.engine, services.artworkCache, *fixture,
-                                *motion.store, *motion.preparation, 2.0);
-                            if (const std::optional<ArtworkData> cover = playingCover(*fixture)) {
-                                ArtworkMotionLayer lifted;
-                                lifted.polygon = {{0.25, 0.3}, {0.75, 0.3}, {0.75, 0.7}, {0.25, 0.7}};
-                                lifted.translationX = 0.08;
-                                lifted.translationY = -0.06;
-                                lifted.rotation = 0.2;
-                                lifted.scale = 0.1;
-                                lifted.duration = 4;
-                                lifted.phase = 0.5;
-                                ArtworkMotionLayer struck;
-                                struck.polygon = {{0.05, 0.75}, {0.35, 0.75}, {0.2, 0.95}};
-                                struck.translationY = -0.08;
-                                struck.timing = ArtworkMotionTiming::impact;
-                                struck.featherEdges = QList<bool> {false, true, true};
-                                struck.duration = 4;
-                                const ArtworkMotionRecipe recipe {2, ArtworkMotionEffect::objects, {},
-                                    {{0.8, 0.05, 0.15, 0.1}}, QList<ArtworkMotionLayer> {lifted, struck}};
-                                const Result<void> saved
-                                    = views.store->save({recipe, true, std::nullopt, 1}, cover->sha256());
-                                Q_UNUSED(saved);
-                            }
-                            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->nowPlaying())}};
-                        }};
-                }
+    return {QString::fromLatin1(name), QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/Main.qml")), true, {1280, 860},
+        [](ViewServices &services, QObject &owner) {
+            auto *rig = new GeneratedCoverRig(services.defaults);
+            MainWindowFixtureOptions options;
+            options.artworkCache = &services.artworkCache;
+            options.coverGenerator = &rig->covers;
+            auto *fixture = new MainWindowFixture(services.library, services.defaults, options, &owner);
+            // After the fixture, whose page calls it.
+            rig->setParent(&owner);
+            fixture->model().closeSettings();
+            QList<Track> tracks;
+            for (const MacTrack &track : services.library.tracks().mid(0, 6))
+                tracks << Track::fromMacTrack(track);
+            const Playlist playlist = fixture->playlists().createPlaylist(QStringLiteral("Night Drive"), tracks);
+            fixture->model().selectSection(MacLibrarySection::playlists);
+            fixture->model().openPlaylist(playlist);
+            if (MacPlaylistDetailModel *page = fixture->view().playlistPage()) {
+                page->generateCover();
+                rig->sheetClock.advance(GeneratedCoverSheet::kOpeningWait);
+                GeneratedCoverSheet &sheet = *rig->covers.sheet();
+                sheet.setStyleIndex(2);
+                sheet.generate();
+                QTest::qWaitFor([&sheet] { return !sheet.generating(); }, 10000);
+            }
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}};
+        }};
+}
 
-                ViewEntry artworkMotionEffects(const char *name)
-                {
-                    return {QString::fromLatin1(name),
-                        QUrl(QStringLiteral("qrc:/velmo/tests/artworkmotion/MotionEffectsSample.qml")), false,
-                        {1180, 420}, [](ViewServices &services, QObject &owner) {
-                            const MotionViews views
-                                = provideMotionViews(services.engine, services.artworkCache, owner, 1.5);
-                            QStringList keys;
-                            QStringList names;
-                            for (ArtworkMotionEffect effect : kArtworkMotionEffects) {
-                                if (effect == ArtworkMotionEffect::objects)
-                                    continue;
-                                const QString key = services.artworkCache.remember(ArtworkData(effectCover(effect)));
-                                const ArtworkMotionRecipe recipe {
-                                    1, effect, {{0.05, 0.05, 0.9, 0.9}}, {{0.1, 0.1, 0.25, 0.1}}, {}};
-                                const Result<void> saved = views.store->save({recipe, true, std::nullopt, 1}, key);
-                                Q_UNUSED(saved);
-                                keys.append(key);
-                                names.append(rawValue(effect));
-                            }
-                            return QVariantMap {{QStringLiteral("keys"), keys}, {QStringLiteral("names"), names}};
-                        }};
-                }
-            } // namespace velmo::test
+ViewEntry nowPlayingAnimated(const char *name)
+{
+    return {QString::fromLatin1(name), QUrl(QStringLiteral("qrc:/qt/qml/Velmo/App/NowPlayingWindow.qml")), true, {},
+        [](ViewServices &services, QObject &owner) {
+            const MotionServices motion = motionServices();
+            MainWindowFixture *fixture = playingFixture(services, owner, motion);
+            const MotionViews views = provideOver(
+                services.engine, services.artworkCache, *fixture, *motion.store, *motion.preparation, 2.0);
+            if (const std::optional<ArtworkData> cover = playingCover(*fixture)) {
+                ArtworkMotionLayer lifted;
+                lifted.polygon = {{0.25, 0.3}, {0.75, 0.3}, {0.75, 0.7}, {0.25, 0.7}};
+                lifted.translationX = 0.08;
+                lifted.translationY = -0.06;
+                lifted.rotation = 0.2;
+                lifted.scale = 0.1;
+                lifted.duration = 4;
+                lifted.phase = 0.5;
+                ArtworkMotionLayer struck;
+                struck.polygon = {{0.05, 0.75}, {0.35, 0.75}, {0.2, 0.95}};
+                struck.translationY = -0.08;
+                struck.timing = ArtworkMotionTiming::impact;
+                struck.featherEdges = QList<bool> {false, true, true};
+                struck.duration = 4;
+                const ArtworkMotionRecipe recipe {2, ArtworkMotionEffect::objects, {}, {{0.8, 0.05, 0.15, 0.1}},
+                    QList<ArtworkMotionLayer> {lifted, struck}};
+                const Result<void> saved = views.store->save({recipe, true, std::nullopt, 1}, cover->sha256());
+                Q_UNUSED(saved);
+            }
+            return QVariantMap {{QStringLiteral("view"), QVariant::fromValue(&fixture->nowPlaying())}};
+        }};
+}
+
+ViewEntry artworkMotionEffects(const char *name)
+{
+    return {QString::fromLatin1(name), QUrl(QStringLiteral("qrc:/velmo/tests/artworkmotion/MotionEffectsSample.qml")),
+        false, {1180, 420}, [](ViewServices &services, QObject &owner) {
+            const MotionViews views = provideMotionViews(services.engine, services.artworkCache, owner, 1.5);
+            QStringList keys;
+            QStringList names;
+            for (ArtworkMotionEffect effect : kArtworkMotionEffects) {
+                if (effect == ArtworkMotionEffect::objects)
+                    continue;
+                const QString key = services.artworkCache.remember(ArtworkData(effectCover(effect)));
+                const ArtworkMotionRecipe recipe {1, effect, {{0.05, 0.05, 0.9, 0.9}}, {{0.1, 0.1, 0.25, 0.1}}, {}};
+                const Result<void> saved = views.store->save({recipe, true, std::nullopt, 1}, key);
+                Q_UNUSED(saved);
+                keys.append(key);
+                names.append(rawValue(effect));
+            }
+            return QVariantMap {{QStringLiteral("keys"), keys}, {QStringLiteral("names"), names}};
+        }};
+}
+
+} // namespace velmo::test
