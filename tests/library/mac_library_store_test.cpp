@@ -430,6 +430,29 @@ TEST_F(MacLibraryStoreTest, LoadedCoversAreReadOnFirstUseAndADamagedOneIsNone)
     EXPECT_FALSE(reloaded.records[2].artworkData);
 }
 
+// A pass over every cover (the widgets' thumbnails) reads each side file
+// without leaving its bytes with the tracks; a damaged one is none.
+TEST_F(MacLibraryStoreTest, APassingReadLeavesTheCoverInItsSideFile)
+{
+    const QByteArray kept = makeCover(1);
+    const QByteArray damaged = makeCover(2);
+    ASSERT_TRUE(store.save({makeTrack(1, QStringLiteral("A"), QStringLiteral("X"), kept),
+        makeTrack(2, QStringLiteral("B"), QStringLiteral("Y"), damaged)}));
+    MacLibraryStore reader(folder);
+    const auto loaded = reader.load();
+    ASSERT_EQ(loaded.kind, Kind::loaded);
+    test::writeFile(reader.coverPath(sha256HexOfData(damaged)), QByteArray(damaged).replace(0, 4, "JUNK"));
+
+    const ArtworkData copy = *loaded.records[0].artworkData;
+    EXPECT_EQ(copy.passingBytes(), kept);
+    EXPECT_TRUE(loaded.records[0].artworkData->waitsForItsFile());
+    EXPECT_FALSE(loaded.records[1].artworkData->passingBytes());
+    EXPECT_TRUE(loaded.records[1].artworkData->isUnreadable());
+
+    EXPECT_EQ(loaded.records[0].artworkData->bytes(), kept);
+    EXPECT_EQ(copy.passingBytes(), kept);
+}
+
 // A cover no index names any more keeps its side file while a loaded track
 // still holds it unread, so that it can still be drawn.
 TEST_F(MacLibraryStoreTest, ACoverStillHeldKeepsItsSideFileUntilReleased)

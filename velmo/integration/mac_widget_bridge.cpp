@@ -137,7 +137,7 @@ bool MacWidgetBridge::addCover(
     // The file there came from this very cover: it would not change.
     if (m_writtenCovers.value(name) == source && !batch.sources.contains(name))
         return true;
-    const std::optional<QByteArray> jpeg = widgetThumbnailJPEG(artwork->bytes(), maximum);
+    const std::optional<QByteArray> jpeg = widgetThumbnailJPEG(artwork->passingBytes().value_or(QByteArray()), maximum);
     if (!jpeg)
         return false;
     batch.artwork.append({name, *jpeg});

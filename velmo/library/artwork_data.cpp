@@ -97,6 +97,27 @@ std::optional<QByteArray> ArtworkData::checkedBytes() const
     return std::nullopt;
 }
 
+std::optional<QByteArray> ArtworkData::passingBytes() const
+{
+    if (!m_holder)
+        return QByteArray();
+    if (const QByteArray *loaded = m_holder->loadedBytes())
+        return *loaded;
+    if (m_holder->state.load(std::memory_order_acquire) == Holder::unreadable)
+        return std::nullopt;
+    QByteArray read;
+    const std::optional<qsizetype> size = readCheckedSideFile(m_holder->path, m_holder->sha256, read);
+    if (size && *size == m_holder->size) {
+        read.truncate(*size);
+        return read;
+    }
+    QMutexLocker locker(&m_holder->lock);
+    if (m_holder->state.load(std::memory_order_relaxed) == Holder::waiting)
+        m_holder->state.store(Holder::unreadable, std::memory_order_release);
+    return m_holder->state.load(std::memory_order_relaxed) == Holder::loaded ? std::optional(m_holder->bytes)
+                                                                             : std::nullopt;
+}
+
 qsizetype ArtworkData::size() const
 {
     return m_holder ? m_holder->size : 0;

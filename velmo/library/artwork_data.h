@@ -29,6 +29,10 @@ public:
     // The bytes, or nothing when a side file cannot be read or no longer
     // matches its name.
     std::optional<QByteArray> checkedBytes() const;
+    // As `checkedBytes`, for a passing use: a side file not read yet is read
+    // and checked without keeping its bytes in the value and its copies, so
+    // that a pass over every cover does not leave them all in memory.
+    std::optional<QByteArray> passingBytes() const;
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
     // The lowercase hex SHA-256 of the bytes: a side file's name, without
