@@ -17,6 +17,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/velmo_bench_now_playing
 #include "bench/ambience_blurs.h"
 #include "bench/main_window_screen.h"
+#include "bench/playing_track.h"
 #include "platform/audio/offline_audio_output.h"
 #include "platform/audio/sink_audio_output.h"
 #include "platform/user_defaults.h"
@@ -65,61 +66,10 @@ Q_IMPORT_QML_PLUGIN(Velmo_PlayerViewsPlugin)
 namespace {
 
 using namespace velmo;
+using bench::makeTrack;
+using bench::processorSeconds;
+using bench::runFor;
 using bench::waitFor;
-
-// Runs the event loop, idle when nothing happens, for `ms` milliseconds.
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Processor time of the whole process, every thread [s].
-double processorSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// The 3-minute FLAC with its 1200 × 1200 cover, made in `folder`; empty,
-// said on stderr, when ffmpeg fails.
-QString makeTrack(const QString &folder)
-{
-    QImage image(1200, 1200, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 1200, 1200);
-    sky.setColorAt(0, QColor(0x2b, 0x4c, 0x9a));
-    sky.setColorAt(1, QColor(0xf0, 0x83, 0x76));
-    painter.fillRect(image.rect(), sky);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 14; ++i) {
-        painter.setBrush(QColor::fromHsv((i * 47) % 360, 140, 250, 150));
-        painter.drawEllipse(QPointF(100 + (i * 173) % 1000, 100 + (i * 251) % 1000), 50 + i * 10, 50 + i * 10);
-    }
-    painter.end();
-    const QString cover = folder + QStringLiteral("/cover.jpg");
-    const QString track = folder + QStringLiteral("/Tide.flac");
-    image.save(cover, "JPEG", 90);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-            QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("sine=frequency=440:duration=180:sample_rate=44100"), QStringLiteral("-i"), cover,
-            QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-map"), QStringLiteral("1:v"),
-            QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-disposition:v"),
-            QStringLiteral("attached_pic"), QStringLiteral("-c:a"), QStringLiteral("flac"), QStringLiteral("-metadata"),
-            QStringLiteral("title=Tide"), QStringLiteral("-metadata"), QStringLiteral("artist=Ava Lune"),
-            QStringLiteral("-metadata"), QStringLiteral("album=Shore"), track});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-        QTextStream(stderr) << "ffmpeg could not make the track: " << ffmpeg.readAllStandardError() << Qt::endl;
-        return {};
-    }
-    return track;
-}
 
 // The services the window reads, in a temporary home.
 struct NowPlayingScreen {

@@ -148,6 +148,22 @@ std::optional<Response> decodeResponse(const QByteArray &body)
     return response;
 }
 
+// The first candidate of an answer of at most `limit` bytes, or why there is
+// none.
+AIResult<Candidate> firstCandidate(const QByteArray &body, qsizetype limit)
+{
+    if (body.size() > limit)
+        return GeminiFailure::invalidResponse;
+    std::optional<Response> response = decodeResponse(body);
+    if (!response)
+        return GeminiFailure::invalidResponse;
+    if (response->blockReason)
+        return GeminiFailure::refused;
+    if (!response->candidates || response->candidates->isEmpty())
+        return GeminiFailure::invalidResponse;
+    return std::move(response->candidates->front());
+}
+
 bool isAsciiLetterOrDigit(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
@@ -272,16 +288,10 @@ AIResult<QString> DirectGeminiTransport::text(const QByteArray &body, int status
         return Failure::service;
     if (statusCode != 200)
         return Failure::configuration;
-    if (body.size() > kMaxAnswerBytes)
-        return Failure::invalidResponse;
-    const std::optional<Response> response = decodeResponse(body);
-    if (!response)
-        return Failure::invalidResponse;
-    if (response->blockReason)
-        return Failure::refused;
-    if (!response->candidates || response->candidates->isEmpty())
-        return Failure::invalidResponse;
-    const Candidate &first = response->candidates->front();
+    const AIResult<Candidate> candidate = firstCandidate(body, kMaxAnswerBytes);
+    if (!candidate)
+        return candidate.failure();
+    const Candidate &first = candidate.value();
     static const QStringList refusals {QStringLiteral("SAFETY"), QStringLiteral("RECITATION"),
         QStringLiteral("PROHIBITED_CONTENT"), QStringLiteral("BLOCKLIST")};
     if (first.finishReason && refusals.contains(*first.finishReason))
@@ -304,16 +314,10 @@ AIResult<GeminiImage> DirectGeminiTransport::image(const QByteArray &body, int s
 {
     if (statusCode != 200)
         return text({}, statusCode).failure();
-    if (body.size() > kMaxImageAnswerBytes)
-        return Failure::invalidResponse;
-    const std::optional<Response> response = decodeResponse(body);
-    if (!response)
-        return Failure::invalidResponse;
-    if (response->blockReason)
-        return Failure::refused;
-    if (!response->candidates || response->candidates->isEmpty())
-        return Failure::invalidResponse;
-    const Candidate &first = response->candidates->front();
+    const AIResult<Candidate> candidate = firstCandidate(body, kMaxImageAnswerBytes);
+    if (!candidate)
+        return candidate.failure();
+    const Candidate &first = candidate.value();
     for (const Part &part : first.parts.value_or(QList<Part>())) {
         if (part.thought == true || !part.inlineData)
             continue;
