@@ -1,3 +1,4 @@
+#include "tests/support/stalling_fs.h"
 #include "tests/support/test_files.h"
 
 #include <QFileInfo>
@@ -17,19 +18,10 @@
 // status.
 TEST(TerminationSignals, SigtermEndsTheProcessEvenWhileAPoolThreadIsStuck)
 {
-    if (::geteuid() != 0) {
-        if (qEnvironmentVariableIsSet("VELMO_REQUIRE_MOUNT"))
-            FAIL() << "the stalling file system needs root";
-        GTEST_SKIP() << "no right to mount a file system here";
-    }
-    if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
-        GTEST_SKIP() << "no /dev/fuse here";
+    VELMO_NEED_STALLING_FS();
     QTemporaryDir mount;
     QProcess fileSystem;
-    fileSystem.start(
-        QStringLiteral("python3"), {QStringLiteral(VELMO_SOURCE_DIR "/tests/support/stalling_fs.py"), mount.path()});
-    ASSERT_TRUE(fileSystem.waitForReadyRead(10000)) << fileSystem.readAllStandardError().toStdString();
-    ASSERT_EQ(fileSystem.readLine().trimmed(), "ready");
+    ASSERT_TRUE(velmo::test::startStallingFileSystem(fileSystem, mount.path()));
     // Its server stops: what reaches it waits for ever.
     const pid_t server = pid_t(fileSystem.processId());
     ASSERT_EQ(::kill(server, SIGSTOP), 0);

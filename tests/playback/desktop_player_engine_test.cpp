@@ -3,6 +3,7 @@
 #include "tests/playback/offline_rig.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/manual_player_clock.h"
+#include "tests/support/stalling_fs.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 
@@ -290,20 +291,10 @@ TEST_F(PlayerOnTheEngine, ATrackWhoseFileBecameAPipeIsUnreadable)
 // takes root.
 TEST_F(PlayerOnTheEngine, AFileSystemThatStopsAnsweringNeverHoldsTheMainThread)
 {
-    if (::geteuid() != 0) {
-        if (qEnvironmentVariableIsSet("VELMO_REQUIRE_MOUNT"))
-            FAIL() << "the stalling file system needs root";
-        GTEST_SKIP() << "no right to mount a file system here";
-    }
-    // A container may grant mounts but no FUSE device.
-    if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
-        GTEST_SKIP() << "no /dev/fuse here";
+    VELMO_NEED_STALLING_FS();
     QTemporaryDir mount;
     QProcess fileSystem;
-    fileSystem.start(
-        QStringLiteral("python3"), {QStringLiteral(VELMO_SOURCE_DIR "/tests/support/stalling_fs.py"), mount.path()});
-    ASSERT_TRUE(fileSystem.waitForReadyRead(10000)) << fileSystem.readAllStandardError().toStdString();
-    ASSERT_EQ(fileSystem.readLine().trimmed(), "ready");
+    ASSERT_TRUE(velmo::test::startStallingFileSystem(fileSystem, mount.path()));
     const MacTrack a = track("A", mount.filePath(QStringLiteral("song.wav")), 1);
 
     makePlayer();

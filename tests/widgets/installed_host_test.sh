@@ -96,7 +96,15 @@ within 15 recorded || fail "the handler did not get the album link (got: $(cat "
 
 # Rewritten without the signal, the window stays as it was; with it, it redraws.
 now_playing=$(window_line "Now Playing" | awk '{print $1}')
-xwd -silent -id "$now_playing" >"$scratch/before.xwd"
+# On a loaded machine the window may still be drawing its first timeline:
+# the comparison starts from a picture that holds still.
+settled() {
+  xwd -silent -id "$now_playing" >"$scratch/before.xwd"
+  sleep 0.5
+  xwd -silent -id "$now_playing" >"$scratch/settled.xwd"
+  cmp -s "$scratch/before.xwd" "$scratch/settled.xwd"
+}
+within 15 settled || fail "the Now Playing window never stopped changing"
 printf '%s' '{"title":"Second Song","artist":"Someone Else","isPlaying":false,"updated":2}' \
   >"$group/nowplaying.json.new"
 mv "$group/nowplaying.json.new" "$group/nowplaying.json"
