@@ -17,6 +17,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_PhoneLinkPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ArtistsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ArtworkMotionPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_AIHubPlugin)
 
 int main(int argc, char *argv[])
 {

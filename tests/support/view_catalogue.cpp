@@ -10,6 +10,7 @@
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/fake_apple_music_service.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/librarian_views.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/manual_player_clock.h"
 #include "tests/support/scripted_mix_operation.h"
@@ -1289,6 +1290,9 @@ const std::vector<ViewEntry> &viewCatalogue()
         aiRadio("ai-radio"),
         aiRadioPlaying("ai-radio-playing"),
         aiRadioGate("ai-radio-gate"),
+        // The AI librarian in the main window: its starters, and a reply.
+        mainLibrarian("main-librarian"),
+        mainLibrarianReply("main-librarian-reply"),
     };
     return catalogue;
 }

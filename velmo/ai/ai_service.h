@@ -270,7 +270,8 @@ public:
     };
     // Totals questions are answered here; others by the model from the
     // catalogue, the totals and the last four turns. The phase is untouched.
-    QCoro::Task<AIResult<LibrarianReply>> askLibrarian(
+    // Virtual for the screens' tests.
+    virtual QCoro::Task<AIResult<LibrarianReply>> askLibrarian(
         QString question, QList<LibrarianTurn> conversation, CancellationToken cancel = {});
     // "S songs, A albums, R artists, <duration> total".
     QString libraryTotals() const;

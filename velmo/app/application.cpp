@@ -6,6 +6,7 @@
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
 #include "velmo/ai/create_ai_mix_intent.h"
+#include "velmo/aihub/mac_ai_gate_model.h"
 #include "velmo/app/artwork_motion_more_items.h"
 #include "velmo/app/diagnostics_export.h"
 #include "velmo/app/mac_app_bus.h"
@@ -403,6 +404,8 @@ private:
         m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
         m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
         m_mainWindowView->setCoverGenerator(&m_playlistCovers);
+        m_mainWindowView->setLibrarianServices(
+            {m_services.ai(), m_services.intelligenceLibrary(), m_services.player(), m_librarianGate});
         m_mainWindowView->setPlayerBar(&playerViewModel());
         // The Connections page and the send and receive sheets.
         m_phoneLink = std::make_unique<MainWindowPhoneLink>(model,
@@ -635,6 +638,8 @@ private:
     ProcessProgramLauncher m_programLauncher;
     // Before the view, which shows it, so that it outlives the view.
     std::unique_ptr<MainWindowPhoneLink> m_phoneLink;
+    // The AI librarian's gate; before the view, whose librarian shows it.
+    MacAIGateModel m_librarianGate {m_services.defaults(), m_services.aiConfig(), m_services.navigationRequests()};
     std::unique_ptr<MainWindowView> m_mainWindowView;
     DesktopUrlOpener m_urlOpener;
     // Every settings window's backups, restores and diagnostics, in turn.

@@ -159,6 +159,7 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
         refreshAlbumPage();
         refreshPlaylistPage();
         refreshArtistPage();
+        refreshLibrarianPage();
         refreshPage();
         leaveAlbumPage();
         leaveArtistPage();
@@ -449,6 +450,18 @@ void MainWindowView::refreshPage()
         Q_EMIT pageChanged();
     }
     dropArtistShortcut();
+}
+
+void MainWindowView::refreshLibrarianPage()
+{
+    if (!m_librarianServices || m_model.detailPage() != DetailPage::librarian
+        || m_page.kind == QLatin1String("librarian"))
+        return;
+    // The page that went may still read the old one as it goes.
+    if (m_librarianPage)
+        m_librarianPage->deleteLater();
+    m_librarianPage = new MacAILibrarianViewModel(*m_librarianServices, this);
+    Q_EMIT librarianPageChanged();
 }
 
 void MainWindowView::setArtistShortcutServices(AppleMusicArtistShortcut::Services services)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmo/aihub/mac_ai_librarian_view_model.h"
 #include "velmo/applemusic/mac_apple_music_player_bar_model.h"
 #include "velmo/artists/apple_music_artist_shortcut.h"
 #include "velmo/browse/backdrop_artwork.h"
@@ -95,6 +96,9 @@ class MainWindowView : public QObject {
     // The Apple Music page shown in the Hub's place while `showsAppleMusicPage`.
     Q_PROPERTY(MacAppleMusicView *appleMusicPage READ appleMusicPage NOTIFY appleMusicPageChanged)
     Q_PROPERTY(bool showsAppleMusicPage READ showsAppleMusicPage NOTIFY appleMusicPageChanged)
+    // The AI librarian, made anew each time its page shows and kept until
+    // the next time; none without its services (then a placeholder shows).
+    Q_PROPERTY(MacAILibrarianViewModel *librarianPage READ librarianPage NOTIFY librarianPageChanged)
 
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
     Q_PROPERTY(QString searchPrompt READ searchPrompt NOTIFY searchChanged)
@@ -171,6 +175,9 @@ public:
     void setArtistShortcutServices(AppleMusicArtistShortcut::Services services);
     AppleMusicArtistShortcut *artistShortcut() const { return m_artistShortcut; }
     MacAppleMusicView *appleMusicPage() const { return m_appleMusicPage.page(); }
+    // What the librarian asks, plays and saves with, set before it shows.
+    void setLibrarianServices(MacAILibrarianViewModel::Services services) { m_librarianServices.emplace(services); }
+    MacAILibrarianViewModel *librarianPage() const { return m_librarianPage; }
     bool showsAppleMusicPage() const { return m_appleMusicPage.isShown(); }
     LibraryPages *pages() { return &m_pages; }
     ViewRowsModel *sections() { return &m_sections; }
@@ -257,6 +264,7 @@ Q_SIGNALS:
     void artistPageChanged();
     void artistShortcutChanged();
     void appleMusicPageChanged();
+    void librarianPageChanged();
 
 private:
     void connectAlbumShare();
@@ -294,6 +302,8 @@ private:
     // The Apple Music artist page follows the model's request: made as one
     // arrives, handed a new one, and stopped as the page goes.
     void keepArtistShortcut();
+    // Before the page changes: a librarian of its own for a page shown anew.
+    void refreshLibrarianPage();
     void dropArtistShortcut();
 
     MainWindowModel &m_model;
@@ -330,6 +340,8 @@ private:
     // The page went: the shortcut is stopped and made anew for the next request.
     bool m_artistShortcutLeft = false;
     MainWindowAppleMusicPage m_appleMusicPage {m_model};
+    std::optional<MacAILibrarianViewModel::Services> m_librarianServices;
+    QPointer<MacAILibrarianViewModel> m_librarianPage;
 };
 
 } // namespace velmo

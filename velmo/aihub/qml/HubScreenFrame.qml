@@ -13,6 +13,12 @@ Item {
     property string title
     property string subtitle
     property var back: null
+    // Beside the back chevron, where it leads; empty: the chevron alone.
+    property string backTitle
+    // The host's controls for the header; none when they are elsewhere.
+    property Item headerAccessory: null
+    // Room left at the top for the host's toolbar.
+    property real topInset: 0
     property real spacing: 22
     property real topPadding: 30
     property real bottomPadding: 30
@@ -36,6 +42,7 @@ Item {
         id: scroll
         objectName: "hubScreenFrame.scroll"
         anchors.fill: parent
+        anchors.topMargin: frame.topInset
         contentWidth: width
         contentHeight: column.implicitHeight + frame.topPadding + frame.bottomPadding
         boundsBehavior: Flickable.StopAtBounds
@@ -63,5 +70,8 @@ Item {
         title: frame.title
         subtitle: frame.subtitle
         back: frame.back
+        backTitle: frame.backTitle
+        headerAccessory: frame.headerAccessory
+        anchors.topMargin: frame.topInset
     }
 }

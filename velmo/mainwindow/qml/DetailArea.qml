@@ -6,6 +6,7 @@ import Velmo.Detail
 import Velmo.PhoneLink
 import Velmo.Artists
 import Velmo.AppleMusic
+import Velmo.AIHub
 
 // The detail column: the page the model chooses, one component per kind of
 // page, and over it the Apple Music artist page when one is asked for. The
@@ -96,7 +97,26 @@ Item {
         headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
     }
 
-    Component { id: librarianPage; Page { objectName: "librarianPage" } }
+    // The AI librarian, or its placeholder while the window has no librarian.
+    Component {
+        id: librarianPage
+        Loader {
+            objectName: "librarianPage"
+            sourceComponent: area.view.librarianPage ? librarianView : librarianPlaceholder
+        }
+    }
+    Component {
+        id: librarianView
+        MacAILibrarianView {
+            model: area.view.librarianPage
+            backdrop: area.backdrop
+            back: function() { area.view.goBack() }
+            backTitle: area.view.pageBackLabel
+            topInset: area.view.windowToolbarHasControls ? area.toolbarHeight : 0
+            headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
+        }
+    }
+    Component { id: librarianPlaceholder; Page { } }
     // The Connections page under the window's header, or its placeholder
     // while the window has no phone link.
     Component {
