@@ -518,6 +518,7 @@ TEST_F(LibrarianTest, ThePageAsksGeminiAndPlaysAndSavesItsReply)
     EXPECT_EQ(textOf(QStringLiteral("aiLibrarian.album.0.title")), QStringLiteral("Long Way Home"));
     EXPECT_EQ(textOf(QStringLiteral("aiLibrarian.album.1.title")), QStringLiteral("Salt & Static"));
 
+    EXPECT_EQ(harness.controlsWithoutAccessibleName(), QStringList {});
     press(QStringLiteral("aiLibrarian.album.0.toggle"));
     EXPECT_EQ(textOf(QStringLiteral("aiLibrarian.album.0.toggle")), QStringLiteral("Hide"));
     press(QStringLiteral("aiLibrarian.albumRow.2"));
@@ -545,16 +546,23 @@ TEST_F(LibrarianTest, ThePageAsksGeminiAndPlaysAndSavesItsReply)
     EXPECT_TRUE(shown(QStringLiteral("albumsPage")));
 }
 
-// Leaving mid-question: the page that opens next starts afresh, and the late
-// answer changes nothing anywhere.
+// A typed question, then leaving mid-question: the page that opens next
+// starts afresh, and the late answer changes nothing anywhere.
 TEST_F(LibrarianTest, ALateAnswerAfterTheScreenWentChangesNothing)
 {
     ASSERT_TRUE(arrange());
     ASSERT_TRUE(loadWindow());
     harness.click(QStringLiteral("sidebar.Albums"));
     harness.click(QStringLiteral("toolbar.librarian"));
-    harness.click(QStringLiteral("aiLibrarian.starter.1"));
+    // Typed into the field: Shift+Return starts a line, Return asks.
+    harness.click(QStringLiteral("aiLibrarian.question"));
+    harness.type(QStringLiteral(" What is quiet?"));
+    harness.press(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(scripted->count(), 0);
+    harness.press(Qt::Key_Return);
     ASSERT_EQ(scripted->count(), 1);
+    EXPECT_EQ(scripted->run(0).question, QStringLiteral("What is quiet?"));
+    EXPECT_EQ(textOf(QStringLiteral("aiLibrarian.question")), QStringLiteral(" What is quiet?\n"));
     EXPECT_TRUE(shown(QStringLiteral("aiLibrarian.progress")));
     const QPointer<Model> asked = window->view().librarianPage();
 

@@ -41,8 +41,7 @@ ViewEntry mainLibrarianReply(const char *name)
     return librarianWindow(name, [](MainWindowFixture &fixture, LibrarianWorld &world) {
         world.answerWith(QStringLiteral("Your deepest cuts sit at the ends of your albums: the closers rarely get "
                                         "played, and each rewards a patient listen."),
-            {QStringLiteral("Dawn Chorus"), QStringLiteral("Last Train"), QStringLiteral("Foghorn"),
-                QStringLiteral("Tin Can Phone")},
+            {QStringLiteral("Dawn Chorus"), QStringLiteral("Foghorn"), QStringLiteral("Tin Can Phone")},
             {QStringLiteral("Which of these did I play least?"), QStringLiteral("Show me more album closers")},
             QStringLiteral("Album Closers"));
         MacAILibrarianViewModel *librarian = fixture.view().librarianPage();

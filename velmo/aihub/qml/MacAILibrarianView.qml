@@ -39,9 +39,14 @@ HubScreenFrame {
                     interactive: true
                     surfaceOpacity: 1
 
-                    ScrollView {
+                    Flickable {
                         anchors.fill: parent
-                        TextArea {
+                        clip: true
+                        contentWidth: width
+                        contentHeight: field.implicitHeight
+                        boundsBehavior: Flickable.StopAtBounds
+
+                        TextArea.flickable: TextArea {
                             id: field
                             objectName: "aiLibrarian.question"
                             // Four lines and the padding: the field grows no taller.
