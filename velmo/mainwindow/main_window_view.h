@@ -175,10 +175,10 @@ public:
     void setArtistShortcutServices(AppleMusicArtistShortcut::Services services);
     AppleMusicArtistShortcut *artistShortcut() const { return m_artistShortcut; }
     MacAppleMusicView *appleMusicPage() const { return m_appleMusicPage.page(); }
+    bool showsAppleMusicPage() const { return m_appleMusicPage.isShown(); }
     // What the librarian asks, plays and saves with, set before it shows.
     void setLibrarianServices(MacAILibrarianViewModel::Services services) { m_librarianServices.emplace(services); }
     MacAILibrarianViewModel *librarianPage() const { return m_librarianPage; }
-    bool showsAppleMusicPage() const { return m_appleMusicPage.isShown(); }
     LibraryPages *pages() { return &m_pages; }
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }
