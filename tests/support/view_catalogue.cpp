@@ -6,6 +6,7 @@
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
 #include "tests/support/ai_radio_views.h"
+#include "tests/support/artist_news_views.h"
 #include "tests/support/artwork_motion_views.h"
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/fake_apple_music_service.h"
@@ -1289,6 +1290,10 @@ const std::vector<ViewEntry> &viewCatalogue()
         aiRadio("ai-radio"),
         aiRadioPlaying("ai-radio-playing"),
         aiRadioGate("ai-radio-gate"),
+        // The Artist News screen.
+        artistNews("artist-news"),
+        artistNewsEmpty("artist-news-empty"),
+        artistNewsStory("artist-news-story"),
     };
     return catalogue;
 }
