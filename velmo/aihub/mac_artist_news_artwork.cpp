@@ -62,11 +62,20 @@ void MacArtistNewsArtwork::restart()
     m_lookup.reset();
     m_key = key;
     setImageKey({});
+    setSettled(!m_item || !m_source);
     if (!m_item || !m_source)
         return;
     m_lookup.emplace();
     QCoro::Task<> loading = load(this, m_source->services(), *m_item, key, m_lookup->token());
     Q_UNUSED(loading);
+}
+
+void MacArtistNewsArtwork::setSettled(bool settled)
+{
+    if (settled == m_settled)
+        return;
+    m_settled = settled;
+    Q_EMIT settledChanged();
 }
 
 void MacArtistNewsArtwork::setImageKey(const QString &key)
@@ -87,6 +96,7 @@ QCoro::Task<> MacArtistNewsArtwork::load(QPointer<MacArtistNewsArtwork> self,
         if (!bytes || bytes->isEmpty() || !current())
             return false;
         self->setImageKey(services.artworkCache.remember(ArtworkData(*bytes)));
+        self->setSettled(true);
         return true;
     };
     if (services.online.enabled()) {
@@ -99,14 +109,16 @@ QCoro::Task<> MacArtistNewsArtwork::load(QPointer<MacArtistNewsArtwork> self,
         co_return;
     if (!current())
         co_return;
+    QString albumKey;
     for (const MacAlbum &album : services.library.albums()) {
         if (album.artist.compare(item.artist, Qt::CaseInsensitive) != 0)
             continue;
-        const std::optional<ArtworkData> artwork = album.artworkData();
-        self->setImageKey(artwork && !artwork->isEmpty() ? services.artworkCache.remember(*artwork) : QString());
-        co_return;
+        if (const std::optional<ArtworkData> artwork = album.artworkData(); artwork && !artwork->isEmpty())
+            albumKey = services.artworkCache.remember(*artwork);
+        break;
     }
-    self->setImageKey({});
+    self->setImageKey(albumKey);
+    self->setSettled(true);
 }
 
 } // namespace velmo

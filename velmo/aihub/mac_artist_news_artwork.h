@@ -63,6 +63,8 @@ class MacArtistNewsArtwork : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString artist READ artist NOTIFY itemChanged)
     // The artwork cache's key of the picture; empty: the placeholder.
     Q_PROPERTY(QString imageKey READ imageKey NOTIFY imageKeyChanged)
+    // The lookup for the current key has ended.
+    Q_PROPERTY(bool settled READ settled NOTIFY settledChanged)
 
 public:
     explicit MacArtistNewsArtwork(QObject *parent = nullptr);
@@ -74,6 +76,7 @@ public:
     void setItem(const QVariant &item);
     QString artist() const { return m_item ? m_item->artist : QString(); }
     QString imageKey() const { return m_imageKey; }
+    bool settled() const { return m_settled; }
     // The key of the running or last lookup.
     QString artworkKey() const { return m_key; }
 
@@ -84,11 +87,13 @@ Q_SIGNALS:
     void sourceChanged();
     void itemChanged();
     void imageKeyChanged();
+    void settledChanged();
 
 private:
     // Starts the lookup when the key changed.
     void restart();
     void setImageKey(const QString &key);
+    void setSettled(bool settled);
     static QCoro::Task<> load(QPointer<MacArtistNewsArtwork> self, MacArtistNewsArtworkSource::Services services,
         AIService::ArtistNews item, QString key, CancellationToken cancel);
 
@@ -98,6 +103,7 @@ private:
     QString m_key;
     std::optional<CancellationSource> m_lookup;
     QString m_imageKey;
+    bool m_settled = false;
 };
 
 } // namespace velmo

@@ -11,6 +11,7 @@ Item {
     required property var news
     property real cornerRadius: 0
     readonly property string imageKey: lookup.imageKey
+    readonly property bool settled: lookup.settled
 
     MacArtistNewsArtwork {
         id: lookup
