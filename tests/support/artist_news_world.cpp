@@ -23,6 +23,7 @@
 #include "velmo/navigation/mac_navigation_requests.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QLinearGradient>
@@ -168,7 +169,8 @@ QList<MacTrack> ArtistNewsWorld::tracksBy(const QStringList &artists, bool cover
 QByteArray ArtistNewsWorld::picture(const QString &seed)
 {
     QImage image(320, 320, QImage::Format_RGB32);
-    const size_t hash = qHash(seed, 7);
+    const QByteArray digest = QCryptographicHash::hash(seed.toUtf8(), QCryptographicHash::Sha1);
+    const uint hash = uint(quint8(digest[0])) << 8 | quint8(digest[1]);
     QLinearGradient gradient(0, 0, 320, 320);
     gradient.setColorAt(0, QColor::fromHsv(int(hash % 360), 160, 120));
     gradient.setColorAt(1, QColor::fromHsv(int((hash / 360) % 360), 120, 230));
