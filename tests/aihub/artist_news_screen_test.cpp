@@ -187,6 +187,9 @@ TEST_F(ArtistNewsScreenTest, WithOnlineFeaturesOffOpeningTheScreenSendsNothing)
 {
     make({QStringLiteral("Avery Stone")});
     world->online().setEnabled(false);
+    // The session would refuse the feed anyway: the screen must not even ask.
+    int loadings = 0;
+    QObject::connect(&world->news(), &ArtistNewsService::isLoadingChanged, [&] { loadings += 1; });
     ASSERT_TRUE(show());
     ASSERT_TRUE(shown(QStringLiteral("aiGate.setupCard")));
     EXPECT_FALSE(world->news().isLoading());
@@ -196,6 +199,7 @@ TEST_F(ArtistNewsScreenTest, WithOnlineFeaturesOffOpeningTheScreenSendsNothing)
     QTest::qWait(200);
     EXPECT_TRUE(world->feed().requests().isEmpty());
     EXPECT_TRUE(world->gemini().requests().isEmpty());
+    EXPECT_EQ(loadings, 0);
 
     // Switched on, the next showing fetches.
     world->online().setEnabled(true);
