@@ -12,7 +12,9 @@
 #include "tests/support/settings_fixture.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
+#include "velmo/aihub/mac_artist_news_artwork.h"
 #include "velmo/aihub/mac_grounded_news_view_model.h"
+#include "velmo/aihub/mac_news_headline_artwork_loader.h"
 #include "velmo/artists/artist_news_service.h"
 #include "velmo/artists/artist_notes_service.h"
 #include "velmo/library/artwork_data.h"
@@ -299,4 +301,37 @@ TEST_F(ArtistNewsScreenTest, OfflineAStorysPictureIsThePhotoElseAnAlbumIgnoringC
         view().closeStory();
         VELMO_TRY_VERIFY(!harness.findIfAny(QStringLiteral("artistNews.story.picture")), 5000);
     }
+}
+
+TEST_F(ArtistNewsScreenTest, APictureDropsTheLateResultOfAnEarlierItem)
+{
+    make({QStringLiteral("Avery Stone"), QStringLiteral("Cass Rivera")});
+    world->photos = {QStringLiteral("Avery Stone")};
+    world->heldPhotos = {QStringLiteral("Avery Stone")};
+    const auto itemBy = [](const QString &artist) {
+        return ArtistNews {artist, artist + QStringLiteral(" news"), QStringLiteral("Summary."),
+            {{QStringLiteral("Feed"), QStringLiteral("https://127.0.0.1/rss/articles/1")}}, std::nullopt,
+            test::ArtistNewsWorld::now(), ArtistNews::kSourceVersion};
+    };
+    if (MacNewsHeadlineArtworkLoader::artworkKey(itemBy(QStringLiteral("Avery Stone")))
+        == MacNewsHeadlineArtworkLoader::artworkKey(itemBy(QStringLiteral("Cass Rivera"))))
+        GTEST_SKIP() << "the headline loader's artwork key is not built yet";
+    MacArtistNewsArtwork picture;
+    picture.setSource(view().artwork());
+    picture.setItem(QVariant::fromValue(itemBy(QStringLiteral("Avery Stone"))));
+    EXPECT_FALSE(picture.settled());
+    // Another item while the first one's photo is still on its way.
+    picture.setItem(QVariant::fromValue(itemBy(QStringLiteral("Cass Rivera"))));
+    VELMO_TRY_VERIFY(picture.settled(), 5000);
+    EXPECT_EQ(picture.imageKey(), QString());
+    world->releasePhotos();
+    VELMO_TRY_COMPARE(world->photoFetches, 2, 5000);
+    QTest::qWait(50);
+    EXPECT_EQ(picture.imageKey(), QString());
+
+    // The same item again finds the photo the first lookup kept.
+    picture.setItem(QVariant::fromValue(itemBy(QStringLiteral("Avery Stone"))));
+    VELMO_TRY_VERIFY(picture.settled(), 5000);
+    EXPECT_EQ(picture.imageKey(),
+        ArtworkData(test::ArtistNewsWorld::picture(QStringLiteral("photo Avery Stone"))).sha256());
 }

@@ -31,6 +31,8 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <qcoro/qcorosignal.h>
+
 #include <mutex>
 
 namespace velmo::test {
@@ -83,6 +85,9 @@ struct ArtistNewsWorld::Services {
                   [] { return ArtistNewsWorld::now(); }}),
           notes(ArtistNotesService::Options {std::nullopt,
               [&world](QString artist) -> QCoro::Task<std::optional<QByteArray>> {
+                  if (world.heldPhotos.contains(artist))
+                      co_await qCoro(&world, &ArtistNewsWorld::photosReleased);
+                  world.photoFetches += 1;
                   if (!world.photos.contains(artist))
                       co_return std::nullopt;
                   co_return ArtistNewsWorld::picture(QStringLiteral("photo ") + artist);

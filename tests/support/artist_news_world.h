@@ -55,6 +55,11 @@ public:
     QStringList quiet;
     QStringList failing;
     QStringList photos;
+    // Photos whose fetch waits for `releasePhotos`.
+    QStringList heldPhotos;
+    void releasePhotos() { Q_EMIT photosReleased(); }
+    // Photo fetches that ended.
+    int photoFetches = 0;
 
     MacLibrary &library();
     OnlineFeatures &online();
@@ -67,6 +72,9 @@ public:
     MacGroundedNewsViewModel &view();
     // The artists the feed was asked about, in order.
     QStringList feedQueries() const;
+
+Q_SIGNALS:
+    void photosReleased();
 
 private:
     struct Services;
