@@ -118,6 +118,7 @@ TEST_F(ArtistNewsScreenTest, TheBriefingIsALeadTwoStandardsAndRowsAndAStoryLeads
     EXPECT_FALSE(shown(QStringLiteral("artistNews.connectionHint")));
     EXPECT_EQ(
         harness.find(QStringLiteral("artistNews.refresh"))->property("text").toString(), QStringLiteral("Refresh"));
+    EXPECT_EQ(harness.controlsWithoutAccessibleName(), QStringList());
 
     press(QStringLiteral("artistNews.card.3"));
     VELMO_TRY_VERIFY(shown(QStringLiteral("artistNews.story")), 5000);
@@ -241,6 +242,7 @@ TEST_F(ArtistNewsScreenTest, AStoryLinksOnlyWebSourcesAndItsRelatedSearches)
     EXPECT_EQ(textOf(QStringLiteral("artistNews.story.sourceHost.0")), QStringLiteral("dailypost.example"));
     EXPECT_EQ(textOf(QStringLiteral("artistNews.story.sourceLabel.1")), QStringLiteral("Sound Weekly"));
     EXPECT_FALSE(harness.findIfAny(QStringLiteral("artistNews.story.source.2")));
+    EXPECT_EQ(harness.controlsWithoutAccessibleName(), QStringList());
 
     press(QStringLiteral("artistNews.story.source.1"));
     press(QStringLiteral("artistNews.story.relatedSearch.0"));
@@ -332,6 +334,28 @@ TEST_F(ArtistNewsScreenTest, APictureDropsTheLateResultOfAnEarlierItem)
     // The same item again finds the photo the first lookup kept.
     picture.setItem(QVariant::fromValue(itemBy(QStringLiteral("Avery Stone"))));
     VELMO_TRY_VERIFY(picture.settled(), 5000);
-    EXPECT_EQ(picture.imageKey(),
-        ArtworkData(test::ArtistNewsWorld::picture(QStringLiteral("photo Avery Stone"))).sha256());
+    EXPECT_EQ(
+        picture.imageKey(), ArtworkData(test::ArtistNewsWorld::picture(QStringLiteral("photo Avery Stone"))).sha256());
+}
+
+TEST_F(ArtistNewsScreenTest, RefreshAndSearchRunToTheirEndAfterTheScreenCloses)
+{
+    make({QStringLiteral("Avery Stone")});
+    std::unique_ptr<MacGroundedNewsViewModel> screen = world->makeView();
+    screen->setArtistQuery(QStringLiteral(" Blue Harbour "));
+    screen->search();
+    ASSERT_TRUE(world->news().isLoading());
+    screen.reset();
+    VELMO_TRY_VERIFY(idle(), 30000);
+    EXPECT_EQ(world->feedQueries(), QStringList {QStringLiteral("Blue Harbour")});
+    EXPECT_TRUE(world->news().cache().contains(QStringLiteral("blue harbour")));
+    EXPECT_TRUE(world->news().feed().isEmpty());
+
+    screen = world->makeView();
+    screen->refresh();
+    ASSERT_TRUE(world->news().isLoading());
+    screen.reset();
+    VELMO_TRY_VERIFY(idle(), 30000);
+    EXPECT_EQ(world->feedQueries().last(), QStringLiteral("Avery Stone"));
+    EXPECT_EQ(world->news().feed().size(), 1);
 }

@@ -229,6 +229,13 @@ MacGroundedNewsViewModel &ArtistNewsWorld::view()
     return m_services->view;
 }
 
+std::unique_ptr<MacGroundedNewsViewModel> ArtistNewsWorld::makeView()
+{
+    Services &s = *m_services;
+    return std::make_unique<MacGroundedNewsViewModel>(MacGroundedNewsViewModel::Services {s.news, s.online, s.gate,
+        s.urls, s.view.artwork()->services(), [] { return ArtistNewsWorld::now().addSecs(3 * 3600); }});
+}
+
 QStringList ArtistNewsWorld::feedQueries() const
 {
     const std::lock_guard lock(m_services->mutex);

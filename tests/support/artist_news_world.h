@@ -70,6 +70,8 @@ public:
     ArtistNotesService &notes();
     RecordingUrlOpener &urls();
     MacGroundedNewsViewModel &view();
+    // Another screen's model over the same services.
+    std::unique_ptr<MacGroundedNewsViewModel> makeView();
     // The artists the feed was asked about, in order.
     QStringList feedQueries() const;
 
