@@ -345,6 +345,12 @@ TEST_F(ArtistNewsScreenTest, RefreshAndSearchRunToTheirEndAfterTheScreenCloses)
     screen->setArtistQuery(QStringLiteral(" Blue Harbour "));
     screen->search();
     ASSERT_TRUE(world->news().isLoading());
+    // A second search while one runs does nothing.
+    screen->setArtistQuery(QStringLiteral("Cass Rivera"));
+    EXPECT_FALSE(screen->searchEnabled());
+    screen->search();
+    EXPECT_EQ(screen->searchStatus(), QString());
+    EXPECT_EQ(screen->searchResult()->count(), 0);
     screen.reset();
     VELMO_TRY_VERIFY(idle(), 30000);
     EXPECT_EQ(world->feedQueries(), QStringList {QStringLiteral("Blue Harbour")});
