@@ -6,6 +6,7 @@
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
 #include "tests/support/ai_radio_views.h"
+#include "tests/support/artist_news_views.h"
 #include "tests/support/artwork_motion_views.h"
 #include "tests/support/audio_cd_fixtures.h"
 #include "tests/support/fake_apple_music_service.h"
@@ -1293,6 +1294,10 @@ const std::vector<ViewEntry> &viewCatalogue()
         // The AI librarian in the main window: its starters, and a reply.
         mainLibrarian("main-librarian"),
         mainLibrarianReply("main-librarian-reply"),
+        // The Artist News screen.
+        artistNews("artist-news"),
+        artistNewsEmpty("artist-news-empty"),
+        artistNewsStory("artist-news-story"),
     };
     return catalogue;
 }

@@ -16,6 +16,7 @@
 #include "velmo/ai/direct_gemini_transport.h"
 #include "velmo/ai/keyring_ai_config.h"
 #include "velmo/ai/mix_intent_request_center.h"
+#include "velmo/aihub/mac_news_headline_artwork_loader.h"
 #include "velmo/app/mac_direct_updater.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/artists/artist_news_client.h"
@@ -319,6 +320,8 @@ void MacAppServices::create(Factories &f)
     });
     m_graph = f.graph(*m_network, *m_musicBrainzGate, *m_endpoints);
     m_news = f.news(*m_intelligenceLibrary, *m_ai);
+    // Never reads the pages of the news feed's own host.
+    m_headlineArtwork = std::make_unique<MacNewsHeadlineArtworkLoader>(*m_network, m_endpoints->news().host());
     m_lastFM = f.lastFM(*m_defaults, *m_network, *m_endpoints);
     m_videos = f.videos({.directory = std::nullopt,
                             .now = [clock = m_networkClock.get()] { return clock->now(); },

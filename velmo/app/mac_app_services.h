@@ -52,6 +52,7 @@ class MacAppleMusicPlayer;
 class MacAutoEnrichService;
 class MacDirectUpdater;
 class MacLibrary;
+class MacNewsHeadlineArtworkLoader;
 class MacPlaybackPersistence;
 class MacPlaybackPreferencesStore;
 class MacRadioCoordinator;
@@ -223,6 +224,8 @@ public:
     AIService &ai() const { return *m_ai; }
     MusicGraphService &graph() const { return *m_graph; }
     ArtistNewsService &news() const { return *m_news; }
+    // The news items' pictures from their article pages, kept for the process.
+    MacNewsHeadlineArtworkLoader &headlineArtwork() const { return *m_headlineArtwork; }
     LastFMScrobbler &lastFM() const { return *m_lastFM; }
     MacArtistVideoService &videos() const { return *m_videos; }
     SonicService &sonic() const { return *m_sonic; }
@@ -337,6 +340,7 @@ private:
     std::unique_ptr<AIService> m_ai;
     std::unique_ptr<MusicGraphService> m_graph;
     std::unique_ptr<ArtistNewsService> m_news;
+    std::unique_ptr<MacNewsHeadlineArtworkLoader> m_headlineArtwork;
     std::unique_ptr<LastFMScrobbler> m_lastFM;
     std::unique_ptr<MacArtistVideoService> m_videos;
     std::unique_ptr<SonicService> m_sonic;
