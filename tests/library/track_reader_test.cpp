@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <variant>
@@ -458,6 +459,129 @@ qsizetype findAtom(const QByteArray &bytes, qsizetype from, qsizetype to, const 
     return -1;
 }
 
+using Pieces = QList<std::variant<QByteArray, qint64>>;
+
+// Ogg's page checksum over `bytes`, or over `zeros` zero bytes.
+quint32 oggCrc(quint32 crc, const QByteArray &bytes, qint64 zeros = 0)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> values {};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 r = i << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            values[i] = r;
+        }
+        return values;
+    }();
+    for (const char byte : bytes)
+        crc = (crc << 8) ^ table[((crc >> 24) ^ quint8(byte)) & 0xFF];
+    for (qint64 i = 0; i < zeros; ++i)
+        crc = (crc << 8) ^ table[(crc >> 24) & 0xFF];
+    return crc;
+}
+
+// An Ogg page of `head`'s stream and kind, numbered `sequence`, with its
+// lacing values and checksum over `data`.
+QByteArray oggPageHeader(const QByteArray &head, quint32 sequence, const QByteArray &lacing, const Pieces &data)
+{
+    QByteArray page = head.left(27);
+    page.replace(18, 4, littleEndian(sequence, 4));
+    page.replace(22, 4, QByteArray(4, '\0'));
+    page[26] = char(lacing.size());
+    page += lacing;
+    quint32 crc = oggCrc(0, page);
+    for (const auto &piece : data) {
+        if (const auto *bytes = std::get_if<QByteArray>(&piece))
+            crc = oggCrc(crc, *bytes);
+        else
+            crc = oggCrc(crc, {}, std::get<qint64>(piece));
+    }
+    page.replace(22, 4, littleEndian(crc, 4));
+    return page;
+}
+
+// `ogg` (a small file made by ffmpeg) with `packets` in place of its header
+// packets after the first, laid over full pages; holes stay holes.
+Pieces withOggHeaders(const QByteArray &ogg, int headerPackets, const QList<Pieces> &packets)
+{
+    // The pages where the first `headerPackets` packets end.
+    qsizetype at = 0;
+    int ended = 0;
+    QList<qsizetype> pages;
+    while (ended < headerPackets) {
+        pages.append(at);
+        const int segments = quint8(ogg[at + 26]);
+        qsizetype length = 0;
+        for (int i = 0; i < segments; ++i) {
+            length += quint8(ogg[at + 27 + i]);
+            ended += quint8(ogg[at + 27 + i]) < 255 ? 1 : 0;
+        }
+        at += 27 + segments + length;
+    }
+    Pieces file {ogg.left(pages[1])};
+    const QByteArray head = ogg.mid(pages[1], 27);
+    quint32 sequence = 1;
+    QByteArray lacing;
+    Pieces data;
+    for (const Pieces &packet : packets) {
+        qint64 length = 0;
+        for (const auto &piece : packet)
+            length += std::holds_alternative<QByteArray>(piece) ? std::get<QByteArray>(piece).size()
+                                                                : std::get<qint64>(piece);
+        lacing += QByteArray(length / 255, '\xFF') + char(length % 255);
+        data += packet;
+    }
+    // Cut the packets' bytes into pages of 255 segments.
+    qsizetype segment = 0;
+    qsizetype piece = 0;
+    qint64 within = 0;
+    while (segment < lacing.size()) {
+        const QByteArray values = lacing.mid(segment, 255);
+        qint64 left = 0;
+        for (const char value : values)
+            left += quint8(value);
+        Pieces page;
+        while (left > 0) {
+            const auto *bytes = std::get_if<QByteArray>(&data[piece]);
+            const qint64 size = bytes ? bytes->size() : std::get<qint64>(data[piece]);
+            const qint64 take = std::min(left, size - within);
+            if (bytes)
+                page.append(bytes->mid(within, take));
+            else
+                page.append(take);
+            left -= take;
+            within += take;
+            if (within == size) {
+                ++piece;
+                within = 0;
+            }
+        }
+        QByteArray kind = head;
+        kind[5] = char(segment > 0 && lacing[segment - 1] == '\xFF' ? 0x01 : 0x00);
+        kind.replace(6, 8, QByteArray(8, quint8(values.back()) == 255 ? '\xFF' : '\0'));
+        file.append(oggPageHeader(kind, sequence++, values, page));
+        file += page;
+        segment += values.size();
+    }
+    // The audio pages follow, numbered on.
+    while (at < ogg.size()) {
+        const int segments = quint8(ogg[at + 26]);
+        qsizetype length = 0;
+        for (int i = 0; i < segments; ++i)
+            length += quint8(ogg[at + 27 + i]);
+        const QByteArray body = ogg.mid(at + 27 + segments, length);
+        file.append(oggPageHeader(ogg.mid(at, 27), sequence++, ogg.mid(at + 27, segments), {body}) + body);
+        at += 27 + segments + length;
+    }
+    return file;
+}
+
+QByteArray vorbisComment(const QByteArray &text)
+{
+    return littleEndian(text.size(), 4) + text;
+}
+
 } // namespace
 
 // The same holds for ID3v2.2 and 2.3 tags unsynchronised as a whole, MP4,
@@ -598,6 +722,45 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoadedInAnyTagKind)
         file.replace(4, 4, number(file.size() - 8 + 8 + size + pad.size()));
         add(riff ? "chunk.wav" : "chunk.aiff",
             {file + (riff ? "id3 " : "ID3 ") + number(size) + tagHead, kHugePicture, after + pad});
+    }
+    // A picture comment of Ogg Vorbis and Opus spans thousands of pages.
+    for (const bool opus : {false, true}) {
+        const QByteArray ogg = test::readFile(opus ? test::makeMedia(QStringLiteral("reader-48000.opus"),
+                                                  test::sineInput(48000, 48000) + QStringList {"-c:a", "libopus"})
+                                                   : test::makeMedia(QStringLiteral("reader-44100.ogg"),
+                                                       test::sineInput(44100) + QStringList {"-c:a", "libvorbis"}));
+        const QByteArray pictureKey = "METADATA_BLOCK_PICTURE=";
+        const QByteArray comments = (opus ? QByteArray("OpusTags") : QByteArray("\x03vorbis")) + vorbisComment("test")
+            + littleEndian(4, 4) + vorbisComment("TITLE=" + title.toUtf8())
+            + littleEndian(pictureKey.size() + kHugePicture, 4) + pictureKey;
+        const QByteArray after = vorbisComment(pictureKey + test::flacPictureBlockBase64(3, cover))
+            + vorbisComment("ARTIST=" + artist.toUtf8()) + (opus ? QByteArray() : QByteArray(1, '\x01'));
+        QList<Pieces> headers {{comments, kHugePicture, after}};
+        if (!opus) {
+            // The set-up header, as ffmpeg wrote it, ends the third packet.
+            const int idPage = 27 + quint8(ogg[26]) + quint8(ogg[27]);
+            ASSERT_EQ(quint8(ogg[26]), 1);
+            QByteArray packets;
+            qsizetype at = idPage;
+            QList<qint64> lengths {0};
+            while (lengths.size() < 3) {
+                const int segments = quint8(ogg[at + 26]);
+                qsizetype data = at + 27 + segments;
+                for (int i = 0; i < segments && lengths.size() < 3; ++i) {
+                    const int length = quint8(ogg[at + 27 + i]);
+                    packets += ogg.mid(data, length);
+                    data += length;
+                    lengths.last() += length;
+                    if (length < 255)
+                        lengths.append(0);
+                }
+                at = data;
+            }
+            headers.append({packets.mid(lengths[0], lengths[1])});
+        }
+        const QString path = scratch.filePath(QStringLiteral("kinds/comment.") + (opus ? "opus" : "ogg"));
+        test::writeSparse(path, withOggHeaders(ogg, opus ? 2 : 3, headers));
+        cases.append({path, title, artist, cover});
     }
     expectReadWithoutHugePictures(cases);
 }
