@@ -1,6 +1,7 @@
 #include "velmo/library/track_reader.h"
 
 #include "platform/bookmark.h"
+#include "platform/media/picture_skipping_file.h"
 #include "velmo/library/album_derivation.h"
 
 #include "tests/library/import_fixtures.h"
@@ -10,11 +11,13 @@
 #include "tests/support/test_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -577,6 +580,96 @@ Pieces withOggHeaders(const QByteArray &ogg, int headerPackets, const QList<Piec
     return file;
 }
 
+// The first `count` packets of a small Ogg file.
+QList<QByteArray> oggPackets(const QByteArray &ogg, int count)
+{
+    QList<QByteArray> packets {QByteArray()};
+    for (qsizetype at = 0; packets.size() <= count && at + 27 <= ogg.size();) {
+        const int segments = quint8(ogg[at + 26]);
+        qsizetype data = at + 27 + segments;
+        for (int i = 0; i < segments; ++i) {
+            const int length = quint8(ogg[at + 27 + i]);
+            packets.last() += ogg.mid(data, length);
+            data += length;
+            if (length < 255)
+                packets.append(QByteArray());
+        }
+        at = data;
+    }
+    return packets.mid(0, count);
+}
+
+struct OggPageInfo {
+    qint64 offset = 0;
+    qint64 length = 0;
+    qint64 granule = 0;
+};
+
+// The pages of the Ogg bytes `read` gives from an offset, each checked: it
+// follows the one before and, if `checksums`, its checksum holds.
+QList<OggPageInfo> checkedOggPages(qint64 size, const std::function<QByteArray(qint64, qint64)> &read, bool checksums)
+{
+    QList<OggPageInfo> pages;
+    for (qint64 at = 0; at < size;) {
+        const QByteArray head = read(at, 27 + 255);
+        EXPECT_EQ(head.left(4), "OggS") << "at " << at;
+        if (head.left(4) != "OggS")
+            break;
+        const int segments = quint8(head[26]);
+        qint64 length = 27 + segments;
+        for (int i = 0; i < segments; ++i)
+            length += quint8(head[27 + i]);
+        if (checksums) {
+            QByteArray page = read(at, length);
+            const quint32 crc = qFromLittleEndian<quint32>(page.constData() + 22);
+            page.replace(22, 4, QByteArray(4, '\0'));
+            EXPECT_EQ(oggCrc(0, page), crc) << "page " << pages.size();
+        }
+        EXPECT_EQ(qFromLittleEndian<quint32>(head.constData() + 18), quint32(pages.size()));
+        pages.append({at, length, qFromLittleEndian<qint64>(head.constData() + 6)});
+        at += length;
+    }
+    return pages;
+}
+
+// The view of an Ogg file with pictures left out has as many pages as the
+// file, numbered on and with checksums that hold, and the same audio pages:
+// ffmpeg takes the same audio packets from it as from `source`, the small
+// file it was made from.
+void expectOggViewKeepsPagesAndAudio(const QString &path, const QString &source, const QString &viewPath)
+{
+    SCOPED_TRACE(path.toStdString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PictureSkippingFile view = PictureSkippingFile::inspect(file.handle());
+    ASSERT_TRUE(view.skipsAnything());
+    ASSERT_LT(view.size(), 40 * 1024 * 1024);
+    QByteArray shown(view.size(), Qt::Uninitialized);
+    ASSERT_EQ(view.read(0, shown.data(), shown.size()), shown.size());
+    const auto pagesOfFile = checkedOggPages(
+        file.size(),
+        [&](qint64 at, qint64 length) {
+            file.seek(at);
+            return file.read(length);
+        },
+        false);
+    const auto pagesOfView = checkedOggPages(
+        shown.size(), [&](qint64 at, qint64 length) { return shown.mid(at, length); }, true);
+    ASSERT_EQ(pagesOfView.size(), pagesOfFile.size());
+    const auto firstAudio = std::find_if(pagesOfFile.begin(), pagesOfFile.end(), [](const OggPageInfo &page) {
+        return page.granule > 0;
+    }) - pagesOfFile.begin();
+    ASSERT_LT(firstAudio, pagesOfFile.size());
+    const qint64 audioBytes = file.size() - pagesOfFile[firstAudio].offset;
+    EXPECT_EQ(pagesOfView[firstAudio].offset, shown.size() - audioBytes);
+    file.seek(pagesOfFile[firstAudio].offset);
+    EXPECT_TRUE(shown.right(audioBytes) == file.read(audioBytes));
+    test::writeFile(viewPath, shown);
+    const QStringList md5 {"-v", "error", "-map", "0:a", "-c", "copy", "-f", "md5", "-"};
+    EXPECT_EQ(test::runTool("ffmpeg", QStringList {"-i", viewPath} + md5),
+        test::runTool("ffmpeg", QStringList {"-i", source} + md5));
+}
+
 QByteArray vorbisComment(const QByteArray &text)
 {
     return littleEndian(text.size(), 4) + text;
@@ -724,11 +817,13 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoadedInAnyTagKind)
             {file + (riff ? "id3 " : "ID3 ") + number(size) + tagHead, kHugePicture, after + pad});
     }
     // A picture comment of Ogg Vorbis and Opus spans thousands of pages.
+    QList<std::pair<QString, QString>> oggs; // each file and the one it was made from
     for (const bool opus : {false, true}) {
-        const QByteArray ogg = test::readFile(opus ? test::makeMedia(QStringLiteral("reader-48000.opus"),
-                                                  test::sineInput(48000, 48000) + QStringList {"-c:a", "libopus"})
-                                                   : test::makeMedia(QStringLiteral("reader-44100.ogg"),
-                                                       test::sineInput(44100) + QStringList {"-c:a", "libvorbis"}));
+        const QString source = opus ? test::makeMedia(QStringLiteral("reader-48000.opus"),
+                                   test::sineInput(48000, 48000) + QStringList {"-c:a", "libopus"})
+                                    : test::makeMedia(QStringLiteral("reader-44100.ogg"),
+                                        test::sineInput(44100) + QStringList {"-c:a", "libvorbis"});
+        const QByteArray ogg = test::readFile(source);
         const QByteArray pictureKey = "METADATA_BLOCK_PICTURE=";
         const QByteArray comments = (opus ? QByteArray("OpusTags") : QByteArray("\x03vorbis")) + vorbisComment("test")
             + littleEndian(4, 4) + vorbisComment("TITLE=" + title.toUtf8())
@@ -736,31 +831,45 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoadedInAnyTagKind)
         const QByteArray after = vorbisComment(pictureKey + test::flacPictureBlockBase64(3, cover))
             + vorbisComment("ARTIST=" + artist.toUtf8()) + (opus ? QByteArray() : QByteArray(1, '\x01'));
         QList<Pieces> headers {{comments, kHugePicture, after}};
-        if (!opus) {
-            // The set-up header, as ffmpeg wrote it, ends the third packet.
-            const int idPage = 27 + quint8(ogg[26]) + quint8(ogg[27]);
-            ASSERT_EQ(quint8(ogg[26]), 1);
-            QByteArray packets;
-            qsizetype at = idPage;
-            QList<qint64> lengths {0};
-            while (lengths.size() < 3) {
-                const int segments = quint8(ogg[at + 26]);
-                qsizetype data = at + 27 + segments;
-                for (int i = 0; i < segments && lengths.size() < 3; ++i) {
-                    const int length = quint8(ogg[at + 27 + i]);
-                    packets += ogg.mid(data, length);
-                    data += length;
-                    lengths.last() += length;
-                    if (length < 255)
-                        lengths.append(0);
-                }
-                at = data;
-            }
-            headers.append({packets.mid(lengths[0], lengths[1])});
-        }
+        if (!opus)
+            headers.append({oggPackets(ogg, 3).last()}); // the set-up header
         const QString path = scratch.filePath(QStringLiteral("kinds/comment.") + (opus ? "opus" : "ogg"));
         test::writeSparse(path, withOggHeaders(ogg, opus ? 2 : 3, headers));
         cases.append({path, title, artist, cover});
+        oggs.append({path, source});
+    }
+    {
+        // FLAC in Ogg: a block a packet, the cover, then thirteen pictures of
+        // 16 MB.
+        const QString source = test::makeMedia(QStringLiteral("reader-tagged-flac.ogg"),
+            test::sineInput(44100)
+                + QStringList {
+                    "-c:a", "flac", "-f", "ogg", "-metadata", "title=" + title, "-metadata", "artist=" + artist});
+        QByteArray ogg = test::readFile(source);
+        const QList<QByteArray> packets = oggPackets(ogg, 2);
+        QByteArray comment = packets[1];
+        ASSERT_EQ(comment[0], '\x84');
+        comment[0] = '\x04';
+        constexpr qint64 kBlockData = 0xFFFFFF - 42;
+        const QByteArray pictureHead = bigEndian(0, 4) + bigEndian(9, 4) + "image/png" + bigEndian(0, 4)
+            + QByteArray(16, '\0') + bigEndian(kBlockData, 4);
+        const QByteArray blockHead = '\x06' + bigEndian(pictureHead.size() + kBlockData, 3) + pictureHead;
+        const QByteArray coverBlock = QByteArray::fromBase64(test::flacPictureBlockBase64(3, cover));
+        QList<Pieces> headers {{comment}, {'\x06' + bigEndian(coverBlock.size(), 3) + coverBlock}};
+        for (int i = 0; i < 13; ++i)
+            headers.append({(i == 12 ? '\x86' + blockHead.mid(1) : blockHead), kBlockData});
+        // The first page counts the header packets after it.
+        ASSERT_EQ(ogg[26], 1);
+        QByteArray id = ogg.mid(28, quint8(ogg[27]));
+        id.replace(7, 2, bigEndian(headers.size(), 2));
+        ogg.replace(0, 28 + id.size(), oggPageHeader(ogg, 0, ogg.mid(27, 1), {id}) + id);
+        const QString path = scratch.filePath(QStringLiteral("kinds/flac.ogg"));
+        test::writeSparse(path, withOggHeaders(ogg, 2, headers));
+        // TagLib takes the covers of FLAC in Ogg from its comments only.
+        cases.append({path, title, artist, std::nullopt});
+        oggs.append({path, source});
     }
     expectReadWithoutHugePictures(cases);
+    for (const auto &[path, source] : oggs)
+        expectOggViewKeepsPagesAndAudio(path, source, scratch.filePath(QStringLiteral("view.ogg")));
 }
