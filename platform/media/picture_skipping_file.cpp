@@ -66,7 +66,7 @@ public:
     {
         length = std::max<qint64>(0, length - kHeaderRoom);
         if (length > m_max || (isPicture && m_pictureBytes + length > m_max)) {
-            m_dropped = true;
+            ++m_dropped;
             return false;
         }
         if (isPicture)
@@ -74,13 +74,14 @@ public:
         return true;
     }
     qint64 pictureBytes() const { return m_pictureBytes; }
-    bool dropped() const { return m_dropped; }
+    // How many it left out so far.
+    int dropped() const { return m_dropped; }
 
 private:
     static constexpr qint64 kHeaderRoom = 64 * 1024;
     qint64 m_max;
     qint64 m_pictureBytes = 0;
-    bool m_dropped = false;
+    int m_dropped = 0;
 };
 
 struct Range {
@@ -243,7 +244,7 @@ std::optional<Edit> id3Edit(
             return std::nullopt;
         kept.push_back({offset + 10, bytes.position() - offset - 10});
     }
-    const bool droppedBefore = keeper.dropped();
+    const int droppedBefore = keeper.dropped();
     std::vector<std::pair<qint64, qint64>> leftOut;
     const int frameHeader = version == 2 ? 6 : 10;
     bool padding = false;
@@ -307,7 +308,7 @@ std::optional<Edit> flacEdit(int fd, qint64 offset, qint64 fileSize, Keeper &kee
         unsigned char type;
     };
     std::vector<Block> kept;
-    const bool droppedBefore = keeper.dropped();
+    const int droppedBefore = keeper.dropped();
     qint64 block = offset + 4;
     bool last = false;
     while (!last) {
@@ -484,7 +485,7 @@ std::vector<Edit> apeEdits(int fd, qint64 from, qint64 fileSize, Keeper &keeper)
     const qint64 itemsStart = footerOffset + 32 - tagSize;
     if (tagSize < 32 || itemsStart - (hasHeader ? 32 : 0) < from)
         return {};
-    const bool droppedBefore = keeper.dropped();
+    const int droppedBefore = keeper.dropped();
     std::vector<Edit> drops;
     qint64 dropped = 0;
     qint64 at = itemsStart;
@@ -521,8 +522,8 @@ std::vector<Edit> apeEdits(int fd, qint64 from, qint64 fileSize, Keeper &keeper)
     return edits;
 }
 
-// An ID3v2 tag in a WAV's "id3 " chunk or an AIFF's "ID3 " chunk without the
-// frames the keeper leaves out; the chunk and the file's sizes follow.
+// The ID3v2 tags in a WAV's "id3 " chunks or an AIFF's "ID3 " chunks without
+// the frames the keeper leaves out; the chunks' and the file's sizes follow.
 std::vector<Edit> chunkedId3Edits(int fd, qint64 fileSize, Keeper &keeper)
 {
     unsigned char head[12] = {};
@@ -535,6 +536,8 @@ std::vector<Edit> chunkedId3Edits(int fd, qint64 fileSize, Keeper &keeper)
         return {};
     const auto number = [&](const unsigned char *bytes) { return riff ? littleEndian(bytes, 4) : bigEndian(bytes, 4); };
     const auto bytesOf = [&](qint64 value) { return riff ? littleEndianBytes(value, 4) : bigEndianBytes(value, 4); };
+    std::vector<Edit> edits;
+    qint64 shrink = 0;
     for (qint64 at = 12; at + 8 <= fileSize;) {
         unsigned char chunk[8] = {};
         if (!readAt(fd, at, chunk, 8))
@@ -546,26 +549,24 @@ std::vector<Edit> chunkedId3Edits(int fd, qint64 fileSize, Keeper &keeper)
         if (std::memcmp(chunk, "id3 ", 4) == 0 || std::memcmp(chunk, "ID3 ", 4) == 0) {
             qint64 tagEnd = 0;
             const auto tag = id3Edit(fd, at + 8, keeper, tagEnd);
-            if (!tag || tagEnd > end)
-                return {};
-            const qint64 newSize = size - (tag->length - tag->newLength());
-            // Chunks start on even offsets: an odd one has a padding byte.
-            const qint64 shrink = (size + (size & 1)) - (newSize + (newSize & 1));
-            std::vector<Edit> edits;
-            const qint64 fileBytes = number(head + 4);
-            if (fileBytes >= shrink)
-                edits.push_back({4, 4, {Part::of(bytesOf(fileBytes - shrink))}});
-            edits.push_back({at + 4, 4, {Part::of(bytesOf(newSize))}});
-            edits.push_back(*tag);
-            if ((size & 1) && !(newSize & 1))
-                edits.push_back({end, 1, {}});
-            else if (!(size & 1) && (newSize & 1))
-                edits.push_back({end, 0, {Part::zeros(1)}});
-            return edits;
+            if (tag && tagEnd <= end) {
+                const qint64 newSize = size - (tag->length - tag->newLength());
+                // Chunks start on even offsets: an odd one has a padding byte.
+                shrink += (size + (size & 1)) - (newSize + (newSize & 1));
+                edits.push_back({at + 4, 4, {Part::of(bytesOf(newSize))}});
+                edits.push_back(*tag);
+                if ((size & 1) && !(newSize & 1))
+                    edits.push_back({end, 1, {}});
+                else if (!(size & 1) && (newSize & 1))
+                    edits.push_back({end, 0, {Part::zeros(1)}});
+            }
         }
         at = end + (size & 1);
     }
-    return {};
+    const qint64 fileBytes = number(head + 4);
+    if (!edits.empty() && fileBytes >= shrink)
+        edits.insert(edits.begin(), {4, 4, {Part::of(bytesOf(fileBytes - shrink))}});
+    return edits;
 }
 
 // ASF's metadata objects in its header extension without the records the
@@ -602,7 +603,7 @@ std::vector<Edit> asfEdits(int fd, qint64 fileSize, Keeper &keeper)
         const qint64 dataEnd = at + 46 + littleEndian(object + 42, 4);
         if (dataEnd > end)
             return {};
-        const bool droppedBefore = keeper.dropped();
+        const int droppedBefore = keeper.dropped();
         std::vector<Edit> inner;
         qint64 removed = 0;
         for (qint64 child = at + 46; child + 26 <= dataEnd;) {
@@ -892,7 +893,7 @@ std::optional<Edit> oggEdit(int fd, qint64 fileSize, Keeper &keeper)
 
     std::vector<std::vector<Part>> shown;
     qsizetype padded = -1; // the packet that takes the padding
-    const bool droppedBefore = keeper.dropped();
+    const int droppedBefore = keeper.dropped();
     for (const OggPacket &packet : packets) {
         std::optional<std::vector<Part>> changed;
         if (kind != Kind::flac && shown.empty()) {

@@ -760,6 +760,12 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoadedInAnyTagKind)
         };
         add("ape.mp3",
             {test::plainMp3() + apeHeader(0xA0000000) + items + huge, kHugePicture, after + apeHeader(0x80000000)});
+        // The same after a leading ID3v2 tag that holds a huge picture too.
+        const QByteArray id3Huge
+            = "APIC" + synchsafe(13 + kHugePicture) + QByteArray(2, '\0') + QByteArray("\0image/png\0\0\0", 13);
+        add("id3-and-ape.mp3",
+            {QByteArray("ID3\x04\0\0", 6) + synchsafe(id3Huge.size() + kHugePicture) + id3Huge, kHugePicture,
+                test::plainMp3() + apeHeader(0xA0000000) + items + huge, kHugePicture, after + apeHeader(0x80000000)});
     }
     {
         // Large ASF values live in the metadata library of the header's
@@ -815,6 +821,16 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoadedInAnyTagKind)
         file.replace(4, 4, number(file.size() - 8 + 8 + size + pad.size()));
         add(riff ? "chunk.wav" : "chunk.aiff",
             {file + (riff ? "id3 " : "ID3 ") + number(size) + tagHead, kHugePicture, after + pad});
+        if (riff) {
+            // A second tag after it, of a huge picture only.
+            const QByteArray second = QByteArray("ID3\x04\0\0", 6) + synchsafe(huge.size() + kHugePicture) + huge;
+            const qint64 secondSize = second.size() + kHugePicture;
+            file.replace(4, 4, number(file.size() - 8 + 8 + size + pad.size() + 8 + secondSize + secondSize % 2));
+            add("two-tags.wav",
+                {file + "id3 " + number(size) + tagHead, kHugePicture,
+                    after + pad + "id3 " + number(secondSize) + second, kHugePicture,
+                    QByteArray(secondSize % 2, '\0')});
+        }
     }
     // A picture comment of Ogg Vorbis and Opus spans thousands of pages.
     QList<std::pair<QString, QString>> oggs; // each file and the one it was made from
