@@ -734,15 +734,23 @@ public:
         m_length += length;
     }
 
+    // Reads of a few bytes go through a window of the packet, so that
+    // thousands of small comments cost no more than their bytes.
     bool read(int fd, qint64 at, unsigned char *into, qint64 count) const
     {
-        if (at < 0 || count > m_length - at)
+        if (at < 0 || count < 0 || count > m_length - at)
             return false;
-        for (const Part &part : parts(at, at + count)) {
-            if (!readAt(fd, part.fileOffset, into, part.length))
+        if (count > kWindowBytes)
+            return readDirect(fd, at, into, count);
+        if (at < m_windowStart || at + count > m_windowStart + m_window.size()) {
+            m_window.resize(int(std::min(kWindowBytes, m_length - at)));
+            if (!readDirect(fd, at, reinterpret_cast<unsigned char *>(m_window.data()), m_window.size())) {
+                m_window.clear();
                 return false;
-            into += part.length;
+            }
+            m_windowStart = at;
         }
+        std::memcpy(into, m_window.constData() + (at - m_windowStart), size_t(count));
         return true;
     }
 
@@ -763,9 +771,23 @@ public:
     }
 
 private:
+    static constexpr qint64 kWindowBytes = 64 * 1024;
+
+    bool readDirect(int fd, qint64 at, unsigned char *into, qint64 count) const
+    {
+        for (const Part &part : parts(at, at + count)) {
+            if (!readAt(fd, part.fileOffset, into, part.length))
+                return false;
+            into += part.length;
+        }
+        return true;
+    }
+
     std::vector<Range> m_ranges;
     std::vector<qint64> m_starts; // of each range in the packet
     qint64 m_length = 0;
+    mutable QByteArray m_window;
+    mutable qint64 m_windowStart = 0;
 };
 
 // A Vorbis comment packet (Vorbis's and Opus's comment header) without the
