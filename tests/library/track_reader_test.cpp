@@ -3,6 +3,7 @@
 #include "platform/bookmark.h"
 #include "platform/media/picture_skipping_file.h"
 #include "velmo/library/album_derivation.h"
+#include "velmo/library/parallel_track_reader.h"
 
 #include "tests/library/import_fixtures.h"
 #include "tests/support/audio_fixtures.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <algorithm>
@@ -407,6 +409,46 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoaded)
     for (const QString &mp3 : mp3s)
         cases.append({mp3, QStringLiteral("Big Picture"), QStringLiteral("After The Picture"), cover});
     expectReadWithoutHugePictures(cases);
+}
+
+// An import of eight such files on eight workers holds far less than one of
+// their pictures a file.
+TEST_F(TrackReaderTest, AnImportOfFilesWithHugePicturesStaysSmall)
+{
+    const QByteArray cover = test::readFile(test::makePicture(QStringLiteral("reader-cover.png"), "testsrc=s=200x200"));
+    const QByteArray frames = test::id3TextFrame("TIT2", QStringLiteral("Big Picture"))
+        + test::id3PictureFrame(3, cover) + "APIC" + synchsafe(13 + kHugePicture) + QByteArray(2, '\0')
+        + QByteArray("\0image/png\0\0\0", 13);
+    QStringList files;
+    for (int i = 0; i < 8; ++i) {
+        files.append(scratch.filePath(QStringLiteral("eight/%1.mp3").arg(i)));
+        test::writeSparse(files.last(),
+            {QByteArray("ID3\x04\0\0", 6) + synchsafe(frames.size() + kHugePicture) + frames, kHugePicture,
+                test::plainMp3()});
+    }
+    QThreadPool pool;
+    pool.setMaxThreadCount(8);
+    TrackReader::Batch batch;
+    const qint64 before = test::residentBytes();
+    ASSERT_TRUE(test::resetPeakResident());
+    {
+        ParallelTrackReader reader(
+            files,
+            [&batch](const QString &path, const CancellationToken &cancel) {
+                return TrackReader::read(path, false, batch, cancel);
+            },
+            pool);
+        for (const QString &path : files) {
+            SCOPED_TRACE(path.toStdString());
+            const std::optional<MacTrack> track = QCoro::waitFor(reader.next());
+            ASSERT_TRUE(track);
+            EXPECT_EQ(track->descriptor.title, QStringLiteral("Big Picture"));
+            EXPECT_EQ(track->descriptor.durationSeconds, 1);
+            EXPECT_EQ(track->artworkData, cover);
+        }
+    }
+    const qint64 peak = test::peakResidentBytes();
+    EXPECT_LT(peak - before, 600 * 1024 * 1024) << "held " << (peak - before) / (1024 * 1024) << " MiB";
 }
 
 namespace {
