@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The JSON of the library index, read and written without Qt's JSON DOM,
 // which is several times too slow for a library of 100,000 tracks. Records
@@ -29,7 +30,12 @@ struct Document {
     // (libraryID → digest) of the right types. Unset when the top level is
     // not such an object, or when a record does not decode.
     std::optional<QList<MacTrack>> envelopeRecords;
-    QHash<QString, QString> artwork;
+    // The digests of the envelope's "artwork" (libraryID → digest), and
+    // parallel to its records the one each names (null for none).
+    std::vector<QString> artworkDigests;
+    std::vector<const QString *> recordDigests;
+    // Every "artwork" entry names a record.
+    bool artworkNamesRecords = true;
     // The oldest shape: a bare array of records.
     std::optional<QList<MacTrack>> arrayRecords;
 };
