@@ -24,6 +24,13 @@ inline constexpr qsizetype kParsePadding = 64;
 
 // What an index document holds, before the store checks its rules.
 struct Document {
+    // Moved only: `recordDigests` points into `artworkDigests`.
+    Document() = default;
+    Document(Document &&) = default;
+    Document &operator=(Document &&) = default;
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
     // Set when the top level is an object whose "schemaVersion" is an integer.
     std::optional<qint64> schemaVersion;
     // The envelope: a readable "schemaVersion", "records" and "artwork"

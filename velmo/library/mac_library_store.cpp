@@ -154,6 +154,19 @@ private:
 // map (libraryID → digest), each record's entry in that map, and whether it is
 // older than the current schema.
 struct DecodedDocument {
+    DecodedDocument(QList<MacTrack> records, std::vector<QString> artworkDigests, std::vector<const QString *> digests,
+        bool needsRewrite)
+        : records(std::move(records)),
+          artworkDigests(std::move(artworkDigests)),
+          digests(std::move(digests)),
+          needsRewrite(needsRewrite)
+    { }
+    // Moved only: `digests` points into `artworkDigests`.
+    DecodedDocument(DecodedDocument &&) = default;
+    DecodedDocument &operator=(DecodedDocument &&) = default;
+    DecodedDocument(const DecodedDocument &) = delete;
+    DecodedDocument &operator=(const DecodedDocument &) = delete;
+
     QList<MacTrack> records;
     // The artwork map's digests and, parallel to `records`, the one it names
     // for each (null for none).
