@@ -66,7 +66,7 @@ public:
     {
         length = std::max<qint64>(0, length - kHeaderRoom);
         if (length > m_max || (isPicture && m_pictureBytes + length > m_max)) {
-            m_dropped = true;
+            ++m_dropped;
             return false;
         }
         if (isPicture)
@@ -74,13 +74,14 @@ public:
         return true;
     }
     qint64 pictureBytes() const { return m_pictureBytes; }
-    bool dropped() const { return m_dropped; }
+    // How many it left out so far.
+    int dropped() const { return m_dropped; }
 
 private:
     static constexpr qint64 kHeaderRoom = 64 * 1024;
     qint64 m_max;
     qint64 m_pictureBytes = 0;
-    bool m_dropped = false;
+    int m_dropped = 0;
 };
 
 struct Range {
@@ -243,7 +244,7 @@ std::optional<Edit> id3Edit(
             return std::nullopt;
         kept.push_back({offset + 10, bytes.position() - offset - 10});
     }
-    const bool droppedBefore = keeper.dropped();
+    const int droppedBefore = keeper.dropped();
     std::vector<std::pair<qint64, qint64>> leftOut;
     const int frameHeader = version == 2 ? 6 : 10;
     bool padding = false;
@@ -307,7 +308,7 @@ std::optional<Edit> flacEdit(int fd, qint64 offset, qint64 fileSize, Keeper &kee
         unsigned char type;
     };
     std::vector<Block> kept;
-    const bool droppedBefore = keeper.dropped();
+    const int droppedBefore = keeper.dropped();
     qint64 block = offset + 4;
     bool last = false;
     while (!last) {
@@ -484,7 +485,7 @@ std::vector<Edit> apeEdits(int fd, qint64 from, qint64 fileSize, Keeper &keeper)
     const qint64 itemsStart = footerOffset + 32 - tagSize;
     if (tagSize < 32 || itemsStart - (hasHeader ? 32 : 0) < from)
         return {};
-    const bool droppedBefore = keeper.dropped();
+    const int droppedBefore = keeper.dropped();
     std::vector<Edit> drops;
     qint64 dropped = 0;
     qint64 at = itemsStart;
@@ -521,8 +522,8 @@ std::vector<Edit> apeEdits(int fd, qint64 from, qint64 fileSize, Keeper &keeper)
     return edits;
 }
 
-// An ID3v2 tag in a WAV's "id3 " chunk or an AIFF's "ID3 " chunk without the
-// frames the keeper leaves out; the chunk and the file's sizes follow.
+// The ID3v2 tags in a WAV's "id3 " chunks or an AIFF's "ID3 " chunks without
+// the frames the keeper leaves out; the chunks' and the file's sizes follow.
 std::vector<Edit> chunkedId3Edits(int fd, qint64 fileSize, Keeper &keeper)
 {
     unsigned char head[12] = {};
@@ -535,6 +536,8 @@ std::vector<Edit> chunkedId3Edits(int fd, qint64 fileSize, Keeper &keeper)
         return {};
     const auto number = [&](const unsigned char *bytes) { return riff ? littleEndian(bytes, 4) : bigEndian(bytes, 4); };
     const auto bytesOf = [&](qint64 value) { return riff ? littleEndianBytes(value, 4) : bigEndianBytes(value, 4); };
+    std::vector<Edit> edits;
+    qint64 shrink = 0;
     for (qint64 at = 12; at + 8 <= fileSize;) {
         unsigned char chunk[8] = {};
         if (!readAt(fd, at, chunk, 8))
@@ -546,26 +549,24 @@ std::vector<Edit> chunkedId3Edits(int fd, qint64 fileSize, Keeper &keeper)
         if (std::memcmp(chunk, "id3 ", 4) == 0 || std::memcmp(chunk, "ID3 ", 4) == 0) {
             qint64 tagEnd = 0;
             const auto tag = id3Edit(fd, at + 8, keeper, tagEnd);
-            if (!tag || tagEnd > end)
-                return {};
-            const qint64 newSize = size - (tag->length - tag->newLength());
-            // Chunks start on even offsets: an odd one has a padding byte.
-            const qint64 shrink = (size + (size & 1)) - (newSize + (newSize & 1));
-            std::vector<Edit> edits;
-            const qint64 fileBytes = number(head + 4);
-            if (fileBytes >= shrink)
-                edits.push_back({4, 4, {Part::of(bytesOf(fileBytes - shrink))}});
-            edits.push_back({at + 4, 4, {Part::of(bytesOf(newSize))}});
-            edits.push_back(*tag);
-            if ((size & 1) && !(newSize & 1))
-                edits.push_back({end, 1, {}});
-            else if (!(size & 1) && (newSize & 1))
-                edits.push_back({end, 0, {Part::zeros(1)}});
-            return edits;
+            if (tag && tagEnd <= end) {
+                const qint64 newSize = size - (tag->length - tag->newLength());
+                // Chunks start on even offsets: an odd one has a padding byte.
+                shrink += (size + (size & 1)) - (newSize + (newSize & 1));
+                edits.push_back({at + 4, 4, {Part::of(bytesOf(newSize))}});
+                edits.push_back(*tag);
+                if ((size & 1) && !(newSize & 1))
+                    edits.push_back({end, 1, {}});
+                else if (!(size & 1) && (newSize & 1))
+                    edits.push_back({end, 0, {Part::zeros(1)}});
+            }
         }
         at = end + (size & 1);
     }
-    return {};
+    const qint64 fileBytes = number(head + 4);
+    if (!edits.empty() && fileBytes >= shrink)
+        edits.insert(edits.begin(), {4, 4, {Part::of(bytesOf(fileBytes - shrink))}});
+    return edits;
 }
 
 // ASF's metadata objects in its header extension without the records the
@@ -602,7 +603,7 @@ std::vector<Edit> asfEdits(int fd, qint64 fileSize, Keeper &keeper)
         const qint64 dataEnd = at + 46 + littleEndian(object + 42, 4);
         if (dataEnd > end)
             return {};
-        const bool droppedBefore = keeper.dropped();
+        const int droppedBefore = keeper.dropped();
         std::vector<Edit> inner;
         qint64 removed = 0;
         for (qint64 child = at + 46; child + 26 <= dataEnd;) {
@@ -659,6 +660,369 @@ std::vector<Edit> asfEdits(int fd, qint64 fileSize, Keeper &keeper)
     return {};
 }
 
+// Ogg's page checksum: CRC-32 of polynomial 0x04C11DB7, unreflected, from 0.
+struct OggCrcTable {
+    quint32 values[256] = {};
+    constexpr OggCrcTable()
+    {
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 remainder = i << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                remainder = (remainder & 0x80000000u) ? (remainder << 1) ^ 0x04C11DB7u : remainder << 1;
+            values[i] = remainder;
+        }
+    }
+};
+constexpr OggCrcTable kOggCrc;
+
+quint32 oggCrc(quint32 crc, const unsigned char *bytes, qint64 count)
+{
+    for (qint64 i = 0; i < count; ++i)
+        crc = (crc << 8) ^ kOggCrc.values[((crc >> 24) ^ bytes[i]) & 0xFF];
+    return crc;
+}
+
+quint32 oggCrcOfZeros(quint32 crc, qint64 count)
+{
+    for (qint64 i = 0; i < count; ++i)
+        crc = (crc << 8) ^ kOggCrc.values[(crc >> 24) & 0xFF];
+    return crc;
+}
+
+struct OggPage {
+    qint64 offset = 0;
+    unsigned char bytes[27 + 255] = {}; // its header and lacing values
+    qint64 dataLength = 0;
+
+    int type() const { return bytes[5]; }
+    qint64 serial() const { return littleEndian(bytes + 14, 4); }
+    int segments() const { return bytes[26]; }
+    int lacing(int segment) const { return bytes[27 + segment]; }
+    qint64 dataOffset() const { return offset + 27 + segments(); }
+    qint64 end() const { return dataOffset() + dataLength; }
+};
+
+std::optional<OggPage> oggPageAt(int fd, qint64 offset, qint64 fileSize)
+{
+    OggPage page;
+    page.offset = offset;
+    const ssize_t got = offset >= 0 ? ::pread(fd, page.bytes, sizeof page.bytes, off_t(offset)) : -1;
+    if (got < 27 || std::memcmp(page.bytes, "OggS", 4) != 0 || page.bytes[4] != 0 || got < 27 + page.segments())
+        return std::nullopt;
+    for (int i = 0; i < page.segments(); ++i)
+        page.dataLength += page.lacing(i);
+    if (page.end() > fileSize)
+        return std::nullopt;
+    return page;
+}
+
+// A packet's bytes laid over the data of one or more pages.
+class OggPacket {
+public:
+    qint64 length() const { return m_length; }
+
+    void add(qint64 fileOffset, qint64 length)
+    {
+        if (length <= 0)
+            return;
+        if (!m_ranges.empty() && m_ranges.back().offset + m_ranges.back().length == fileOffset)
+            m_ranges.back().length += length;
+        else {
+            m_ranges.push_back({fileOffset, length});
+            m_starts.push_back(m_length);
+        }
+        m_length += length;
+    }
+
+    // Reads of a few bytes go through a window of the packet, so that
+    // thousands of small comments cost no more than their bytes.
+    bool read(int fd, qint64 at, unsigned char *into, qint64 count) const
+    {
+        if (at < 0 || count < 0 || count > m_length - at)
+            return false;
+        if (count > kWindowBytes)
+            return readDirect(fd, at, into, count);
+        if (at < m_windowStart || at + count > m_windowStart + m_window.size()) {
+            m_window.resize(int(std::min(kWindowBytes, m_length - at)));
+            if (!readDirect(fd, at, reinterpret_cast<unsigned char *>(m_window.data()), m_window.size())) {
+                m_window.clear();
+                return false;
+            }
+            m_windowStart = at;
+        }
+        std::memcpy(into, m_window.constData() + (at - m_windowStart), size_t(count));
+        return true;
+    }
+
+    // The file's ranges that hold bytes `from` to `to` of the packet.
+    std::vector<Part> parts(qint64 from, qint64 to) const
+    {
+        std::vector<Part> parts;
+        size_t i = size_t(std::upper_bound(m_starts.begin(), m_starts.end(), from) - m_starts.begin());
+        for (i = i > 0 ? i - 1 : 0; i < m_ranges.size() && from < to; ++i) {
+            const qint64 within = from - m_starts[i];
+            const qint64 count = std::min(to - from, m_ranges[i].length - within);
+            if (count <= 0)
+                continue;
+            parts.push_back(Part::file(m_ranges[i].offset + within, count));
+            from += count;
+        }
+        return parts;
+    }
+
+private:
+    static constexpr qint64 kWindowBytes = 64 * 1024;
+
+    bool readDirect(int fd, qint64 at, unsigned char *into, qint64 count) const
+    {
+        for (const Part &part : parts(at, at + count)) {
+            if (!readAt(fd, part.fileOffset, into, part.length))
+                return false;
+            into += part.length;
+        }
+        return true;
+    }
+
+    std::vector<Range> m_ranges;
+    std::vector<qint64> m_starts; // of each range in the packet
+    qint64 m_length = 0;
+    mutable QByteArray m_window;
+    mutable qint64 m_windowStart = 0;
+};
+
+// A Vorbis comment packet (Vorbis's and Opus's comment header) without the
+// comments the keeper leaves out; `prefix` is the packet's signature. Its
+// pictures are "METADATA_BLOCK_PICTURE" (or old "COVERART") values in
+// base64, judged by their decoded size.
+std::optional<std::vector<Part>> commentPacketParts(int fd, const OggPacket &packet, qint64 prefix, Keeper &keeper)
+{
+    unsigned char number[4] = {};
+    if (!packet.read(fd, prefix, number, 4))
+        return std::nullopt;
+    const qint64 countAt = prefix + 4 + littleEndian(number, 4);
+    if (!packet.read(fd, countAt, number, 4))
+        return std::nullopt;
+    const qint64 count = littleEndian(number, 4);
+    qint64 at = countAt + 4;
+    if (count > (packet.length() - at) / 4)
+        return std::nullopt;
+    std::vector<Part> parts = packet.parts(0, countAt);
+    std::vector<Range> kept;
+    qint64 keptCount = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        if (!packet.read(fd, at, number, 4))
+            return std::nullopt;
+        const qint64 length = littleEndian(number, 4);
+        const qint64 end = at + 4 + length;
+        if (end > packet.length())
+            return std::nullopt;
+        unsigned char key[32] = {};
+        const qint64 keyBytes = std::min<qint64>(sizeof key, length);
+        if (!packet.read(fd, at + 4, key, keyBytes))
+            return std::nullopt;
+        const auto *equals = static_cast<const unsigned char *>(std::memchr(key, '=', size_t(keyBytes)));
+        const QByteArray name
+            = equals ? QByteArray(reinterpret_cast<const char *>(key), int(equals - key)).toUpper() : QByteArray();
+        const bool picture = name == "METADATA_BLOCK_PICTURE" || name == "COVERART";
+        const qint64 value = length - (equals ? (equals - key) + 1 : 0);
+        if (keeper.keep(picture, picture ? value / 4 * 3 : length)) {
+            kept.push_back({at, end - at});
+            ++keptCount;
+        }
+        at = end;
+    }
+    if (keptCount == count)
+        return std::nullopt;
+    parts.push_back(Part::of(littleEndianBytes(keptCount, 4)));
+    for (const Range &range : kept) {
+        const auto more = packet.parts(range.offset, range.offset + range.length);
+        parts.insert(parts.end(), more.begin(), more.end());
+    }
+    // Vorbis's framing bit, or Opus's data after the comments.
+    const auto tail = packet.parts(at, packet.length());
+    parts.insert(parts.end(), tail.begin(), tail.end());
+    return parts;
+}
+
+// The header pages of an Ogg Vorbis, Opus or FLAC stream after its first
+// page, without the comments (Vorbis, Opus) or metadata blocks (FLAC) the
+// keeper leaves out. The view keeps as many pages as the file has, so that
+// the audio pages after them keep their sequence numbers and checksums:
+// packets shrunk that much are padded with zeros where their readers ignore
+// them (after Vorbis's framing bit, after Opus's comments, in a FLAC padding
+// block in place of a picture's).
+std::optional<Edit> oggEdit(int fd, qint64 fileSize, Keeper &keeper)
+{
+    const auto first = oggPageAt(fd, 0, fileSize);
+    if (!first || !(first->type() & 0x02) || first->segments() == 0)
+        return std::nullopt;
+    // The identification header is alone on the first page.
+    for (int i = 0; i < first->segments(); ++i) {
+        if ((first->lacing(i) == 255) != (i + 1 < first->segments()))
+            return std::nullopt;
+    }
+    unsigned char id[9] = {};
+    if (!readAt(fd, first->dataOffset(), id, std::min<qint64>(sizeof id, first->dataLength)))
+        return std::nullopt;
+    enum class Kind { vorbis, opus, flac } kind;
+    qint64 headers = 0; // after the first; 0: up to FLAC's last block
+    if (std::memcmp(id, "\x01vorbis", 7) == 0) {
+        kind = Kind::vorbis;
+        headers = 2; // comments, set-up
+    } else if (std::memcmp(id, "OpusHead", 8) == 0) {
+        kind = Kind::opus;
+        headers = 1;
+    } else if (std::memcmp(id,
+                   "\x7F"
+                   "FLAC",
+                   5)
+        == 0) {
+        kind = Kind::flac;
+        headers = bigEndian(id + 7, 2);
+    } else {
+        return std::nullopt;
+    }
+
+    std::vector<OggPacket> packets(1);
+    std::vector<OggPage> pages;
+    bool open = false; // a packet goes on past the last page
+    bool done = false;
+    for (qint64 at = first->end(); !done; at = pages.back().end()) {
+        auto page = oggPageAt(fd, at, fileSize);
+        if (!page || page->serial() != first->serial() || (page->type() & 0x02) || bool(page->type() & 0x01) != open)
+            return std::nullopt;
+        qint64 data = page->dataOffset();
+        for (int i = 0; i < page->segments(); ++i) {
+            // Audio shares no page with the headers.
+            if (done)
+                return std::nullopt;
+            const int length = page->lacing(i);
+            packets.back().add(data, length);
+            data += length;
+            open = length == 255;
+            if (open)
+                continue;
+            unsigned char blockHead = 0;
+            if (headers == 0 && !packets.back().read(fd, 0, &blockHead, 1))
+                return std::nullopt;
+            if (qint64(packets.size()) == headers || (headers == 0 && (blockHead & 0x80)))
+                done = true;
+            else
+                packets.emplace_back();
+        }
+        pages.push_back(*page);
+    }
+
+    std::vector<std::vector<Part>> shown;
+    qsizetype padded = -1; // the packet that takes the padding
+    const int droppedBefore = keeper.dropped();
+    for (const OggPacket &packet : packets) {
+        std::optional<std::vector<Part>> changed;
+        if (kind != Kind::flac && shown.empty()) {
+            changed = commentPacketParts(fd, packet, kind == Kind::vorbis ? 7 : 8, keeper);
+        } else if (kind == Kind::flac) {
+            unsigned char head[4] = {};
+            if (packet.read(fd, 0, head, 4) && bigEndian(head + 1, 3) + 4 == packet.length() && (head[0] & 0x7F) != 0
+                && !keeper.keep((head[0] & 0x7F) == 6, packet.length() - 4))
+                changed = std::vector<Part> {Part::of(char(0x01 | (head[0] & 0x80)) + QByteArray(3, '\0'))};
+        }
+        if (changed && padded < 0)
+            padded = qsizetype(shown.size());
+        shown.push_back(changed ? *changed : packet.parts(0, packet.length()));
+    }
+    if (keeper.dropped() == droppedBefore || padded < 0)
+        return std::nullopt;
+
+    const auto lengthOf = [](const std::vector<Part> &parts) {
+        qint64 total = 0;
+        for (const Part &part : parts)
+            total += part.length;
+        return total;
+    };
+    qint64 segments = 0;
+    for (const auto &parts : shown)
+        segments += lengthOf(parts) / 255 + 1;
+    const qint64 pageCount = qint64(pages.size());
+    const qint64 padding = std::max<qint64>(0, pageCount - segments) * 255;
+    if (kind == Kind::flac) {
+        if (padding > 0xFFFFFF)
+            return std::nullopt;
+        // The padding block's size, then its zeros.
+        shown[padded][0].bytes.replace(1, 3, bigEndianBytes(padding, 3));
+    }
+    if (padding > 0)
+        shown[padded].push_back(Part::zeros(padding));
+
+    // The packets' lacing values and bytes, dealt out over the same number
+    // of pages: full pages first, then one segment a page.
+    std::vector<unsigned char> lacing;
+    std::vector<Part> bytes;
+    for (const auto &parts : shown) {
+        const qint64 length = lengthOf(parts);
+        lacing.insert(lacing.end(), size_t(length / 255), 255);
+        lacing.push_back(static_cast<unsigned char>(length % 255));
+        bytes.insert(bytes.end(), parts.begin(), parts.end());
+    }
+    Edit edit {first->end(), pages.back().end() - first->end(), {}};
+    size_t segment = 0;
+    size_t part = 0;
+    qint64 within = 0; // of that part
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (qint64 i = 0; i < pageCount; ++i) {
+        const qint64 count = std::min<qint64>(255, qint64(lacing.size() - segment) - (pageCount - i - 1));
+        if (count < 1)
+            return std::nullopt;
+        QByteArray header(reinterpret_cast<const char *>(pages[size_t(i)].bytes), 27);
+        const bool continued = segment > 0 && lacing[segment - 1] == 255;
+        bool ends = false;
+        qint64 dataLength = 0;
+        for (qint64 s = 0; s < count; ++s) {
+            header += char(lacing[segment + size_t(s)]);
+            ends = ends || lacing[segment + size_t(s)] < 255;
+            dataLength += lacing[segment + size_t(s)];
+        }
+        segment += size_t(count);
+        header[5] = char(continued ? 0x01 : 0x00);
+        // A page where no packet ends has no position; headers are at 0.
+        header.replace(6, 8, QByteArray(8, ends ? '\0' : '\xFF'));
+        header.replace(22, 4, QByteArray(4, '\0'));
+        header[26] = char(count);
+        quint32 crc = oggCrc(0, reinterpret_cast<const unsigned char *>(header.constData()), header.size());
+        std::vector<Part> data;
+        while (dataLength > 0) {
+            const Part &from = bytes[part];
+            const qint64 take = std::min(dataLength, from.length - within);
+            if (from.kind == Part::Kind::file) {
+                data.push_back(Part::file(from.fileOffset + within, take));
+                for (qint64 done = 0; done < take;) {
+                    const qint64 chunk = std::min<qint64>(buffer.size(), take - done);
+                    auto *into = reinterpret_cast<unsigned char *>(buffer.data());
+                    if (!readAt(fd, from.fileOffset + within + done, into, chunk))
+                        return std::nullopt;
+                    crc = oggCrc(crc, into, chunk);
+                    done += chunk;
+                }
+            } else if (from.kind == Part::Kind::zeros) {
+                data.push_back(Part::zeros(take));
+                crc = oggCrcOfZeros(crc, take);
+            } else {
+                data.push_back(Part::of(from.bytes.mid(within, take)));
+                crc = oggCrc(crc, reinterpret_cast<const unsigned char *>(from.bytes.constData()) + within, take);
+            }
+            dataLength -= take;
+            within += take;
+            if (within == from.length) {
+                ++part;
+                within = 0;
+            }
+        }
+        header.replace(22, 4, littleEndianBytes(crc, 4));
+        edit.with.push_back(Part::of(header));
+        edit.with.insert(edit.with.end(), data.begin(), data.end());
+    }
+    return edit;
+}
+
 } // namespace
 
 void PictureSkippingFile::addFileRange(qint64 fileOffset, qint64 length)
@@ -712,6 +1076,8 @@ PictureSkippingFile PictureSkippingFile::inspect(int fd, qint64 maxPictureBytes)
         for (auto more :
             {mp4Edits(fd, fileSize, keeper), chunkedId3Edits(fd, fileSize, keeper), asfEdits(fd, fileSize, keeper)})
             edits.insert(edits.end(), more.begin(), more.end());
+        if (auto edit = oggEdit(fd, fileSize, keeper))
+            edits.push_back(*edit);
     }
     const auto ape = apeEdits(fd, std::max<qint64>(tagEnd, 1), fileSize, keeper);
     edits.insert(edits.end(), ape.begin(), ape.end());

@@ -10,10 +10,11 @@ namespace velmo {
 
 // A read-only view of an audio file that leaves out embedded pictures too
 // large to keep, judged by the sizes in their frame headers, so that no
-// reader ever loads them: ID3v2 tags (at the file's start or in a WAV or
-// AIFF chunk), FLAC's metadata blocks, MP4's iTunes items, ASF's metadata
-// records and APEv2 tags are laid out again without them; all else reads as
-// the file holds it. Frames of any kind above the limit go too, and pictures
+// reader ever loads them: ID3v2 tags (at the file's start or in WAV or AIFF
+// chunks), FLAC's metadata blocks, MP4's iTunes items, ASF's metadata
+// records, APEv2 tags and the comment or metadata packets of Ogg Vorbis, Opus
+// and FLAC are laid out again without them; all else reads as the file holds
+// it. Frames of any kind above the limit go too, and pictures
 // once those kept add up to the limit. Other containers read unchanged.
 class PictureSkippingFile {
 public:

@@ -87,6 +87,38 @@ TEST(LibraryIndexCodingTest, TheEnvelopeIsCompactJson)
     EXPECT_EQ(parsed.value(QStringLiteral("artwork")).toObject().value(track->libraryID), QStringLiteral("d\"igest"));
 }
 
+// The artwork map pairs digests with records whatever the order of its keys,
+// the last of a repeated key counting; a key of no record is told.
+TEST(LibraryIndexCodingTest, ArtworkEntriesFindTheirRecordsInAnyOrder)
+{
+    const auto record = [](const char *id) {
+        return R"({"libraryID":")" + QByteArray(id) + "\"," + kDescriptor + R"(,"bookmark":"","dateAdded":1})";
+    };
+    const QByteArray records = R"({"schemaVersion":3,"records":[)" + record("b") + ',' + record("a") + ',' + record("c")
+        + ',' + record("\u00e9") + "],";
+    const struct {
+        const char *name;
+        QByteArray artwork;
+        QStringList digests;
+        bool namesRecords;
+    } cases[] = {
+        {"ordered", R"({"a":"d2","c":"d3"})", {"", "d2", "d3", ""}, true},
+        {"unordered, repeated", R"({"c":"d1","\u00e9":"d4","a":"d2","c":"d3"})", {"", "d2", "d3", "d4"}, true},
+        {"of no record", R"({"a":"d2","z":"d3"})", {"", "d2", "", ""}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = LibraryIndexCoding::parse(records + R"("artwork":)" + c.artwork + '}', {3});
+        ASSERT_TRUE(document && document->envelopeRecords);
+        ASSERT_EQ(document->recordDigests.size(), 4);
+        QStringList digests;
+        for (const QString *digest : document->recordDigests)
+            digests.append(digest ? *digest : QString());
+        EXPECT_EQ(digests, c.digests);
+        EXPECT_EQ(document->artworkNamesRecords, c.namesRecords);
+    }
+}
+
 // A large index is read on several threads, cut where records seem to begin;
 // it must read exactly as the whole document at once, also where a nested
 // array looks like the start of a record or a record is broken.
@@ -127,10 +159,21 @@ TEST(LibraryIndexCodingTest, ALargeIndexReadsInPiecesAsItDoesWhole)
         if (!whole)
             continue;
         EXPECT_EQ(inPieces->schemaVersion, whole->schemaVersion);
-        EXPECT_EQ(inPieces->artwork, whole->artwork);
+        const auto digestsOf = [](const LibraryIndexCoding::Document &document) {
+            QStringList digests;
+            for (const QString *digest : document.recordDigests)
+                digests.append(digest ? *digest : QStringLiteral("(none)"));
+            return digests;
+        };
+        EXPECT_EQ(digestsOf(*inPieces), digestsOf(*whole));
+        EXPECT_EQ(inPieces->artworkNamesRecords, whole->artworkNamesRecords);
         EXPECT_EQ(inPieces->envelopeRecords, whole->envelopeRecords);
         EXPECT_EQ(whole->envelopeRecords.has_value(), c.decodes);
-        if (c.decodes)
+        if (c.decodes) {
             EXPECT_EQ(whole->envelopeRecords->value(9999).libraryID, QStringLiteral("id-9999"));
+            EXPECT_EQ(digestsOf(*whole).count(QStringLiteral("abc")), 1);
+            ASSERT_EQ(whole->recordDigests.size(), 10000);
+            EXPECT_TRUE(whole->recordDigests[1]);
+        }
     }
 }

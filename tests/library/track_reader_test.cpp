@@ -1,7 +1,9 @@
 #include "velmo/library/track_reader.h"
 
 #include "platform/bookmark.h"
+#include "platform/media/picture_skipping_file.h"
 #include "velmo/library/album_derivation.h"
+#include "velmo/library/parallel_track_reader.h"
 
 #include "tests/library/import_fixtures.h"
 #include "tests/support/audio_fixtures.h"
@@ -10,11 +12,15 @@
 #include "tests/support/test_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <variant>
@@ -405,6 +411,46 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoaded)
     expectReadWithoutHugePictures(cases);
 }
 
+// An import of eight such files on eight workers holds far less than one of
+// their pictures a file.
+TEST_F(TrackReaderTest, AnImportOfFilesWithHugePicturesStaysSmall)
+{
+    const QByteArray cover = test::readFile(test::makePicture(QStringLiteral("reader-cover.png"), "testsrc=s=200x200"));
+    const QByteArray frames = test::id3TextFrame("TIT2", QStringLiteral("Big Picture"))
+        + test::id3PictureFrame(3, cover) + "APIC" + synchsafe(13 + kHugePicture) + QByteArray(2, '\0')
+        + QByteArray("\0image/png\0\0\0", 13);
+    QStringList files;
+    for (int i = 0; i < 8; ++i) {
+        files.append(scratch.filePath(QStringLiteral("eight/%1.mp3").arg(i)));
+        test::writeSparse(files.last(),
+            {QByteArray("ID3\x04\0\0", 6) + synchsafe(frames.size() + kHugePicture) + frames, kHugePicture,
+                test::plainMp3()});
+    }
+    QThreadPool pool;
+    pool.setMaxThreadCount(8);
+    TrackReader::Batch batch;
+    const qint64 before = test::residentBytes();
+    ASSERT_TRUE(test::resetPeakResident());
+    {
+        ParallelTrackReader reader(
+            files,
+            [&batch](const QString &path, const CancellationToken &cancel) {
+                return TrackReader::read(path, false, batch, cancel);
+            },
+            pool);
+        for (const QString &path : files) {
+            SCOPED_TRACE(path.toStdString());
+            const std::optional<MacTrack> track = QCoro::waitFor(reader.next());
+            ASSERT_TRUE(track);
+            EXPECT_EQ(track->descriptor.title, QStringLiteral("Big Picture"));
+            EXPECT_EQ(track->descriptor.durationSeconds, 1);
+            EXPECT_EQ(track->artworkData, cover);
+        }
+    }
+    const qint64 peak = test::peakResidentBytes();
+    EXPECT_LT(peak - before, 600 * 1024 * 1024) << "held " << (peak - before) / (1024 * 1024) << " MiB";
+}
+
 namespace {
 
 QByteArray littleEndian(qint64 value, int count)
@@ -456,6 +502,219 @@ qsizetype findAtom(const QByteArray &bytes, qsizetype from, qsizetype to, const 
         from += size;
     }
     return -1;
+}
+
+using Pieces = QList<std::variant<QByteArray, qint64>>;
+
+// Ogg's page checksum over `bytes`, or over `zeros` zero bytes.
+quint32 oggCrc(quint32 crc, const QByteArray &bytes, qint64 zeros = 0)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> values {};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 r = i << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            values[i] = r;
+        }
+        return values;
+    }();
+    for (const char byte : bytes)
+        crc = (crc << 8) ^ table[((crc >> 24) ^ quint8(byte)) & 0xFF];
+    for (qint64 i = 0; i < zeros; ++i)
+        crc = (crc << 8) ^ table[(crc >> 24) & 0xFF];
+    return crc;
+}
+
+// An Ogg page of `head`'s stream and kind, numbered `sequence`, with its
+// lacing values and checksum over `data`.
+QByteArray oggPageHeader(const QByteArray &head, quint32 sequence, const QByteArray &lacing, const Pieces &data)
+{
+    QByteArray page = head.left(27);
+    page.replace(18, 4, littleEndian(sequence, 4));
+    page.replace(22, 4, QByteArray(4, '\0'));
+    page[26] = char(lacing.size());
+    page += lacing;
+    quint32 crc = oggCrc(0, page);
+    for (const auto &piece : data) {
+        if (const auto *bytes = std::get_if<QByteArray>(&piece))
+            crc = oggCrc(crc, *bytes);
+        else
+            crc = oggCrc(crc, {}, std::get<qint64>(piece));
+    }
+    page.replace(22, 4, littleEndian(crc, 4));
+    return page;
+}
+
+// `ogg` (a small file made by ffmpeg) with `packets` in place of its header
+// packets after the first, laid over full pages; holes stay holes.
+Pieces withOggHeaders(const QByteArray &ogg, int headerPackets, const QList<Pieces> &packets)
+{
+    // The pages where the first `headerPackets` packets end.
+    qsizetype at = 0;
+    int ended = 0;
+    QList<qsizetype> pages;
+    while (ended < headerPackets) {
+        pages.append(at);
+        const int segments = quint8(ogg[at + 26]);
+        qsizetype length = 0;
+        for (int i = 0; i < segments; ++i) {
+            length += quint8(ogg[at + 27 + i]);
+            ended += quint8(ogg[at + 27 + i]) < 255 ? 1 : 0;
+        }
+        at += 27 + segments + length;
+    }
+    Pieces file {ogg.left(pages[1])};
+    const QByteArray head = ogg.mid(pages[1], 27);
+    quint32 sequence = 1;
+    QByteArray lacing;
+    Pieces data;
+    for (const Pieces &packet : packets) {
+        qint64 length = 0;
+        for (const auto &piece : packet)
+            length += std::holds_alternative<QByteArray>(piece) ? std::get<QByteArray>(piece).size()
+                                                                : std::get<qint64>(piece);
+        lacing += QByteArray(length / 255, '\xFF') + char(length % 255);
+        data += packet;
+    }
+    // Cut the packets' bytes into pages of 255 segments.
+    qsizetype segment = 0;
+    qsizetype piece = 0;
+    qint64 within = 0;
+    while (segment < lacing.size()) {
+        const QByteArray values = lacing.mid(segment, 255);
+        qint64 left = 0;
+        for (const char value : values)
+            left += quint8(value);
+        Pieces page;
+        while (left > 0) {
+            const auto *bytes = std::get_if<QByteArray>(&data[piece]);
+            const qint64 size = bytes ? bytes->size() : std::get<qint64>(data[piece]);
+            const qint64 take = std::min(left, size - within);
+            if (bytes)
+                page.append(bytes->mid(within, take));
+            else
+                page.append(take);
+            left -= take;
+            within += take;
+            if (within == size) {
+                ++piece;
+                within = 0;
+            }
+        }
+        QByteArray kind = head;
+        kind[5] = char(segment > 0 && lacing[segment - 1] == '\xFF' ? 0x01 : 0x00);
+        kind.replace(6, 8, QByteArray(8, quint8(values.back()) == 255 ? '\xFF' : '\0'));
+        file.append(oggPageHeader(kind, sequence++, values, page));
+        file += page;
+        segment += values.size();
+    }
+    // The audio pages follow, numbered on.
+    while (at < ogg.size()) {
+        const int segments = quint8(ogg[at + 26]);
+        qsizetype length = 0;
+        for (int i = 0; i < segments; ++i)
+            length += quint8(ogg[at + 27 + i]);
+        const QByteArray body = ogg.mid(at + 27 + segments, length);
+        file.append(oggPageHeader(ogg.mid(at, 27), sequence++, ogg.mid(at + 27, segments), {body}) + body);
+        at += 27 + segments + length;
+    }
+    return file;
+}
+
+// The first `count` packets of a small Ogg file.
+QList<QByteArray> oggPackets(const QByteArray &ogg, int count)
+{
+    QList<QByteArray> packets {QByteArray()};
+    for (qsizetype at = 0; packets.size() <= count && at + 27 <= ogg.size();) {
+        const int segments = quint8(ogg[at + 26]);
+        qsizetype data = at + 27 + segments;
+        for (int i = 0; i < segments; ++i) {
+            const int length = quint8(ogg[at + 27 + i]);
+            packets.last() += ogg.mid(data, length);
+            data += length;
+            if (length < 255)
+                packets.append(QByteArray());
+        }
+        at = data;
+    }
+    return packets.mid(0, count);
+}
+
+struct OggPageInfo {
+    qint64 offset = 0;
+    qint64 length = 0;
+    qint64 granule = 0;
+};
+
+// The pages of the Ogg bytes `read` gives from an offset, each checked: it
+// follows the one before and, if `checksums`, its checksum holds.
+QList<OggPageInfo> checkedOggPages(qint64 size, const std::function<QByteArray(qint64, qint64)> &read, bool checksums)
+{
+    QList<OggPageInfo> pages;
+    for (qint64 at = 0; at < size;) {
+        const QByteArray head = read(at, 27 + 255);
+        EXPECT_EQ(head.left(4), "OggS") << "at " << at;
+        if (head.left(4) != "OggS")
+            break;
+        const int segments = quint8(head[26]);
+        qint64 length = 27 + segments;
+        for (int i = 0; i < segments; ++i)
+            length += quint8(head[27 + i]);
+        if (checksums) {
+            QByteArray page = read(at, length);
+            const quint32 crc = qFromLittleEndian<quint32>(page.constData() + 22);
+            page.replace(22, 4, QByteArray(4, '\0'));
+            EXPECT_EQ(oggCrc(0, page), crc) << "page " << pages.size();
+        }
+        EXPECT_EQ(qFromLittleEndian<quint32>(head.constData() + 18), quint32(pages.size()));
+        pages.append({at, length, qFromLittleEndian<qint64>(head.constData() + 6)});
+        at += length;
+    }
+    return pages;
+}
+
+// The view of an Ogg file with pictures left out has as many pages as the
+// file, numbered on and with checksums that hold, and the same audio pages:
+// ffmpeg takes the same audio packets from it as from `source`, the small
+// file it was made from.
+void expectOggViewKeepsPagesAndAudio(const QString &path, const QString &source, const QString &viewPath)
+{
+    SCOPED_TRACE(path.toStdString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PictureSkippingFile view = PictureSkippingFile::inspect(file.handle());
+    ASSERT_TRUE(view.skipsAnything());
+    ASSERT_LT(view.size(), 40 * 1024 * 1024);
+    QByteArray shown(view.size(), Qt::Uninitialized);
+    ASSERT_EQ(view.read(0, shown.data(), shown.size()), shown.size());
+    const auto pagesOfFile = checkedOggPages(
+        file.size(),
+        [&](qint64 at, qint64 length) {
+            file.seek(at);
+            return file.read(length);
+        },
+        false);
+    const auto pagesOfView = checkedOggPages(
+        shown.size(), [&](qint64 at, qint64 length) { return shown.mid(at, length); }, true);
+    ASSERT_EQ(pagesOfView.size(), pagesOfFile.size());
+    const auto firstAudio = std::find_if(pagesOfFile.begin(), pagesOfFile.end(), [](const OggPageInfo &page) {
+        return page.granule > 0;
+    }) - pagesOfFile.begin();
+    ASSERT_LT(firstAudio, pagesOfFile.size());
+    const qint64 audioBytes = file.size() - pagesOfFile[firstAudio].offset;
+    EXPECT_EQ(pagesOfView[firstAudio].offset, shown.size() - audioBytes);
+    file.seek(pagesOfFile[firstAudio].offset);
+    EXPECT_TRUE(shown.right(audioBytes) == file.read(audioBytes));
+    test::writeFile(viewPath, shown);
+    const QStringList md5 {"-v", "error", "-map", "0:a", "-c", "copy", "-f", "md5", "-"};
+    EXPECT_EQ(test::runTool("ffmpeg", QStringList {"-i", viewPath} + md5),
+        test::runTool("ffmpeg", QStringList {"-i", source} + md5));
+}
+
+QByteArray vorbisComment(const QByteArray &text)
+{
+    return littleEndian(text.size(), 4) + text;
 }
 
 } // namespace
@@ -543,6 +802,12 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoadedInAnyTagKind)
         };
         add("ape.mp3",
             {test::plainMp3() + apeHeader(0xA0000000) + items + huge, kHugePicture, after + apeHeader(0x80000000)});
+        // The same after a leading ID3v2 tag that holds a huge picture too.
+        const QByteArray id3Huge
+            = "APIC" + synchsafe(13 + kHugePicture) + QByteArray(2, '\0') + QByteArray("\0image/png\0\0\0", 13);
+        add("id3-and-ape.mp3",
+            {QByteArray("ID3\x04\0\0", 6) + synchsafe(id3Huge.size() + kHugePicture) + id3Huge, kHugePicture,
+                test::plainMp3() + apeHeader(0xA0000000) + items + huge, kHugePicture, after + apeHeader(0x80000000)});
     }
     {
         // Large ASF values live in the metadata library of the header's
@@ -598,6 +863,71 @@ TEST_F(TrackReaderTest, PicturesTooLargeToKeepAreNeverLoadedInAnyTagKind)
         file.replace(4, 4, number(file.size() - 8 + 8 + size + pad.size()));
         add(riff ? "chunk.wav" : "chunk.aiff",
             {file + (riff ? "id3 " : "ID3 ") + number(size) + tagHead, kHugePicture, after + pad});
+        if (riff) {
+            // A second tag after it, of a huge picture only.
+            const QByteArray second = QByteArray("ID3\x04\0\0", 6) + synchsafe(huge.size() + kHugePicture) + huge;
+            const qint64 secondSize = second.size() + kHugePicture;
+            file.replace(4, 4, number(file.size() - 8 + 8 + size + pad.size() + 8 + secondSize + secondSize % 2));
+            add("two-tags.wav",
+                {file + "id3 " + number(size) + tagHead, kHugePicture,
+                    after + pad + "id3 " + number(secondSize) + second, kHugePicture,
+                    QByteArray(secondSize % 2, '\0')});
+        }
+    }
+    // A picture comment of Ogg Vorbis and Opus spans thousands of pages.
+    QList<std::pair<QString, QString>> oggs; // each file and the one it was made from
+    for (const bool opus : {false, true}) {
+        const QString source = opus ? test::makeMedia(QStringLiteral("reader-48000.opus"),
+                                   test::sineInput(48000, 48000) + QStringList {"-c:a", "libopus"})
+                                    : test::makeMedia(QStringLiteral("reader-44100.ogg"),
+                                        test::sineInput(44100) + QStringList {"-c:a", "libvorbis"});
+        const QByteArray ogg = test::readFile(source);
+        const QByteArray pictureKey = "METADATA_BLOCK_PICTURE=";
+        const QByteArray comments = (opus ? QByteArray("OpusTags") : QByteArray("\x03vorbis")) + vorbisComment("test")
+            + littleEndian(4, 4) + vorbisComment("TITLE=" + title.toUtf8())
+            + littleEndian(pictureKey.size() + kHugePicture, 4) + pictureKey;
+        const QByteArray after = vorbisComment(pictureKey + test::flacPictureBlockBase64(3, cover))
+            + vorbisComment("ARTIST=" + artist.toUtf8()) + (opus ? QByteArray() : QByteArray(1, '\x01'));
+        QList<Pieces> headers {{comments, kHugePicture, after}};
+        if (!opus)
+            headers.append({oggPackets(ogg, 3).last()}); // the set-up header
+        const QString path = scratch.filePath(QStringLiteral("kinds/comment.") + (opus ? "opus" : "ogg"));
+        test::writeSparse(path, withOggHeaders(ogg, opus ? 2 : 3, headers));
+        cases.append({path, title, artist, cover});
+        oggs.append({path, source});
+    }
+    {
+        // FLAC in Ogg: a block a packet, the cover, then thirteen pictures of
+        // 16 MB.
+        const QString source = test::makeMedia(QStringLiteral("reader-tagged-flac.ogg"),
+            test::sineInput(44100)
+                + QStringList {
+                    "-c:a", "flac", "-f", "ogg", "-metadata", "title=" + title, "-metadata", "artist=" + artist});
+        QByteArray ogg = test::readFile(source);
+        const QList<QByteArray> packets = oggPackets(ogg, 2);
+        QByteArray comment = packets[1];
+        ASSERT_EQ(comment[0], '\x84');
+        comment[0] = '\x04';
+        constexpr qint64 kBlockData = 0xFFFFFF - 42;
+        const QByteArray pictureHead = bigEndian(0, 4) + bigEndian(9, 4) + "image/png" + bigEndian(0, 4)
+            + QByteArray(16, '\0') + bigEndian(kBlockData, 4);
+        const QByteArray blockHead = '\x06' + bigEndian(pictureHead.size() + kBlockData, 3) + pictureHead;
+        const QByteArray coverBlock = QByteArray::fromBase64(test::flacPictureBlockBase64(3, cover));
+        QList<Pieces> headers {{comment}, {'\x06' + bigEndian(coverBlock.size(), 3) + coverBlock}};
+        for (int i = 0; i < 13; ++i)
+            headers.append({(i == 12 ? '\x86' + blockHead.mid(1) : blockHead), kBlockData});
+        // The first page counts the header packets after it.
+        ASSERT_EQ(ogg[26], 1);
+        QByteArray id = ogg.mid(28, quint8(ogg[27]));
+        id.replace(7, 2, bigEndian(headers.size(), 2));
+        ogg.replace(0, 28 + id.size(), oggPageHeader(ogg, 0, ogg.mid(27, 1), {id}) + id);
+        const QString path = scratch.filePath(QStringLiteral("kinds/flac.ogg"));
+        test::writeSparse(path, withOggHeaders(ogg, 2, headers));
+        // TagLib takes the covers of FLAC in Ogg from its comments only.
+        cases.append({path, title, artist, std::nullopt});
+        oggs.append({path, source});
     }
     expectReadWithoutHugePictures(cases);
+    for (const auto &[path, source] : oggs)
+        expectOggViewKeepsPagesAndAudio(path, source, scratch.filePath(QStringLiteral("view.ogg")));
 }

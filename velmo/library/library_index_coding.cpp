@@ -590,6 +590,45 @@ constexpr qsizetype kPieceSize = 1 << 20;
 
 using RecordsDecoder = std::function<std::optional<QList<MacTrack>>(element)>;
 
+// Gives each record the digest of its entry in `artwork` (ordered by
+// identifier), side by side: no map of identifiers is built.
+void matchArtwork(
+    const QList<MacTrack> &records, std::vector<std::pair<std::string_view, QString>> artwork, Document &document)
+{
+    document.artworkDigests.reserve(artwork.size());
+    for (auto &entry : artwork)
+        document.artworkDigests.push_back(std::move(entry.second));
+    document.recordDigests.assign(size_t(records.size()), nullptr);
+    std::atomic<qsizetype> named = 0;
+    forEachSlice(records.size(), 8192, [&](qsizetype begin, qsizetype end) {
+        qsizetype found = 0;
+        QVarLengthArray<char, 64> ascii;
+        QByteArray wide;
+        for (qsizetype i = begin; i < end; ++i) {
+            const QString &id = records.at(i).libraryID;
+            ascii.resize(0);
+            for (const QChar unit : id) {
+                if (unit.unicode() >= 0x80)
+                    break;
+                ascii.append(char(unit.unicode()));
+            }
+            std::string_view key(ascii.constData(), size_t(ascii.size()));
+            if (ascii.size() != id.size()) {
+                wide = id.toUtf8();
+                key = std::string_view(wide.constData(), size_t(wide.size()));
+            }
+            const auto entry = std::lower_bound(
+                artwork.begin(), artwork.end(), key, [](const auto &a, std::string_view b) { return a.first < b; });
+            if (entry != artwork.end() && entry->first == key) {
+                document.recordDigests[size_t(i)] = &document.artworkDigests[size_t(entry - artwork.begin())];
+                ++found;
+            }
+        }
+        named += found;
+    });
+    document.artworkNamesRecords = named == qsizetype(artwork.size());
+}
+
 std::optional<Document> parseElement(
     element root, std::initializer_list<qint64> readableSchemas, const RecordsDecoder &decodeRecords = {})
 {
@@ -610,24 +649,43 @@ std::optional<Document> parseElement(
     const std::optional<element> records = envelope.find("records");
     if (!records)
         return document;
-    if (const std::optional<element> artwork = envelope.find("artwork")) {
+    // The artwork entries ordered by identifier (as this coder writes them),
+    // matched with the records once they are decoded.
+    std::vector<std::pair<std::string_view, QString>> artwork;
+    if (const std::optional<element> found = envelope.find("artwork")) {
         simdjson::dom::object map;
-        if (artwork->get(map))
+        if (found->get(map))
             return document;
-        document.artwork.reserve(qsizetype(map.size()));
+        artwork.reserve(map.size());
         // The tracks of an album name one cover: its digest is one text.
         SharedTexts digests;
+        bool ordered = true;
         for (const auto entry : map) {
             std::optional<QString> digest = digests(entry.value);
             if (!digest)
                 return document;
+            ordered = ordered && (artwork.empty() || artwork.back().first < entry.key);
+            artwork.emplace_back(entry.key, std::move(*digest));
+        }
+        if (!ordered) {
+            std::stable_sort(
+                artwork.begin(), artwork.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
             // The last of repeated keys counts, as everywhere else.
-            document.artwork.insert(toQString(entry.key), std::move(*digest));
+            size_t kept = 0;
+            for (size_t i = 0; i < artwork.size(); ++i) {
+                if (i + 1 < artwork.size() && artwork[i].first == artwork[i + 1].first)
+                    continue;
+                if (kept != i)
+                    artwork[kept] = std::move(artwork[i]);
+                ++kept;
+            }
+            artwork.resize(kept);
         }
     }
     document.envelopeRecords = decodeRecords ? decodeRecords(*records) : decodeTracks(*records);
     if (!document.envelopeRecords)
-        document.artwork.clear();
+        return document;
+    matchArtwork(*document.envelopeRecords, std::move(artwork), document);
     return document;
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The JSON of the library index, read and written without Qt's JSON DOM,
 // which is several times too slow for a library of 100,000 tracks. Records
@@ -23,13 +24,25 @@ inline constexpr qsizetype kParsePadding = 64;
 
 // What an index document holds, before the store checks its rules.
 struct Document {
+    // Moved only: `recordDigests` points into `artworkDigests`.
+    Document() = default;
+    Document(Document &&) = default;
+    Document &operator=(Document &&) = default;
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
     // Set when the top level is an object whose "schemaVersion" is an integer.
     std::optional<qint64> schemaVersion;
     // The envelope: a readable "schemaVersion", "records" and "artwork"
     // (libraryID → digest) of the right types. Unset when the top level is
     // not such an object, or when a record does not decode.
     std::optional<QList<MacTrack>> envelopeRecords;
-    QHash<QString, QString> artwork;
+    // The digests of the envelope's "artwork" (libraryID → digest), and
+    // parallel to its records the one each names (null for none).
+    std::vector<QString> artworkDigests;
+    std::vector<const QString *> recordDigests;
+    // Every "artwork" entry names a record.
+    bool artworkNamesRecords = true;
     // The oldest shape: a bare array of records.
     std::optional<QList<MacTrack>> arrayRecords;
 };

@@ -154,9 +154,23 @@ private:
 // map (libraryID → digest), each record's entry in that map, and whether it is
 // older than the current schema.
 struct DecodedDocument {
+    DecodedDocument(QList<MacTrack> records, std::vector<QString> artworkDigests, std::vector<const QString *> digests,
+        bool needsRewrite)
+        : records(std::move(records)),
+          artworkDigests(std::move(artworkDigests)),
+          digests(std::move(digests)),
+          needsRewrite(needsRewrite)
+    { }
+    // Moved only: `digests` points into `artworkDigests`.
+    DecodedDocument(DecodedDocument &&) = default;
+    DecodedDocument &operator=(DecodedDocument &&) = default;
+    DecodedDocument(const DecodedDocument &) = delete;
+    DecodedDocument &operator=(const DecodedDocument &) = delete;
+
     QList<MacTrack> records;
-    QHash<QString, QString> artwork;
-    // Parallel to `records`: the digest `artwork` holds for it, or null.
+    // The artwork map's digests and, parallel to `records`, the one it names
+    // for each (null for none).
+    std::vector<QString> artworkDigests;
     std::vector<const QString *> digests;
     bool needsRewrite = false;
 };
@@ -197,37 +211,22 @@ std::optional<DecodedDocument> decodeDocument(
     if (!document)
         return std::nullopt;
     if (document->envelopeRecords) {
-        DecodedDocument decoded {std::move(*document->envelopeRecords), std::move(document->artwork), {},
-            *document->schemaVersion < MacLibraryStore::kSchemaVersion};
+        if (!document->artworkNamesRecords)
+            return std::nullopt;
+        DecodedDocument decoded {std::move(*document->envelopeRecords), std::move(document->artworkDigests),
+            std::move(document->recordDigests), *document->schemaVersion < MacLibraryStore::kSchemaVersion};
         // Digests are mostly one text shared by many entries, checked once.
         QSet<const QChar *> checked;
-        for (const QString &digest : std::as_const(decoded.artwork)) {
+        for (const QString &digest : decoded.artworkDigests) {
             if (checked.contains(digest.constData()))
                 continue;
             if (!isValidContentHash(digest))
                 return std::nullopt;
             checked.insert(digest.constData());
         }
+        // With unique identifiers, every artwork entry belongs to a record
+        // exactly when as many records as entries found theirs.
         if (hasRepeatedIdentifier(decoded.records))
-            return std::nullopt;
-        // Identifiers are unique, so every artwork entry belongs to a record
-        // exactly when as many records as entries find theirs.
-        const QList<MacTrack> &records = decoded.records;
-        const QHash<QString, QString> &artwork = decoded.artwork;
-        decoded.digests.assign(size_t(records.size()), nullptr);
-        std::atomic<qsizetype> named = 0;
-        forEachSlice(records.size(), 8192, [&](qsizetype begin, qsizetype end) {
-            qsizetype found = 0;
-            for (qsizetype i = begin; i < end; ++i) {
-                const auto entry = artwork.constFind(records.at(i).libraryID);
-                if (entry != artwork.constEnd()) {
-                    decoded.digests[size_t(i)] = &entry.value();
-                    ++found;
-                }
-            }
-            named += found;
-        });
-        if (named != artwork.size())
             return std::nullopt;
         return decoded;
     }
@@ -253,7 +252,7 @@ std::optional<qsizetype> checkedCoverSize(const QString &path, const QString &di
     return size;
 }
 
-QSet<QString> digestsOf(const QHash<QString, QString> &artwork)
+template<typename Digests> QSet<QString> digestsOf(const Digests &artwork)
 {
     QSet<QString> digests;
     for (const QString &digest : artwork)
@@ -335,8 +334,14 @@ private:
     std::optional<QHash<QString, ArtworkData>> m_ready;
 };
 
-std::optional<MacLibraryStore::SavedArtwork> MacLibraryStore::SavedCovers::find(const QString &libraryID) const
+std::optional<MacLibraryStore::SavedArtwork> MacLibraryStore::SavedCovers::find(const QString &libraryID)
 {
+    if (!unmapped.empty()) {
+        digestOf.reserve(qsizetype(unmapped.size()));
+        for (auto &[id, digest] : unmapped)
+            digestOf.insert(std::move(id), std::move(digest));
+        unmapped = {};
+    }
     const auto digest = digestOf.constFind(libraryID);
     if (digest == digestOf.constEnd())
         return std::nullopt;
@@ -485,8 +490,11 @@ std::optional<MacLibraryStore::DecodedIndex> MacLibraryStore::decode(QByteArrayV
         saved.coverOf.insert(it.key(), **it);
         m_handedOutCovers.insert(it.key(), (*it)->fileWatch());
     }
-    decoded->digests.clear();
-    saved.digestOf = std::move(decoded->artwork);
+    saved.unmapped.reserve(decoded->records.size());
+    for (qsizetype i = 0; i < decoded->records.size(); ++i) {
+        if (const QString *digest = decoded->digests[size_t(i)])
+            saved.unmapped.emplace_back(decoded->records.at(i).libraryID, *digest);
+    }
     m_savedArtwork = std::move(saved);
     return DecodedIndex {std::move(decoded->records), decoded->needsRewrite};
 }
@@ -590,7 +598,7 @@ Result<void> MacLibraryStore::save(const QList<MacTrack> &tracks)
                 return Error::failure(description(StoreError::unsupportedSchema));
             if (!decoded)
                 return Error::failure(description(StoreError::corruptPrimary));
-            backupDigests = digestsOf(decoded->artwork);
+            backupDigests = digestsOf(decoded->artworkDigests);
         }
         if (auto copied = AtomicFile::copy(primaryPath, backupPath()); !copied)
             return copied.error();
@@ -793,7 +801,7 @@ void MacLibraryStore::pruneArtwork(QSet<QString> keep, std::optional<QSet<QStrin
         const auto decoded = bytes ? decodeDocument(bytes->bytes(), true) : std::nullopt;
         if (!decoded)
             return;
-        keep.unite(digestsOf(decoded->artwork));
+        keep.unite(digestsOf(decoded->artworkDigests));
     }
 
     QDir folder(artworkDirectoryPath());

@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct stat;
 
@@ -118,8 +120,11 @@ private:
     struct SavedCovers {
         QHash<QString, QString> digestOf;
         QHash<QString, ArtworkData> coverOf;
+        // (libraryID, digest) pairs not in digestOf yet: a load leaves the
+        // map to the first save, which is the first to ask.
+        std::vector<std::pair<QString, QString>> unmapped;
 
-        std::optional<SavedArtwork> find(const QString &libraryID) const;
+        std::optional<SavedArtwork> find(const QString &libraryID);
     };
     // Which file a path held when this store last wrote or decoded it: a file
     // written here is replaced, never changed in place, so the same identity
