@@ -16,6 +16,7 @@
 #include "tests/support/settings_fixture.h"
 #include "tests/support/stand_in_artist_pages.h"
 #include "tests/support/test_images.h"
+#include "tests/support/videos_views.h"
 #include "velmo/ai/ai_service.h"
 #include "velmo/ai/mix_intent_request_center.h"
 #include "velmo/applemusic/mac_apple_music_artist_detail_model.h"
@@ -1289,6 +1290,9 @@ const std::vector<ViewEntry> &viewCatalogue()
         aiRadio("ai-radio"),
         aiRadioPlaying("ai-radio-playing"),
         aiRadioGate("ai-radio-gate"),
+        // The Videos screen.
+        videos("videos"),
+        videosOffline("videos-offline"),
     };
     return catalogue;
 }
