@@ -33,6 +33,7 @@ class VideosScreenTest : public test::TempHomeTest {
 protected:
     test::ViewHarness harness;
     std::unique_ptr<test::VideosWorld> world;
+    int lookupsStarted = 0;
 
     void TearDown() override
     {
@@ -48,6 +49,9 @@ protected:
             return false;
         world = std::make_unique<test::VideosWorld>(harness.library(), harness.defaults(), cached);
         world->online().setEnabled(online);
+        lookupsStarted = 0;
+        QObject::connect(&world->videos(), &MacArtistVideoService::isWorkingChanged, world.get(),
+            [this] { lookupsStarted += world->videos().isWorking() ? 1 : 0; });
         return harness.loadUrl(
                    kVideosView, {{QStringLiteral("model"), QVariant::fromValue(&world->view())}}, false, {1180, 900})
             != nullptr;
@@ -116,15 +120,14 @@ TEST_F(VideosScreenTest, OfflineShowsOnlyTheNoteAndLooksNothingUp)
         QStringLiteral("Online Features are off"));
     EXPECT_FALSE(shown(QStringLiteral("videos.searchRow")));
     EXPECT_FALSE(shown(QStringLiteral("videos.grid")));
-    EXPECT_FALSE(world->videos().isWorking());
-    EXPECT_TRUE(world->videos().queuedArtists().isEmpty());
+    EXPECT_EQ(lookupsStarted, 0);
 
     world->online().setEnabled(true);
     // The row takes the note's place, the grid comes under it.
     VELMO_TRY_VERIFY(
         shown(QStringLiteral("videos.searchRow")) && harness.find(QStringLiteral("videos.grid"))->y() > 0, 5000);
     EXPECT_FALSE(shown(QStringLiteral("videos.offline")));
-    EXPECT_FALSE(world->videos().isWorking());
+    EXPECT_EQ(lookupsStarted, 0);
     EXPECT_TRUE(world->site().requests().isEmpty());
 
     // "Refresh" looks up every artist the service looks up.
