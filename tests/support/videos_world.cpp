@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace velmo::test {
@@ -88,10 +89,14 @@ VideosWorld::VideosWorld(
     const QString directory = cacheDirectory();
     QDir().mkpath(directory);
     MacArtistVideoService::State state;
+    QSet<QString> written;
     int n = 0;
     for (const MacArtistVideo &video : cached) {
         ++n;
-        writeThumbnail(directory + QStringLiteral("/thumb-%1.jpg").arg(n), n);
+        if (!written.contains(video.thumbnailFile) && MacVideosViewModel::isPlainFileName(video.thumbnailFile)) {
+            writeThumbnail(directory + QLatin1Char('/') + video.thumbnailFile, n);
+            written.insert(video.thumbnailFile);
+        }
         state.videos.insert(ArtistVideoDiscovery::normalizedArtist(video.artist).value_or(video.artist), video);
     }
     QFile cache(directory + QLatin1Char('/') + MacArtistVideoService::kCacheFileName);

@@ -25,8 +25,8 @@ class RecordingUrlOpener;
 // The Videos screen's services over a library: the video service with its
 // real lookups against a fake video site on loopback (which knows no video),
 // its cache in the home folder, a recording opener and the screen's model.
-// `cached` videos are in its cache before the service starts, the n-th
-// (from 1) with a thumbnail in "thumb-<n>.jpg" whatever file it names.
+// `cached` videos are in its cache before the service starts, each file
+// they name written once as a picture.
 class VideosWorld : public QObject {
     Q_OBJECT
 

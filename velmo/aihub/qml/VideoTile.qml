@@ -6,28 +6,48 @@ import Velmo.Browse
 // One artist's tile on the Videos screen: the video's thumbnail (else the
 // accent placeholder with a play symbol) under a scrim, the artist's name and
 // the caption, and the play badge. The thumbnail is decoded off the main
-// thread at the tile's size and never kept in a cache.
-GlassPanel {
+// thread at the tile's size and never kept in a cache. The picture covers the
+// whole glass, so of the glass panel only its shadow and rim would show: the
+// tile draws them as the artwork tiles do, the shadow one shared nine-patch,
+// so that a grid of tiles blurs nothing per tile.
+Item {
     id: tile
 
     property string name
     property string caption
     property string thumbnail
+    readonly property real cornerRadius: 20
     signal clicked()
 
     readonly property bool showsImage: picture.status === Image.Ready && picture.implicitWidth > 0
 
-    cornerRadius: 20
-    interactive: true
-    surfaceOpacity: 1
-    moreTransparent: true
-    frosted: false
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: name + ", " + caption
     Accessible.onPressAction: tile.clicked()
     Keys.onSpacePressed: tile.clicked()
     Keys.onReturnPressed: tile.clicked()
+
+    GlassPanelStyle {
+        id: glass
+        dark: Theme.dark
+        accent: Theme.accent
+        surfaceOpacity: 1
+        moreTransparent: true
+        interactive: true
+    }
+
+    BorderImage {
+        readonly property int margin: 24
+        readonly property int inset: margin + tile.cornerRadius + 4
+        x: -margin
+        y: -margin + 6
+        width: tile.width + 2 * margin
+        height: tile.height + 2 * margin
+        source: "image://artworkshadow/" + tile.cornerRadius
+        border { left: inset; right: inset; top: inset; bottom: inset }
+        smooth: true
+    }
 
     Image {
         id: picture
@@ -59,8 +79,8 @@ GlassPanel {
         readonly property color tintEnd: "transparent"
         readonly property color placeholderA: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.38)
         readonly property color placeholderB: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
-        readonly property color rimStart: "transparent"
-        readonly property color rimEnd: "transparent"
+        readonly property color rimStart: glass.rimTopLeading
+        readonly property color rimEnd: glass.rimBottomTrailing
         readonly property color border: Qt.rgba(1, 1, 1, 0.08)
         fragmentShader: "qrc:/qt/qml/Velmo/Browse/shaders/artwork_tile.frag.qsb"
     }
