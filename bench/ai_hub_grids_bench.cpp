@@ -23,6 +23,7 @@
 #include <QTextStream>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <atomic>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Velmo_DesignPlugin)
@@ -48,9 +49,27 @@ bool measure(const QString &label, bench::MainWindowScreen &s, QQuickWindow &win
 {
     QTextStream out(stdout);
     QQmlComponent component(&s.engine, url);
+    // The first frame whose scene was taken after the screen was made, as
+    // the render thread swaps it.
+    const auto synced = std::make_shared<std::atomic<bool>>(false);
+    const auto swapped = std::make_shared<std::atomic<bool>>(false);
+    const auto armed = std::make_shared<std::atomic<bool>>(false);
+    const QMetaObject::Connection sync = QObject::connect(
+        &window, &QQuickWindow::afterSynchronizing, &window,
+        [synced, armed] {
+            if (*armed)
+                *synced = true;
+        },
+        Qt::DirectConnection);
+    const QMetaObject::Connection swap = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [synced, swapped] {
+            if (*synced)
+                *swapped = true;
+        },
+        Qt::DirectConnection);
     QElapsedTimer clock;
     clock.start();
-    const int before = frames;
     std::unique_ptr<QObject> made(
         component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model)}}));
     auto *screen = qobject_cast<QQuickItem *>(made.get());
@@ -61,12 +80,15 @@ bool measure(const QString &label, bench::MainWindowScreen &s, QQuickWindow &win
     screen->setParentItem(window.contentItem());
     screen->setSize(window.size());
     const double own = clock.nsecsElapsed() / 1e6;
-    if (!waitFor([&] { return frames > before && findItem(screen, firstTile); }, 30000)) {
+    *armed = true;
+    if (!waitFor([&] { return *swapped && findItem(screen, firstTile); }, 30000)) {
         QTextStream(stderr) << label << ": " << firstTile << " never showed." << Qt::endl;
         return false;
     }
     out << label << " first frame: " << ms(clock.nsecsElapsed() / 1e6) << " (making the screen: " << ms(own) << ")"
         << Qt::endl;
+    QObject::disconnect(sync);
+    QObject::disconnect(swap);
     waitFor([] { return false; }, 500);
 
     QQuickItem *scroll = findItem(screen, QStringLiteral("hubScreenFrame.scroll"));
@@ -135,6 +157,11 @@ int main(int argc, char **argv)
             QStringLiteral("videoTile.") + artists.first()))
         return 1;
     out << "  lookups started: " << (videos.videos().isWorking() ? "yes" : "none") << Qt::endl;
+    // Once more, the process's first shaders and glyphs made.
+    if (!measure(QStringLiteral("Videos, made again"), s, window, frames,
+            QUrl(QStringLiteral("qrc:/qt/qml/Velmo/AIHub/MacVideosView.qml")), &videos.view(),
+            QStringLiteral("videoTile.") + artists.first()))
+        return 1;
 
     if (app.arguments().contains(QStringLiteral("--videos-only")))
         return 0;
