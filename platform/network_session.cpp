@@ -147,7 +147,7 @@ QCoro::Task<NetworkResponse> NetworkSession::send(NetworkRequest request)
     // Redirects are followed here, one exchange per hop, so that every hop
     // meets the same checks.
     for (int redirects = 0;; ++redirects) {
-        const NetworkResponse response = co_await exchange(request, interrupted);
+        NetworkResponse response = co_await exchange(request, interrupted);
         if (request.call.tally && !interruption.happened()) {
             if (response.outcome == NetworkResponse::Outcome::answered)
                 ++request.call.tally->answered;
@@ -158,8 +158,11 @@ QCoro::Task<NetworkResponse> NetworkSession::send(NetworkRequest request)
         if (interruption.happened())
             co_return NetworkResponse {};
         if (response.outcome != NetworkResponse::Outcome::answered || !request.followRedirects
-            || !isRedirect(response.status) || location.isEmpty())
+            || !isRedirect(response.status) || location.isEmpty()) {
+            if (response.outcome == NetworkResponse::Outcome::answered)
+                response.url = request.url;
             co_return response;
+        }
         const QUrl next = request.url.resolved(QUrl(QString::fromUtf8(location)));
         const bool downgrade
             = request.url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");

@@ -85,6 +85,8 @@ struct NetworkResponse {
 
     Outcome outcome = Outcome::refused;
     int status = 0;
+    // answered: the address that gave this answer, after any redirects.
+    QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     // failed: the network's description of the failure.

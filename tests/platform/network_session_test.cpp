@@ -82,7 +82,7 @@ TEST_F(NetworkSessionTest, OnlyWebAddressesGoOutEachWithAUserAgent)
 }
 
 // Redirects are followed up to 8 times, to http or https only, never from
-// https down to http.
+// https down to http; the answer carries the address it came from.
 TEST_F(NetworkSessionTest, RedirectsStayOnTheWebWithinEightHops)
 {
     server.setHandler([](const test::RecordedRequest &request) {
@@ -116,6 +116,8 @@ TEST_F(NetworkSessionTest, RedirectsStayOnTheWebWithinEightHops)
         const NetworkResponse response = get(at(c.path));
         EXPECT_EQ(response.outcome, c.outcome);
         EXPECT_EQ(response.body, c.outcome == Outcome::answered ? QByteArray("arrived") : QByteArray());
+        // The answer knows where it came from: the last hop.
+        EXPECT_EQ(response.url, c.outcome == Outcome::answered ? at("/hops/0") : QUrl());
         EXPECT_EQ(server.requests().size() - before, c.requests);
     }
 

@@ -58,7 +58,7 @@ TestCertificate makeLoopbackCertificate()
                name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1, 0)
             == 1;
     ok = ok && X509_set_issuer_name(certificate.get(), name) == 1;
-    ok = ok && addExtension(certificate.get(), NID_subject_alt_name, "IP:127.0.0.1");
+    ok = ok && addExtension(certificate.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     ok = ok && addExtension(certificate.get(), NID_basic_constraints, "critical,CA:TRUE");
     ok = ok && X509_sign(certificate.get(), key.get(), EVP_sha256()) > 0;
     const Bio certificatePem(BIO_new(BIO_s_mem()));

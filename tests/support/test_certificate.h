@@ -11,8 +11,9 @@ struct TestCertificate {
 };
 
 // A fresh self-signed certificate for the loopback address (its subject
-// alternative name is IP:127.0.0.1), valid for a day; a test that trusts it
-// adds it to the default TLS configuration's CA certificates.
+// alternative names are IP:127.0.0.1 and DNS:localhost, which gives a test a
+// second host name), valid for a day; a test that trusts it adds it to the
+// default TLS configuration's CA certificates.
 TestCertificate makeLoopbackCertificate();
 
 } // namespace velmo::test

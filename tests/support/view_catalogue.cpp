@@ -18,6 +18,7 @@
 #include "tests/support/settings_fixture.h"
 #include "tests/support/stand_in_artist_pages.h"
 #include "tests/support/test_images.h"
+#include "tests/support/videos_views.h"
 #include "velmo/ai/ai_service.h"
 #include "velmo/ai/mix_intent_request_center.h"
 #include "velmo/applemusic/mac_apple_music_artist_detail_model.h"
@@ -1298,6 +1299,9 @@ const std::vector<ViewEntry> &viewCatalogue()
         artistNews("artist-news"),
         artistNewsEmpty("artist-news-empty"),
         artistNewsStory("artist-news-story"),
+        // The Videos screen.
+        videos("videos"),
+        videosOffline("videos-offline"),
     };
     return catalogue;
 }
