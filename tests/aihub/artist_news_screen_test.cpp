@@ -315,9 +315,8 @@ TEST_F(ArtistNewsScreenTest, APictureDropsTheLateResultOfAnEarlierItem)
             {{QStringLiteral("Feed"), QStringLiteral("https://127.0.0.1/rss/articles/1")}}, std::nullopt,
             test::ArtistNewsWorld::now(), ArtistNews::kSourceVersion};
     };
-    if (MacNewsHeadlineArtworkLoader::artworkKey(itemBy(QStringLiteral("Avery Stone")))
-        == MacNewsHeadlineArtworkLoader::artworkKey(itemBy(QStringLiteral("Cass Rivera"))))
-        GTEST_SKIP() << "the headline loader's artwork key is not built yet";
+    ASSERT_NE(MacNewsHeadlineArtworkLoader::artworkKey(itemBy(QStringLiteral("Avery Stone"))),
+        MacNewsHeadlineArtworkLoader::artworkKey(itemBy(QStringLiteral("Cass Rivera"))));
     MacArtistNewsArtwork picture;
     picture.setSource(view().artwork());
     picture.setItem(QVariant::fromValue(itemBy(QStringLiteral("Avery Stone"))));
