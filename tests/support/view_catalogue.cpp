@@ -5,6 +5,7 @@
 #include "platform/online_features.h"
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
+#include "tests/support/ai_mix_views.h"
 #include "tests/support/ai_radio_views.h"
 #include "tests/support/artwork_motion_views.h"
 #include "tests/support/audio_cd_fixtures.h"
@@ -1289,6 +1290,9 @@ const std::vector<ViewEntry> &viewCatalogue()
         aiRadio("ai-radio"),
         aiRadioPlaying("ai-radio-playing"),
         aiRadioGate("ai-radio-gate"),
+        aiMixes("ai-mixes"),
+        aiMixesResult("ai-mixes-result"),
+        aiMixesGate("ai-mixes-gate"),
     };
     return catalogue;
 }
