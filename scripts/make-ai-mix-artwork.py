@@ -72,12 +72,14 @@ def slow_burn(x, y):
 
 
 def high_voltage(x, y):
-    # A lightning bolt across electric blue.
+    # A zigzag bolt across electric blue.
     colour = mix((0.02, 0.08, 0.28), (0.1, 0.45, 0.95), smooth(1.2, 0.0, math.hypot((x - 0.75) * 2.6, y - 0.5)))
-    path = 0.72 + 0.12 * math.copysign(1, math.sin(y * 10)) * abs(math.sin(y * 10)) ** 0.3 * 0.5 + (y - 0.5) * -0.1
+    phase = (y * 3.0) % 1.0
+    zig = phase * 2 if phase < 0.5 else 2 - phase * 2
+    path = 0.68 + 0.08 * zig + (0.5 - y) * 0.08
     d = abs(x - path) * 2.6
     colour = mix(colour, (0.6, 0.85, 1.0), smooth(0.15, 0.0, d) * 0.6)
-    return mix(colour, (1.0, 1.0, 0.9), smooth(0.03, 0.0, d))
+    return mix(colour, (1.0, 1.0, 0.9), smooth(0.025, 0.0, d))
 
 
 PICTURES = {"acoustic": acoustic, "live": live, "below-singles": below_singles, "discovery": discovery,

@@ -172,7 +172,7 @@ protected:
             services.operations = scripted.operations();
         model = new MacAIMixesViewModel(services, std::move(curation));
         return harness.loadUrl(
-                   kMixesView, {{QStringLiteral("model"), QVariant::fromValue(model.data())}}, false, {1180, 1000})
+                   kMixesView, {{QStringLiteral("model"), QVariant::fromValue(model.data())}}, false, {1180, 800})
             != nullptr;
     }
 
@@ -182,17 +182,26 @@ protected:
         return item && item->isVisible() ? item : nullptr;
     }
 
-    // Scrolls the item into view and clicks it.
+    // Scrolls the item into view (again while the column is still laid
+    // out) and clicks it.
     void press(const QString &name)
     {
         QQuickItem *item = harness.find(name);
         QQuickItem *scroll = harness.find(QStringLiteral("hubScreenFrame.scroll"));
         ASSERT_TRUE(item && scroll);
         auto *content = scroll->property("contentItem").value<QQuickItem *>();
-        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
-        const qreal most = std::max(0.0, scroll->property("contentHeight").toReal() - scroll->height());
-        scroll->setProperty("contentY", std::clamp(top - 160, 0.0, most));
-        QTest::qWait(20);
+        const auto inView = [&] {
+            const qreal middle = item->mapToItem(scroll, QPointF(0, item->height() / 2)).y();
+            return middle > 0 && middle < scroll->height();
+        };
+        for (int attempt = 0; attempt < 3 && (attempt == 0 || !inView()); ++attempt) {
+            const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+            const qreal least = -scroll->property("topMargin").toReal();
+            const qreal most = std::max(least, scroll->property("contentHeight").toReal() - scroll->height());
+            scroll->setProperty("contentY", std::clamp(top - 160, least, most));
+            QTest::qWait(20);
+        }
+        ASSERT_TRUE(inView()) << name.toStdString();
         harness.click(item);
     }
 
@@ -294,6 +303,7 @@ TEST_F(AIMixesScreenTest, RefreshKeepsTheSavedMixAndDropsAPlaylistDeletedMeanwhi
                                        .arg(round + 1));
         const QList<Track> before = library.userPlaylists().first().tracks;
         press(QStringLiteral("aiMixes.savedRefresh.0"));
+        ASSERT_TRUE(model->working());
         VELMO_TRY_VERIFY(!model->working(), 30000);
         ASSERT_FALSE(model->errorShown()) << model->errorText().toStdString();
         const Playlist now = library.userPlaylists().first();
@@ -426,7 +436,7 @@ TEST_F(AIMixesScreenTest, ANewMixIsNeverShownAsSavedAndShorterNeverLengthens)
     // The gate hides even a handed-in mix.
     world->online().setEnabled(false);
     VELMO_TRY_VERIFY(shown(QStringLiteral("aiGate.setupCard")), 5000);
-    EXPECT_FALSE(harness.findIfAny(QStringLiteral("aiMixes.result")));
+    VELMO_TRY_VERIFY(!harness.findIfAny(QStringLiteral("aiMixes.result")), 5000);
 }
 
 TEST_F(AIMixesScreenTest, LeavingMidRunLeavesNoTrace)
@@ -446,9 +456,9 @@ TEST_F(AIMixesScreenTest, LeavingMidRunLeavesNoTrace)
     QTest::qWait(50);
     EXPECT_TRUE(world->intelligenceLibrary().userPlaylists().isEmpty());
 
-    ASSERT_TRUE(harness.loadUrl(kMixesView,
-        {{QStringLiteral("model"),
-            QVariant::fromValue(model = test::makeAIMixesModel(*world, harness.artworkCache(), owner))}},
-        false, {1180, 1000}));
+    MacAIMixesViewModel *fresh = test::makeAIMixesModel(*world, harness.artworkCache(), owner);
+    model = fresh;
+    ASSERT_TRUE(
+        harness.loadUrl(kMixesView, {{QStringLiteral("model"), QVariant::fromValue(fresh)}}, false, {1180, 800}));
     EXPECT_FALSE(model->hasResult()) << "a new screen starts fresh";
 }

@@ -4,6 +4,7 @@
 #include "velmo/ai/ai_service.h"
 #include "velmo/ai/mix_refinement.h"
 #include "velmo/aihub/mac_ai_gate_model.h"
+#include "velmo/artworkmotion/generated_cover_sheet.h"
 #include "velmo/design/view_rows_model.h"
 #include "velmo/library/mix_adventure.h"
 #include "velmo/library/playlist.h"
@@ -26,7 +27,6 @@ namespace velmo {
 
 class CoverImageGenerator;
 class DesktopPlayer;
-class GeneratedCoverSheet;
 class MacArtworkImageCache;
 class MusicLibrary;
 class PlayerClock;

@@ -57,13 +57,12 @@ Column {
                         horizontalAlignment: Text.AlignHCenter
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.font("caption").pixelSize
-                        font.features: { "tnum": 1 }
                         color: table.tertiary
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 24 - reasonIcon.width - lengthText.width - menuButton.width
-                               - 4 * parent.spacing
+                        width: parent.width - 24 - (reasonIcon.visible ? reasonIcon.width + parent.spacing : 0)
+                               - lengthText.width - menuButton.width - 3 * parent.spacing
                         spacing: 2
                         Text {
                             width: parent.width
@@ -89,7 +88,6 @@ Column {
                         objectName: "aiMixes.reason." + entry.index
                         anchors.verticalCenter: parent.verticalCenter
                         visible: entry.reason !== ""
-                        width: visible ? implicitWidth : 0
                         name: "info.circle"
                         size: 14
                         color: table.secondary
@@ -107,7 +105,6 @@ Column {
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.font("caption").pixelSize
-                        font.features: { "tnum": 1 }
                         color: table.tertiary
                     }
                     BorderedButton {
