@@ -366,20 +366,33 @@ TEST_F(AIMixesScreenTest, TheComposerSendsWhatItShowsAndFailuresKeepTheOldMix)
     EXPECT_TRUE(shown(QStringLiteral("aiMixes.divider.1")));
     EXPECT_FALSE(shown(QStringLiteral("aiMixes.divider.2"))) << "none after the last row";
 
+    // Saved while the next mix is made: the next one is not saved.
+    model->setPrompt(QStringLiteral("late night"));
+    press(QStringLiteral("aiMixes.create"));
+    ASSERT_EQ(scripted.count(), 2);
+    press(QStringLiteral("aiMixes.save"));
+    EXPECT_EQ(textOf(QStringLiteral("aiMixes.save")), QStringLiteral("Saved"));
+    EXPECT_EQ(world->intelligenceLibrary().userPlaylists().first().name, QStringLiteral("Timed"));
+    scripted.answer(1, madeUpMix(QStringLiteral("Next"), 4));
+    VELMO_TRY_VERIFY(!model->working(), 5000);
+    EXPECT_EQ(textOf(QStringLiteral("aiMixes.title")), QStringLiteral("Next"));
+    EXPECT_EQ(textOf(QStringLiteral("aiMixes.save")), QStringLiteral("Save to Library"));
+    EXPECT_TRUE(enabled(QStringLiteral("aiMixes.save")));
+
     // The trimmed prompt, the count and the adventure as set.
     model->setPrompt(QStringLiteral("  rainy  sunday \n"));
     press(QStringLiteral("aiMixes.more"));
     press(QStringLiteral("aiMixes.discovery.2"));
     press(QStringLiteral("aiMixes.create"));
-    ASSERT_EQ(scripted.count(), 2);
-    EXPECT_EQ(scripted.call(1).prompt, QStringLiteral("rainy  sunday"));
-    EXPECT_EQ(scripted.call(1).count, 25);
-    EXPECT_EQ(scripted.call(1).adventure, MixAdventure::adventurous);
+    ASSERT_EQ(scripted.count(), 3);
+    EXPECT_EQ(scripted.call(2).prompt, QStringLiteral("rainy  sunday"));
+    EXPECT_EQ(scripted.call(2).count, 25);
+    EXPECT_EQ(scripted.call(2).adventure, MixAdventure::adventurous);
     EXPECT_EQ(model->prompt(), QStringLiteral("  rainy  sunday \n")) << "the field keeps what was typed";
-    scripted.answer(1, AIFailure(AIError(AIError::Case::noResults)));
+    scripted.answer(2, AIFailure(AIError(AIError::Case::noResults)));
     VELMO_TRY_VERIFY(!model->working(), 5000);
     EXPECT_EQ(textOf(QStringLiteral("aiMixes.errorText")), AIFailure(AIError(AIError::Case::noResults)).description());
-    EXPECT_EQ(model->resultTitle(), QStringLiteral("Timed")) << "the old mix stays";
+    EXPECT_EQ(model->resultTitle(), QStringLiteral("Next")) << "the old mix stays";
 
     // The stepper's ends.
     for (int i = 0; i < 10; ++i)

@@ -155,6 +155,7 @@ Item {
                     GenerateCoverButton {
                         objectName: "aiMixes.createCover"
                         sheet: card.model.coverSheet
+                        labelColor: card.primary
                         enabled: !card.model.working
                         onActivated: card.model.createCover()
                     }

@@ -14,6 +14,8 @@ Item {
     property bool bordered: false
     property real size: bordered ? 15 : Theme.font("caption").pixelSize
     property string text: sheet ? sheet.buttonTitle : ""
+    // On a card drawn dark in either appearance: white.
+    property color labelColor: Theme.primaryText
     signal activated()
 
     implicitWidth: button.implicitWidth
@@ -26,6 +28,7 @@ Item {
         text: root.text
         symbol: "wand.and.stars"
         size: root.size
+        labelColor: root.labelColor
         background.opacity: root.bordered || button.visualFocus ? 1 : 0
         Accessible.description: root.sheet ? root.sheet.hint : ""
         onClicked: root.activated()
