@@ -18,6 +18,8 @@ Item {
     readonly property color primary: "white"
     readonly property color secondary: Qt.rgba(1, 1, 1, 0.66)
     readonly property color tertiary: Qt.rgba(1, 1, 1, 0.46)
+    // The light appearance's accent is made for light ground.
+    readonly property color accent: Theme.dark ? Theme.accent : Qt.lighter(Theme.accent, 1.5)
 
     implicitHeight: content.implicitHeight + 48
     height: implicitHeight
@@ -64,8 +66,11 @@ Item {
                 GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.7) }
             }
         }
-        VinylField {
+        // The dark field whatever the window's appearance.
+        VinylCanvas {
             anchors.fill: parent
+            dark: true
+            accent: Theme.accent
             opacity: 0.26
         }
     }
@@ -116,7 +121,7 @@ Item {
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.font("caption").pixelSize
                     font.weight: Font.Bold
-                    color: Theme.accent
+                    color: card.accent
                 }
                 Text {
                     objectName: "aiMixes.title"
