@@ -10,6 +10,7 @@
 #include "tests/support/fixture_library.h"
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/test_images.h"
 #include "tests/support/view_harness.h"
 #include "velmo/aihub/mac_ai_mixes_view_model.h"
 #include "velmo/design/view_rows_model.h"
@@ -474,4 +475,41 @@ TEST_F(AIMixesScreenTest, LeavingMidRunLeavesNoTrace)
     ASSERT_TRUE(
         harness.loadUrl(kMixesView, {{QStringLiteral("model"), QVariant::fromValue(fresh)}}, false, {1180, 800}));
     EXPECT_FALSE(model->hasResult()) << "a new screen starts fresh";
+}
+
+TEST_F(AIMixesScreenTest, ACoverReachesTheSavedPlaylistUntilTheNextRefinement)
+{
+    ASSERT_TRUE(load(twelveTracks(), true));
+    MusicLibrary &library = world->intelligenceLibrary();
+    model->setPrompt(QStringLiteral("dusk"));
+    press(QStringLiteral("aiMixes.create"));
+    ASSERT_EQ(scripted.count(), 1);
+    scripted.answer(0, test::libraryCuration(library, 3));
+    VELMO_TRY_VERIFY(!model->working(), 5000);
+
+    // Without a cover of its own: the first library artwork.
+    const std::optional<QByteArray> libraryCover = model->libraryArtwork(model->curation()->tracks);
+    ASSERT_TRUE(libraryCover);
+    press(QStringLiteral("aiMixes.save"));
+    EXPECT_EQ(library.userPlaylists().first().artworkImageData, libraryCover);
+
+    const QByteArray red = test::solidImage({64, 64}, Qt::red);
+    model->setCustomArtwork(red);
+    EXPECT_EQ(library.userPlaylists().first().artworkImageData, red);
+    VELMO_TRY_VERIFY(shown(QStringLiteral("aiMixes.removeCover")), 5000);
+    press(QStringLiteral("aiMixes.removeCover"));
+    EXPECT_FALSE(library.userPlaylists().first().artworkImageData);
+    VELMO_TRY_VERIFY(!shown(QStringLiteral("aiMixes.removeCover")), 5000);
+    model->setCustomArtwork(red);
+
+    // After a refinement the shown mix is no longer that playlist.
+    model->replaceTrack(0);
+    ASSERT_EQ(scripted.count(), 2);
+    scripted.answer(1, test::libraryCuration(library, 2));
+    VELMO_TRY_VERIFY(!model->working(), 5000);
+    EXPECT_EQ(model->customArtwork(), red) << "the chosen cover stays on screen";
+    model->setCustomArtwork(test::solidImage({64, 64}, Qt::blue));
+    model->removeCustomArtwork();
+    EXPECT_EQ(library.userPlaylists().first().artworkImageData, red);
+    EXPECT_EQ(library.userPlaylists().size(), 1);
 }
