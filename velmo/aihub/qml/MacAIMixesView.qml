@@ -329,9 +329,10 @@ HubScreenFrame {
                         screenModel: screen.model
                     }
                 }
-                GeneratedCoverDialog {
+                GenerateCoverButton {
                     // The saved cards' one flow; each card's button starts it.
                     sheet: screen.model.savedCoverSheet
+                    showsButton: false
                 }
             }
         }
