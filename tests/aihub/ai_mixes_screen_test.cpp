@@ -493,12 +493,18 @@ TEST_F(AIMixesScreenTest, ACoverReachesTheSavedPlaylistUntilTheNextRefinement)
     press(QStringLiteral("aiMixes.save"));
     EXPECT_EQ(library.userPlaylists().first().artworkImageData, libraryCover);
 
+    const QString libraryKey = model->coverKey();
+    const QString backdrop = model->backdropSource();
+    ASSERT_FALSE(libraryKey.isEmpty());
     const QByteArray red = test::solidImage({64, 64}, Qt::red);
     model->setCustomArtwork(red);
     EXPECT_EQ(library.userPlaylists().first().artworkImageData, red);
+    EXPECT_NE(model->coverKey(), libraryKey);
+    EXPECT_EQ(model->backdropSource(), backdrop) << "the backdrop keeps the library's artwork";
     VELMO_TRY_VERIFY(shown(QStringLiteral("aiMixes.removeCover")), 5000);
     press(QStringLiteral("aiMixes.removeCover"));
     EXPECT_FALSE(library.userPlaylists().first().artworkImageData);
+    EXPECT_EQ(model->coverKey(), libraryKey);
     VELMO_TRY_VERIFY(!shown(QStringLiteral("aiMixes.removeCover")), 5000);
     model->setCustomArtwork(red);
 

@@ -66,7 +66,10 @@ MacAIMixesViewModel::MacAIMixesViewModel(Services services, std::optional<Curati
     });
     connect(&m_services.intelligenceLibrary, &MusicLibrary::playlistsChanged, this,
         &MacAIMixesViewModel::rebuildSavedMixes);
-    connect(&m_services.intelligenceLibrary, &MusicLibrary::tracksChanged, this, [this] { Q_EMIT changed(); });
+    connect(&m_services.intelligenceLibrary, &MusicLibrary::tracksChanged, this, [this] {
+        refreshArtwork();
+        Q_EMIT changed();
+    });
 
     QList<QVariantMap> suggestionRows;
     for (const AIService::MixSuggestion &suggestion : suggestionTable()) {
@@ -79,6 +82,7 @@ MacAIMixesViewModel::MacAIMixesViewModel(Services services, std::optional<Curati
     m_suggestions->setRows(suggestionRows);
     if (m_curation)
         showCuration(*m_curation);
+    refreshArtwork();
     rebuildSavedMixes();
 }
 
@@ -242,18 +246,23 @@ std::optional<QByteArray> MacAIMixesViewModel::libraryArtwork(const QList<Track>
     return std::nullopt;
 }
 
-QString MacAIMixesViewModel::coverKey() const
+void MacAIMixesViewModel::refreshArtwork()
 {
-    if (!m_curation)
-        return {};
-    return imageKey(m_customArtwork ? m_customArtwork : libraryArtwork(m_curation->tracks));
-}
-
-QString MacAIMixesViewModel::backdropSource() const
-{
+    std::optional<ArtworkData> library;
+    if (m_curation) {
+        for (const MacTrack &track : m_services.intelligenceLibrary.macTracks(m_curation->tracks)) {
+            if (track.artworkData && !track.artworkData->isEmpty()) {
+                library = track.artworkData;
+                break;
+            }
+        }
+    }
+    const QString libraryKey = library ? m_services.artworkCache.remember(*library) : QString();
+    m_coverKey = !m_curation ? QString() : m_customArtwork ? imageKey(m_customArtwork) : libraryKey;
     // Never the created cover: the backdrop belongs to the library's music.
-    const QString key = m_curation ? imageKey(libraryArtwork(m_curation->tracks)) : QString();
-    return key.isEmpty() ? QString() : ArtworkBlurProvider::source(key, {kBackdropEdge, kBackdropSigma, 1});
+    m_backdropSource = libraryKey.isEmpty()
+        ? QString()
+        : ArtworkBlurProvider::source(libraryKey, {kBackdropEdge, kBackdropSigma, 1});
 }
 
 QString MacAIMixesViewModel::saveTitle() const
@@ -296,6 +305,7 @@ QCoro::Task<> MacAIMixesViewModel::run(QPointer<MacAIMixesViewModel> self, QCoro
     }
     self->m_working = false;
     self->m_operation.reset();
+    self->refreshArtwork();
     Q_EMIT self->changed();
 }
 
@@ -369,6 +379,7 @@ void MacAIMixesViewModel::setCustomArtwork(const QByteArray &data)
     m_customArtwork = data;
     if (m_savedPlaylistID)
         m_services.intelligenceLibrary.setArtwork(data, *m_savedPlaylistID);
+    refreshArtwork();
     Q_EMIT changed();
 }
 
@@ -377,6 +388,7 @@ void MacAIMixesViewModel::removeCustomArtwork()
     m_customArtwork.reset();
     if (m_savedPlaylistID)
         m_services.intelligenceLibrary.removeArtwork(*m_savedPlaylistID);
+    refreshArtwork();
     Q_EMIT changed();
 }
 

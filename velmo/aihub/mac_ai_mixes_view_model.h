@@ -158,8 +158,8 @@ public:
     QString resultTitle() const;
     QString resultVibe() const;
     QString sharedDataSummary() const;
-    QString coverKey() const;
-    QString backdropSource() const;
+    QString coverKey() const { return m_coverKey; }
+    QString backdropSource() const { return m_backdropSource; }
     const std::optional<QByteArray> &customArtwork() const { return m_customArtwork; }
     bool hasCustomArtwork() const { return m_customArtwork.has_value(); }
     GeneratedCoverSheet *coverSheet() const { return m_coverSheet; }
@@ -219,6 +219,9 @@ private:
     std::optional<Track> trackAt(int row) const;
     std::optional<Playlist> savedAt(int row) const;
     QString imageKey(const std::optional<QByteArray> &bytes) const;
+    // The cover's and the backdrop's keys, kept so that redrawing reads no
+    // artwork.
+    void refreshArtwork();
 
     Services m_services;
     Operations m_operations;
@@ -240,6 +243,8 @@ private:
     QList<Playlist> m_savedPlaylists;
     GeneratedCoverSheet *m_coverSheet;
     GeneratedCoverSheet *m_savedCoverSheet;
+    QString m_coverKey;
+    QString m_backdropSource;
 };
 
 } // namespace velmo
