@@ -163,10 +163,13 @@ TEST_F(CreateAIMixTest, OpensTheRequestOverTheBusAndTheMainWindowRunsIt)
         EXPECT_EQ(opened.output.trimmed(), QStringLiteral("('%1',)").arg(kDialog));
         ASSERT_TRUE(QTest::qWaitFor([] { return shown(QStringLiteral("intentMixProgress")); }, 10000));
         EXPECT_EQ(shown(QStringLiteral("intentMixPrompt"))->property("text"), QStringLiteral("rainy sunday"));
-        ASSERT_TRUE(QTest::qWaitFor([] { return shown(QStringLiteral("intentMixReady")); }, 30000))
+        // The finished mix in the AI mixes screen, without its composer.
+        ASSERT_TRUE(QTest::qWaitFor([] { return shown(QStringLiteral("aiMixes.result")); }, 30000))
             << services.mixRequests().errorMessageText().toStdString();
-        EXPECT_EQ(shown(QStringLiteral("intentMixReadyTitle"))->property("text"), QStringLiteral("Rain Songs"));
-        EXPECT_EQ(shown(QStringLiteral("intentMixReadyCount"))->property("text"), QStringLiteral("3 tracks"));
+        EXPECT_EQ(shown(QStringLiteral("aiMixes.title"))->property("text"), QStringLiteral("Rain Songs"));
+        EXPECT_EQ(shown(QStringLiteral("aiMixes.caption"))->property("text"), QStringLiteral("AI MIX \u00b7 3 SONGS"));
+        EXPECT_FALSE(shown(QStringLiteral("aiMixes.composer")));
+        EXPECT_TRUE(shown(QStringLiteral("aiMixes.save")));
         EXPECT_EQ(gemini.requests().size(), 1);
 
         const Answer again = createAIMix(QStringLiteral(" rainy sunday\n"));

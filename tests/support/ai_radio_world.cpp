@@ -146,5 +146,13 @@ MacAIRadioViewModel &AIRadioWorld::view()
 {
     return m_services->view;
 }
+CoverImageGenerator &AIRadioWorld::coverGenerator()
+{
+    return m_services->generator;
+}
+PlayerClock &AIRadioWorld::clock()
+{
+    return m_services->clock;
+}
 
 } // namespace velmo::test

@@ -9,6 +9,7 @@ class QQmlEngine;
 
 namespace velmo {
 class AIService;
+class CoverImageGenerator;
 class DesktopPlayer;
 class MacAIGateModel;
 class MacAIRadioViewModel;
@@ -18,6 +19,7 @@ class MacNavigationRequests;
 class MacRadioCoordinator;
 class MusicLibrary;
 class OnlineFeatures;
+class PlayerClock;
 class StationCoverStore;
 class UserDefaults;
 } // namespace velmo
@@ -59,6 +61,9 @@ public:
     MacNavigationRequests &navigation();
     MacAIGateModel &gate();
     MacAIRadioViewModel &view();
+    // What other hub screens' cover buttons are made with.
+    CoverImageGenerator &coverGenerator();
+    PlayerClock &clock();
 
 private:
     struct Services;

@@ -5,6 +5,7 @@
 #include "platform/online_features.h"
 #include "platform/player_clock.h"
 #include "platform/user_defaults.h"
+#include "tests/support/ai_mix_views.h"
 #include "tests/support/ai_radio_views.h"
 #include "tests/support/artist_news_views.h"
 #include "tests/support/artwork_motion_views.h"
@@ -1302,6 +1303,9 @@ const std::vector<ViewEntry> &viewCatalogue()
         // The Videos screen.
         videos("videos"),
         videosOffline("videos-offline"),
+        aiMixes("ai-mixes"),
+        aiMixesResult("ai-mixes-result"),
+        aiMixesGate("ai-mixes-gate"),
     };
     return catalogue;
 }

@@ -53,8 +53,8 @@ public:
     // Failed or cancelled (no mix): the failure text, if any, and "Try Again".
     bool showsRetry() const;
     QString errorMessage() const;
-    // The mix is there. The AI mixes screen is to show it; until that
-    // screen exists the sheet shows its title, vibe and length.
+    // The mix is there. The main window shows it in the AI mixes screen;
+    // a sheet without that screen shows its title, vibe and length.
     bool isReady() const;
     QString mixTitle() const;
     QString mixVibe() const;

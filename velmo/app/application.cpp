@@ -7,6 +7,7 @@
 #include "platform/user_defaults.h"
 #include "velmo/ai/create_ai_mix_intent.h"
 #include "velmo/aihub/mac_ai_gate_model.h"
+#include "velmo/aihub/mac_ai_mixes_view_model.h"
 #include "velmo/app/artwork_motion_more_items.h"
 #include "velmo/app/diagnostics_export.h"
 #include "velmo/app/mac_app_bus.h"
@@ -321,6 +322,14 @@ private:
         services.defaults = &m_services.defaults();
         services.mixRequests = &m_services.mixRequests();
         services.makeMix = m_services.mixIntent().operation();
+        m_aiGate = std::make_unique<MacAIGateModel>(
+            m_services.defaults(), m_services.aiConfig(), m_services.navigationRequests());
+        services.makeMixesScreen = [this](AIService::Curation curation, QObject *parent) {
+            return new MacAIMixesViewModel(
+                {m_services.ai(), m_services.intelligenceLibrary(), m_services.player(), m_artworkCache, *m_aiGate,
+                    m_services.coverGenerator(), m_services.clock()},
+                std::move(curation), parent);
+        };
         services.news = &m_services.news();
         services.output = &m_services.audioOutput();
         services.scheduleLocalAnalysis = [services = QPointer<MacAppServices>(&m_services)] {
@@ -617,6 +626,8 @@ private:
     MacFullscreenToolbarController m_fullscreenToolbar;
     std::unique_ptr<MacStatusItem> m_statusItem;
     std::unique_ptr<ContextMenus> m_contextMenus;
+    // The gate of the AI screens the main window shows.
+    std::unique_ptr<MacAIGateModel> m_aiGate;
     // The now-playing window's artist link.
     std::unique_ptr<AppleMusicArtistMoreItems> m_nowPlayingMoreItems;
     std::unique_ptr<ArtworkMotionMenu> m_artworkMotionMenu;

@@ -102,6 +102,8 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
         m_mixRequestPresentation = std::make_unique<MixIntentPresentation>(*m_services.mixRequests, m_services.makeMix);
         connect(m_services.mixRequests, &MixIntentRequestCenter::requestChanged, this,
             &MainWindowModel::mixRequestDidChange);
+        connect(m_services.mixRequests, &MixIntentRequestCenter::resultChanged, this,
+            &MainWindowModel::updateMixResultScreen);
     }
 
     // Run once at first: a request or a mix waiting from before the window.

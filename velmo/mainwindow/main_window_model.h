@@ -4,6 +4,7 @@
 #include "shared/mac_deep_link.h"
 #include "velmo/ai/mix_intent_presentation.h"
 #include "velmo/ai/mix_intent_request_center.h"
+#include "velmo/aihub/mac_ai_mixes_view_model.h"
 #include "velmo/applemusic/mac_apple_music_player.h"
 #include "velmo/applemusic/mac_apple_music_source.h"
 #include "velmo/artists/apple_music_artist_request.h"
@@ -84,6 +85,7 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(
         bool isShowingMixRequest READ isShowingMixRequest WRITE setShowingMixRequest NOTIFY isShowingMixRequestChanged)
     Q_PROPERTY(MixIntentPresentation *mixRequestPresentation READ mixRequestPresentation CONSTANT)
+    Q_PROPERTY(velmo::MacAIMixesViewModel *mixResultScreen READ mixResultScreen NOTIFY mixResultScreenChanged)
     Q_PROPERTY(
         QString startupDestination READ startupDestination WRITE setStartupDestination NOTIFY startupDestinationChanged)
     Q_PROPERTY(
@@ -114,6 +116,9 @@ public:
         MixIntentRequestCenter *mixRequests = nullptr;
         // The run of a mix request that the sheet starts.
         MixIntentRequestCenter::Operation makeMix;
+        // The AI mixes screen that shows a finished request; none: the sheet
+        // tells the mix's title, vibe and length instead.
+        std::function<MacAIMixesViewModel *(AIService::Curation curation, QObject *parent)> makeMixesScreen;
         ArtistNewsService *news = nullptr;
         // Announces output device changes, for the Connections row.
         AudioOutput *output = nullptr;
@@ -194,6 +199,9 @@ public:
     // The mix request sheet's model, over the presented request; none
     // without a center.
     MixIntentPresentation *mixRequestPresentation() const { return m_mixRequestPresentation.get(); }
+    // The AI mixes screen over the presented request's finished mix; made
+    // when the mix is there, gone with the request.
+    MacAIMixesViewModel *mixResultScreen() const { return m_mixResultScreen.get(); }
 
     // Stored settings: the start section's raw value ("Shelf" by default) and
     // the Shelf's cover size factor (1.0).
@@ -328,6 +336,7 @@ Q_SIGNALS:
     void searchFocusedChanged();
     void searchFocusRequested();
     void isShowingMixRequestChanged();
+    void mixResultScreenChanged();
     void startupDestinationChanged();
     void shelfArtworkScaleChanged();
     // The library, its playlists, the receiver or the output changed: the
@@ -354,6 +363,7 @@ private:
     void playbackStateDidChange();
     void presentImportOnboardingIfNeeded();
     void announceMixRequestShown();
+    void updateMixResultScreen();
     void scheduleSpotlightIndexing();
     void focusSearchField();
     void refreshNews();
@@ -398,6 +408,8 @@ private:
     std::optional<QUuid> m_presentedMixRequestID;
     bool m_showingMixRequest = false;
     std::unique_ptr<MixIntentPresentation> m_mixRequestPresentation;
+    std::unique_ptr<MacAIMixesViewModel> m_mixResultScreen;
+    std::optional<QUuid> m_mixResultRequestID;
 
     // What the change handlers compare with: `trackSignatures()` and
     // `librarySignatures()` as the model found them, made on the thread pool

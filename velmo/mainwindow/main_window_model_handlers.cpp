@@ -188,7 +188,26 @@ void MainWindowModel::mixRequestDidChange()
         m_mixRequestPresentation->present(m_presentedMixRequestID);
     if (request)
         setShowingSettings(false);
+    updateMixResultScreen();
     announceMixRequestShown();
+}
+
+void MainWindowModel::updateMixResultScreen()
+{
+    const auto &result = m_services.mixRequests ? m_services.mixRequests->result() : std::nullopt;
+    const bool wanted = result && m_presentedMixRequestID && m_services.makeMixesScreen;
+    if (wanted && m_mixResultScreen && m_mixResultRequestID == m_presentedMixRequestID)
+        return;
+    if (!wanted && !m_mixResultScreen)
+        return;
+    // A new screen for each finished request; going away cancels its work.
+    std::unique_ptr<MacAIMixesViewModel> gone = std::move(m_mixResultScreen);
+    m_mixResultRequestID = wanted ? m_presentedMixRequestID : std::nullopt;
+    if (wanted)
+        m_mixResultScreen.reset(m_services.makeMixesScreen(*result, nullptr));
+    Q_EMIT mixResultScreenChanged();
+    if (gone)
+        gone.release()->deleteLater();
 }
 
 bool MainWindowModel::isShowingMixRequest() const

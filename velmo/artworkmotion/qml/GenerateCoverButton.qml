@@ -14,18 +14,25 @@ Item {
     property bool bordered: false
     property real size: bordered ? 15 : Theme.font("caption").pixelSize
     property string text: sheet ? sheet.buttonTitle : ""
+    // On a card drawn dark in either appearance: white.
+    property color labelColor: Theme.primaryText
+    // False: only the dialog and the alert, for buttons of the host's own
+    // that share one sheet.
+    property bool showsButton: true
     signal activated()
 
-    implicitWidth: button.implicitWidth
-    implicitHeight: button.implicitHeight
+    implicitWidth: showsButton ? button.implicitWidth : 0
+    implicitHeight: showsButton ? button.implicitHeight : 0
 
     BorderedButton {
         id: button
         objectName: "artwork.generate"
         anchors.fill: parent
+        visible: root.showsButton
         text: root.text
         symbol: "wand.and.stars"
         size: root.size
+        labelColor: root.labelColor
         background.opacity: root.bordered || button.visualFocus ? 1 : 0
         Accessible.description: root.sheet ? root.sheet.hint : ""
         onClicked: root.activated()

@@ -6,6 +6,7 @@ import Velmo.PlayerViews
 import Velmo.PhoneLink
 import Velmo.Design
 import Velmo.AI
+import Velmo.AIHub
 
 // The main window's sheets, each open while its flag is set: send to the
 // phone, receive, new playlist, the AI mix request and an album's share
@@ -108,10 +109,32 @@ Item {
             if (presentation)
                 presentation.disappear()
         }
-        contentItem: Loader {
-            active: mixRequestSheet.presentation !== null
-            sourceComponent: MixIntentSheet {
-                model: mixRequestSheet.presentation
+        contentItem: Item {
+            Loader {
+                anchors.fill: parent
+                active: mixRequestSheet.presentation !== null && sheets.model.mixResultScreen === null
+                sourceComponent: MixIntentSheet {
+                    model: mixRequestSheet.presentation
+                }
+            }
+            // The finished mix in the AI mixes screen, "Done" above it.
+            Loader {
+                anchors.fill: parent
+                active: mixRequestSheet.presentation !== null && sheets.model.mixResultScreen !== null
+                sourceComponent: Item {
+                    MacAIMixesView {
+                        anchors.fill: parent
+                        model: sheets.model.mixResultScreen
+                        back: function() { mixRequestSheet.presentation.done() }
+                    }
+                    AccentButton {
+                        objectName: "closeIntentMix"
+                        anchors.top: parent.top
+                        anchors.right: parent.right
+                        text: mixRequestSheet.presentation.doneTitle
+                        onClicked: mixRequestSheet.presentation.done()
+                    }
+                }
             }
         }
     }
