@@ -239,10 +239,15 @@ void DesktopFileDialogs::setAppearance(bool dark, const QColor &accent)
 
 QCoro::Task<std::optional<QStringList>> DesktopFileDialogs::run(FileDialogRequest request)
 {
+    const QPointer<DesktopFileDialogs> self(this);
+    const int closes = m_closes;
     QCoro::Task<std::optional<std::optional<QStringList>>> portal = runPortal(request);
     std::optional<std::optional<QStringList>> answer = co_await portal;
     if (answer)
         co_return *answer;
+    // Closed while the portal was looked for: no dialog is wanted any more.
+    if (!self || m_closes != closes)
+        co_return std::nullopt;
     QCoro::Task<std::optional<QStringList>> widget = runWidget(request);
     std::optional<QStringList> chosen = co_await widget;
     co_return chosen;
@@ -279,6 +284,7 @@ QString DesktopFileDialogs::parentWindowId() const
 
 void DesktopFileDialogs::close()
 {
+    ++m_closes;
     if (m_widgetDialog)
         m_widgetDialog->reject();
     if (m_portalRequest)
@@ -332,8 +338,11 @@ QCoro::Task<QString> DesktopFileDialogs::chooserPortal()
 
 QCoro::Task<std::optional<std::optional<QStringList>>> DesktopFileDialogs::runPortal(FileDialogRequest request)
 {
+    const int closes = m_closes;
     QCoro::Task<QString> finding = chooserPortal();
     const QString portal = co_await finding;
+    if (m_closes != closes)
+        co_return std::optional<std::optional<QStringList>>(std::optional<QStringList>());
     if (portal.isEmpty())
         co_return std::nullopt;
 

@@ -92,6 +92,8 @@ private:
     QString m_chooserOwner;
     QString m_failedOwner;
     QPointer<PortalRequest> m_portalRequest;
+    // Counts closes: a dialog still being prepared when one comes never shows.
+    int m_closes = 0;
     int m_requests = 0;
 };
 

@@ -140,7 +140,14 @@ TEST_F(PortalFileDialogs, APortalClosedOrLeavingEndsTheDialogAsCancelled)
     DesktopFileDialogs dialogs(client);
     QObject::connect(&dialogs, &DesktopFileDialogs::widgetDialogShown, [] { ADD_FAILURE() << "Qt's dialog showed"; });
 
-    // Answered some other way: the portal is asked to close its dialog.
+    // Answered some other way before the portal was found: no dialog shows.
+    Running early(dialogs, folderRequest(music));
+    dialogs.close();
+    ASSERT_TRUE(early.ended(5000));
+    EXPECT_EQ(early.result(), Answer());
+
+    // Answered some other way while it shows: the portal is asked to close
+    // its dialog.
     Running closed(dialogs, folderRequest(music));
     const QString sender = portal.nextRequest().value(QStringLiteral("sender")).toString();
     ASSERT_FALSE(sender.isEmpty());
