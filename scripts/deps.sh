@@ -53,6 +53,8 @@ packages=(
   libchromaprint-tools
   # an MPRIS client that drives the player over the private session bus
   playerctl
+  # the fake desktop portal's file chooser, a program of its own on a bus
+  python3-dbus python3-gi
   # a private sound server with null sinks for the audio output tests
   pulseaudio pulseaudio-utils
   # the tests' private network: a DNS-SD daemon and its browser, and an HTTP

@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -72,28 +73,115 @@ const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kFileChooser = QStringLiteral("org.freedesktop.portal.FileChooser");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
-// Long enough for the portal to start on demand.
-constexpr int kPortalCallTimeoutMs = 20000;
 
-// Receives one request's Response signal.
-class PortalResponse : public QObject {
+} // namespace
+
+// One chooser request at the portal, from the call to its Response. Ends
+// once: answered, failed (the call's error or no reply in time), or closed
+// (by us, or by the portal leaving the bus, after which no Response comes).
+class PortalRequest : public QObject {
     Q_OBJECT
 
 public:
-    uint code = 2;
-    QVariantMap results;
+    enum class End { none, answered, failed, closed };
+
+    // Everything goes to and is heard from the portal's unique name: an
+    // answer from a portal that took its place would not be ours.
+    PortalRequest(const QDBusConnection &bus, const QString &portal, const QString &handle)
+        : m_bus(bus),
+          m_portal(portal),
+          m_handle(handle),
+          m_watcher(kPortalService, bus, QDBusServiceWatcher::WatchForOwnerChange)
+    {
+        connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &oldOwner) {
+                if (oldOwner == m_portal)
+                    finish(End::closed, QStringLiteral("gone"));
+            });
+        listen(true);
+    }
+    ~PortalRequest() override { listen(false); }
+
+    // Listening before asking: the Response may come before the reply.
+    void send(const QDBusMessage &call, int timeoutMs)
+    {
+        m_call = std::make_unique<QDBusPendingCallWatcher>(m_bus.asyncCall(call, timeoutMs));
+        connect(m_call.get(), &QDBusPendingCallWatcher::finished, this, &PortalRequest::replied);
+    }
+
+    // Asks the portal to close its dialog; the request ends as closed.
+    void close()
+    {
+        if (m_end != End::none)
+            return;
+        m_bus.send(QDBusMessage::createMethodCall(m_portal, m_handle, kRequest, QStringLiteral("Close")));
+        finish(End::closed, {});
+    }
+
+    End end() const { return m_end; }
+    QString error() const { return m_error; }
+    uint code() const { return m_code; }
+    const QVariantMap &results() const { return m_results; }
 
 public Q_SLOTS:
-    void response(uint response, const QVariantMap &answer)
+    void response(uint response, const QVariantMap &results)
     {
-        code = response;
-        results = answer;
-        Q_EMIT answered();
+        m_code = response;
+        m_results = results;
+        finish(End::answered, {});
     }
 
 Q_SIGNALS:
-    void answered();
+    void ended();
+
+private:
+    void replied()
+    {
+        const QDBusPendingReply<QDBusObjectPath> reply = *m_call;
+        if (reply.isError()) {
+            finish(End::failed, reply.error().name());
+            return;
+        }
+        // Older portals choose the handle themselves.
+        if (reply.value().path() != m_handle && m_end == End::none) {
+            listen(false);
+            m_handle = reply.value().path();
+            listen(true);
+        }
+    }
+
+    void listen(bool on)
+    {
+        if (on)
+            m_bus.connect(
+                m_portal, m_handle, kRequest, QStringLiteral("Response"), this, SLOT(response(uint, QVariantMap)));
+        else
+            m_bus.disconnect(
+                m_portal, m_handle, kRequest, QStringLiteral("Response"), this, SLOT(response(uint, QVariantMap)));
+    }
+
+    void finish(End end, const QString &error)
+    {
+        if (m_end != End::none)
+            return;
+        m_end = end;
+        m_error = error;
+        listen(false);
+        Q_EMIT ended();
+    }
+
+    QDBusConnection m_bus;
+    QString m_portal;
+    QString m_handle;
+    QDBusServiceWatcher m_watcher;
+    std::unique_ptr<QDBusPendingCallWatcher> m_call;
+    End m_end = End::none;
+    QString m_error;
+    uint m_code = 2;
+    QVariantMap m_results;
 };
+
+namespace {
 
 QPalette dialogPalette(bool dark, const QColor &accent)
 {
@@ -151,10 +239,15 @@ void DesktopFileDialogs::setAppearance(bool dark, const QColor &accent)
 
 QCoro::Task<std::optional<QStringList>> DesktopFileDialogs::run(FileDialogRequest request)
 {
+    const QPointer<DesktopFileDialogs> self(this);
+    const int closes = m_closes;
     QCoro::Task<std::optional<std::optional<QStringList>>> portal = runPortal(request);
     std::optional<std::optional<QStringList>> answer = co_await portal;
     if (answer)
         co_return *answer;
+    // Closed while the portal was looked for: no dialog is wanted any more.
+    if (!self || m_closes != closes)
+        co_return std::nullopt;
     QCoro::Task<std::optional<QStringList>> widget = runWidget(request);
     std::optional<QStringList> chosen = co_await widget;
     co_return chosen;
@@ -191,26 +284,70 @@ QString DesktopFileDialogs::parentWindowId() const
 
 void DesktopFileDialogs::close()
 {
+    ++m_closes;
     if (m_widgetDialog)
         m_widgetDialog->reject();
+    if (m_portalRequest)
+        m_portalRequest->close();
+}
+
+// A call to the bus whose reply is awaited; an error when it does not come
+// within `timeoutMs`.
+QCoro::Task<QDBusMessage> DesktopFileDialogs::callBus(QDBusMessage call) const
+{
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, m_timeoutMs));
+    const std::unique_ptr<QDBusPendingCallWatcher> owner(watcher);
+    if (!watcher->isFinished()) {
+        NextEmission finished(watcher, &QDBusPendingCallWatcher::finished);
+        co_await finished;
+    }
+    co_return watcher->reply();
+}
+
+// The portal's unique name when it runs and offers a chooser; empty
+// otherwise. Never starts a portal that does not run.
+QCoro::Task<QString> DesktopFileDialogs::chooserPortal()
+{
+    if (!m_bus.isConnected())
+        co_return QString();
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetNameOwner"));
+    ask << kPortalService;
+    QCoro::Task<QDBusMessage> owning = callBus(ask);
+    const QDBusMessage owner = co_await owning;
+    if (owner.type() != QDBusMessage::ReplyMessage || owner.arguments().isEmpty())
+        co_return QString();
+    const QString name = owner.arguments().first().toString();
+    if (name == m_chooserOwner)
+        co_return name;
+    if (name == m_failedOwner)
+        co_return QString();
+    QDBusMessage version = QDBusMessage::createMethodCall(
+        name, kPortalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    version << kFileChooser << QStringLiteral("version");
+    QCoro::Task<QDBusMessage> asking = callBus(version);
+    const QDBusMessage answer = co_await asking;
+    if (answer.type() != QDBusMessage::ReplyMessage) {
+        m_failedOwner = name;
+        co_return QString();
+    }
+    m_chooserOwner = name;
+    co_return name;
 }
 
 QCoro::Task<std::optional<std::optional<QStringList>>> DesktopFileDialogs::runPortal(FileDialogRequest request)
 {
-    if (!m_bus.isConnected() || m_portalGone)
+    const int closes = m_closes;
+    QCoro::Task<QString> finding = chooserPortal();
+    const QString portal = co_await finding;
+    if (m_closes != closes)
+        co_return std::optional<std::optional<QStringList>>(std::optional<QStringList>());
+    if (portal.isEmpty())
         co_return std::nullopt;
-    const QString token = QStringLiteral("velmo%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_requests);
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    QString handle = QStringLiteral("%1/request/%2/%3").arg(kPortalPath, sender, token);
-
-    // Listening before asking: the answer may come before the call's reply.
-    auto *response = new PortalResponse;
-    const std::unique_ptr<PortalResponse> owner(response);
-    m_bus.connect(
-        kPortalService, handle, kRequest, QStringLiteral("Response"), response, SLOT(response(uint, QVariantMap)));
 
     QVariantMap options;
+    const QString token = QStringLiteral("velmo%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_requests);
     options.insert(QStringLiteral("handle_token"), token);
     options.insert(QStringLiteral("modal"), true);
     if (!request.acceptLabel.isEmpty())
@@ -235,41 +372,41 @@ QCoro::Task<std::optional<std::optional<QStringList>>> DesktopFileDialogs::runPo
             QStringLiteral("multiple"), request.mode == FileDialogRequest::Mode::openFiles && request.multiple);
         options.insert(QStringLiteral("directory"), request.mode == FileDialogRequest::Mode::openFolder);
     }
-
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kFileChooser, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(portal, kPortalPath, kFileChooser, method);
     call << parentWindowId() << request.title << options;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kPortalCallTimeoutMs));
-    const std::unique_ptr<QDBusPendingCallWatcher> watcherOwner(watcher);
-    if (!watcher->isFinished()) {
-        NextEmission finished(watcher, &QDBusPendingCallWatcher::finished);
-        co_await finished;
+
+    QString sender = m_bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    PortalRequest portalRequest(m_bus, portal, QStringLiteral("%1/request/%2/%3").arg(kPortalPath, sender, token));
+    m_portalRequest = &portalRequest;
+    portalRequest.send(call, m_timeoutMs);
+    // The Response may have come already, before the call's reply or while
+    // this waited for it: a wait for the next one would never end.
+    if (portalRequest.end() == PortalRequest::End::none) {
+        NextEmission ended(&portalRequest, &PortalRequest::ended);
+        co_await ended;
     }
-    const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
-    if (reply.isError()) {
-        // No portal, or one without a chooser: the widget dialog from now on.
-        qWarning("File chooser portal unavailable (%s): using Qt's dialog", qPrintable(reply.error().name()));
-        m_portalGone = true;
+    m_portalRequest = nullptr;
+    switch (portalRequest.end()) {
+    case PortalRequest::End::none:
+    case PortalRequest::End::failed:
+        // A portal that cannot take a request: Qt's dialog from now on.
+        qWarning("File chooser portal failed (%s): using Qt's dialog", qPrintable(portalRequest.error()));
+        m_failedOwner = portal;
+        m_chooserOwner.clear();
         co_return std::nullopt;
-    }
-    // Older portals choose the handle themselves.
-    if (reply.value().path() != handle) {
-        m_bus.disconnect(
-            kPortalService, handle, kRequest, QStringLiteral("Response"), response, SLOT(response(uint, QVariantMap)));
-        handle = reply.value().path();
-        m_bus.connect(
-            kPortalService, handle, kRequest, QStringLiteral("Response"), response, SLOT(response(uint, QVariantMap)));
-    }
-    NextEmission answered(response, &PortalResponse::answered);
-    co_await answered;
-    m_bus.disconnect(
-        kPortalService, handle, kRequest, QStringLiteral("Response"), response, SLOT(response(uint, QVariantMap)));
-    if (response->code != 0)
+    case PortalRequest::End::closed:
         co_return std::optional<std::optional<QStringList>>(std::optional<QStringList>());
+    case PortalRequest::End::answered:
+        break;
+    }
     QStringList paths;
-    for (const QString &uri : response->results.value(QStringLiteral("uris")).toStringList()) {
-        const QUrl url(uri);
-        if (url.isLocalFile())
-            paths << QDir::cleanPath(url.toLocalFile());
+    if (portalRequest.code() == 0) {
+        for (const QString &uri : portalRequest.results().value(QStringLiteral("uris")).toStringList()) {
+            const QUrl url(uri);
+            if (url.isLocalFile())
+                paths << QDir::cleanPath(url.toLocalFile());
+        }
     }
     co_return std::optional<std::optional<QStringList>>(
         paths.isEmpty() ? std::optional<QStringList>() : std::optional<QStringList>(paths));

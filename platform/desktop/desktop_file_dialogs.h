@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFileDialog>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,8 @@
 #include <optional>
 
 namespace velmo {
+
+class PortalRequest;
 
 // One file dialog as a window asks for it.
 struct FileDialogRequest {
@@ -32,9 +35,11 @@ struct FileDialogRequest {
 };
 
 // The desktop's file dialogs: its own chooser through the XDG desktop portal
-// where one answers on the bus, otherwise Qt's widget dialog in its Qt form
-// (places, a typed path). Answers absolute local paths, or nothing when
-// cancelled. One dialog at a time.
+// where one runs on the bus and offers a chooser, otherwise Qt's widget
+// dialog in its Qt form (places, a typed path). A portal that fails a
+// request, or does not take it in time, is not asked again while it runs.
+// Answers absolute local paths, or nothing when cancelled. One dialog at a
+// time.
 class DesktopFileDialogs : public QObject {
     Q_OBJECT
 
@@ -50,9 +55,12 @@ public:
     void setAppearance(bool dark, const QColor &accent);
 
     QCoro::Task<std::optional<QStringList>> run(FileDialogRequest request);
-    // Closes the widget dialog that shows, as cancelled: the window was
-    // answered some other way.
+    // Closes the dialog that shows, as cancelled: the window was answered
+    // some other way.
     void close();
+    // How long the bus and the portal may take to answer a call (not the
+    // user to choose).
+    void setPortalTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
     // The widget dialog while it shows; tests drive it.
     QFileDialog *widgetDialog() const { return m_widgetDialog; }
@@ -67,7 +75,10 @@ Q_SIGNALS:
     void widgetDialogShown();
 
 private:
+    // Nothing where the portal cannot be asked; otherwise its answer.
     QCoro::Task<std::optional<std::optional<QStringList>>> runPortal(FileDialogRequest request);
+    QCoro::Task<QString> chooserPortal();
+    QCoro::Task<QDBusMessage> callBus(QDBusMessage call) const;
     QCoro::Task<std::optional<QStringList>> runWidget(FileDialogRequest request);
     QString parentWindowId() const;
 
@@ -76,7 +87,13 @@ private:
     QPointer<QFileDialog> m_widgetDialog;
     bool m_dark = false;
     QColor m_accent {0x0a, 0x84, 0xff};
-    bool m_portalGone = false;
+    int m_timeoutMs = 10000;
+    // The portal's unique names that offered a chooser, and that failed.
+    QString m_chooserOwner;
+    QString m_failedOwner;
+    QPointer<PortalRequest> m_portalRequest;
+    // Counts closes: a dialog still being prepared when one comes never shows.
+    int m_closes = 0;
     int m_requests = 0;
 };
 

@@ -76,8 +76,10 @@ protected:
         fixture.reset();
     }
 
-    // The main window on the album page.
-    bool open()
+    // The main window on the album page. `opensFirst`: the album is opened
+    // as the window is made, before its companions and chooser are set, as
+    // when the application starts on an album.
+    bool open(bool opensFirst = false)
     {
         bool finished = false;
         harness.library().importFiles(
@@ -87,9 +89,17 @@ protected:
             return false;
         album = harness.library().albums().first();
         test::MainWindowFixtureOptions options;
-        options.albumCompanions = &companions.registry;
-        options.artworkChooser = &chooser;
+        if (!opensFirst) {
+            options.albumCompanions = &companions.registry;
+            options.artworkChooser = &chooser;
+        }
         fixture = std::make_unique<test::MainWindowFixture>(harness.library(), harness.defaults(), options);
+        if (opensFirst) {
+            fixture->model().closeSettings();
+            fixture->model().openAlbum(album);
+            fixture->view().setAlbumCompanions(&companions.registry);
+            fixture->view().setArtworkChooser(&chooser);
+        }
         QQuickWindow *window = harness.loadUrl(
             kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1280, 800});
         if (!window)
@@ -181,6 +191,14 @@ TEST_F(AlbumPageViewTest, TheAlbumPlaysAndTheInspectorFollowsClicksNotThePlayer)
     VELMO_TRY_COMPARE(companionText(), QStringLiteral("Lyrics #%1").arg(before + 3), 3000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return companions.made[before].isNull(); }, 3000));
     EXPECT_EQ(companions.made.size(), before + 3);
+}
+
+TEST_F(AlbumPageViewTest, AnAlbumOpenedAsTheWindowIsMadeShowsItsCompanionAndChooser)
+{
+    ASSERT_TRUE(open(true));
+    VELMO_TRY_VERIFY(companionText().startsWith(QStringLiteral("Lyrics #")), 3000);
+    EXPECT_TRUE(shown(QStringLiteral("albumInspector.mode.details")));
+    EXPECT_EQ(fixture->view().albumPage()->artworkChooser(), &chooser);
 }
 
 TEST_F(AlbumPageViewTest, EveryControlIsNamedAndTabFollowsTheReadingOrder)

@@ -1,6 +1,7 @@
 // What reaches the main window from outside its pages, on the private Xvfb:
 // drags of files, the file panels, the sheets and the AI mix request.
 #include "tests/library/import_fixtures.h"
+#include "tests/support/fake_file_chooser_portal.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_waits.h"
 #include "tests/support/scripted_mix_operation.h"
@@ -48,11 +49,16 @@ protected:
     MixIntentRequestCenter mixCenter;
     test::ScriptedMixOperation mixRuns;
     std::unique_ptr<test::MainWindowFixture> fixture;
+    // Where the window's file dialogs look for the desktop's portal; none:
+    // the session bus, which has none.
+    std::optional<QDBusConnection> fileDialogBus;
 
     void TearDown() override
     {
         delete harness.window();
         fixture.reset();
+        if (fileDialogBus)
+            QDBusConnection::disconnectFromBus(fileDialogBus->name());
     }
 
     MainWindowModel &model() { return fixture->model(); }
@@ -65,6 +71,7 @@ protected:
         }
         test::MainWindowFixtureOptions options {&harness.artworkCache(), nullptr, &mixCenter};
         options.makeMix = mixRuns.operation();
+        options.fileDialogBus = fileDialogBus;
         fixture = std::make_unique<test::MainWindowFixture>(library(), harness.defaults(), options);
         return harness.loadUrl(
             kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1180, 760});
@@ -329,6 +336,68 @@ TEST_F(MainWindowSheetsTest, ThePanelsOpenTheirDialogsAndImportWhatTheyChose)
     clickAccept(save);
     VELMO_TRY_COMPARE(library().status(), QStringLiteral("Exported Road Trip."), 5000);
     EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+TEST_F(MainWindowSheetsTest, ThePortalsChooserImportsTheFolderChosenAndAPortalLeavingFreesTheWindow)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    fileDialogBus = bus.connect(QStringLiteral("velmo-sheets-portal-client"));
+    const QString music = home.filePath(QStringLiteral("Music"));
+    for (const QString name : {"alpha", "beta", "gamma"})
+        mp3(QStringLiteral("Music/%1/%1.mp3").arg(name));
+    test::FakeFileChooserPortal portal;
+    ASSERT_TRUE(portal.start(bus,
+        {QStringLiteral("now:") + QDir(music).filePath(QStringLiteral("beta")), QStringLiteral("cancel"),
+            QStringLiteral("vanish")}));
+    ASSERT_TRUE(open(false));
+    MainWindowPanels &panels = fixture->panels();
+    const QMetaObject::Connection noQtDialog = QObject::connect(&panels.dialogs(),
+        &DesktopFileDialogs::widgetDialogShown, [] { ADD_FAILURE() << "Qt's dialog showed beside the portal"; });
+    // Asked again until the chooser shows: the last panel's operation ends
+    // a moment after its answer, and a panel asked for before then is not
+    // opened.
+    const auto chooseFolder = [&] {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                model().importMusic();
+                return shows(QStringLiteral("panels.chooser"));
+            },
+            2000));
+        harness.click(QStringLiteral("panels.chooser.folder"));
+        return portal.nextRequest();
+    };
+
+    // The folder the portal answers is the one imported: neither the first
+    // of its parent nor the last.
+    const QJsonObject asked = chooseFolder();
+    ASSERT_EQ(asked.value(QStringLiteral("method")), QStringLiteral("OpenFile"));
+    EXPECT_TRUE(asked.value(QStringLiteral("parent")).toString().startsWith(QStringLiteral("x11:")));
+    EXPECT_EQ(asked.value(QStringLiteral("options")).toObject().value(QStringLiteral("directory")), true);
+    VELMO_TRY_COMPARE(titles(), QStringList {"beta"}, 10000);
+    ASSERT_TRUE(importEnded());
+    EXPECT_EQ(panels.kind(), QString());
+
+    // Cancelled in the portal: nothing.
+    const QString status = library().status();
+    ASSERT_FALSE(chooseFolder().isEmpty());
+    VELMO_TRY_COMPARE(panels.kind(), QString(), 5000);
+    EXPECT_FALSE(library().isImporting());
+    EXPECT_EQ(library().status(), status);
+
+    // The portal leaves the bus while its dialog shows: the window is free
+    // again, and the next panel opens Qt's dialog.
+    ASSERT_FALSE(chooseFolder().isEmpty());
+    ASSERT_TRUE(portal.hasEnded(5000));
+    VELMO_TRY_COMPARE(panels.kind(), QString(), 5000);
+    QObject::disconnect(noQtDialog);
+    EXPECT_TRUE(chooseFolder().isEmpty());
+    QFileDialog *dialog = shownDialog();
+    ASSERT_TRUE(dialog);
+    dialog->reject();
+    VELMO_TRY_COMPARE(panels.kind(), QString(), 2000);
+    EXPECT_FALSE(library().isImporting());
+    EXPECT_EQ(titles(), QStringList {"beta"});
 }
 
 TEST_F(MainWindowSheetsTest, EachSheetShowsWhileItsFlagIsSetAndClosesIt)

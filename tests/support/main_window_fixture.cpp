@@ -52,13 +52,14 @@ public:
 } // namespace
 
 struct MainWindowFixture::Services {
-    Services(MacLibrary &library, UserDefaults &defaults)
+    Services(MacLibrary &library, UserDefaults &defaults, const QDBusConnection &fileDialogBus)
         : playlists(library, defaults),
           persistence(defaults),
           preferences(defaults),
           player(std::make_unique<AudioEngine>(output), persistence, preferences),
           importer(library),
           receiver(importer, 0, QStringLiteral("Velmo"), 1 << 20, publisher),
+          panels(fileDialogBus),
           menus(library, playlists, player,
               [] {
                   return AppearanceColor {QColor(0x3d, 0x7b, 0xf5), QColor(0x5a, 0x93, 0xff)};
@@ -96,7 +97,9 @@ struct MainWindowFixture::Services {
 
 MainWindowFixture::MainWindowFixture(
     MacLibrary &library, UserDefaults &defaults, MainWindowFixtureOptions options, QObject *parent)
-    : QObject(parent), m_services(std::make_unique<Services>(library, defaults))
+    : QObject(parent),
+      m_services(
+          std::make_unique<Services>(library, defaults, options.fileDialogBus.value_or(QDBusConnection::sessionBus())))
 {
     Services &s = *m_services;
     m_playlists = &s.playlists;

@@ -3,12 +3,14 @@
 #include "velmo/ai/mix_intent_request_center.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmo {
 class DesktopPlayer;
@@ -102,6 +104,9 @@ struct MainWindowFixtureOptions {
     QUrl artworkMotionEditorSheet;
     // The run the mix request sheet starts; none: a request never runs.
     MixIntentRequestCenter::Operation makeMix;
+    // Where the file dialogs look for the desktop's portal; none: the
+    // session bus.
+    std::optional<QDBusConnection> fileDialogBus;
 };
 
 class MainWindowFixture : public QObject {

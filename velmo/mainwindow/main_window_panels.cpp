@@ -9,10 +9,7 @@
 
 namespace velmo {
 
-// Qt's dialog for now: the portal's chooser is not asked until it has been
-// tried against a running portal.
-MainWindowPanels::MainWindowPanels(QObject *parent)
-    : QObject(parent), m_dialogs(QDBusConnection(QStringLiteral("velmo-no-file-portal")))
+MainWindowPanels::MainWindowPanels(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_dialogs(bus)
 { }
 
 MainWindowPanels::~MainWindowPanels() = default;

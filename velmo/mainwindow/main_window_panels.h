@@ -34,7 +34,8 @@ class MainWindowPanels : public QObject, public FilePanelPresenter {
     Q_PROPERTY(QString defaultSuffix READ defaultSuffix NOTIFY panelChanged)
 
 public:
-    explicit MainWindowPanels(QObject *parent = nullptr);
+    // The desktop's portal is looked for on `bus`.
+    explicit MainWindowPanels(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
     ~MainWindowPanels() override;
 
     QCoro::Task<std::optional<QStringList>> runOpenPanel(OpenPanel panel) override;

@@ -225,6 +225,30 @@ void MainWindowView::refreshAlbumPage()
     Q_EMIT albumPageChanged();
 }
 
+void MainWindowView::setAlbumCompanions(const MacAlbumCompanionRegistry *companions)
+{
+    m_albumCompanions = companions;
+    rebuildAlbumPage();
+}
+
+void MainWindowView::setArtworkChooser(AlbumArtworkChooser *chooser)
+{
+    m_artworkChooser = chooser;
+    rebuildAlbumPage();
+}
+
+void MainWindowView::rebuildAlbumPage()
+{
+    if (!m_albumPage)
+        return;
+    // The views may still hold the old page until they hear of the new one.
+    std::unique_ptr<MacAlbumDetailModel> old = std::move(m_albumPage);
+    refreshAlbumPage();
+    if (!m_albumPage)
+        Q_EMIT albumPageChanged();
+    old.release()->deleteLater();
+}
+
 void MainWindowView::leaveAlbumPage()
 {
     if (m_albumPage && m_page.kind != QLatin1String("album"))

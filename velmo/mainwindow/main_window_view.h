@@ -148,10 +148,11 @@ public:
     void setPhoneLink(MainWindowPhoneLink *phoneLink);
     void setPlayerBar(PlayerViewModel *playerBar);
     MacAlbumDetailModel *albumPage() const { return m_albumPage.get(); }
-    // The album inspector's companions and the artwork chooser, set before
-    // an album shows; without them no companion and no "Choose Image File…".
-    void setAlbumCompanions(const MacAlbumCompanionRegistry *companions) { m_albumCompanions = companions; }
-    void setArtworkChooser(AlbumArtworkChooser *chooser) { m_artworkChooser = chooser; }
+    // The album inspector's companions and the artwork chooser; without them
+    // no companion and no "Choose Image File…". An album page built before
+    // (an album opened as the window was made) is built again with them.
+    void setAlbumCompanions(const MacAlbumCompanionRegistry *companions);
+    void setArtworkChooser(AlbumArtworkChooser *chooser);
     // The playlist page's cover button, set before a playlist shows; without
     // it no button.
     void setCoverGenerator(PlaylistCoverGenerator *generator) { m_coverGenerator = generator; }
@@ -292,6 +293,7 @@ private:
     void refreshTransferTracks();
     // Before the page changes: the album page's model holds the album shown.
     void refreshAlbumPage();
+    void rebuildAlbumPage();
     // After it changed: the album page's state starts afresh off it.
     void leaveAlbumPage();
     // The playlist shown, as the library serves it now; none off its page.
