@@ -1,8 +1,8 @@
 // The playlist page: a stored playlist of 10,000 songs, every tenth of a
 // library of 100,000 generated tracks. Its first frame after it is opened,
 // the frames while its list scrolls, a favourite toggled to its frame
-// (without a reset of the list) and a "Move Down" at row 5,000 until the
-// playlist is saved and until its frame.
+// (without a reset of the list) and moves at row 5,000 until their frames
+// (goal: within 50 ms, without a reset).
 #include "bench/detail_pages_measure.h"
 #include "bench/large_library.h"
 #include "bench/main_window_screen.h"
@@ -97,20 +97,35 @@ int measurePlaylistPage(QTextStream &out)
     out << "  the library's, window's and page's own part: median " << ms(percentile(own, 0.5)) << Qt::endl;
     out << "playlist model resets: " << resets << Qt::endl;
 
-    // "Move Down" at row 5,000: saved, then its frame.
+    // "Move Down" and "Move Up" in turn at row 5,000: the page's and the
+    // library's own part, then its frame.
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, kMovedRow), Q_ARG(int, 1));
     waitFor([] { return false; }, 300);
     const QString moved = page.rows()[kMovedRow].libraryID;
-    clock.restart();
-    before = frames;
-    page.moveDown(kMovedRow);
-    const double saved = clock.nsecsElapsed() / 1e6;
-    if (page.rows().value(kMovedRow + 1).libraryID != moved || !waitFor([&] { return frames > before; }, 5000)) {
-        QTextStream(stderr) << "The moved row never showed in its place." << Qt::endl;
-        return 1;
+    QList<double> moveOwn;
+    QList<double> moveFrames;
+    for (int i = 0; i < 10; ++i) {
+        const bool down = i % 2 == 0;
+        clock.restart();
+        before = frames;
+        if (down)
+            page.moveDown(kMovedRow);
+        else
+            page.moveUp(kMovedRow + 1);
+        moveOwn << clock.nsecsElapsed() / 1e6;
+        if (page.rows().value(down ? kMovedRow + 1 : kMovedRow).libraryID != moved
+            || !waitFor([&] { return frames > before; }, 5000)) {
+            QTextStream(stderr) << "The moved row never showed in its place." << Qt::endl;
+            return 1;
+        }
+        moveFrames << clock.nsecsElapsed() / 1e6;
+        waitFor([] { return false; }, 50);
     }
-    out << "move down at row " << kMovedRow << ": saved " << ms(saved) << ", to its frame "
-        << ms(clock.nsecsElapsed() / 1e6) << Qt::endl;
+    out << "move at row " << kMovedRow << " to its frame: median " << ms(percentile(moveFrames, 0.5)) << ", max "
+        << ms(*std::max_element(moveFrames.begin(), moveFrames.end())) << Qt::endl;
+    out << "  the page's and library's own part: median " << ms(percentile(moveOwn, 0.5)) << ", max "
+        << ms(*std::max_element(moveOwn.begin(), moveOwn.end())) << Qt::endl;
+    out << "playlist model resets after the moves: " << resets << Qt::endl;
     return 0;
 }
 

@@ -163,6 +163,73 @@ TEST_F(PlaylistDetailModelTest, MoveItemsAreOffAtTheEndsAndEditTheStoredList)
     EXPECT_EQ(served(road.id).tracks, QList<Track>({before[1], before[0]}));
 }
 
+TEST_F(PlaylistDetailModelTest, AMoveMovesItsRowWithoutAReset)
+{
+    ASSERT_TRUE(
+        world->import(test::writeAlbum(home.filePath("music/two"), "Two", "Ava Lune", {"Four", "Five"}, "2020")));
+    const Playlist road = world->playlists.createPlaylist(QStringLiteral("Road"), tracks(5));
+    auto model = page();
+    // As the window does: the library's new value reaches the page at once.
+    bool handsOver = true;
+    QObject::connect(&world->playlists, &MusicLibrary::userPlaylistsChanged, model.get(), [&] {
+        if (handsOver)
+            model->setPlaylist(served(road.id));
+    });
+    model->setPlaylist(served(road.id));
+    SongListModel &rows = *model->tracks();
+    const auto shownIDs = [&] {
+        QStringList ids;
+        for (const MacTrack &track : rows.tracks())
+            ids << track.libraryID;
+        return ids;
+    };
+    const auto servedIDs = [&] {
+        QStringList ids;
+        for (const Track &track : served(road.id).tracks)
+            ids << track.stableID;
+        return ids;
+    };
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(&rows, &QAbstractItemModel::rowsMoved);
+
+    const struct {
+        const char *name;
+        std::function<void()> edit;
+        int from;
+        int destination;
+    } cases[] = {
+        {"down", [&] { model->moveDown(1); }, 1, 3},
+        {"up", [&] { model->moveUp(4); }, 4, 3},
+        {"dropped", [&] { model->dropOnRow(0, rows.tracks()[3].libraryID); }, 3, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString moved = rows.tracks()[c.from].libraryID;
+        model->clickRow(c.from);
+        model->selectionDidChange();
+        ASSERT_TRUE(rows.data(rows.index(c.from), SongListModel::selectedRole).toBool());
+        moves.clear();
+        c.edit();
+        ASSERT_EQ(moves.size(), 1);
+        EXPECT_EQ(moves.first()[1].toInt(), c.from);
+        EXPECT_EQ(moves.first()[4].toInt(), c.destination);
+        EXPECT_EQ(shownIDs(), servedIDs());
+        const int now = int(shownIDs().indexOf(moved));
+        // Its selection mark went with it.
+        EXPECT_TRUE(rows.data(rows.index(now), SongListModel::selectedRole).toBool());
+        EXPECT_FALSE(rows.data(rows.index(c.from), SongListModel::selectedRole).toBool());
+    }
+    EXPECT_EQ(resets.size(), 0);
+
+    // Two edits before the page sees either: the second is not taken for the
+    // only one.
+    handsOver = false;
+    model->moveDown(0);
+    model->moveDown(2);
+    model->setPlaylist(served(road.id));
+    EXPECT_EQ(shownIDs(), servedIDs());
+}
+
 TEST_F(PlaylistDetailModelTest, MarksChangeByDataChangedAndTheSameListNeverResets)
 {
     const Playlist road = world->playlists.createPlaylist(QStringLiteral("Road"), tracks(3));

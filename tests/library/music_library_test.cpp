@@ -4,6 +4,7 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_images.h"
+#include "velmo/library/mac_album.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/music_library.h"
 
@@ -367,6 +368,49 @@ TEST_F(MusicLibraryTest, MovingTracksInAStoredPlaylist)
     model->moveTracks(QUuid::createUuid(), {0}, 2);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_FALSE(QFile::exists(playlistsFile()));
+}
+
+TEST_F(MusicLibraryTest, AStoredListThatIsCurrentIsServedItselfAndAMoveKeepsItSo)
+{
+    library->setTracks(fourTracks());
+    startModel();
+    const auto t = [this](const char *id) { return current(QString::fromLatin1(id)); };
+    Track staleB = t("B");
+    staleB.title = QStringLiteral("Stale");
+    const struct {
+        const char *name;
+        QList<Track> stored;
+        bool current;
+        QStringList served;
+        QStringList afterMove;
+    } cases[] = {
+        {"current", model->tracks(), true, {"A", "B", "C", "D"}, {"B", "A", "C", "D"}},
+        {"stale", {t("A"), staleB, t("C")}, false, {"A", "B", "C"}, {"B", "A", "C"}},
+        {"repeated", {t("A"), t("B"), t("A")}, false, {"A", "B"}, {"B", "A"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Playlist playlist;
+        playlist.id = QUuid::createUuid();
+        playlist.name = QString::fromLatin1(c.name);
+        playlist.tracks = c.stored;
+        model->setUserPlaylists({playlist});
+        const auto served = [&] { return model->playlists().last(); };
+        ASSERT_EQ(served().id, playlist.id);
+        EXPECT_EQ(stableIDs(served().tracks), c.served);
+        // A current list is not copied track by track.
+        EXPECT_EQ(served().tracks.isSharedWith(model->userPlaylists().first().tracks), c.current);
+
+        const int rebuilds = model->rebuilds().playlists;
+        model->moveTracks(playlist.id, {0}, 2);
+        EXPECT_EQ(stableIDs(served().tracks), c.afterMove);
+        EXPECT_EQ(served().tracks.isSharedWith(model->userPlaylists().first().tracks), c.current);
+        EXPECT_EQ(served().tracks[0].title, t("B").title);
+        EXPECT_EQ(served().subtitle, songCountText(c.afterMove.size()));
+        // Moved without matching the list to the library again.
+        EXPECT_EQ(model->rebuilds().playlists, rebuilds + (c.current ? 0 : 1));
+        EXPECT_EQ(stableIDs(storedOnDisk().first().tracks).mid(0, 2), (QStringList {"B", "A"}));
+    }
 }
 
 TEST_F(MusicLibraryTest, AddingRemovingAndCoversOfAStoredPlaylist)

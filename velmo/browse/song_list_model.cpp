@@ -66,6 +66,29 @@ void SongListModel::setTracks(QList<MacTrack> tracks)
     Q_EMIT cursorRowChanged();
 }
 
+void SongListModel::moveRow(int from, int offset)
+{
+    const int to = offset > from ? offset - 1 : offset;
+    if (from < 0 || from >= count() || offset < 0 || offset > count() || to == from)
+        return;
+    beginMoveRows({}, from, from, {}, offset);
+    // The rows between turn by one place; the rest stay where they are.
+    const auto turn = [from, to](auto &list) {
+        const auto first = list.begin();
+        if (to > from)
+            std::rotate(first + from, first + from + 1, first + to + 1);
+        else
+            std::rotate(first + to, first + from, first + from + 1);
+    };
+    turn(m_rows);
+    turn(m_ids);
+    turn(m_idHashes);
+    turn(m_selected);
+    m_cursorRowHint = -1;
+    endMoveRows();
+    Q_EMIT cursorRowChanged();
+}
+
 void SongListModel::selectionDidChange()
 {
     const QSet<QString> ids = m_selection.get ? m_selection.get() : QSet<QString>();

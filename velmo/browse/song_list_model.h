@@ -60,6 +60,9 @@ public:
     // are announced.
     void favoritesDidChange();
     void setTracks(QList<MacTrack> tracks);
+    // The row at `from` goes before the row that stood at `offset` (the row
+    // count: the end), announced as a move of that row.
+    void moveRow(int from, int offset);
     const QList<MacTrack> &tracks() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
     int cursorRow() const;

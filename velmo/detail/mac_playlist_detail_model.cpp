@@ -8,6 +8,8 @@
 #include "velmo/library/music_library.h"
 #include "velmo/playback/desktop_player.h"
 
+#include <utility>
+
 namespace velmo {
 
 using PlaylistPageRules::RowMove;
@@ -37,7 +39,19 @@ MacPlaylistDetailModel::~MacPlaylistDetailModel() = default;
 void MacPlaylistDetailModel::setPlaylist(const Playlist &playlist)
 {
     const quint64 revision = m_services.library->tracksRevision();
+    const quint64 shownRevision
+        = std::exchange(m_userPlaylistsRevision, m_services.playlistLibrary->userPlaylistsRevision());
     const bool userPlaylist = PlaylistPageRules::isUserPlaylist(playlist, m_services.playlistLibrary->userPlaylists());
+    // The page's own move: its row moves, the others are neither compared
+    // nor looked up again.
+    if (const std::optional<PendingMove> pending = std::exchange(m_pendingMove, std::nullopt);
+        pending && isPendingMove(*pending, playlist, revision, shownRevision)) {
+        m_playlist = playlist;
+        m_userPlaylist = userPlaylist;
+        m_rows.moveRow(int(pending->move.from), int(pending->move.offset));
+        refreshDerived();
+        return;
+    }
     if (playlist == m_playlist && revision == m_tracksRevision && userPlaylist == m_userPlaylist)
         return;
     // The songs are looked up over the whole library: only for a new list.
@@ -53,6 +67,24 @@ void MacPlaylistDetailModel::setPlaylist(const Playlist &playlist)
     if (newTracks)
         m_rows.setTracks(reordered ? std::move(*reordered) : m_services.playlistLibrary->macTracks(m_playlist.tracks));
     refreshDerived();
+}
+
+bool MacPlaylistDetailModel::isPendingMove(
+    const PendingMove &pending, const Playlist &playlist, quint64 tracksRevision, quint64 shownRevision) const
+{
+    // One row per track before and after, and that edit alone since the
+    // shown value: the moved track in its new place means every other row
+    // kept its place.
+    const qsizetype count = rows().size();
+    if (playlist.id != m_playlist.id || tracksRevision != m_tracksRevision
+        || pending.userPlaylistsRevision != shownRevision
+        || m_services.playlistLibrary->userPlaylistsRevision() != pending.userPlaylistsRevision + 1
+        || playlist.tracks.size() != count || m_playlist.tracks.size() != count)
+        return false;
+    const qsizetype from = pending.move.from;
+    const qsizetype to = pending.move.offset > from ? pending.move.offset - 1 : pending.move.offset;
+    return from < count && to < count && rows()[from].libraryID == pending.libraryID
+        && playlist.tracks[to].stableID == pending.libraryID;
 }
 
 std::optional<QList<MacTrack>> MacPlaylistDetailModel::rowsInOrder(const QList<Track> &tracks) const
@@ -78,6 +110,7 @@ void MacPlaylistDetailModel::reset()
         return;
     m_playlist = Playlist();
     m_userPlaylist = false;
+    m_pendingMove.reset();
     m_rows.setTracks({});
     if (m_keys)
         m_keys->clear();
@@ -203,12 +236,18 @@ void MacPlaylistDetailModel::move(const std::optional<RowMove> &move)
     const std::optional<QList<Track>> stored = storedTracks();
     if (!move || !stored)
         return;
-    // Copies: the edit brings a new playlist value.
-    const QList<MacTrack> shown = rows();
-    const std::optional<qsizetype> from = PlaylistPageRules::storedPosition(*stored, shown, move->from);
-    const std::optional<qsizetype> to = PlaylistPageRules::storedOffset(*stored, shown, move->offset);
-    if (from && to)
-        m_services.playlistLibrary->moveTracks(m_playlist.id, {*from}, *to);
+    const std::optional<qsizetype> from = PlaylistPageRules::storedPosition(*stored, rows(), move->from);
+    const std::optional<qsizetype> to = PlaylistPageRules::storedOffset(*stored, rows(), move->offset);
+    if (!from || !to)
+        return;
+    // Worked out before the edit: the library's new value may reach the page
+    // while it runs. The rows are not copied, so the page moves its own.
+    MusicLibrary &playlists = *m_services.playlistLibrary;
+    const quint64 before = playlists.userPlaylistsRevision();
+    m_pendingMove = PendingMove {*move, before, rows()[move->from].libraryID};
+    playlists.moveTracks(m_playlist.id, {*from}, *to);
+    if (playlists.userPlaylistsRevision() == before)
+        m_pendingMove.reset();
 }
 
 void MacPlaylistDetailModel::moveUp(int row)

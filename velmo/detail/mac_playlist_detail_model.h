@@ -144,12 +144,26 @@ private:
     // of this id.
     std::optional<QList<Track>> storedTracks() const;
     void move(const std::optional<PlaylistPageRules::RowMove> &move);
+    // A row move asked of the library: the stored playlists' revision it
+    // was asked at and the row's track.
+    struct PendingMove {
+        PlaylistPageRules::RowMove move;
+        quint64 userPlaylistsRevision = 0;
+        QString libraryID;
+    };
+    // Whether `playlist` is the one shown (at `shownRevision`) with that
+    // move alone.
+    bool isPendingMove(
+        const PendingMove &pending, const Playlist &playlist, quint64 tracksRevision, quint64 shownRevision) const;
 
     MacPlaylistDetailServices m_services;
     FilePanelPresenter m_noPanels;
     Playlist m_playlist;
     quint64 m_tracksRevision = 0;
     bool m_userPlaylist = false;
+    // The stored playlists' revision when the shown value came.
+    quint64 m_userPlaylistsRevision = 0;
+    std::optional<PendingMove> m_pendingMove;
     QString m_summary;
     QString m_artworkKey;
     std::unique_ptr<ArtworkKeys> m_keys;

@@ -287,11 +287,17 @@ void MusicLibrary::markAlbumEnriched(const Album &album)
         m_store->saveEnrichedAlbumIDs(m_enrichedAlbumIDs);
 }
 
+MusicLibrary::PlaylistsKey MusicLibrary::playlistsKey(const QDateTime &now) const
+{
+    const Date dayStart = startOfDay(Date::fromDateTime(now), now.timeZone());
+    return {m_source.tracksRevision(), m_source.favoritesRevision(), m_userPlaylistsRevision, dayStart};
+}
+
 const QList<Playlist> &MusicLibrary::playlists() const
 {
     const QDateTime now = m_clock();
-    const Date dayStart = startOfDay(Date::fromDateTime(now), now.timeZone());
-    const PlaylistsKey key {m_source.tracksRevision(), m_source.favoritesRevision(), m_userPlaylistsRevision, dayStart};
+    const PlaylistsKey key = playlistsKey(now);
+    const Date dayStart = key.dayStart;
     if (m_playlistsKey == key)
         return m_playlists;
 
@@ -416,6 +422,11 @@ std::optional<qsizetype> MusicLibrary::storedIndex(const QUuid &id) const
 void MusicLibrary::userPlaylistsEdited()
 {
     ++m_userPlaylistsRevision;
+    announceAndWriteUserPlaylists();
+}
+
+void MusicLibrary::announceAndWriteUserPlaylists()
+{
     Q_EMIT userPlaylistsChanged();
     Q_EMIT playlistsChanged();
     // A long playlist takes a while to encode: off the main thread.
@@ -423,13 +434,32 @@ void MusicLibrary::userPlaylistsEdited()
         [store = m_store, playlists = m_userPlaylists] { store->savePlaylists(playlists); });
 }
 
-void MusicLibrary::replaceStored(qsizetype index, Playlist playlist)
+void MusicLibrary::replaceStored(qsizetype index, Playlist playlist, StoredEdit edit)
 {
     if (m_source.refuseWhileRestoreHeld())
         return;
     playlist.subtitle = playlistSubtitle(playlist.mixRecipe, playlist.tracks.size());
+    // A list served as it is stored holds only current tracks, each once, and
+    // a reorder keeps it so: served as stored again without matching it to
+    // the whole library.
+    std::optional<qsizetype> served;
+    if (edit == StoredEdit::reorder && m_playlistsKey == playlistsKey(m_clock())) {
+        const Playlist &stored = m_userPlaylists[index];
+        for (qsizetype i = 0; i < m_playlists.size() && !served; ++i) {
+            const Playlist &entry = std::as_const(m_playlists)[i];
+            if (entry.id == stored.id && entry.tracks.isSharedWith(stored.tracks))
+                served = i;
+        }
+    }
     m_userPlaylists[index] = std::move(playlist);
-    userPlaylistsEdited();
+    ++m_userPlaylistsRevision;
+    if (served) {
+        Playlist &entry = m_playlists[*served];
+        entry.tracks = m_userPlaylists[index].tracks;
+        entry.subtitle = m_userPlaylists[index].subtitle;
+        m_playlistsKey->userPlaylists = m_userPlaylistsRevision;
+    }
+    announceAndWriteUserPlaylists();
 }
 
 Playlist MusicLibrary::insertNew(Playlist playlist)
@@ -541,7 +571,7 @@ void MusicLibrary::moveTracks(const QUuid &inPlaylist, const QSet<qsizetype> &fr
     const qsizetype insertion = std::clamp<qsizetype>(toOffset - before, 0, playlist.tracks.size());
     for (qsizetype i = 0; i < moved.size(); ++i)
         playlist.tracks.insert(insertion + i, moved[i]);
-    replaceStored(*index, std::move(playlist));
+    replaceStored(*index, std::move(playlist), StoredEdit::reorder);
 }
 
 void MusicLibrary::removeTracks(const QSet<qsizetype> &atOffsets, const QUuid &fromPlaylist)

@@ -87,6 +87,8 @@ public:
     MacLibrary &source() const { return m_source; }
     const QString &storageDirectory() const { return m_store->directoryPath(); }
     void setClock(Clock clock);
+    // Grows with every change of the stored playlists.
+    quint64 userPlaylistsRevision() const { return m_userPlaylistsRevision; }
 
     // Reads.
 
@@ -198,12 +200,16 @@ private:
     std::optional<QByteArray> dailyMixCover(const QList<Track> &picks, Date dayStart) const;
     // Index of the first stored playlist with that id.
     std::optional<qsizetype> storedIndex(const QUuid &id) const;
-    // Announces a change of the stored playlists and writes them off the
-    // main thread (the library's waitForFileWrites waits for them).
+    PlaylistsKey playlistsKey(const QDateTime &now) const;
+    // Counts a change of the stored playlists, announces it and writes them
+    // off the main thread (the library's waitForFileWrites waits for them).
     void userPlaylistsEdited();
+    void announceAndWriteUserPlaylists();
+    // A reorder moves the list's own tracks and adds or drops none.
+    enum class StoredEdit { any, reorder };
     // Puts `playlist` (with its subtitle recomputed) back at `index`, then
     // announces and writes.
-    void replaceStored(qsizetype index, Playlist playlist);
+    void replaceStored(qsizetype index, Playlist playlist, StoredEdit edit = StoredEdit::any);
     Playlist insertNew(Playlist playlist);
 
     MacLibrary &m_source;

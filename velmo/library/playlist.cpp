@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace velmo {
 
@@ -226,8 +227,31 @@ QString playlistSubtitle(const std::optional<MixRecipe> &recipe, qsizetype track
     return songCountText(trackCount);
 }
 
+namespace {
+
+// Every track held by the library as it is, each once.
+bool isCurrent(const QList<Track> &tracks, const TrackMap &tracksByID)
+{
+    std::vector<const Track *> found;
+    found.reserve(size_t(tracks.size()));
+    for (const Track &track : tracks) {
+        const auto it = tracksByID.constFind(track.stableID);
+        // Values copied from the library share their texts: compared without reading them.
+        if (it == tracksByID.constEnd() || !(*it == track))
+            return false;
+        found.push_back(&*it);
+    }
+    std::sort(found.begin(), found.end());
+    return std::adjacent_find(found.begin(), found.end()) == found.end();
+}
+
+} // namespace
+
 QList<Track> currentTracks(const QList<Track> &tracks, const TrackMap &tracksByID)
 {
+    // A list that is current already is shared, not copied record by record.
+    if (isCurrent(tracks, tracksByID))
+        return tracks;
     return deduplicated(tracks, [&](const Track &track) -> std::optional<Track> {
         const auto it = tracksByID.constFind(track.stableID);
         return it == tracksByID.constEnd() ? std::nullopt : std::optional(*it);

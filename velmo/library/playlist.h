@@ -71,7 +71,8 @@ QString normalizedPlaylistName(const QString &name);
 // A mix's non-empty vibe, else the song count.
 QString playlistSubtitle(const std::optional<MixRecipe> &recipe, qsizetype trackCount);
 // `tracks` with repeats (by stableID) dropped, each replaced by the library's
-// current value; tracks the library no longer holds are dropped.
+// current value; tracks the library no longer holds are dropped. A list
+// with nothing to change is returned itself (shared).
 QList<Track> currentTracks(const QList<Track> &tracks, const TrackMap &tracksByID);
 // The playlist matched to the library: its tracks as currentTracks() gives
 // them, its versions' tracks deduplicated and updated (kept as stored where

@@ -4,15 +4,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace velmo {
 
 namespace {
 
 constexpr qint64 kChunkFrames = 8192;
-// Without being woken the worker looks for room in the rings this often: far
-// below what a ring holds, so a real-time output never runs dry.
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
+// Without being woken the worker looks for room in the rings this often, and
+// refills a ring once a quarter of it has played: a ring holds a second or
+// more, so a real-time output never runs dry, and the worker wakes a few
+// times a second rather than for every block the output takes.
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+constexpr qint64 kRefillFraction = 4;
 
 } // namespace
 
@@ -56,6 +60,7 @@ void DecodeWorker::run()
     };
     std::vector<Entry> streams;
     for (;;) {
+        bool woken = false;
         {
             std::lock_guard lock(m_mutex);
             if (m_quit)
@@ -63,7 +68,7 @@ void DecodeWorker::run()
             std::erase_if(m_streams, [](const auto &stream) { return stream->isCancelled(); });
             for (const auto &stream : m_streams)
                 streams.push_back({0, stream});
-            m_woken = false;
+            woken = std::exchange(m_woken, false);
         }
         // Sorted by what each held when looked at once: the render thread
         // drains the rings meanwhile, and a sort whose keys change under it
@@ -74,6 +79,9 @@ void DecodeWorker::run()
             streams.begin(), streams.end(), [](const Entry &a, const Entry &b) { return a.buffered < b.buffered; });
         bool worked = false;
         for (const Entry &entry : streams) {
+            const SampleRing &ring = entry.stream->ring;
+            if (!woken && ring.writeAvailable() < ring.capacity() / kRefillFraction)
+                continue;
             // Fill the emptiest stream up before the next one.
             while (!entry.stream->isCancelled() && entry.stream->decode(kChunkFrames))
                 worked = true;
