@@ -312,3 +312,40 @@ TEST_F(AIRadioScreenTest, AStoredCoverShowsOnItsCardsAtOnce)
     EXPECT_EQ(decadeRow().value(QStringLiteral("artworkKey")).toString(), picture) << "removal puts it back";
     VELMO_TRY_VERIFY(!shown(QStringLiteral("aiRadio.runningCover")), 5000);
 }
+
+// Of many artist stations only the cards in the window are made; scrolling
+// to the end shows the last one whole, and it starts its own station.
+TEST_F(AIRadioScreenTest, TheArtistGridMakesOnlyTheCardsInView)
+{
+    QList<test::FixtureAlbum> albums;
+    for (int i = 1; i <= 120; ++i)
+        albums.append({QStringLiteral("Album %1").arg(i), QStringLiteral("Artist %1").arg(i), 2001, {},
+            {QStringLiteral("Song %1").arg(i)}});
+    ASSERT_TRUE(load(albums));
+    world->useGemini();
+    VELMO_TRY_VERIFY(shown(QStringLiteral("aiRadio.aiStations")), 5000);
+    ASSERT_EQ(view().artists()->count(), 120);
+
+    const auto madeCards = [this] {
+        int made = 0;
+        for (int i = 0; i < 120; ++i)
+            made += harness.findIfAny(QStringLiteral("aiRadio.artist.%1").arg(i)) ? 1 : 0;
+        return made;
+    };
+    EXPECT_LT(madeCards(), 60);
+
+    // Down a screen at a time, as a reader would.
+    QQuickItem *scroll = harness.find(QStringLiteral("hubScreenFrame.scroll"));
+    const auto end = [scroll] { return scroll->property("contentHeight").toReal() - scroll->height(); };
+    for (int step = 0; step < 100 && scroll->property("contentY").toReal() < end(); ++step) {
+        scroll->setProperty("contentY", std::min(end(), scroll->property("contentY").toReal() + 400));
+        QTest::qWait(10);
+    }
+    QQuickItem *last = nullptr;
+    VELMO_TRY_VERIFY((last = shown(QStringLiteral("aiRadio.artist.119"))), 5000);
+    EXPECT_LT(madeCards(), 60);
+    const QRectF inWindow = last->mapRectToItem(scroll, QRectF(0, 0, last->width(), last->height()));
+    EXPECT_GE(inWindow.top(), scroll->property("topMargin").toReal());
+    EXPECT_LE(inWindow.bottom(), scroll->height());
+    EXPECT_EQ(last->property("title").toString(), QStringLiteral("Artist 120 Radio"));
+}

@@ -487,8 +487,11 @@ TEST_F(LibrarianTest, ThePageAsksGeminiAndPlaysAndSavesItsReply)
     QQuickItem *page = harness.find(QStringLiteral("aiLibrarian"));
     EXPECT_EQ(harness.findUnder(page, QStringLiteral("pageHeader.title"))->property("text").toString(),
         QStringLiteral("AI Librarian"));
-    EXPECT_EQ(harness.findUnder(page, QStringLiteral("pageHeader.subtitle"))->property("text").toString(),
+    QQuickItem *subtitle = harness.findUnder(page, QStringLiteral("pageHeader.subtitle"));
+    EXPECT_EQ(subtitle->property("text").toString(),
         QStringLiteral("Ask natural-language questions about this computer's library"));
+    // Beside the window's search field and buttons it takes a second line.
+    EXPECT_FALSE(subtitle->property("truncated").toBool());
     EXPECT_TRUE(shown(QStringLiteral("aiGate.setupCard")));
     EXPECT_EQ(
         textOf(QStringLiteral("aiGate.message")), QStringLiteral("Enable Google Gemini to use AI in this edition."));

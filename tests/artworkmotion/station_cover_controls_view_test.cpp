@@ -63,10 +63,13 @@ TEST_F(StationCoverControlsViewTest, TheRemoveButtonFollowsTheStoreAndTheCoverBu
     VELMO_TRY_VERIFY(!remove->isVisible(), 3000);
     EXPECT_TRUE(store.covers().isEmpty());
 
+    // The alert is made when it shows.
+    EXPECT_FALSE(harness.findObjectIfAny(QStringLiteral("artwork.generate.alert")));
     harness.click(generate);
-    QObject *alert = harness.findObjectIfAny(QStringLiteral("artwork.generate.alert"));
-    ASSERT_TRUE(alert);
-    VELMO_TRY_VERIFY(alert->property("visible").toBool(), 3000);
+    QObject *alert = nullptr;
+    VELMO_TRY_VERIFY((alert = harness.findObjectIfAny(QStringLiteral("artwork.generate.alert")))
+            && alert->property("visible").toBool(),
+        3000);
     EXPECT_EQ(alert->property("title").toString(), "AI Artwork");
     QQuickItem *message = harness.find(QStringLiteral("artwork.generate.alert.message"));
     EXPECT_EQ(message->property("text").toString(),

@@ -366,8 +366,12 @@ QString MacAIRadioViewModel::assetKey(const QString &artworkName)
 
 void MacAIRadioViewModel::rebuildThemes()
 {
+    // Card i shows artwork i mod n: past one artwork per card, more albums
+    // change nothing.
     QList<ArtworkData> artworks;
     for (const MacAlbum &album : m_services.library.albums()) {
+        if (artworks.size() == themeTable().size())
+            break;
         if (std::optional<ArtworkData> artwork = album.artworkData())
             artworks.append(*artwork);
     }
@@ -392,13 +396,20 @@ void MacAIRadioViewModel::rebuildArtists()
     m_artistNames = artistNames(m_services.intelligenceLibrary.albums());
     QList<QVariantMap> rows;
     rows.reserve(m_artistNames.size());
+    bool anyCover = false;
     for (const QString &name : std::as_const(m_artistNames)) {
         const Station station = artistStation(name);
+        const QString cover = coverKey(station.key);
+        anyCover = anyCover || !cover.isEmpty();
         rows.append({{QStringLiteral("name"), name}, {QStringLiteral("title"), station.title},
             {QStringLiteral("stationKey"), station.key}, {QStringLiteral("coverContext"), station.coverContext},
-            {QStringLiteral("coverKey"), coverKey(station.key)}});
+            {QStringLiteral("coverKey"), cover}});
     }
     m_artists->setRows(rows);
+    if (anyCover != m_artistCoversShown) {
+        m_artistCoversShown = anyCover;
+        Q_EMIT changed();
+    }
 }
 
 void MacAIRadioViewModel::rebuildDecades()

@@ -41,6 +41,8 @@ class MacAIRadioViewModel : public QObject {
     Q_PROPERTY(velmo::ViewRowsModel *themes READ themes CONSTANT)
     Q_PROPERTY(velmo::ViewRowsModel *artists READ artists CONSTANT)
     Q_PROPERTY(velmo::ViewRowsModel *decades READ decades CONSTANT)
+    // Some artist station has a cover: every artist card makes room for one.
+    Q_PROPERTY(bool artistCoversShown READ artistCoversShown NOTIFY changed)
     Q_PROPERTY(velmo::ViewRowsModel *stationRows READ stationRows CONSTANT)
     // Every start card, and the "Continue listening" card.
     Q_PROPERTY(bool canStart READ canStart NOTIFY changed)
@@ -141,6 +143,7 @@ public:
     // number, libraryID, title, artist, heard, length.
     ViewRowsModel *stationRows() const { return m_stationRows; }
 
+    bool artistCoversShown() const { return m_artistCoversShown; }
     bool canStart() const;
     bool progressShown() const;
     QString progressText() const;
@@ -193,6 +196,7 @@ private:
     ViewRowsModel *m_decades;
     ViewRowsModel *m_stationRows;
     QStringList m_artistNames;
+    bool m_artistCoversShown = false;
     QList<MacTrack> m_stationTracks;
     // Whether the cover bytes read as an image, by their digest.
     mutable QHash<QString, bool> m_readable;

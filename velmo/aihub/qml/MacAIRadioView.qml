@@ -245,40 +245,56 @@ HubScreenFrame {
                     color: Theme.primaryText
                 }
             }
-            Grid {
+            HubLazyGrid {
                 id: artistGrid
+                objectName: "aiRadio.artists"
                 width: parent.width
-                columns: Math.max(1, Math.floor((width + columnSpacing) / (230 + columnSpacing)))
+                flickable: screen.flickable
+                model: screen.model.artists
+                minimumCellWidth: 230
                 columnSpacing: 12
                 rowSpacing: 12
-                readonly property real cellWidth: (width - (columns - 1) * columnSpacing) / columns
+                cellHeight: cardProbe.implicitHeight + 8 + controlsProbe.implicitHeight
 
-                Repeater {
-                    model: screen.model.artists
-                    delegate: Column {
-                        id: artist
-                        required property int index
-                        required property string title
-                        required property string stationKey
-                        required property string coverContext
-                        required property string coverKey
+                // The measures of a cell; a card reserves a cover's room in
+                // every cell once any artist station has one.
+                RadioArtistCard {
+                    id: cardProbe
+                    visible: false
+                    title: "Radio"
+                    coverKey: ""
+                    reservesCover: screen.model.artistCoversShown
+                }
+                RadioCoverControls {
+                    id: controlsProbe
+                    visible: false
+                }
 
-                        width: artistGrid.cellWidth
-                        spacing: 8
-                        RadioArtistCard {
-                            objectName: "aiRadio.artist." + artist.index
-                            width: parent.width
-                            title: artist.title
-                            coverKey: artist.coverKey
-                            enabled: screen.model.canStart
-                            onClicked: screen.model.startArtist(artist.index)
-                        }
-                        RadioCoverControls {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            key: artist.stationKey
-                            title: artist.title
-                            context: artist.coverContext
-                        }
+                delegate: Column {
+                    id: artist
+                    required property int index
+                    required property string title
+                    required property string stationKey
+                    required property string coverContext
+                    required property string coverKey
+
+                    width: artistGrid.cellWidth
+                    height: artistGrid.cellHeight
+                    spacing: 8
+                    RadioArtistCard {
+                        objectName: "aiRadio.artist." + artist.index
+                        width: parent.width
+                        height: cardProbe.implicitHeight
+                        title: artist.title
+                        coverKey: artist.coverKey
+                        enabled: screen.model.canStart
+                        onClicked: screen.model.startArtist(artist.index)
+                    }
+                    RadioCoverControls {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        key: artist.stationKey
+                        title: artist.title
+                        context: artist.coverContext
                     }
                 }
             }

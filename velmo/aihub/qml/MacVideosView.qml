@@ -6,8 +6,7 @@ import Velmo.AIHub
 
 // The Videos screen: the filter and "Refresh" over a grid of artist tiles,
 // or, with Online Features off, only a note saying so. The grid builds only
-// the tiles in view: it slides along the frame's scrolling column and shows
-// the rows under the window. Every rule and text is the model's.
+// the tiles in view. Every rule and text is the model's.
 HubScreenFrame {
     id: screen
     objectName: "videos"
@@ -79,53 +78,32 @@ HubScreenFrame {
         }
     }
 
-    Item {
+    HubLazyGrid {
         id: area
         objectName: "videos.grid"
         visible: screen.model.online
         width: parent.width
+        flickable: screen.flickable
+        model: screen.model.tiles
+        minimumCellWidth: 320
+        cellHeight: 210
 
-        readonly property real spacing: 15
-        readonly property int columns: Math.max(1, Math.floor((width + spacing) / (320 + spacing)))
-        readonly property real tileWidth: (width - (columns - 1) * spacing) / columns
-        readonly property real rowHeight: 210 + spacing
-        readonly property int rows: Math.ceil(grid.count / columns)
-        // Where the grid's top lies in the scrolling content.
-        readonly property real gridTop: screen.topPadding + y
+        delegate: Item {
+            id: cell
+            required property string name
+            required property string caption
+            required property string thumbnail
+            width: area.cellWidth
+            height: area.cellHeight
 
-        height: rows > 0 ? rows * rowHeight - spacing : 0
-
-        GridView {
-            id: grid
-            objectName: "videos.tiles"
-            interactive: false
-            width: area.width + area.spacing
-            height: Math.min(area.height, screen.flickable.height)
-            y: Math.max(0, Math.min(screen.flickable.contentY - area.gridTop, area.height - height))
-            contentY: y
-            cellWidth: area.tileWidth + area.spacing
-            cellHeight: area.rowHeight
-            cacheBuffer: 0
-            reuseItems: true
-            model: screen.model.tiles
-
-            delegate: Item {
-                id: cell
-                required property string name
-                required property string caption
-                required property string thumbnail
-                width: area.tileWidth
-                height: 210
-
-                VideoTile {
-                    objectName: "videoTile." + cell.name
-                    width: cell.width
-                    height: cell.height
-                    name: cell.name
-                    caption: cell.caption
-                    thumbnail: cell.thumbnail
-                    onClicked: screen.model.open(cell.name)
-                }
+            VideoTile {
+                objectName: "videoTile." + cell.name
+                width: cell.width
+                height: cell.height
+                name: cell.name
+                caption: cell.caption
+                thumbnail: cell.thumbnail
+                onClicked: screen.model.open(cell.name)
             }
         }
     }

@@ -10,9 +10,11 @@ AbstractButton {
 
     required property string title
     required property string coverKey
+    // As tall as a card with a cover, with or without one.
+    property bool reservesCover: false
 
     padding: 14
-    implicitHeight: Math.max(coverKey !== "" ? 40 : 0, label.implicitHeight) + 2 * padding
+    implicitHeight: Math.max(coverKey !== "" || reservesCover ? 40 : 0, label.implicitHeight) + 2 * padding
     Accessible.name: title
     opacity: enabled ? 1 : 0.55
 

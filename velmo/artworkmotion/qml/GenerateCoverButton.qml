@@ -38,27 +38,39 @@ Item {
         onClicked: root.activated()
     }
 
-    GeneratedCoverDialog {
-        sheet: root.sheet
+    // The dialog and the alert are made only while they show: a grid of
+    // stations holds many of these buttons.
+    Loader {
+        active: root.sheet !== null && root.sheet.systemPresented
+        sourceComponent: Item {
+            GeneratedCoverDialog {
+                sheet: root.sheet
+            }
+        }
     }
 
-    Dialog {
-        id: alert
-        objectName: "artwork.generate.alert"
-        anchors.centerIn: Overlay.overlay
-        modal: true
-        width: 420
-        title: root.sheet ? root.sheet.alertTitle : ""
-        visible: root.sheet !== null && root.sheet.error !== ""
-        standardButtons: Dialog.Ok
-        onClosed: if (root.sheet) root.sheet.dismissError()
+    Loader {
+        active: root.sheet !== null && root.sheet.error !== ""
+        sourceComponent: Item {
+            Dialog {
+                id: alert
+                objectName: "artwork.generate.alert"
+                anchors.centerIn: Overlay.overlay
+                modal: true
+                width: 420
+                title: root.sheet ? root.sheet.alertTitle : ""
+                visible: true
+                standardButtons: Dialog.Ok
+                onClosed: if (root.sheet) root.sheet.dismissError()
 
-        Label {
-            objectName: "artwork.generate.alert.message"
-            width: alert.availableWidth
-            text: root.sheet ? root.sheet.error : ""
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+                Label {
+                    objectName: "artwork.generate.alert.message"
+                    width: alert.availableWidth
+                    text: root.sheet ? root.sheet.error : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                }
+            }
         }
     }
 }

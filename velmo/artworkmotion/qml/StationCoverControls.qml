@@ -42,22 +42,28 @@ Row {
         onClicked: controls.remove()
     }
 
-    Dialog {
-        id: removalAlert
-        objectName: "stationCoverControls.removalAlert"
-        anchors.centerIn: Overlay.overlay
-        modal: true
-        width: 420
-        title: controls.removalAlertTitle
-        visible: controls.removalFailed
-        standardButtons: Dialog.Ok
-        onClosed: controls.dismissRemovalAlert()
+    // Made only while it shows: a grid of stations holds many controls.
+    Loader {
+        active: controls.removalFailed
+        sourceComponent: Item {
+            Dialog {
+                id: removalAlert
+                objectName: "stationCoverControls.removalAlert"
+                anchors.centerIn: Overlay.overlay
+                modal: true
+                width: 420
+                title: controls.removalAlertTitle
+                visible: true
+                standardButtons: Dialog.Ok
+                onClosed: controls.dismissRemovalAlert()
 
-        Label {
-            width: removalAlert.availableWidth
-            text: controls.removalAlertMessage
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+                Label {
+                    width: removalAlert.availableWidth
+                    text: controls.removalAlertMessage
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                }
+            }
         }
     }
 }

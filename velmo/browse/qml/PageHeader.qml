@@ -5,9 +5,9 @@ import Velmo.Design
 import Velmo.Browse
 
 // A page's title row: back button (when `back` is given), the title in the
-// accent with an optional one-line subtitle, at least 18 of space, the
-// accessory the page's host hands in, and the trailing button (only with
-// both its title and its action).
+// accent with an optional subtitle (on a second line when it does not fit),
+// at least 18 of space, the accessory the page's host hands in, and the
+// trailing button (only with both its title and its action).
 Item {
     id: header
     objectName: "pageHeader"
@@ -121,8 +121,11 @@ Item {
                 visible: header.subtitle !== ""
                 text: header.subtitle
                 textFormat: Text.PlainText
+                // A subtitle that does not fit beside the host's controls
+                // takes a second line rather than losing its end.
+                wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                maximumLineCount: 2
                 font: Theme.font("title3")
                 color: Theme.secondaryText
             }
