@@ -8,6 +8,7 @@
 #include "tests/support/ai_radio_world.h"
 #include "tests/support/fake_gemini.h"
 #include "tests/support/fixture_library.h"
+#include "tests/support/hub_screen_driver.h"
 #include "tests/support/qt_waits.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_images.h"
@@ -177,34 +178,9 @@ protected:
             != nullptr;
     }
 
-    QQuickItem *shown(const QString &name)
-    {
-        QQuickItem *item = harness.findIfAny(name);
-        return item && item->isVisible() ? item : nullptr;
-    }
+    QQuickItem *shown(const QString &name) { return test::shownItem(harness, name); }
 
-    // Scrolls the item into view (again while the column is still laid
-    // out) and clicks it.
-    void press(const QString &name)
-    {
-        QQuickItem *item = harness.find(name);
-        QQuickItem *scroll = harness.find(QStringLiteral("hubScreenFrame.scroll"));
-        ASSERT_TRUE(item && scroll);
-        auto *content = scroll->property("contentItem").value<QQuickItem *>();
-        const auto inView = [&] {
-            const qreal middle = item->mapToItem(scroll, QPointF(0, item->height() / 2)).y();
-            return middle > 0 && middle < scroll->height();
-        };
-        for (int attempt = 0; attempt < 3 && (attempt == 0 || !inView()); ++attempt) {
-            const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
-            const qreal least = -scroll->property("topMargin").toReal();
-            const qreal most = std::max(least, scroll->property("contentHeight").toReal() - scroll->height());
-            scroll->setProperty("contentY", std::clamp(top - 160, least, most));
-            QTest::qWait(20);
-        }
-        ASSERT_TRUE(inView()) << name.toStdString();
-        harness.click(item);
-    }
+    void press(const QString &name) { ASSERT_TRUE(test::pressInHubScreen(harness, name)) << name.toStdString(); }
 
     QString textOf(const QString &name) { return harness.find(name)->property("text").toString(); }
     bool enabled(const QString &name) { return harness.find(name)->isEnabled(); }

@@ -8,6 +8,7 @@
 #include "tests/support/ai_radio_world.h"
 #include "tests/support/fake_gemini.h"
 #include "tests/support/fixture_library.h"
+#include "tests/support/hub_screen_driver.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_waits.h"
 #include "tests/support/settings_fixture.h"
@@ -92,26 +93,9 @@ protected:
 
     MacAIRadioViewModel &view() { return world->view(); }
 
-    QQuickItem *shown(const QString &name)
-    {
-        QQuickItem *item = harness.findIfAny(name);
-        return item && item->isVisible() ? item : nullptr;
-    }
+    QQuickItem *shown(const QString &name) { return test::shownItem(harness, name); }
 
-    // Scrolls the item into view and clicks it.
-    void press(const QString &name)
-    {
-        QQuickItem *item = harness.find(name);
-        QQuickItem *scroll = harness.find(QStringLiteral("hubScreenFrame.scroll"));
-        ASSERT_TRUE(item && scroll);
-        auto *content = scroll->property("contentItem").value<QQuickItem *>();
-        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
-        const qreal least = -scroll->property("topMargin").toReal();
-        const qreal most = std::max(least, scroll->property("contentHeight").toReal() - scroll->height());
-        scroll->setProperty("contentY", std::clamp(top - 160, least, most));
-        QTest::qWait(20);
-        harness.click(item);
-    }
+    void press(const QString &name) { ASSERT_TRUE(test::pressInHubScreen(harness, name)) << name.toStdString(); }
 
     QString textOf(const QString &name) { return harness.find(name)->property("text").toString(); }
 

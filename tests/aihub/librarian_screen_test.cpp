@@ -6,6 +6,7 @@
 #include "platform/user_defaults.h"
 #include "tests/support/fake_gemini.h"
 #include "tests/support/fixture_library.h"
+#include "tests/support/hub_screen_driver.h"
 #include "tests/support/librarian_world.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_waits.h"
@@ -179,27 +180,11 @@ protected:
         return playlists;
     }
 
-    QQuickItem *shown(const QString &name)
-    {
-        QQuickItem *item = harness.findIfAny(name);
-        return item && item->isVisible() ? item : nullptr;
-    }
+    QQuickItem *shown(const QString &name) { return test::shownItem(harness, name); }
 
     QString textOf(const QString &name) { return harness.find(name)->property("text").toString(); }
 
-    // Scrolls the item into the screen's view and clicks it.
-    void press(const QString &name)
-    {
-        QQuickItem *item = harness.find(name);
-        QQuickItem *scroll = harness.find(QStringLiteral("hubScreenFrame.scroll"));
-        ASSERT_TRUE(item && scroll);
-        auto *content = scroll->property("contentItem").value<QQuickItem *>();
-        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
-        const qreal least = -scroll->property("topMargin").toReal();
-        const qreal most = std::max(least, scroll->property("contentHeight").toReal() - scroll->height());
-        scroll->setProperty("contentY", std::clamp(top - 160, least, most));
-        harness.click(item);
-    }
+    void press(const QString &name) { ASSERT_TRUE(test::pressInHubScreen(harness, name)) << name.toStdString(); }
 };
 
 // Starters 1 to 5 ask at once and keep their text in the field; 6 to 12 only

@@ -4,6 +4,7 @@
 #include "platform/online_features.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/fixture_library.h"
+#include "tests/support/hub_screen_driver.h"
 #include "tests/support/qt_waits.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/temp_home.h"
@@ -57,11 +58,7 @@ protected:
             != nullptr;
     }
 
-    QQuickItem *shown(const QString &name)
-    {
-        QQuickItem *item = harness.findIfAny(name);
-        return item && item->isVisible() ? item : nullptr;
-    }
+    QQuickItem *shown(const QString &name) { return test::shownItem(harness, name); }
 
     QStringList tileNames() const
     {

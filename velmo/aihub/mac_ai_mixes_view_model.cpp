@@ -1,6 +1,7 @@
 #include "velmo/aihub/mac_ai_mixes_view_model.h"
 
 #include "velmo/aihub/ai_hub_play.h"
+#include "velmo/aihub/ai_phase_line.h"
 #include "velmo/artworkmotion/generated_cover_sheet.h"
 #include "velmo/browse/artwork_blur.h"
 #include "velmo/browse/artwork_image_provider.h"
@@ -118,19 +119,7 @@ const QList<AIService::MixSuggestion> &MacAIMixesViewModel::suggestionTable()
 
 QString MacAIMixesViewModel::progressText(AIService::Phase phase)
 {
-    switch (phase) {
-    case AIService::Phase::preparing:
-        return QStringLiteral("Reading your library...");
-    case AIService::Phase::curating:
-        return QStringLiteral("Finding the right tracks...");
-    case AIService::Phase::verifying:
-        return QStringLiteral("Checking every selection...");
-    case AIService::Phase::sequencing:
-        return QStringLiteral("Shaping the running order...");
-    case AIService::Phase::idle:
-        break;
-    }
-    return QStringLiteral("Working with Google Gemini\u2026");
+    return aiPhaseLine(phase, QStringLiteral("Working with Google Gemini\u2026"));
 }
 
 QString MacAIMixesViewModel::caption(qsizetype count)

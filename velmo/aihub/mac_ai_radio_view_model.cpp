@@ -1,5 +1,6 @@
 #include "velmo/aihub/mac_ai_radio_view_model.h"
 
+#include "velmo/aihub/ai_phase_line.h"
 #include "velmo/aihub/mac_ai_gate_model.h"
 #include "velmo/artworkmotion/station_cover_store.h"
 #include "velmo/browse/mac_artwork_image_cache.h"
@@ -154,19 +155,7 @@ QString MacAIRadioViewModel::progressText(Activity activity, AIService::Phase ph
     case Activity::building:
         break;
     }
-    switch (phase) {
-    case AIService::Phase::preparing:
-        return QStringLiteral("Reading your library...");
-    case AIService::Phase::curating:
-        return QStringLiteral("Finding the right tracks...");
-    case AIService::Phase::verifying:
-        return QStringLiteral("Checking every selection...");
-    case AIService::Phase::sequencing:
-        return QStringLiteral("Shaping the running order...");
-    case AIService::Phase::idle:
-        break;
-    }
-    return QStringLiteral("Building your station\u2026");
+    return aiPhaseLine(phase, QStringLiteral("Building your station\u2026"));
 }
 
 QString MacAIRadioViewModel::countText(qsizetype count)
