@@ -225,19 +225,12 @@ double percentile(std::vector<double> values, double fraction)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The animated artwork's updates, frame times and processor time."));
-    parser.addHelpOption();
-    const QCommandLineOption secondsOption(QStringLiteral("seconds"),
-        QStringLiteral("Seconds measured for each recipe (default 10)."), QStringLiteral("N"), QStringLiteral("10"));
-    parser.addOption(secondsOption);
-    parser.process(app);
-    bool valid = false;
-    const int seconds = parser.value(secondsOption).toInt(&valid);
-    if (!valid || seconds < 1) {
-        QTextStream(stderr) << "--seconds takes a whole number of at least 1." << Qt::endl;
+    const std::optional<int> secondsGiven
+        = bench::secondsArgument(app, QStringLiteral("The animated artwork's updates, frame times and processor time."),
+            QStringLiteral("Seconds measured for each recipe (default 10)."));
+    if (!secondsGiven)
         return 1;
-    }
+    const int seconds = *secondsGiven;
     if (!bench::hasOpenGLDisplay())
         return 2;
 
@@ -255,20 +248,7 @@ int main(int argc, char **argv)
     const MacTrack tide = s.library.tracks().first();
     const QString key = tide.artworkData->sha256();
 
-    QTimer pump;
-    QElapsedTimer wall;
-    qint64 rendered = 0;
-    if (OfflineAudioOutput *offline = s.offline()) {
-        wall.start();
-        pump.setInterval(40);
-        QObject::connect(&pump, &QTimer::timeout, [&wall, &rendered, offline] {
-            const qint64 due = wall.elapsed();
-            if (due > rendered)
-                offline->renderSeconds(double(due - rendered) / 1000.0);
-            rendered = due;
-        });
-        pump.start();
-    }
+    const bench::WallClockRendering rendering(s.offline());
     s.player.play(tide, {tide}, QStringLiteral("Shore"));
     if (!waitFor([&] { return s.player.isPlaying(); }, 10000)) {
         QTextStream(stderr) << "The player did not start." << Qt::endl;

@@ -128,19 +128,12 @@ struct NowPlayingScreen {
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The now-playing window's processor time and frames."));
-    parser.addHelpOption();
-    const QCommandLineOption secondsOption(QStringLiteral("seconds"),
-        QStringLiteral("Seconds measured in each state (default 10)."), QStringLiteral("N"), QStringLiteral("10"));
-    parser.addOption(secondsOption);
-    parser.process(app);
-    bool valid = false;
-    const int seconds = parser.value(secondsOption).toInt(&valid);
-    if (!valid || seconds < 1) {
-        QTextStream(stderr) << "--seconds takes a whole number of at least 1." << Qt::endl;
+    const std::optional<int> secondsGiven
+        = bench::secondsArgument(app, QStringLiteral("The now-playing window's processor time and frames."),
+            QStringLiteral("Seconds measured in each state (default 10)."));
+    if (!secondsGiven)
         return 1;
-    }
+    const int seconds = *secondsGiven;
     if (!bench::hasOpenGLDisplay())
         return 2;
 
@@ -155,22 +148,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Without a sound server the offline output renders as fast as a clock
-    // on the wall runs.
-    QTimer pump;
-    QElapsedTimer wall;
-    qint64 rendered = 0;
-    if (OfflineAudioOutput *offline = s.offline()) {
-        wall.start();
-        pump.setInterval(40);
-        QObject::connect(&pump, &QTimer::timeout, [&wall, &rendered, offline] {
-            const qint64 due = wall.elapsed();
-            if (due > rendered)
-                offline->renderSeconds(double(due - rendered) / 1000.0);
-            rendered = due;
-        });
-        pump.start();
-    }
+    const bench::WallClockRendering rendering(s.offline());
     const MacTrack tide = s.library.tracks().first();
     s.player.play(tide, {tide}, QStringLiteral("Shore"));
     if (!waitFor([&] { return s.player.isPlaying(); }, 10000)) {

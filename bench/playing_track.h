@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/audio/offline_audio_output.h"
+
 #include <QColor>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QLinearGradient>
@@ -9,6 +14,8 @@
 #include <QString>
 #include <QTextStream>
 #include <QTimer>
+
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -69,5 +76,51 @@ inline QString makeTrack(const QString &folder)
     }
     return track;
 }
+
+// The whole seconds measured for each state, from `--seconds N` (default
+// 10, `secondsHelp` its help); none, said on stderr, when N is not a whole number of at least 1.
+inline std::optional<int> secondsArgument(
+    const QCoreApplication &app, const QString &description, const QString &secondsHelp)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description);
+    parser.addHelpOption();
+    const QCommandLineOption secondsOption(
+        QStringLiteral("seconds"), secondsHelp, QStringLiteral("N"), QStringLiteral("10"));
+    parser.addOption(secondsOption);
+    parser.process(app);
+    bool valid = false;
+    const int seconds = parser.value(secondsOption).toInt(&valid);
+    if (!valid || seconds < 1) {
+        QTextStream(stderr) << "--seconds takes a whole number of at least 1." << Qt::endl;
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+// Without a sound server the offline output renders as fast as a clock on
+// the wall runs; with one, this does nothing.
+class WallClockRendering {
+public:
+    explicit WallClockRendering(OfflineAudioOutput *offline)
+    {
+        if (!offline)
+            return;
+        m_wall.start();
+        m_pump.setInterval(40);
+        QObject::connect(&m_pump, &QTimer::timeout, [this, offline] {
+            const qint64 due = m_wall.elapsed();
+            if (due > m_rendered)
+                offline->renderSeconds(double(due - m_rendered) / 1000.0);
+            m_rendered = due;
+        });
+        m_pump.start();
+    }
+
+private:
+    QTimer m_pump;
+    QElapsedTimer m_wall;
+    qint64 m_rendered = 0;
+};
 
 } // namespace velmo::bench
