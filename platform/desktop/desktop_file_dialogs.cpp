@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPalette>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QUrl>
@@ -310,12 +311,16 @@ QCoro::Task<QString> DesktopFileDialogs::chooserPortal()
 {
     if (!m_bus.isConnected())
         co_return QString();
+    // The dialogs may go while the bus answers.
+    const QPointer<DesktopFileDialogs> self(this);
     QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
         QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
         QStringLiteral("GetNameOwner"));
     ask << kPortalService;
     QCoro::Task<QDBusMessage> owning = callBus(ask);
     const QDBusMessage owner = co_await owning;
+    if (!self)
+        co_return QString();
     if (owner.type() != QDBusMessage::ReplyMessage || owner.arguments().isEmpty())
         co_return QString();
     const QString name = owner.arguments().first().toString();
@@ -328,6 +333,8 @@ QCoro::Task<QString> DesktopFileDialogs::chooserPortal()
     version << kFileChooser << QStringLiteral("version");
     QCoro::Task<QDBusMessage> asking = callBus(version);
     const QDBusMessage answer = co_await asking;
+    if (!self)
+        co_return QString();
     if (answer.type() != QDBusMessage::ReplyMessage) {
         m_failedOwner = name;
         co_return QString();
@@ -338,10 +345,11 @@ QCoro::Task<QString> DesktopFileDialogs::chooserPortal()
 
 QCoro::Task<std::optional<std::optional<QStringList>>> DesktopFileDialogs::runPortal(FileDialogRequest request)
 {
+    const QPointer<DesktopFileDialogs> self(this);
     const int closes = m_closes;
     QCoro::Task<QString> finding = chooserPortal();
     const QString portal = co_await finding;
-    if (m_closes != closes)
+    if (!self || m_closes != closes)
         co_return std::optional<std::optional<QStringList>>(std::optional<QStringList>());
     if (portal.isEmpty())
         co_return std::nullopt;
@@ -386,6 +394,8 @@ QCoro::Task<std::optional<std::optional<QStringList>>> DesktopFileDialogs::runPo
         NextEmission ended(&portalRequest, &PortalRequest::ended);
         co_await ended;
     }
+    if (!self)
+        co_return std::optional<std::optional<QStringList>>(std::optional<QStringList>());
     m_portalRequest = nullptr;
     switch (portalRequest.end()) {
     case PortalRequest::End::none:

@@ -107,22 +107,26 @@ struct ScriptedMixAI {
     };
 
     std::shared_ptr<QList<Call>> calls = std::make_shared<QList<Call>>();
+    // The answers handed back to their callers.
+    std::shared_ptr<int> delivered = std::make_shared<int>(0);
 
-    static QCoro::Task<AIResult<Curation>> waitFor(std::shared_ptr<std::optional<AIResult<Curation>>> outcome)
+    static QCoro::Task<AIResult<Curation>> waitFor(
+        std::shared_ptr<std::optional<AIResult<Curation>>> outcome, std::shared_ptr<int> delivered)
     {
         while (!outcome->has_value()) {
             QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(5));
             co_await pause;
         }
         const AIResult<Curation> given = **outcome;
+        ++*delivered;
         co_return given;
     }
 
     MacAIMixesViewModel::Operations operations() const
     {
-        auto record = [calls = calls](Call call) {
+        auto record = [calls = calls, delivered = delivered](Call call) {
             calls->append(call);
-            return waitFor(call.outcome);
+            return waitFor(call.outcome, delivered);
         };
         return {
             [record](QString prompt, qint64 count, MixAdventure adventure, CancellationToken cancel) {
@@ -443,7 +447,7 @@ TEST_F(AIMixesScreenTest, LeavingMidRunLeavesNoTrace)
     delete model;
     EXPECT_TRUE(cancel.isCancelled());
     scripted.answer(0, madeUpMix(QStringLiteral("Too Late"), 10));
-    QTest::qWait(50);
+    VELMO_TRY_COMPARE(*scripted.delivered, 1, 5000);
     EXPECT_TRUE(world->intelligenceLibrary().userPlaylists().isEmpty());
 
     MacAIMixesViewModel *fresh = test::makeAIMixesModel(*world, harness.artworkCache(), owner);

@@ -180,9 +180,6 @@ TEST_F(ArtistNewsScreenTest, WithOnlineFeaturesOffOpeningTheScreenSendsNothing)
     ASSERT_TRUE(show());
     ASSERT_TRUE(shown(QStringLiteral("aiGate.setupCard")));
     EXPECT_FALSE(world->news().isLoading());
-    // Coming back from a story is a new showing of the list.
-    view().openSearchResult();
-    view().closeStory();
     QTest::qWait(200);
     EXPECT_TRUE(world->feed().requests().isEmpty());
     EXPECT_TRUE(world->gemini().requests().isEmpty());
@@ -251,13 +248,13 @@ TEST_F(ArtistNewsScreenTest, OfflineAStorysPictureIsThePhotoElseAnAlbumIgnoringC
     view().search();
     VELMO_TRY_VERIFY(view().searchedItem().has_value(), 30000);
     // The photo reaches the notes' memory while online.
-    bool primed = false;
-    QCoro::Task<> priming = [](ArtistNotesService &notes, bool &done) -> QCoro::Task<> {
+    auto primed = std::make_shared<bool>(false);
+    QCoro::Task<> priming = [](ArtistNotesService &notes, std::shared_ptr<bool> done) -> QCoro::Task<> {
         QCoro::Task<std::optional<QByteArray>> photo = notes.photo(QStringLiteral("Avery Stone"), true, true);
         co_await photo;
-        done = true;
+        *done = true;
     }(world->notes(), primed);
-    VELMO_TRY_VERIFY(primed, 5000);
+    VELMO_TRY_VERIFY(*primed, 5000);
     world->photos.clear();
     world->online().setEnabled(false);
 

@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <memory>
+
 namespace velmo::test {
 
 namespace {
@@ -28,13 +30,15 @@ ArtistNewsWorld *briefed(ViewServices &services, QObject &owner, const std::func
         services.defaults, services.artworkCache, ArtistNewsWorld::tracksBy(kArtists, true), &owner);
     if (setUp)
         setUp(*world);
-    bool done = false;
-    QCoro::Task<> refreshing = [](ArtistNewsService &news, bool &end) -> QCoro::Task<> {
+    // Shared with the refresh, which may end after a wait that gave up.
+    auto done = std::make_shared<bool>(false);
+    QCoro::Task<> refreshing = [](ArtistNewsService &news, std::shared_ptr<bool> end) -> QCoro::Task<> {
         QCoro::Task<> running = news.refresh(false);
         co_await running;
-        end = true;
+        *end = true;
     }(world->news(), done);
-    (void)QTest::qWaitFor([&done] { return done; }, 30000);
+    if (!QTest::qWaitFor([done] { return *done; }, 30000))
+        qWarning("The news briefing was not ready in 30 s; the picture shows it unfinished.");
     return world;
 }
 

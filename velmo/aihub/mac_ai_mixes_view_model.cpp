@@ -1,36 +1,20 @@
 #include "velmo/aihub/mac_ai_mixes_view_model.h"
 
+#include "velmo/aihub/ai_hub_common.h"
 #include "velmo/aihub/ai_hub_play.h"
-#include "velmo/aihub/ai_phase_line.h"
 #include "velmo/artworkmotion/generated_cover_sheet.h"
 #include "velmo/browse/artwork_blur.h"
 #include "velmo/browse/artwork_image_provider.h"
 #include "velmo/browse/mac_artwork_image_cache.h"
 #include "velmo/library/music_library.h"
 
-#include <QBuffer>
-#include <QImageReader>
-
 #include <algorithm>
 
 namespace velmo {
 
-namespace {
-
-bool readsAsImage(const QByteArray &bytes)
-{
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return reader.canRead() && reader.size().isValid();
-}
-
-} // namespace
-
 MacAIMixesViewModel::Operations MacAIMixesViewModel::Operations::of(AIService &ai)
 {
-    QPointer<AIService> service(&ai);
+    AIService *service = &ai;
     return {
         [service](QString prompt, qint64 count, MixAdventure adventure, CancellationToken cancel) {
             return service->curateMix(std::move(prompt), count, adventure, std::move(cancel));
@@ -129,8 +113,7 @@ QString MacAIMixesViewModel::caption(qsizetype count)
 
 QString MacAIMixesViewModel::lengthText(qint64 seconds)
 {
-    const qint64 whole = std::max<qint64>(0, seconds);
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return aiHubLengthText(seconds);
 }
 
 qint64 MacAIMixesViewModel::shorterTarget(qsizetype count)
@@ -150,7 +133,7 @@ bool MacAIMixesViewModel::canShorten(qsizetype count)
 
 QString MacAIMixesViewModel::assetPath(const QString &artworkName)
 {
-    return QStringLiteral(":/qt/qml/Velmo/AIHub/assets/%1.png").arg(artworkName);
+    return aiHubAssetPath(artworkName);
 }
 
 void MacAIMixesViewModel::setPrompt(const QString &prompt)
@@ -226,26 +209,24 @@ QString MacAIMixesViewModel::imageKey(const std::optional<QByteArray> &bytes) co
     return m_services.artworkCache.remember(ArtworkData(*bytes));
 }
 
-std::optional<QByteArray> MacAIMixesViewModel::libraryArtwork(const QList<Track> &tracks) const
+std::optional<ArtworkData> MacAIMixesViewModel::firstLibraryArtwork(const QList<Track> &tracks) const
 {
     for (const MacTrack &track : m_services.intelligenceLibrary.macTracks(tracks)) {
         if (track.artworkData && !track.artworkData->isEmpty())
-            return track.artworkData->bytes();
+            return track.artworkData;
     }
     return std::nullopt;
 }
 
+std::optional<QByteArray> MacAIMixesViewModel::libraryArtwork(const QList<Track> &tracks) const
+{
+    const std::optional<ArtworkData> artwork = firstLibraryArtwork(tracks);
+    return artwork ? std::optional(artwork->bytes()) : std::nullopt;
+}
+
 void MacAIMixesViewModel::refreshArtwork()
 {
-    std::optional<ArtworkData> library;
-    if (m_curation) {
-        for (const MacTrack &track : m_services.intelligenceLibrary.macTracks(m_curation->tracks)) {
-            if (track.artworkData && !track.artworkData->isEmpty()) {
-                library = track.artworkData;
-                break;
-            }
-        }
-    }
+    const std::optional<ArtworkData> library = m_curation ? firstLibraryArtwork(m_curation->tracks) : std::nullopt;
     const QString libraryKey = library ? m_services.artworkCache.remember(*library) : QString();
     m_coverKey = !m_curation ? QString() : m_customArtwork ? imageKey(m_customArtwork) : libraryKey;
     // Never the created cover: the backdrop belongs to the library's music.

@@ -174,6 +174,7 @@ public:
     GeneratedCoverSheet *savedCoverSheet() const { return m_savedCoverSheet; }
 
     // The first library artwork of the tracks, in their order.
+    std::optional<ArtworkData> firstLibraryArtwork(const QList<Track> &tracks) const;
     std::optional<QByteArray> libraryArtwork(const QList<Track> &tracks) const;
 
     Q_INVOKABLE void createMix();

@@ -1,6 +1,6 @@
 #include "velmo/aihub/mac_ai_radio_view_model.h"
 
-#include "velmo/aihub/ai_phase_line.h"
+#include "velmo/aihub/ai_hub_common.h"
 #include "velmo/aihub/mac_ai_gate_model.h"
 #include "velmo/artworkmotion/station_cover_store.h"
 #include "velmo/browse/mac_artwork_image_cache.h"
@@ -9,9 +9,7 @@
 #include "velmo/library/music_library.h"
 #include "velmo/playback/desktop_player.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -165,13 +163,12 @@ QString MacAIRadioViewModel::countText(qsizetype count)
 
 QString MacAIRadioViewModel::lengthText(qint64 seconds)
 {
-    const qint64 whole = std::max<qint64>(0, seconds);
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return aiHubLengthText(seconds);
 }
 
 QString MacAIRadioViewModel::assetPath(const QString &artworkName)
 {
-    return QStringLiteral(":/qt/qml/Velmo/AIHub/assets/%1.png").arg(artworkName);
+    return aiHubAssetPath(artworkName);
 }
 
 bool MacAIRadioViewModel::canStart() const
@@ -331,13 +328,8 @@ QString MacAIRadioViewModel::coverKey(const QString &stationKey) const
     const ArtworkData artwork(*found);
     const QString digest = artwork.sha256();
     auto readable = m_readable.constFind(digest);
-    if (readable == m_readable.constEnd()) {
-        QByteArray bytes = *found;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        readable = m_readable.insert(digest, reader.canRead() && reader.size().isValid());
-    }
+    if (readable == m_readable.constEnd())
+        readable = m_readable.insert(digest, readsAsImage(*found));
     return *readable ? m_services.artworkCache.remember(artwork) : QString();
 }
 

@@ -104,6 +104,9 @@ QCoro::Task<> MacArtistNewsArtwork::load(QPointer<MacArtistNewsArtwork> self,
         if (apply(co_await headline))
             co_return;
     }
+    // A lookup no longer wanted starts no download.
+    if (!current())
+        co_return;
     QCoro::Task<std::optional<QByteArray>> photo = services.notes.photo(item.artist, services.online.enabled(), true);
     if (apply(co_await photo))
         co_return;

@@ -1,6 +1,7 @@
 #include "velmo/aihub/mac_news_headline_artwork_loader.h"
 
 #include "platform/network_session.h"
+#include "velmo/artists/artist_video_discovery.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -130,9 +131,7 @@ std::optional<QUrl> MacNewsHeadlineArtworkLoader::metaImageURL(const QString &pa
         std::optional<QString> content = attributeValue({QStringLiteral("content")}, tag);
         if (!content)
             continue;
-        content->replace(QLatin1String("&amp;"), QLatin1String("&"));
-        content->replace(QLatin1String("&quot;"), QLatin1String("\""));
-        content->replace(QLatin1String("&#39;"), QLatin1String("'"));
+        *content = ArtistVideoDiscovery::decodeEntities(*content);
         // An empty value names no picture (it would resolve to the page itself).
         const QUrl relative(*content);
         if (content->isEmpty() || !relative.isValid())

@@ -322,11 +322,9 @@ private:
         services.defaults = &m_services.defaults();
         services.mixRequests = &m_services.mixRequests();
         services.makeMix = m_services.mixIntent().operation();
-        m_aiGate = std::make_unique<MacAIGateModel>(
-            m_services.defaults(), m_services.aiConfig(), m_services.navigationRequests());
         services.makeMixesScreen = [this](AIService::Curation curation, QObject *parent) {
             return new MacAIMixesViewModel(
-                {m_services.ai(), m_services.intelligenceLibrary(), m_services.player(), m_artworkCache, *m_aiGate,
+                {m_services.ai(), m_services.intelligenceLibrary(), m_services.player(), m_artworkCache, m_aiGate,
                     m_services.coverGenerator(), m_services.clock()},
                 std::move(curation), parent);
         };
@@ -414,7 +412,7 @@ private:
         m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
         m_mainWindowView->setCoverGenerator(&m_playlistCovers);
         m_mainWindowView->setLibrarianServices(
-            {m_services.ai(), m_services.intelligenceLibrary(), m_services.player(), m_librarianGate});
+            {m_services.ai(), m_services.intelligenceLibrary(), m_services.player(), m_aiGate});
         m_mainWindowView->setPlayerBar(&playerViewModel());
         // The Connections page and the send and receive sheets.
         m_phoneLink = std::make_unique<MainWindowPhoneLink>(model,
@@ -626,8 +624,9 @@ private:
     MacFullscreenToolbarController m_fullscreenToolbar;
     std::unique_ptr<MacStatusItem> m_statusItem;
     std::unique_ptr<ContextMenus> m_contextMenus;
-    // The gate of the AI screens the main window shows.
-    std::unique_ptr<MacAIGateModel> m_aiGate;
+    // The gate of the AI screens the main window shows; before the model and
+    // the view, whose screens show it.
+    MacAIGateModel m_aiGate {m_services.defaults(), m_services.aiConfig(), m_services.navigationRequests()};
     // The now-playing window's artist link.
     std::unique_ptr<AppleMusicArtistMoreItems> m_nowPlayingMoreItems;
     std::unique_ptr<ArtworkMotionMenu> m_artworkMotionMenu;
@@ -649,8 +648,6 @@ private:
     ProcessProgramLauncher m_programLauncher;
     // Before the view, which shows it, so that it outlives the view.
     std::unique_ptr<MainWindowPhoneLink> m_phoneLink;
-    // The AI librarian's gate; before the view, whose librarian shows it.
-    MacAIGateModel m_librarianGate {m_services.defaults(), m_services.aiConfig(), m_services.navigationRequests()};
     std::unique_ptr<MainWindowView> m_mainWindowView;
     DesktopUrlOpener m_urlOpener;
     // Every settings window's backups, restores and diagnostics, in turn.

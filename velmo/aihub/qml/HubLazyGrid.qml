@@ -36,7 +36,9 @@ Item {
         id: view
         objectName: area.objectName + ".view"
         interactive: false
-        width: area.width + area.columnSpacing
+        // Half a point over: the view's columns are the floor of a quotient
+        // that rounding may leave just under the grid's own count.
+        width: area.width + area.columnSpacing + 0.5
         // The part of the grid inside the window: nothing is made for a grid
         // further down the column.
         readonly property real shownTop: Math.max(0, area.flickable.contentY - area.topInContent)
