@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 floors="platform tagbridge shared design widgets
   library ai artworkmotion sources online musicservice radio artists playback applemusic phonelink integration
-  navigation browse aihub playerviews tools settings detail mainwindow app
+  navigation browse aihub hub playerviews tools settings detail mainwindow app
   program"
 
 find velmo platform tagbridge shared widgets -type f \
