@@ -95,6 +95,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ArtistsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ArtworkMotionPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AIHubPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_HubPlugin)
 
 namespace velmo::test {
 
@@ -1306,6 +1307,9 @@ const std::vector<ViewEntry> &viewCatalogue()
         aiMixes("ai-mixes"),
         aiMixesResult("ai-mixes-result"),
         aiMixesGate("ai-mixes-gate"),
+        // Every analytics component with sample values.
+        {QStringLiteral("analytics-components"),
+            QUrl(QStringLiteral("qrc:/velmo/tests/hub/AnalyticsComponentsSample.qml")), false, {1280, 1080}, {}},
     };
     return catalogue;
 }

@@ -1,0 +1,96 @@
+// The analytics components in a window on the private Xvfb: what a metric
+// tile runs, says and shows.
+#include "tests/support/temp_home.h"
+#include "tests/support/view_harness.h"
+
+#include <QAccessible>
+#include <QJSValue>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace velmo {
+namespace {
+
+class AnalyticsComponentsTest : public test::TempHomeTest {
+protected:
+    test::ViewHarness harness;
+
+    void TearDown() override { delete harness.window(); }
+
+    QVariantMap opened() const
+    {
+        return harness.find(QStringLiteral("analyticsComponents"))->property("opened").toMap();
+    }
+
+    QQuickItem *part(const char *tile, const char *name) const
+    {
+        return test::ViewHarness::findUnder(harness.find(QString::fromLatin1(tile)), QString::fromLatin1(name));
+    }
+};
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(item);
+    return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+// A click runs the tile's own action once; its accessible name reads the
+// caption and the figure; its picture follows its visual.
+TEST_F(AnalyticsComponentsTest, ATileRunsItsActionNamesItsFigureAndDrawsItsVisual)
+{
+    ASSERT_NE(harness.load(QStringLiteral("analytics-components")), nullptr);
+    const struct {
+        const char *tile;
+        const char *kind;
+        const char *name;
+        const char *picture;
+    } cases[] = {
+        {"sample.tile.pulse", "pulse", "Total plays, 1,234. Open details", "MacAnalyticsMiniPulse"},
+        {"sample.tile.records", "records", "Songs heard, 312. Open details", "MacAnalyticsRecordStack"},
+        {"sample.tile.constellation", "constellation", "Artists heard, 3. Open details", "MacAnalyticsConstellation"},
+        {"sample.tile.reach", "reach", "Library reach, 42%. Open details", "MacAnalyticsReachDial"},
+    };
+    QVariantMap expected;
+    for (const auto &entry : cases) {
+        QQuickItem *tile = harness.find(QString::fromLatin1(entry.tile));
+        ASSERT_NE(tile, nullptr);
+        harness.click(tile);
+        expected.insert(QString::fromLatin1(entry.kind), 1);
+        EXPECT_EQ(opened(), expected) << entry.tile;
+        EXPECT_EQ(accessibleName(part(entry.tile, "metricTile.button")), QString::fromUtf8(entry.name));
+        auto *picture = part(entry.tile, "metricTile.picture")->property("item").value<QQuickItem *>();
+        ASSERT_NE(picture, nullptr) << entry.tile;
+        EXPECT_TRUE(QString::fromLatin1(picture->metaObject()->className()).startsWith(QLatin1String(entry.picture)))
+            << picture->metaObject()->className();
+        EXPECT_EQ(picture->size(), QSizeF(92, 76));
+    }
+}
+
+// A figure keeps its size when it fits, shrinks down to 72 % when it does not,
+// and only then is cut short.
+TEST_F(AnalyticsComponentsTest, AFigureShrinksBeforeItIsCut)
+{
+    ASSERT_NE(harness.load(QStringLiteral("analytics-components")), nullptr);
+    const struct {
+        const char *tile;
+        int smallest;
+        int largest;
+        bool cut;
+    } cases[] = {
+        {"sample.tile.pulse", 38, 38, false},
+        {"sample.tile.wide", 28, 37, false},
+        {"sample.tile.long", 28, 28, true},
+    };
+    for (const auto &entry : cases) {
+        QQuickItem *value = part(entry.tile, "metricTile.value");
+        ASSERT_NE(value, nullptr);
+        const int size = value->property("fontInfo").value<QJSValue>().property(QStringLiteral("pixelSize")).toInt();
+        EXPECT_GE(size, entry.smallest) << entry.tile;
+        EXPECT_LE(size, entry.largest) << entry.tile;
+        EXPECT_EQ(value->property("truncated").toBool(), entry.cut) << entry.tile;
+    }
+}
+
+} // namespace
+} // namespace velmo
