@@ -18,9 +18,14 @@ protected:
 
     void TearDown() override { delete harness.window(); }
 
-    QVariantMap opened() const
+    // "pulse=1,reach=2": the tiles' actions run, by the kind of the tile.
+    QString opened() const
     {
-        return harness.find(QStringLiteral("analyticsComponents"))->property("opened").toMap();
+        const QVariantMap counts = harness.find(QStringLiteral("analyticsComponents"))->property("opened").toMap();
+        QStringList runs;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            runs << it.key() + QLatin1Char('=') + it.value().toString();
+        return runs.join(QLatin1Char(','));
     }
 
     QQuickItem *part(const char *tile, const char *name) const
@@ -51,13 +56,14 @@ TEST_F(AnalyticsComponentsTest, ATileRunsItsActionNamesItsFigureAndDrawsItsVisua
         {"sample.tile.constellation", "constellation", "Artists heard, 3. Open details", "MacAnalyticsConstellation"},
         {"sample.tile.reach", "reach", "Library reach, 42%. Open details", "MacAnalyticsReachDial"},
     };
-    QVariantMap expected;
+    QStringList expected;
     for (const auto &entry : cases) {
         QQuickItem *tile = harness.find(QString::fromLatin1(entry.tile));
         ASSERT_NE(tile, nullptr);
         harness.click(tile);
-        expected.insert(QString::fromLatin1(entry.kind), 1);
-        EXPECT_EQ(opened(), expected) << entry.tile;
+        expected << QString::fromLatin1(entry.kind) + QStringLiteral("=1");
+        expected.sort();
+        EXPECT_EQ(opened(), expected.join(QLatin1Char(','))) << entry.tile;
         EXPECT_EQ(accessibleName(part(entry.tile, "metricTile.button")), QString::fromUtf8(entry.name));
         auto *picture = part(entry.tile, "metricTile.picture")->property("item").value<QQuickItem *>();
         ASSERT_NE(picture, nullptr) << entry.tile;
