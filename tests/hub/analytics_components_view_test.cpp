@@ -2,6 +2,8 @@
 // tile runs, says and shows.
 #include "tests/support/temp_home.h"
 #include "tests/support/view_harness.h"
+#include "velmo/hub/mac_analytics_drawing.h"
+#include "velmo/hub/mac_hub_palette.h"
 
 #include <QAccessible>
 #include <QJSValue>
@@ -95,6 +97,47 @@ TEST_F(AnalyticsComponentsTest, AFigureShrinksBeforeItIsCut)
         EXPECT_GE(size, entry.smallest) << entry.tile;
         EXPECT_LE(size, entry.largest) << entry.tile;
         EXPECT_EQ(value->property("truncated").toBool(), entry.cut) << entry.tile;
+    }
+}
+
+// Counts, points and colours written in QML reach the drawings as numbers,
+// points and colours.
+TEST_F(AnalyticsComponentsTest, ValuesWrittenInQmlReachTheDrawings)
+{
+    ASSERT_NE(harness.load(QStringLiteral("analytics-components")), nullptr);
+    const auto marks = [&](const QString &name) {
+        const QList<MacAnalyticsDrawing *> drawings = harness.find(name)->findChildren<MacAnalyticsDrawing *>();
+        if (drawings.size() != 1) {
+            ADD_FAILURE() << drawings.size() << " drawings in " << name.toStdString();
+            return QList<AnalyticsMark> {};
+        }
+        return drawings.first()->marks();
+    };
+    // [0, 5], four zeros, [7] and a fortnight: one line each but for [7].
+    const QList<qsizetype> lines {1, 1, 0, 1};
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(marks(QStringLiteral("sample.miniPulse.%1").arg(i)).size(), lines[i]) << i;
+    const QList<AnalyticsMark> rising = marks(QStringLiteral("sample.miniPulse.0"));
+    ASSERT_EQ(rising.size(), 1);
+    EXPECT_LT(rising[0].points.last().y(), rising[0].points.first().y());
+
+    // Counts 0, 3 and 40 over the tile's seven stars.
+    const QList<int> lit {1, 3, 7};
+    for (int i = 0; i < lit.size(); ++i) {
+        const QList<AnalyticsMark> stars = marks(QStringLiteral("sample.constellation.%1").arg(i));
+        ASSERT_EQ(stars.size(), 8) << "the lines and seven stars";
+        int bright = 0;
+        for (const AnalyticsMark &star : stars.mid(1))
+            bright += star.colour.alphaF() > 0.9f ? 1 : 0;
+        EXPECT_EQ(bright, lit[i]) << i;
+    }
+
+    // No tint, red, red and blue, green and two more.
+    const QList<QColor> first {Qt::transparent, MacHubPalette::red(), MacHubPalette::red(), MacHubPalette::green()};
+    for (int i = 0; i < first.size(); ++i) {
+        const QList<AnalyticsMark> wash = marks(QStringLiteral("sample.glass.%1").arg(i));
+        ASSERT_EQ(wash.size(), 1);
+        EXPECT_EQ(wash[0].stops.first().second, withOpacity(first[i], 0.18)) << i;
     }
 }
 

@@ -106,6 +106,7 @@ Item {
                 MacAnalyticsTintedGlass {
                     required property var modelData
                     required property int index
+                    objectName: "sample.glass." + index
                     width: 160
                     height: 210
                     tints: modelData
@@ -174,6 +175,8 @@ Item {
                     model: [[0, 5], [0, 0, 0, 0], [7], page.week]
                     MacAnalyticsMiniPulse {
                         required property var modelData
+                        required property int index
+                        objectName: "sample.miniPulse." + index
                         width: 150
                         height: 50
                         values: modelData
@@ -203,6 +206,8 @@ Item {
                 model: [0, 3, 40]
                 MacAnalyticsConstellation {
                     required property int modelData
+                    required property int index
+                    objectName: "sample.constellation." + index
                     width: 184
                     height: 152
                     count: modelData
