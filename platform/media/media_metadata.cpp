@@ -138,7 +138,7 @@ std::optional<QByteArray> MediaMetadata::artwork() const
 std::optional<MediaMetadata> MediaMetadata::read(const QString &path)
 {
     try {
-        return readChecked([&path] { return MediaInput::open(path); });
+        return readChecked([&path] { return MediaInput::open(path, MediaInput::Probe::firstPackets); });
     } catch (const std::exception &) {
         return std::nullopt; // only a hostile file's sizes exhaust memory
     }
@@ -147,7 +147,7 @@ std::optional<MediaMetadata> MediaMetadata::read(const QString &path)
 std::optional<MediaMetadata> MediaMetadata::read(const PictureSkippingFile &view)
 {
     try {
-        return readChecked([&view] { return MediaInput::open(view); });
+        return readChecked([&view] { return MediaInput::open(view, MediaInput::Probe::firstPackets); });
     } catch (const std::exception &) {
         return std::nullopt;
     }
