@@ -138,9 +138,14 @@ int openRegularFile(const QByteArray &path)
 
 // FFmpeg's reads of a file through a view of it.
 struct MediaInput::SkippingReader {
+    // Decoding reads on through the file; a metadata probe reads a few
+    // pieces of it, and reads each again after seeking to the file's end.
     static constexpr int kBufferBytes = 64 * 1024;
+    static constexpr int kProbeBufferBytes = 8 * 1024;
 
-    explicit SkippingReader(const PictureSkippingFile &file) : view(file) { }
+    SkippingReader(const PictureSkippingFile &file, Probe probe)
+        : view(file), bufferBytes(probe == Probe::full ? kBufferBytes : kProbeBufferBytes)
+    { }
     ~SkippingReader()
     {
         if (io)
@@ -153,10 +158,10 @@ struct MediaInput::SkippingReader {
     // False when FFmpeg's reader cannot be made.
     bool start()
     {
-        auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferBytes));
+        auto *buffer = static_cast<unsigned char *>(av_malloc(size_t(bufferBytes)));
         if (!buffer)
             return false;
-        io = avio_alloc_context(buffer, kBufferBytes, 0, this, &SkippingReader::read, nullptr, &SkippingReader::seek);
+        io = avio_alloc_context(buffer, bufferBytes, 0, this, &SkippingReader::read, nullptr, &SkippingReader::seek);
         if (!io) {
             av_free(buffer);
             return false;
@@ -200,6 +205,7 @@ struct MediaInput::SkippingReader {
     }
 
     PictureSkippingFile view;
+    int bufferBytes;
     AVIOContext *io = nullptr;
     qint64 position = 0;
 };
@@ -237,7 +243,7 @@ std::unique_ptr<MediaInput> MediaInput::openWith(int fd, const PictureSkippingFi
     const auto attempt = [&](const AVInputFormat *format) -> std::unique_ptr<MediaInput> {
         std::unique_ptr<SkippingReader> reader;
         if (view) {
-            reader = std::make_unique<SkippingReader>(*view);
+            reader = std::make_unique<SkippingReader>(*view, probe);
             if (!reader->start())
                 return nullptr;
         }
