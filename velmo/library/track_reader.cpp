@@ -103,8 +103,8 @@ std::optional<MacTrack> TrackReader::read(
     const TrackFileName fromName = TrackFileName::titleAndTrackNumber(baseName(fileName));
     const QByteArray encodedPath = QFile::encodeName(path);
 
-    // The file is opened once: the media probe and the tags read it through
-    // one view, which leaves out pictures too large to keep.
+    // The file is opened once: the tags and the media probe read it through
+    // views of it, which leave out pictures too large to keep.
     const OpenRegularFile file(encodedPath);
     if (!file.isOpen())
         return std::nullopt;
