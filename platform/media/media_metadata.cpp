@@ -138,7 +138,7 @@ std::optional<QByteArray> MediaMetadata::artwork() const
 std::optional<MediaMetadata> MediaMetadata::read(const QString &path)
 {
     try {
-        return readChecked([&path] { return MediaInput::open(path, MediaInput::Probe::firstPackets); });
+        return readChecked([&path] { return MediaInput::open(path); });
     } catch (const std::exception &) {
         return std::nullopt; // only a hostile file's sizes exhaust memory
     }
