@@ -210,7 +210,7 @@ struct MediaInput::SkippingReader {
     qint64 position = 0;
 };
 
-std::unique_ptr<MediaInput> MediaInput::open(const QString &path, Probe probe)
+std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
 {
     quietLibraryLogs();
     if (path.isEmpty())
@@ -221,7 +221,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString &path, Probe probe)
     const PictureSkippingFile view = PictureSkippingFile::inspect(fd);
     // A file read as it is, FFmpeg reads itself; a view needs the file open
     // for as long as it is read.
-    std::unique_ptr<MediaInput> input = openWith(fd, view.skipsAnything() ? &view : nullptr, probe);
+    std::unique_ptr<MediaInput> input = openWith(fd, view.skipsAnything() ? &view : nullptr, Probe::full);
     if (input && view.skipsAnything())
         input->m_ownedFd = fd;
     else

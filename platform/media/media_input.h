@@ -33,7 +33,7 @@ public:
 
     // Opens and inspects the file; nothing when FFmpeg cannot read it, when
     // it is not a regular file, or when that takes longer than the limit.
-    static std::unique_ptr<MediaInput> open(const QString &path, Probe probe = Probe::full);
+    static std::unique_ptr<MediaInput> open(const QString &path);
     // The same over a view of a file already open and checked: FFmpeg reads
     // through the view and never opens the file again. The view's file must
     // stay open for the input's life.
