@@ -22,11 +22,12 @@ struct FileTags {
     // The picture to show, when it holds at most the limit's bytes.
     std::optional<QByteArray> picture;
 
-    // `name`: the file's path, whose extension tells TagLib its kind.
-    // `media`: FFmpeg's reading of the same file, which stands in for the
-    // tags where TagLib cannot read the file.
-    static FileTags read(
-        const PictureSkippingFile &view, const char *name, const MediaMetadata &media, qint64 maxPictureBytes);
+    // TagLib's reading; nothing when TagLib cannot read the file, whose
+    // FFmpeg reading then stands in (`fromMedia`). `name`: the file's path,
+    // whose extension tells TagLib its kind.
+    static std::optional<FileTags> read(const PictureSkippingFile &view, const char *name, qint64 maxPictureBytes);
+    // The tags and picture of FFmpeg's reading of the file.
+    static FileTags fromMedia(const MediaMetadata &media, qint64 maxPictureBytes);
 };
 
 } // namespace velmo

@@ -249,24 +249,39 @@ int32_t copyPicture(const TagLib::ByteVector &data, uint8_t *buffer, int32_t cap
 
 } // namespace
 
-FileTags FileTags::read(
-    const PictureSkippingFile &view, const char *name, const MediaMetadata &media, qint64 maxPictureBytes)
+namespace {
+
+void keepBestPicture(const std::vector<EmbeddedPicture> &pictures, qint64 maxPictureBytes, FileTags &read)
+{
+    const EmbeddedPicture *best = bestPicture(pictures);
+    if (best && qint64(best->data.size()) <= maxPictureBytes)
+        read.picture = QByteArray(best->data.data(), qsizetype(best->data.size()));
+}
+
+} // namespace
+
+std::optional<FileTags> FileTags::read(const PictureSkippingFile &view, const char *name, qint64 maxPictureBytes)
 {
     FileTags read;
     try {
         const SkippingFileRef opened = openForReading(PictureSkippingStream::over(view, name));
-        std::vector<EmbeddedPicture> pictures;
-        if (opened.ref.isNull()) {
-            MediaFallbackTags fallback = mediaFallbackTags(media);
-            read.hasRecord = fillRecordWithMedia(fallback, &read.record) == 1;
-            pictures = std::move(fallback.pictures);
-        } else {
-            read.hasRecord = fillRecord(opened.ref, &read.record) == 1;
-            pictures = embeddedPictures(opened.ref.file());
-        }
-        const EmbeddedPicture *best = bestPicture(pictures);
-        if (best && qint64(best->data.size()) <= maxPictureBytes)
-            read.picture = QByteArray(best->data.data(), qsizetype(best->data.size()));
+        if (opened.ref.isNull())
+            return std::nullopt;
+        read.hasRecord = fillRecord(opened.ref, &read.record) == 1;
+        keepBestPicture(embeddedPictures(opened.ref.file()), maxPictureBytes, read);
+    } catch (...) {
+        return FileTags {};
+    }
+    return read;
+}
+
+FileTags FileTags::fromMedia(const MediaMetadata &media, qint64 maxPictureBytes)
+{
+    FileTags read;
+    try {
+        const MediaFallbackTags fallback = mediaFallbackTags(media);
+        read.hasRecord = fillRecordWithMedia(fallback, &read.record) == 1;
+        keepBestPicture(fallback.pictures, maxPictureBytes, read);
     } catch (...) {
         return {};
     }

@@ -93,8 +93,8 @@ int interruptWhenLate(void *opaque)
 }
 
 // `io`: FFmpeg reads through it instead of opening `url`.
-AVFormatContext *openInput(
-    const QByteArray &url, const AVInputFormat *format, QDeadlineTimer *deadline, AVIOContext *io)
+AVFormatContext *openInput(const QByteArray &url, const AVInputFormat *format, QDeadlineTimer *deadline,
+    AVIOContext *io, MediaInput::Probe probe)
 {
     AVFormatContext *context = avformat_alloc_context();
     if (!context)
@@ -108,6 +108,11 @@ AVFormatContext *openInput(
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kAudioDemuxers, 0);
+    // By default the stream probe reads and decodes megabytes ahead; every
+    // audio format the library takes states its parameters in its header or
+    // first packet.
+    if (probe == MediaInput::Probe::firstPackets)
+        av_dict_set(&options, "probesize", "32", 0);
     const int opened = avformat_open_input(&context, url.constData(), format, &options);
     av_dict_free(&options);
     return opened < 0 ? nullptr : context; // avformat_open_input frees the context on failure
@@ -133,9 +138,14 @@ int openRegularFile(const QByteArray &path)
 
 // FFmpeg's reads of a file through a view of it.
 struct MediaInput::SkippingReader {
+    // Decoding reads on through the file; a metadata probe reads a few
+    // pieces of it, and reads each again after seeking to the file's end.
     static constexpr int kBufferBytes = 64 * 1024;
+    static constexpr int kProbeBufferBytes = 8 * 1024;
 
-    explicit SkippingReader(const PictureSkippingFile &file) : view(file) { }
+    SkippingReader(const PictureSkippingFile &file, Probe probe)
+        : view(file), bufferBytes(probe == Probe::full ? kBufferBytes : kProbeBufferBytes)
+    { }
     ~SkippingReader()
     {
         if (io)
@@ -148,10 +158,10 @@ struct MediaInput::SkippingReader {
     // False when FFmpeg's reader cannot be made.
     bool start()
     {
-        auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferBytes));
+        auto *buffer = static_cast<unsigned char *>(av_malloc(size_t(bufferBytes)));
         if (!buffer)
             return false;
-        io = avio_alloc_context(buffer, kBufferBytes, 0, this, &SkippingReader::read, nullptr, &SkippingReader::seek);
+        io = avio_alloc_context(buffer, bufferBytes, 0, this, &SkippingReader::read, nullptr, &SkippingReader::seek);
         if (!io) {
             av_free(buffer);
             return false;
@@ -195,6 +205,7 @@ struct MediaInput::SkippingReader {
     }
 
     PictureSkippingFile view;
+    int bufferBytes;
     AVIOContext *io = nullptr;
     qint64 position = 0;
 };
@@ -210,7 +221,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
     const PictureSkippingFile view = PictureSkippingFile::inspect(fd);
     // A file read as it is, FFmpeg reads itself; a view needs the file open
     // for as long as it is read.
-    std::unique_ptr<MediaInput> input = openWith(fd, view.skipsAnything() ? &view : nullptr);
+    std::unique_ptr<MediaInput> input = openWith(fd, view.skipsAnything() ? &view : nullptr, Probe::full);
     if (input && view.skipsAnything())
         input->m_ownedFd = fd;
     else
@@ -218,13 +229,13 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString &path)
     return input;
 }
 
-std::unique_ptr<MediaInput> MediaInput::open(const PictureSkippingFile &view)
+std::unique_ptr<MediaInput> MediaInput::open(const PictureSkippingFile &view, Probe probe)
 {
     quietLibraryLogs();
-    return view.descriptor() < 0 ? nullptr : openWith(view.descriptor(), &view);
+    return view.descriptor() < 0 ? nullptr : openWith(view.descriptor(), &view, probe);
 }
 
-std::unique_ptr<MediaInput> MediaInput::openWith(int fd, const PictureSkippingFile *view)
+std::unique_ptr<MediaInput> MediaInput::openWith(int fd, const PictureSkippingFile *view, Probe probe)
 {
     // FFmpeg opens the very file checked above, whatever its name meets since.
     const QByteArray url = QByteArrayLiteral("file:/proc/self/fd/") + QByteArray::number(fd);
@@ -232,11 +243,11 @@ std::unique_ptr<MediaInput> MediaInput::openWith(int fd, const PictureSkippingFi
     const auto attempt = [&](const AVInputFormat *format) -> std::unique_ptr<MediaInput> {
         std::unique_ptr<SkippingReader> reader;
         if (view) {
-            reader = std::make_unique<SkippingReader>(*view);
+            reader = std::make_unique<SkippingReader>(*view, probe);
             if (!reader->start())
                 return nullptr;
         }
-        AVFormatContext *context = openInput(url, format, deadline.get(), reader ? reader->io : nullptr);
+        AVFormatContext *context = openInput(url, format, deadline.get(), reader ? reader->io : nullptr, probe);
         if (!context)
             return nullptr;
         std::unique_ptr<MediaInput> input(new MediaInput(context));

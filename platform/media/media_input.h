@@ -22,13 +22,22 @@ public:
     // How long opening and inspecting a file may take [ms].
     static constexpr int kOpenTimeLimitMs = 10000;
 
+    // How far opening reads into the streams to learn their formats.
+    enum class Probe {
+        // As far as FFmpeg sees fit: what a decoder is set up from.
+        full,
+        // The first packets only: the format and the length its header states,
+        // for a reader of metadata.
+        firstPackets,
+    };
+
     // Opens and inspects the file; nothing when FFmpeg cannot read it, when
     // it is not a regular file, or when that takes longer than the limit.
     static std::unique_ptr<MediaInput> open(const QString &path);
     // The same over a view of a file already open and checked: FFmpeg reads
     // through the view and never opens the file again. The view's file must
     // stay open for the input's life.
-    static std::unique_ptr<MediaInput> open(const PictureSkippingFile &view);
+    static std::unique_ptr<MediaInput> open(const PictureSkippingFile &view, Probe probe = Probe::full);
     ~MediaInput();
 
     MediaInput(const MediaInput &) = delete;
@@ -45,7 +54,7 @@ private:
     explicit MediaInput(AVFormatContext *context);
     // `fd`: the file to read when no reader is given, which FFmpeg opens by
     // its descriptor's name.
-    static std::unique_ptr<MediaInput> openWith(int fd, const PictureSkippingFile *view);
+    static std::unique_ptr<MediaInput> openWith(int fd, const PictureSkippingFile *view, Probe probe);
     AVFormatContext *m_context = nullptr;
     // Reads the file for FFmpeg through a view.
     std::unique_ptr<SkippingReader> m_reader;

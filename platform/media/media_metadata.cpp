@@ -147,7 +147,7 @@ std::optional<MediaMetadata> MediaMetadata::read(const QString &path)
 std::optional<MediaMetadata> MediaMetadata::read(const PictureSkippingFile &view)
 {
     try {
-        return readChecked([&view] { return MediaInput::open(view); });
+        return readChecked([&view] { return MediaInput::open(view, MediaInput::Probe::firstPackets); });
     } catch (const std::exception &) {
         return std::nullopt;
     }

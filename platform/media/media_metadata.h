@@ -47,7 +47,9 @@ struct MediaMetadata {
     // Nothing when FFmpeg cannot open the file or read a packet of audio
     // from it (not audio, empty, unreadable, damaged past its header).
     static std::optional<MediaMetadata> read(const QString &path);
-    // The same through a view of a file already open, which is never opened again.
+    // The same through a view of a file already open, which is never opened
+    // again, for an import: the stream is probed by its first packets only,
+    // so `audioDataRate` may be theirs rather than the whole stream's.
     static std::optional<MediaMetadata> read(const PictureSkippingFile &view);
 
 private:

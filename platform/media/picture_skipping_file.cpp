@@ -59,11 +59,15 @@ qint64 syncsafe(const unsigned char *bytes)
 // those kept fit within it.
 class Keeper {
 public:
-    explicit Keeper(qint64 maxBytes) : m_max(maxBytes) { }
+    Keeper(qint64 maxBytes, bool keepsPictures) : m_max(maxBytes), m_keepsPictures(keepsPictures) { }
     // `length` counts the picture's own header (its type and description)
     // too, which the limit leaves room for.
     bool keep(bool isPicture, qint64 length)
     {
+        if (isPicture && !m_keepsPictures) {
+            ++m_dropped;
+            return false;
+        }
         length = std::max<qint64>(0, length - kHeaderRoom);
         if (length > m_max || (isPicture && m_pictureBytes + length > m_max)) {
             ++m_dropped;
@@ -80,6 +84,7 @@ public:
 private:
     static constexpr qint64 kHeaderRoom = 64 * 1024;
     qint64 m_max;
+    bool m_keepsPictures;
     qint64 m_pictureBytes = 0;
     int m_dropped = 0;
 };
@@ -1059,11 +1064,21 @@ void PictureSkippingFile::addZeros(qint64 length)
 
 PictureSkippingFile PictureSkippingFile::inspect(int fd, qint64 maxPictureBytes)
 {
+    return inspect(fd, maxPictureBytes, true);
+}
+
+PictureSkippingFile PictureSkippingFile::inspectWithoutPictures(int fd)
+{
+    return inspect(fd, kMaxPictureBytes, false);
+}
+
+PictureSkippingFile PictureSkippingFile::inspect(int fd, qint64 maxPictureBytes, bool keepsPictures)
+{
     PictureSkippingFile view;
     view.m_fd = fd;
     struct stat status { };
     const qint64 fileSize = ::fstat(fd, &status) == 0 ? qint64(status.st_size) : 0;
-    Keeper keeper(maxPictureBytes);
+    Keeper keeper(maxPictureBytes, keepsPictures);
 
     std::vector<Edit> edits;
     qint64 tagEnd = 0;

@@ -23,6 +23,9 @@ public:
     // The view of the open file `fd`, which must outlive it; reads never move
     // the descriptor's offset.
     static PictureSkippingFile inspect(int fd, qint64 maxPictureBytes = kMaxPictureBytes);
+    // The same, leaving out every embedded picture whatever its size: for a
+    // reader that has no use for them once the cover is known.
+    static PictureSkippingFile inspectWithoutPictures(int fd);
 
     // The kept pictures' bytes of the file at `encodedPath`; 0 when it
     // cannot be opened or is not a regular file.
@@ -51,6 +54,8 @@ public:
     qint64 read(qint64 offset, char *into, qint64 length) const;
 
 private:
+    static PictureSkippingFile inspect(int fd, qint64 maxPictureBytes, bool keepsPictures);
+
     // A stretch of the view: bytes of its own, or a range of the file.
     static constexpr qint64 kZeros = -2;
     struct Piece {

@@ -211,6 +211,22 @@ TEST_F(TrackReaderTest, ArtworkComesFromTheFileElseFromItsFolderAndMustBeUsable)
             test::writeFile(scratch.filePath(QString::fromLatin1(c.folder) + "/cover.jpg"), beside);
         EXPECT_EQ(TrackReader::read(path, false)->artworkData, c.expected) << c.folder;
     }
+
+    // An AAC stream behind an ID3v2 tag holds tags TagLib cannot read: the
+    // container's reading stands in for them, its picture too.
+    const QByteArray tagged = test::readFile(mp3("aac", "tag.mp3", {.title = "Song", .cover = embedded}));
+    const qsizetype tagEnd
+        = 10 + ((tagged[6] & 0x7F) << 21) + ((tagged[7] & 0x7F) << 14) + ((tagged[8] & 0x7F) << 7) + (tagged[9] & 0x7F);
+    const QString stream = scratch.filePath(QStringLiteral("aac/song.aac"));
+    test::writeFile(stream,
+        tagged.left(tagEnd)
+            + test::readFile(test::makeMedia(QStringLiteral("reader-adts.aac"),
+                test::sineInput(44100) + QStringList {"-c:a", "aac", "-f", "adts"})));
+    test::writeFile(scratch.filePath(QStringLiteral("aac/cover.jpg")), beside);
+    const auto track = TrackReader::read(stream, false);
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->descriptor.title, "Song");
+    EXPECT_EQ(track->artworkData, embedded);
 }
 
 namespace {

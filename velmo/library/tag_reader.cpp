@@ -56,15 +56,31 @@ std::optional<TagReader::Tags> TagReader::read(const QByteArray &path)
     return tagsOf(record);
 }
 
-TagReader::TagsAndArtwork TagReader::readOpenFile(
-    const PictureSkippingFile &view, const QByteArray &path, const MediaMetadata &media)
+namespace {
+
+TagReader::TagsAndArtwork tagsAndArtworkOf(FileTags read)
 {
-    FileTags read = FileTags::read(view, path.constData(), media, maxArtworkBytes);
-    TagsAndArtwork result;
+    TagReader::TagsAndArtwork result;
     if (read.hasRecord)
         result.tags = tagsOf(read.record);
     result.artwork = std::move(read.picture);
     return result;
+}
+
+} // namespace
+
+std::optional<TagReader::TagsAndArtwork> TagReader::readOpenFile(
+    const PictureSkippingFile &view, const QByteArray &path)
+{
+    std::optional<FileTags> read = FileTags::read(view, path.constData(), maxArtworkBytes);
+    if (!read)
+        return std::nullopt;
+    return tagsAndArtworkOf(std::move(*read));
+}
+
+TagReader::TagsAndArtwork TagReader::fromMedia(const MediaMetadata &media)
+{
+    return tagsAndArtworkOf(FileTags::fromMedia(media, maxArtworkBytes));
 }
 
 std::optional<QByteArray> TagReader::embeddedArtwork(const QByteArray &path)

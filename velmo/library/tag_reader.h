@@ -44,13 +44,14 @@ public:
     static std::optional<QString> embeddedLyrics(const QByteArray &path);
 
     // read and embeddedArtwork in one reading of a file already open: `view`
-    // reads it, `path` names it, `media` is FFmpeg's reading of it.
+    // reads it, `path` names it. Nothing when TagLib cannot read the file:
+    // then `fromMedia` of FFmpeg's reading of it gives them.
     struct TagsAndArtwork {
         std::optional<Tags> tags;
         std::optional<QByteArray> artwork;
     };
-    static TagsAndArtwork readOpenFile(
-        const PictureSkippingFile &view, const QByteArray &path, const MediaMetadata &media);
+    static std::optional<TagsAndArtwork> readOpenFile(const PictureSkippingFile &view, const QByteArray &path);
+    static TagsAndArtwork fromMedia(const MediaMetadata &media);
 
     // Writes title and artist into the file on a background thread; true when
     // the file was saved with both. A URL that is not a local file gives false.

@@ -103,8 +103,8 @@ std::optional<MacTrack> TrackReader::read(
     const TrackFileName fromName = TrackFileName::titleAndTrackNumber(baseName(fileName));
     const QByteArray encodedPath = QFile::encodeName(path);
 
-    // The file is opened once: the media probe and the tags read it through
-    // one view, which leaves out pictures too large to keep.
+    // The file is opened once: the tags and the media probe read it through
+    // views of it, which leave out pictures too large to keep.
     const OpenRegularFile file(encodedPath);
     if (!file.isOpen())
         return std::nullopt;
@@ -114,12 +114,19 @@ std::optional<MacTrack> TrackReader::read(
     const ByteBudget::Share memory(
         batch.memory, std::min(kReadBaseBytes + 3 * view.keptPictureBytes(), batch.readBytes()));
 
+    std::optional<TagReader::TagsAndArtwork> tagged = TagReader::readOpenFile(view, encodedPath);
+    // The container's pictures only stand in for a cover the tags lack: once
+    // the tags gave one, FFmpeg reads a view without any, which spares it
+    // reading and unpacking them.
+    std::optional<PictureSkippingFile> withoutPictures;
+    if (tagged && tagged->artwork)
+        withoutPictures = PictureSkippingFile::inspectWithoutPictures(file.descriptor());
     // A file without audio to play is no track, however it is named.
-    const std::optional<MediaMetadata> media = MediaMetadata::read(view);
+    const std::optional<MediaMetadata> media = MediaMetadata::read(withoutPictures ? *withoutPictures : view);
     if (!media)
         return std::nullopt;
 
-    TagReader::TagsAndArtwork read = TagReader::readOpenFile(view, encodedPath, *media);
+    TagReader::TagsAndArtwork read = tagged ? std::move(*tagged) : TagReader::fromMedia(*media);
     const std::optional<TagReader::Tags> &tags = read.tags;
     std::optional<QString> title, artist, album;
     if (tags) {

@@ -1,7 +1,12 @@
 #include "platform/media/media_metadata.h"
 
+#include "platform/media/picture_skipping_file.h"
+#include "platform/regular_file.h"
+
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/test_files.h"
+
+#include <QFile>
 
 using namespace velmo;
 
@@ -32,8 +37,8 @@ TEST_P(MediaMetadataTest, ReadsCommonMetadataPictureAndTimes)
     }
     arguments
         += {"-metadata", "title=Blue Hour", "-metadata", "artist=Night Owls", "-metadata", "album=" + tagged.album};
-    const auto metadata
-        = MediaMetadata::read(test::makeMedia(QString::fromLatin1(tagged.file), arguments + tagged.options));
+    const QString path = test::makeMedia(QString::fromLatin1(tagged.file), arguments + tagged.options);
+    const auto metadata = MediaMetadata::read(path);
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QStringLiteral("Blue Hour"));
     EXPECT_EQ(metadata->artist, QStringLiteral("Night Owls"));
@@ -42,6 +47,18 @@ TEST_P(MediaMetadataTest, ReadsCommonMetadataPictureAndTimes)
     ASSERT_TRUE(metadata->durationSeconds);
     EXPECT_NEAR(*metadata->durationSeconds, 1.84, 0.06); // containers may count padding
     EXPECT_EQ(metadata->sampleRateHz, 48000);
+
+    // A view without the pictures reads the same but for them.
+    const OpenRegularFile file(QFile::encodeName(path));
+    ASSERT_TRUE(file.isOpen());
+    const PictureSkippingFile view = PictureSkippingFile::inspectWithoutPictures(file.descriptor());
+    EXPECT_EQ(view.skipsAnything(), tagged.picture);
+    const auto withoutPictures = MediaMetadata::read(view);
+    ASSERT_TRUE(withoutPictures);
+    EXPECT_TRUE(withoutPictures->pictures.isEmpty());
+    EXPECT_EQ(withoutPictures->tags, metadata->tags);
+    EXPECT_EQ(withoutPictures->durationSeconds, metadata->durationSeconds);
+    EXPECT_EQ(withoutPictures->sampleRateHz, metadata->sampleRateHz);
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, MediaMetadataTest,
