@@ -7,6 +7,7 @@
 #include "platform/user_defaults.h"
 #include "tests/support/ai_mix_views.h"
 #include "tests/support/ai_radio_views.h"
+#include "tests/support/analytics_insight_views.h"
 #include "tests/support/artist_news_views.h"
 #include "tests/support/artwork_motion_views.h"
 #include "tests/support/audio_cd_fixtures.h"
@@ -1306,6 +1307,11 @@ const std::vector<ViewEntry> &viewCatalogue()
         aiMixes("ai-mixes"),
         aiMixesResult("ai-mixes-result"),
         aiMixesGate("ai-mixes-gate"),
+        // The analytics' detail sheets.
+        analyticsInsight("analytics-insight-listens", MacAnalyticsInsight::totalListens),
+        analyticsInsight("analytics-insight-songs", MacAnalyticsInsight::songsHeard),
+        analyticsInsight("analytics-insight-artists", MacAnalyticsInsight::artistsHeard),
+        analyticsInsight("analytics-insight-reach", MacAnalyticsInsight::libraryReach),
     };
     return catalogue;
 }
