@@ -283,10 +283,18 @@ TEST_F(InsightSheet, ARowPlaysEveryRankedTrackAndTheSheetStays)
     EXPECT_TRUE(sheetShown());
 }
 
-TEST_F(InsightSheet, ReturnIsDone)
+TEST_F(InsightSheet, ADayPressedIsSummarisedAndReturnIsDone)
 {
     open(MacAnalyticsInsight::totalListens);
     VELMO_TRY_VERIFY(sheetShown(), 5000);
+    // Every control of the sheet is named; the design system's sheet frame has no name of its own.
+    QStringList unnamed = harness.controlsWithoutAccessibleName();
+    unnamed.removeAll(QStringLiteral(" (QQuickPopupItem)"));
+    EXPECT_EQ(unnamed, QStringList());
+    harness.click(QStringLiteral("insightSheet.day.13"));
+    VELMO_TRY_VERIFY(model->selectedDay().has_value(), 5000);
+    const QString summary = harness.find(QStringLiteral("insightSheet.summary"))->property("text").toString();
+    EXPECT_TRUE(summary.endsWith(QStringLiteral(" listens"))) << summary.toStdString();
     QSignalSpy finished(model.data(), &Model::finished);
     harness.press(Qt::Key_Return);
     VELMO_TRY_COMPARE(finished.size(), 1, 5000);

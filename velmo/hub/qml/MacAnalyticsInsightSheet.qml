@@ -62,7 +62,10 @@ SheetPopup {
             contentHeight: column.implicitHeight + 48
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+                Accessible.name: sheet.model.title + " scroll bar"
+            }
 
             Column {
                 id: column
