@@ -69,6 +69,8 @@ void MacHubViewModel::openDestination(MacHubDestination destination)
         m_page->deleteLater();
     m_destination = destination;
     m_page = makePage(destination);
+    if (m_services.showAppleMusic)
+        m_services.showAppleMusic(destination == MacHubDestination::appleMusic);
     Q_EMIT destinationChanged();
 }
 
@@ -80,6 +82,8 @@ void MacHubViewModel::closeDestination()
         m_page->deleteLater();
     m_page = nullptr;
     m_destination.reset();
+    if (m_services.showAppleMusic)
+        m_services.showAppleMusic(false);
     Q_EMIT destinationChanged();
 }
 

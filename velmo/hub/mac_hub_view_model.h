@@ -69,6 +69,9 @@ public:
         // The news card's headline; none: the card's own text.
         ArtistNewsService *news = nullptr;
         Pages pages;
+        // Shows or leaves the window's own Apple Music page, before the Hub
+        // announces the page it shows, so that the view finds it made.
+        std::function<void(bool shown)> showAppleMusic;
     };
 
     // `rootRequest`: the window's request value now; only its changes count.

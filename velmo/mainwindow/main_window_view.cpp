@@ -526,23 +526,20 @@ void MainWindowView::makeHubPage()
         services.player = &m_model.player();
     if (!services.defaults)
         services.defaults = &m_model.defaults();
+    services.showAppleMusic = [this](bool shown) {
+        if (shown)
+            m_appleMusicPage.open();
+        else
+            m_appleMusicPage.close();
+    };
     // The page that went may still read the old one as it goes.
     if (m_hubPage)
         m_hubPage->deleteLater();
     m_hubPage = new MacHubViewModel(std::move(services), m_model.hubRootRequest(), m_handledAppleMusicRequest, this);
     connect(m_hubPage, &MacHubViewModel::appleMusicRequestHandled, this,
         [this](int value) { m_handledAppleMusicRequest = value; });
-    connect(m_hubPage, &MacHubViewModel::destinationChanged, this, &MainWindowView::followHubDestination);
     m_hubPage->setAppleMusicRootRequest(m_model.appleMusicRootRequest());
     Q_EMIT hubPageChanged();
-}
-
-void MainWindowView::followHubDestination()
-{
-    if (m_hubPage && m_hubPage->destination() == MacHubDestination::appleMusic)
-        m_appleMusicPage.open();
-    else
-        m_appleMusicPage.close();
 }
 
 void MainWindowView::setArtistShortcutServices(AppleMusicArtistShortcut::Services services)

@@ -318,9 +318,8 @@ private:
     void refreshLibrarianPage();
     // Before the page changes: a Hub of its own for the section shown anew.
     void refreshHubPage();
-    void makeHubPage();
     // The window's Apple Music page is the Hub's while the Hub shows it.
-    void followHubDestination();
+    void makeHubPage();
     void dropArtistShortcut();
 
     MainWindowModel &m_model;

@@ -23,8 +23,8 @@ Column {
         width: parent.width
         text: column.title
         textFormat: Text.PlainText
-        font: Theme.font("title2")
-        font.bold: true
+        font.pixelSize: Theme.font("title2").pixelSize
+        font.weight: Font.Bold
         color: Theme.primaryText
         wrapMode: column.titleLines === 1 ? Text.NoWrap : Text.Wrap
         maximumLineCount: column.titleLines > 0 ? column.titleLines : 1000
@@ -49,7 +49,7 @@ Column {
             anchors.verticalCenter: chevron.verticalCenter
             text: column.action
             textFormat: Text.PlainText
-            font: Theme.font("subheadline")
+            font.pixelSize: Theme.font("subheadline").pixelSize
             font.weight: Font.DemiBold
             color: column.tint
         }

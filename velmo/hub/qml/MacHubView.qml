@@ -18,7 +18,9 @@ Item {
 
     readonly property var back: function() { hub.model.closeDestination() }
 
+    // The stored order, once the Hub shows (again for a Hub made anew).
     Component.onCompleted: model.order.restore()
+    onModelChanged: model.order.restore()
 
     Loader {
         id: shown
@@ -62,9 +64,6 @@ Item {
                 columnSpacing: 18
                 rowSpacing: 18
                 readonly property real cellWidth: Math.max(10, (width - columnSpacing) / 2)
-                move: Transition {
-                    NumberAnimation { properties: "x,y"; duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
-                }
 
                 Repeater {
                     model: hub.model.cards

@@ -150,14 +150,14 @@ Item {
         id: hubPage
         MacHubView {
             model: area.view.hubPage
-            appleMusicPage: appleMusicPage
+            appleMusicPage: appleMusicBrowser
             backdrop: area.backdrop
             topInset: area.view.windowToolbarHasControls ? area.toolbarHeight : 0
             headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
         }
     }
     Component {
-        id: appleMusicPage
+        id: appleMusicBrowser
         // Below the window toolbar's band, which holds the search field here.
         AppleMusicBrowserPage {
             model: area.view.appleMusicPage
