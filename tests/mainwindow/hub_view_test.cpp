@@ -138,11 +138,12 @@ TEST_F(HubViewTest, DraggingACardOverAnotherMovesItAndOnlyTheHubsOwnDragsCount)
     const QPointF start = centreOf(news);
     QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
     carry(start, start + QPointF(0, 40));
-    ASSERT_EQ(fixture->view().hubPage()->order()->dragged(), "News");
+    EXPECT_EQ(fixture->view().hubPage()->order()->dragged(), "News");
     const QPointF outside(start.x(), harness.window()->height() + 80);
     carry(start + QPointF(0, 40), outside);
     QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, outside.toPoint());
-    VELMO_TRY_COMPARE(fixture->view().hubPage()->order()->dragged(), QString(), 5000);
+    // Not fatal: what follows shows what a drag left behind would do.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture->view().hubPage()->order()->dragged().isEmpty(); }, 5000));
 
     // Plain text dragged in from elsewhere moves nothing.
     QQuickItem *mixes = harness.find(QStringLiteral("hubCard.Mixes"));
