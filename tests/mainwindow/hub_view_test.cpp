@@ -1,10 +1,18 @@
 // The Hub in the main window on the private Xvfb: its cards, their drag, the
 // pages they open and the window's requests.
 #include "platform/user_defaults.h"
+#include "tests/support/ai_radio_world.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_waits.h"
+#include "tests/support/settings_fixture.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/videos_world.h"
 #include "tests/support/view_harness.h"
+#include "velmo/aihub/mac_ai_mixes_view_model.h"
+#include "velmo/aihub/mac_ai_radio_view_model.h"
+#include "velmo/aihub/mac_videos_view_model.h"
+#include "velmo/artists/mac_artist_video_service.h"
 #include "velmo/hub/mac_hub_view_model.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/mainwindow/main_window_model.h"
@@ -27,6 +35,9 @@ const QString kKey = QStringLiteral("mac.hub.card.order");
 class HubViewTest : public test::TempHomeTest {
 protected:
     test::ViewHarness harness;
+    // What the pages of a Hub given its services are made over.
+    std::unique_ptr<test::AIRadioWorld> radio;
+    std::unique_ptr<test::VideosWorld> videos;
     std::unique_ptr<test::MainWindowFixture> fixture;
 
     void TearDown() override
@@ -35,11 +46,14 @@ protected:
         fixture.reset();
     }
 
-    void open()
+    // `prepare` runs on the window's views before the window loads.
+    void open(const std::function<void(MainWindowView &)> &prepare = {})
     {
         ASSERT_TRUE(harness.importFixtureLibrary());
         fixture = std::make_unique<test::MainWindowFixture>(
             harness.library(), harness.defaults(), test::MainWindowFixtureOptions {&harness.artworkCache()});
+        if (prepare)
+            prepare(fixture->view());
         ASSERT_TRUE(harness.loadUrl(
             kMainWindow, {{QStringLiteral("view"), QVariant::fromValue(&fixture->view())}}, true, {1280, 900}));
         harness.click(QStringLiteral("sidebar.Hub"));
@@ -97,6 +111,45 @@ TEST_F(HubViewTest, CardsOpenTheirPagesAndBackReturnsToTheGrid)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("hub.standIn")); }, 5000));
     harness.click(QStringLiteral("sidebar.Hub"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("hub.grid")); }, 5000));
+}
+
+TEST_F(HubViewTest, ThePagesShowTheirOwnScreensOverTheModelsMadeForThem)
+{
+    open([&](MainWindowView &view) {
+        radio = std::make_unique<test::AIRadioWorld>(harness.library(), harness.defaults(), harness.artworkCache());
+        radio->provide(harness.engine());
+        videos = std::make_unique<test::VideosWorld>(harness.library(), harness.defaults(), QList<MacArtistVideo>());
+        MacHubViewModel::Services services;
+        services.pages.mixes = [&](QObject *parent) {
+            return new MacAIMixesViewModel(
+                {radio->ai(), radio->intelligenceLibrary(), radio->player(), harness.artworkCache(), radio->gate(),
+                    radio->coverGenerator(), radio->clock()},
+                std::nullopt, parent);
+        };
+        services.pages.radio = [&](QObject *parent) {
+            return new MacAIRadioViewModel(
+                {radio->radio(), radio->player(), radio->ai(), radio->intelligenceLibrary(), harness.library(),
+                    radio->covers(), harness.artworkCache(), radio->gate()},
+                parent);
+        };
+        services.pages.videos = [&](QObject *parent) {
+            return new MacVideosViewModel(
+                {harness.library(), videos->videos(), videos->online(), videos->opener(), videos->site().baseUrl()},
+                parent);
+        };
+        view.setHubServices(services);
+    });
+    const struct {
+        const char *card;
+        const char *page;
+    } cases[] = {{"hubCard.Mixes", "aiMixes"}, {"hubCard.Radio", "aiRadio"}, {"hubCard.Videos", "videos"}};
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.card);
+        harness.click(QString::fromUtf8(entry.card));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QString::fromUtf8(entry.page)); }, 5000));
+        harness.click(QStringLiteral("pageHeader.back"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("hub.grid")); }, 5000));
+    }
 }
 
 TEST_F(HubViewTest, AnAppleMusicSearchOpensItsPageOnceAndLaterVisitsShowTheGrid)
