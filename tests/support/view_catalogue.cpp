@@ -1108,6 +1108,17 @@ const std::vector<ViewEntry> &viewCatalogue()
                 // Past the settings that the emptied library opens once.
                 fixture.model().closeSettings();
             }),
+        mainWindow("main-hub",
+            [](MainWindowFixture &fixture, MacLibrary &) { fixture.model().selectSection(MacLibrarySection::hub); }),
+        mainWindow("main-hub-empty",
+            [](MainWindowFixture &fixture, MacLibrary &library) {
+                QSet<QString> all;
+                for (const MacTrack &track : library.tracks())
+                    all.insert(track.libraryID);
+                library.removeTracks(all);
+                fixture.model().closeSettings();
+                fixture.model().selectSection(MacLibrarySection::hub);
+            }),
         mainWindowWithSettings("main-settings"),
         {QStringLiteral("settings"), moduleFile("Settings", "SettingsWindow.qml"), false, {920, 760},
             [](ViewServices &services, QObject &owner) {

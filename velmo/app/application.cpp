@@ -8,6 +8,9 @@
 #include "velmo/ai/create_ai_mix_intent.h"
 #include "velmo/aihub/mac_ai_gate_model.h"
 #include "velmo/aihub/mac_ai_mixes_view_model.h"
+#include "velmo/aihub/mac_ai_radio_view_model.h"
+#include "velmo/aihub/mac_grounded_news_view_model.h"
+#include "velmo/aihub/mac_videos_view_model.h"
 #include "velmo/app/artwork_motion_more_items.h"
 #include "velmo/app/diagnostics_export.h"
 #include "velmo/app/mac_app_bus.h"
@@ -51,6 +54,7 @@
 #include "velmo/mainwindow/main_window_phone_link.h"
 #include "velmo/mainwindow/main_window_view.h"
 #include "velmo/navigation/window_ids.h"
+#include "velmo/online/online_endpoints.h"
 #include "velmo/phonelink/process_program_launcher.h"
 #include "velmo/playback/desktop_player.h"
 #include "velmo/playerviews/apple_music_artist_more_items.h"
@@ -310,6 +314,45 @@ public:
     }
 
 private:
+    // The Hub's cards over the one radio coordinator and the news feed, and
+    // its pages over the container's services.
+    MacHubViewModel::Services hubServices()
+    {
+        MacHubViewModel::Services hub;
+        hub.library = &m_services.library();
+        hub.player = &m_services.player();
+        hub.defaults = &m_services.defaults();
+        hub.clock = &m_services.clock();
+        hub.radio = &m_services.radio();
+        hub.news = &m_services.news();
+        hub.pages.mixes = [this](QObject *parent) {
+            return new MacAIMixesViewModel(
+                {m_services.ai(), m_services.intelligenceLibrary(), m_services.player(), m_artworkCache, m_aiGate,
+                    m_services.coverGenerator(), m_services.clock()},
+                std::nullopt, parent);
+        };
+        if (StationCoverStore *covers = m_services.stationCovers()) {
+            hub.pages.radio = [this, covers](QObject *parent) {
+                return new MacAIRadioViewModel(
+                    {m_services.radio(), m_services.player(), m_services.ai(), m_services.intelligenceLibrary(),
+                        m_services.library(), *covers, m_artworkCache, m_aiGate},
+                    parent);
+            };
+        }
+        hub.pages.videos = [this](QObject *parent) {
+            return new MacVideosViewModel({m_services.library(), m_services.videos(), m_services.online(), m_urlOpener,
+                                              m_services.endpoints().videoWebHost()},
+                parent);
+        };
+        hub.pages.news = [this](QObject *parent) {
+            return new MacGroundedNewsViewModel({m_services.news(), m_services.online(), m_aiGate, m_urlOpener,
+                                                    {m_services.headlineArtwork(), m_services.notes(),
+                                                        m_services.library(), m_services.online(), m_artworkCache}},
+                parent);
+        };
+        return hub;
+    }
+
     void mainWindowMade(QQuickWindow &window)
     {
         MainWindowModel::Services services;
@@ -414,6 +457,7 @@ private:
         m_mainWindowView->setLibrarianServices(
             {m_services.ai(), m_services.intelligenceLibrary(), m_services.player(), m_aiGate});
         m_mainWindowView->setPlayerBar(&playerViewModel());
+        m_mainWindowView->setHubServices(hubServices());
         // The Connections page and the send and receive sheets.
         m_phoneLink = std::make_unique<MainWindowPhoneLink>(model,
             MainWindowPhoneLink::Services {

@@ -7,11 +7,6 @@ namespace velmo {
 MainWindowAppleMusicPage::MainWindowAppleMusicPage(MainWindowModel &model, QObject *parent)
     : QObject(parent), m_model(model)
 {
-    connect(&model, &MainWindowModel::appleMusicRootRequestChanged, this, [this] {
-        if (m_model.appleMusicRootRequest() > 0)
-            open();
-    });
-    connect(&model, &MainWindowModel::hubRootRequestChanged, this, &MainWindowAppleMusicPage::close);
     connect(&model, &MainWindowModel::sectionChanged, this, [this] {
         if (m_model.section() != MacLibrarySection::hub)
             close();

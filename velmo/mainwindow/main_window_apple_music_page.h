@@ -9,10 +9,10 @@ namespace velmo {
 
 class MainWindowModel;
 
-// The Apple Music page in the Hub's place: made anew when the window asks
-// for it (a search in the Apple Music scope), bound to the window's Apple
-// Music search text and source, and left on its back action, when the Hub
-// is asked back to its start or when another page shows. A page left stays
+// The Apple Music page in the Hub's place: made anew when the Hub opens it
+// (its card, or a search in the Apple Music scope), bound to the window's
+// Apple Music search text and source, and left on its back action, when the
+// Hub goes back to its grid or when another section shows. A page left stays
 // until the next one replaces it, so that the view going never reads none.
 class MainWindowAppleMusicPage : public QObject {
     Q_OBJECT

@@ -149,6 +149,7 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
     refreshAlbumPage();
     refreshPlaylistPage();
     refreshArtistPage();
+    refreshHubPage();
     m_page = readPage();
     refreshToolbar();
     refreshSections();
@@ -160,6 +161,7 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
         refreshPlaylistPage();
         refreshArtistPage();
         refreshLibrarianPage();
+        refreshHubPage();
         refreshPage();
         leaveAlbumPage();
         leaveArtistPage();
@@ -193,6 +195,19 @@ MainWindowView::MainWindowView(MainWindowModel &model, MacWatchedFolders *folder
     refreshTransferTracks();
     connect(&m_appleMusicPage, &MainWindowAppleMusicPage::pageChanged, this, &MainWindowView::appleMusicPageChanged);
     connect(&m_appleMusicPage, &MainWindowAppleMusicPage::pageChanged, this, &MainWindowView::refreshPage);
+    // The page's own back action, or the window leaving the Hub.
+    connect(&m_appleMusicPage, &MainWindowAppleMusicPage::pageChanged, this, [this] {
+        if (!m_appleMusicPage.isShown() && m_hubPage && m_hubPage->destination() == MacHubDestination::appleMusic)
+            m_hubPage->closeDestination();
+    });
+    connect(&m_model, &MainWindowModel::hubRootRequestChanged, this, [this] {
+        if (m_hubPage)
+            m_hubPage->setRootRequest(m_model.hubRootRequest());
+    });
+    connect(&m_model, &MainWindowModel::appleMusicRootRequestChanged, this, [this] {
+        if (m_hubPage)
+            m_hubPage->setAppleMusicRootRequest(m_model.appleMusicRootRequest());
+    });
 }
 
 void MainWindowView::refreshAlbumPage()
@@ -486,6 +501,45 @@ void MainWindowView::refreshLibrarianPage()
         m_librarianPage->deleteLater();
     m_librarianPage = new MacAILibrarianViewModel(*m_librarianServices, this);
     Q_EMIT librarianPageChanged();
+}
+
+void MainWindowView::setHubServices(MacHubViewModel::Services services)
+{
+    m_hubServices = std::move(services);
+    if (m_hubPage)
+        makeHubPage();
+}
+
+void MainWindowView::refreshHubPage()
+{
+    if (m_model.detailPage() != DetailPage::hub || (m_hubPage && m_page.kind == QLatin1String("hub")))
+        return;
+    makeHubPage();
+}
+
+void MainWindowView::makeHubPage()
+{
+    MacHubViewModel::Services services = m_hubServices;
+    if (!services.library)
+        services.library = &m_model.library();
+    if (!services.player)
+        services.player = &m_model.player();
+    if (!services.defaults)
+        services.defaults = &m_model.defaults();
+    services.showAppleMusic = [this](bool shown) {
+        if (shown)
+            m_appleMusicPage.open();
+        else
+            m_appleMusicPage.close();
+    };
+    // The page that went may still read the old one as it goes.
+    if (m_hubPage)
+        m_hubPage->deleteLater();
+    m_hubPage = new MacHubViewModel(std::move(services), m_model.hubRootRequest(), m_handledAppleMusicRequest, this);
+    connect(m_hubPage, &MacHubViewModel::appleMusicRequestHandled, this,
+        [this](int value) { m_handledAppleMusicRequest = value; });
+    m_hubPage->setAppleMusicRootRequest(m_model.appleMusicRootRequest());
+    Q_EMIT hubPageChanged();
 }
 
 void MainWindowView::setArtistShortcutServices(AppleMusicArtistShortcut::Services services)

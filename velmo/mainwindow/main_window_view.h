@@ -9,6 +9,7 @@
 #include "velmo/detail/mac_album_detail_model.h"
 #include "velmo/detail/mac_artist_detail_model.h"
 #include "velmo/detail/mac_playlist_detail_model.h"
+#include "velmo/hub/mac_hub_view_model.h"
 #include "velmo/mainwindow/library_import_banner.h"
 #include "velmo/mainwindow/library_pages.h"
 #include "velmo/mainwindow/mac_watched_folder_scan_banner.h"
@@ -99,6 +100,9 @@ class MainWindowView : public QObject {
     // The AI librarian, made anew each time its page shows and kept until
     // the next time; none without its services (then a placeholder shows).
     Q_PROPERTY(MacAILibrarianViewModel *librarianPage READ librarianPage NOTIFY librarianPageChanged)
+    // The Hub, made anew each time its section shows and kept until the next
+    // time.
+    Q_PROPERTY(MacHubViewModel *hubPage READ hubPage NOTIFY hubPageChanged)
 
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
     Q_PROPERTY(QString searchPrompt READ searchPrompt NOTIFY searchChanged)
@@ -180,6 +184,11 @@ public:
     // What the librarian asks, plays and saves with, set before it shows.
     void setLibrarianServices(MacAILibrarianViewModel::Services services) { m_librarianServices.emplace(services); }
     MacAILibrarianViewModel *librarianPage() const { return m_librarianPage; }
+    // What the Hub's cards read and its pages are made with; the library,
+    // the player and the settings are the model's when not given. A Hub
+    // shown is made again with them.
+    void setHubServices(MacHubViewModel::Services services);
+    MacHubViewModel *hubPage() const { return m_hubPage; }
     LibraryPages *pages() { return &m_pages; }
     ViewRowsModel *sections() { return &m_sections; }
     ViewRowsModel *counts() { return &m_counts; }
@@ -266,6 +275,7 @@ Q_SIGNALS:
     void artistShortcutChanged();
     void appleMusicPageChanged();
     void librarianPageChanged();
+    void hubPageChanged();
 
 private:
     void connectAlbumShare();
@@ -306,6 +316,10 @@ private:
     void keepArtistShortcut();
     // Before the page changes: a librarian of its own for a page shown anew.
     void refreshLibrarianPage();
+    // Before the page changes: a Hub of its own for the section shown anew.
+    void refreshHubPage();
+    // The window's Apple Music page is the Hub's while the Hub shows it.
+    void makeHubPage();
     void dropArtistShortcut();
 
     MainWindowModel &m_model;
@@ -344,6 +358,11 @@ private:
     MainWindowAppleMusicPage m_appleMusicPage {m_model};
     std::optional<MacAILibrarianViewModel::Services> m_librarianServices;
     QPointer<MacAILibrarianViewModel> m_librarianPage;
+    MacHubViewModel::Services m_hubServices;
+    QPointer<MacHubViewModel> m_hubPage;
+    // Kept across the Hubs of later visits, so that each request opens the
+    // Apple Music page once.
+    int m_handledAppleMusicRequest = 0;
 };
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 import QtQuick
 import Velmo.AIHub
+import Velmo.Hub
 
 // The private listening analytics page.
 HubScreenFrame {

@@ -7,6 +7,7 @@ import Velmo.PhoneLink
 import Velmo.Artists
 import Velmo.AppleMusic
 import Velmo.AIHub
+import Velmo.Hub
 
 // The detail column: the page the model chooses, one component per kind of
 // page, and over it the Apple Music artist page when one is asked for. The
@@ -144,16 +145,19 @@ Item {
         }
     }
     Component { id: connectionsPlaceholder; List { } }
-    // The Hub's stand-in, or the Apple Music page in its place.
+    // The Hub, with the window's Apple Music page among its pages.
     Component {
         id: hubPage
-        Loader {
-            sourceComponent: area.view.showsAppleMusicPage ? appleMusicPage : hubPlaceholder
+        MacHubView {
+            model: area.view.hubPage
+            appleMusicPage: appleMusicBrowser
+            backdrop: area.backdrop
+            topInset: area.view.windowToolbarHasControls ? area.toolbarHeight : 0
+            headerAccessory: area.view.controlsInPageHeader ? area.controlsRow : null
         }
     }
-    Component { id: hubPlaceholder; Page { objectName: "hubPage" } }
     Component {
-        id: appleMusicPage
+        id: appleMusicBrowser
         // Below the window toolbar's band, which holds the search field here.
         AppleMusicBrowserPage {
             model: area.view.appleMusicPage

@@ -1,0 +1,113 @@
+import QtQuick
+import Velmo.Hub
+
+// One place of the Hub's grid: the card shown there, a click that opens it,
+// and a drag that carries its raw value as plain text. A card dragged over
+// another takes its place; only a drag begun on one of the Hub's cards
+// reorders them, and the drag is over however it ends.
+Item {
+    id: slot
+
+    required property MacHubViewModel hubModel
+    required property int index
+    required property string destination
+    required property string kind
+    required property string title
+    required property string subtitle
+    required property string action
+    required property color tint
+    required property string picture
+    required property string accessibleName
+    required property string accessibleHint
+
+    objectName: "hubCard." + destination
+    height: 180
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.description: accessibleHint
+    Accessible.focusable: true
+    Accessible.onPressAction: slot.hubModel.openDestination(slot.destination)
+    Keys.onReturnPressed: slot.hubModel.openDestination(slot.destination)
+    Keys.onSpacePressed: slot.hubModel.openDestination(slot.destination)
+
+    // The card being carried sits a little back while it moves.
+    readonly property bool carried: hubModel.order.dragged === destination
+    opacity: carried ? 0.55 : 1
+    Behavior on opacity { NumberAnimation { duration: 120 } }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: slot.kind === "appleMusic" ? appleMusicCard : artworkCard
+    }
+    Component {
+        id: appleMusicCard
+        MacAppleMusicHubCard {
+            title: slot.title
+            subtitle: slot.subtitle
+            action: slot.action
+            tint: slot.tint
+        }
+    }
+    Component {
+        id: artworkCard
+        MacHubArtworkCard {
+            assetName: slot.picture
+            title: slot.title
+            subtitle: slot.subtitle
+            action: slot.action
+            tint: slot.tint
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -2
+        radius: 24
+        color: "transparent"
+        border.width: 2
+        border.color: slot.tint
+        visible: slot.activeFocus
+    }
+
+    DropArea {
+        objectName: "hubCard.drop"
+        anchors.fill: parent
+        onEntered: slot.hubModel.order.dragOver(slot.destination)
+    }
+
+    // Follows the pointer while the card is carried.
+    Item {
+        id: carrier
+        Drag.active: mouse.drag.active
+        Drag.mimeData: ({ "text/plain": slot.destination })
+        Drag.supportedActions: Qt.MoveAction
+        Drag.proposedAction: Qt.MoveAction
+    }
+
+    MouseArea {
+        id: mouse
+        objectName: "hubCard.mouse"
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        drag.target: carrier
+        drag.threshold: 6
+        drag.onActiveChanged: {
+            if (drag.active)
+                slot.hubModel.order.beginDrag(slot.destination)
+            else
+                slot.hubModel.order.endDrag()
+        }
+        onPressed: (event) => {
+            carrier.x = event.x
+            carrier.y = event.y
+        }
+        onCanceled: slot.hubModel.order.endDrag()
+        onClicked: slot.hubModel.openDestination(slot.destination)
+    }
+    Component.onDestruction: {
+        if (mouse.drag.active)
+            slot.hubModel.order.endDrag()
+    }
+}
