@@ -7,6 +7,7 @@
 #include "platform/user_defaults.h"
 #include "tests/support/ai_mix_views.h"
 #include "tests/support/ai_radio_views.h"
+#include "tests/support/analytics_views.h"
 #include "tests/support/artist_news_views.h"
 #include "tests/support/artwork_motion_views.h"
 #include "tests/support/audio_cd_fixtures.h"
@@ -95,6 +96,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_AppleMusicPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ArtistsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ArtworkMotionPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_AIHubPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_HubPlugin)
 
 namespace velmo::test {
 
@@ -1306,6 +1308,9 @@ const std::vector<ViewEntry> &viewCatalogue()
         aiMixes("ai-mixes"),
         aiMixesResult("ai-mixes-result"),
         aiMixesGate("ai-mixes-gate"),
+        // The listening analytics page.
+        analytics("analytics", false),
+        analytics("analytics-empty", true),
     };
     return catalogue;
 }
