@@ -4,6 +4,7 @@
 // Tracks and Rediscover queues as the stored session keeps them.
 #include "tests/playback/player_fixture.h"
 #include "velmo/hub/mac_analytics_insight_view_model.h"
+#include "velmo/hub/mac_analytics_metric_visual.h"
 #include "velmo/hub/mac_analytics_view_model.h"
 #include "velmo/library/mac_library.h"
 #include "velmo/library/mac_library_store.h"
@@ -153,8 +154,15 @@ TEST_F(AnalyticsViewModelTest, SectionsShowTheSnapshot)
         QStringList({"Total plays", "Songs heard", "Artists heard", "Library reach"}));
     EXPECT_EQ(column(model->metricTiles(), "insight"),
         QStringList({"totalListens", "songsHeard", "artistsHeard", "libraryReach"}));
-    EXPECT_EQ(model->metricTiles()[2].toMap().value("count").toInt(), 3);
-    EXPECT_EQ(model->metricTiles()[3].toMap().value("progress").toDouble(), 0.5);
+    const auto visual = [&](int tile) {
+        return model->metricTiles()[tile].toMap().value("visual").value<MacAnalyticsMetricVisual>();
+    };
+    QList<int> daily(14, 0);
+    daily.last() = 3;
+    EXPECT_EQ(visual(0), MacAnalyticsMetricVisual::pulse(daily));
+    EXPECT_EQ(visual(1), MacAnalyticsMetricVisual::records());
+    EXPECT_EQ(visual(2), MacAnalyticsMetricVisual::constellation(3));
+    EXPECT_EQ(visual(3), MacAnalyticsMetricVisual::reach(0.5));
 
     EXPECT_EQ(column(model->artistRows(), "name"), QStringList({"beyonce", "Gone Artist", "Other"}));
     EXPECT_EQ(column(model->artistRows(), "countText"), QStringList({"2 listens", "1 listen", "1 listen"}));

@@ -3,6 +3,7 @@
 #include "platform/number_format.h"
 #include "platform/player_clock.h"
 #include "velmo/hub/mac_analytics_insight_view_model.h"
+#include "velmo/hub/mac_analytics_metric_visual.h"
 #include "velmo/hub/mac_hub_kinds.h"
 #include "velmo/hub/mac_hub_palette.h"
 #include "velmo/library/mac_library.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace velmo {
@@ -70,6 +72,11 @@ MacAnalyticsViewModel::MacAnalyticsViewModel(Services services, QObject *parent)
 
 MacAnalyticsViewModel::~MacAnalyticsViewModel() = default;
 
+QStringList MacAnalyticsViewModel::sections()
+{
+    return allRawValues<MacAnalyticsDashboardSection>();
+}
+
 void MacAnalyticsViewModel::rebuild()
 {
     const Date now = m_services.clock ? m_services.clock->now() : Date::now();
@@ -85,26 +92,26 @@ void MacAnalyticsViewModel::setRows()
 {
     const MacListeningAnalyticsSnapshot &s = m_snapshot;
     const auto tile = [](const QString &title, const QString &value, const QString &symbol, const QColor &tint,
-                          const QString &visual, MacAnalyticsInsight insight) {
+                          const MacAnalyticsMetricVisual &visual, MacAnalyticsInsight insight) {
         return QVariantMap {{QStringLiteral("title"), title}, {QStringLiteral("value"), value},
-            {QStringLiteral("symbol"), symbol}, {QStringLiteral("tint"), tint}, {QStringLiteral("visual"), visual},
-            {QStringLiteral("insight"), rawValue(insight)},
-            {QStringLiteral("accessibleName"),
-                title + QStringLiteral(", ") + value + QStringLiteral(". Open details")}};
+            {QStringLiteral("symbol"), symbol}, {QStringLiteral("tint"), tint},
+            {QStringLiteral("visual"), QVariant::fromValue(visual)}, {QStringLiteral("insight"), rawValue(insight)}};
     };
-    QVariantMap plays = tile(QStringLiteral("Total plays"), integerText(s.totalListens), QStringLiteral("waveform"),
-        MacHubPalette::blue(), QStringLiteral("pulse"), MacAnalyticsInsight::totalListens);
-    plays.insert(QStringLiteral("pulse"), dailyCounts());
-    QVariantMap songs
+    QList<int> daily;
+    for (const auto &day : s.dailyActivity)
+        daily.append(int(std::min<qint64>(day.listenCount, std::numeric_limits<int>::max())));
+    const QVariantMap plays
+        = tile(QStringLiteral("Total plays"), integerText(s.totalListens), QStringLiteral("waveform"),
+            MacHubPalette::blue(), MacAnalyticsMetricVisual::pulse(daily), MacAnalyticsInsight::totalListens);
+    const QVariantMap songs
         = tile(QStringLiteral("Songs heard"), integerText(s.heardTrackCount), QStringLiteral("music.note.list"),
-            MacHubPalette::red(), QStringLiteral("records"), MacAnalyticsInsight::songsHeard);
-    QVariantMap artists
-        = tile(QStringLiteral("Artists heard"), integerText(s.heardArtistCount), QStringLiteral("person.2.fill"),
-            MacHubPalette::green(), QStringLiteral("constellation"), MacAnalyticsInsight::artistsHeard);
-    artists.insert(QStringLiteral("count"), s.heardArtistCount);
-    QVariantMap reach = tile(QStringLiteral("Library reach"), reachText(), QStringLiteral("scope"),
-        MacHubPalette::amber(), QStringLiteral("reach"), MacAnalyticsInsight::libraryReach);
-    reach.insert(QStringLiteral("progress"), s.libraryReach);
+            MacHubPalette::red(), MacAnalyticsMetricVisual::records(), MacAnalyticsInsight::songsHeard);
+    const QVariantMap artists = tile(QStringLiteral("Artists heard"), integerText(s.heardArtistCount),
+        QStringLiteral("person.2.fill"), MacHubPalette::green(),
+        MacAnalyticsMetricVisual::constellation(int(std::min<qint64>(s.heardArtistCount, 1000))),
+        MacAnalyticsInsight::artistsHeard);
+    const QVariantMap reach = tile(QStringLiteral("Library reach"), reachText(), QStringLiteral("scope"),
+        MacHubPalette::amber(), MacAnalyticsMetricVisual::reach(s.libraryReach), MacAnalyticsInsight::libraryReach);
     m_metricTiles = {plays, songs, artists, reach};
 
     m_rhythmBars.clear();

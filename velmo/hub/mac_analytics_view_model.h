@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmo/hub/mac_analytics_insight_view_model.h"
 #include "velmo/hub/mac_listening_analytics_snapshot.h"
 #include "velmo/hub/reorderable_order.h"
 
@@ -14,7 +15,6 @@
 namespace velmo {
 
 class DesktopPlayer;
-class MacAnalyticsInsightViewModel;
 class MacLibrary;
 class PlayerClock;
 class PlayerTimer;
@@ -28,6 +28,8 @@ class MacAnalyticsViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the Hub")
     Q_PROPERTY(velmo::ReorderableOrder *order READ order CONSTANT)
+    // Every section's raw value, in the default order.
+    Q_PROPERTY(QStringList sections READ sections CONSTANT)
     // Listening pulse.
     Q_PROPERTY(QString totalListensText READ totalListensText NOTIFY snapshotChanged)
     Q_PROPERTY(QString playsWord READ playsWord NOTIFY snapshotChanged)
@@ -35,8 +37,8 @@ class MacAnalyticsViewModel : public QObject {
     Q_PROPERTY(QString pulseAccessibleName READ pulseAccessibleName NOTIFY snapshotChanged)
     // The listens of each day of the window, oldest first.
     Q_PROPERTY(QVariantList dailyCounts READ dailyCounts NOTIFY snapshotChanged)
-    // The four tiles: title, value, symbol, tint, visual ("pulse",
-    // "records", "constellation", "reach"), pulse, count, progress, insight.
+    // The four tiles: title, value, symbol, tint, visual (the picture and
+    // its figures), insight.
     Q_PROPERTY(QVariantList metricTiles READ metricTiles NOTIFY snapshotChanged)
     // Listening rhythm: height, empty, weekday, tooltip.
     Q_PROPERTY(QVariantList rhythmBars READ rhythmBars NOTIFY snapshotChanged)
@@ -79,6 +81,7 @@ public:
     ~MacAnalyticsViewModel() override;
 
     ReorderableOrder *order() { return &m_order; }
+    static QStringList sections();
     const MacListeningAnalyticsSnapshot &snapshot() const { return m_snapshot; }
     // Snapshots built since construction.
     int snapshotBuilds() const { return m_builds; }

@@ -1,4 +1,5 @@
 import QtQuick
+import Velmo.Hub
 import QtQuick.Controls
 import Velmo.Design
 

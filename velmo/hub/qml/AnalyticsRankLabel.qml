@@ -1,4 +1,5 @@
 import QtQuick
+import Velmo.Hub
 import Velmo.Design
 
 // A row's rank, right-aligned in a column wide enough for two digits.

@@ -13,11 +13,12 @@ Item {
     required property MacAnalyticsViewModel page
     // The page's frame, whose scrolling decides when the section is made.
     required property Item frame
+    // Where the slot's parent lies in the frame's scrolling content.
+    property real offset: 0
 
     readonly property bool nearWindow: {
         const flick = frame.flickable
-        // y and the scroll are read so that the binding follows both.
-        const top = slot.y + slot.parent.y + 0 * flick.contentY
+        const top = slot.y + slot.offset
         return top < flick.contentY + flick.height + 400 && top + height > flick.contentY - 400
     }
     property bool made: false
@@ -29,7 +30,8 @@ Item {
     Accessible.description: "Drag to rearrange this analytics section"
 
     Behavior on y {
-        enabled: !Theme.reduceMotion
+        // Only the moves of a drag: the page is laid out at once.
+        enabled: !Theme.reduceMotion && slot.page.order.dragged !== ""
         SpringAnimation { spring: 4; damping: 0.35; epsilon: 0.5 }
     }
 
