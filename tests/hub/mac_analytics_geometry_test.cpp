@@ -31,7 +31,7 @@ QList<double> opacities(const QList<AnalyticsMark> &marks, Shape shape)
     QList<double> result;
     for (const AnalyticsMark &mark : marks)
         if (mark.shape == shape)
-            result << std::round(mark.colour.alphaF() * 1000) / 1000;
+            result << std::round(double(mark.colour.alphaF()) * 1000) / 1000;
     return result;
 }
 
@@ -222,7 +222,7 @@ TEST(RecordStack, ThreeRecordsTiltedCounterClockwiseDarkestInFront)
     ASSERT_EQ(marks.size(), 12);
     QList<double> discs;
     for (qsizetype i = 0; i < marks.size(); i += 4) {
-        discs << std::round(marks[i].colour.alphaF() * 100) / 100;
+        discs << std::round(double(marks[i].colour.alphaF()) * 100) / 100;
         EXPECT_EQ(marks[i].rect.size(), QSizeF(52, 52));
         EXPECT_EQ(marks[i + 2].rect.size(), QSizeF(34, 34)) << "the groove, inset 9";
         EXPECT_EQ(marks[i + 3].rect.size(), QSizeF(8, 8)) << "the label dot";

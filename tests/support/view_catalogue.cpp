@@ -1311,6 +1311,9 @@ const std::vector<ViewEntry> &viewCatalogue()
         // The listening analytics page.
         analytics("analytics", false),
         analytics("analytics-empty", true),
+        // Every analytics component with sample values.
+        {QStringLiteral("analytics-components"),
+            QUrl(QStringLiteral("qrc:/velmo/tests/hub/AnalyticsComponentsSample.qml")), false, {1280, 1080}, {}},
     };
     return catalogue;
 }

@@ -97,7 +97,7 @@ void MacAnalyticsDrawing::setTint(const QColor &tint)
     assign(m_tint, tint);
 }
 
-void MacAnalyticsDrawing::setValues(const QList<int> &values)
+void MacAnalyticsDrawing::setValues(const QVariantList &values)
 {
     assign(m_values, values);
 }
@@ -140,8 +140,13 @@ QList<AnalyticsMark> MacAnalyticsDrawing::marks() const
         return vinylGroovesMarks(bounds, m_tint);
     case PulseDial:
         return pulseDialMarks(bounds, m_tint);
-    case MiniPulse:
-        return miniPulseMarks(bounds, m_values, m_tint);
+    case MiniPulse: {
+        QList<int> values;
+        values.reserve(m_values.size());
+        for (const QVariant &value : m_values)
+            values.append(value.toInt());
+        return miniPulseMarks(bounds, values, m_tint);
+    }
     case RecordStack:
         return recordStackMarks(bounds, m_tint);
     case Constellation: {

@@ -18,7 +18,8 @@ class MacAnalyticsDrawing : public PaintedLayer {
     QML_ELEMENT
     Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY drawingChanged)
     Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY drawingChanged)
-    Q_PROPERTY(QList<int> values READ values WRITE setValues NOTIFY drawingChanged)
+    // Counts; JavaScript numbers count by their whole part.
+    Q_PROPERTY(QVariantList values READ values WRITE setValues NOTIFY drawingChanged)
     Q_PROPERTY(int count READ count WRITE setCount NOTIFY drawingChanged)
     // Points (x and y from 0 to 1 of the bounds).
     Q_PROPERTY(QVariantList points READ points WRITE setPoints NOTIFY drawingChanged)
@@ -38,8 +39,8 @@ public:
     void setKind(Kind kind);
     QColor tint() const { return m_tint; }
     void setTint(const QColor &tint);
-    QList<int> values() const { return m_values; }
-    void setValues(const QList<int> &values);
+    QVariantList values() const { return m_values; }
+    void setValues(const QVariantList &values);
     int count() const { return m_count; }
     void setCount(int count);
     QVariantList points() const { return m_points; }
@@ -65,7 +66,7 @@ private:
 
     Kind m_kind = VinylGrooves;
     QColor m_tint;
-    QList<int> m_values;
+    QVariantList m_values;
     int m_count = 0;
     QVariantList m_points;
     double m_progress = 0;
