@@ -8,6 +8,7 @@
 #include "tests/support/ai_mix_views.h"
 #include "tests/support/ai_radio_views.h"
 #include "tests/support/analytics_views.h"
+#include "tests/support/analytics_insight_views.h"
 #include "tests/support/artist_news_views.h"
 #include "tests/support/artwork_motion_views.h"
 #include "tests/support/audio_cd_fixtures.h"
@@ -1314,6 +1315,11 @@ const std::vector<ViewEntry> &viewCatalogue()
         // Every analytics component with sample values.
         {QStringLiteral("analytics-components"),
             QUrl(QStringLiteral("qrc:/velmo/tests/hub/AnalyticsComponentsSample.qml")), false, {1280, 1080}, {}},
+        // The analytics' detail sheets.
+        analyticsInsight("analytics-insight-listens", MacAnalyticsInsight::totalListens),
+        analyticsInsight("analytics-insight-songs", MacAnalyticsInsight::songsHeard),
+        analyticsInsight("analytics-insight-artists", MacAnalyticsInsight::artistsHeard),
+        analyticsInsight("analytics-insight-reach", MacAnalyticsInsight::libraryReach),
     };
     return catalogue;
 }
