@@ -235,8 +235,6 @@ TEST(AnalyticsRhythm, BarsFollowTheBusiestDay)
         EXPECT_DOUBLE_EQ(MacAnalyticsViewModel::rhythmBarHeight(row.count, scale), row.height)
             << row.days.size() << " " << row.count;
     }
-    EXPECT_EQ(MacAnalyticsViewModel::listenCountText(1234), "1234 listens");
-    EXPECT_EQ(MacAnalyticsViewModel::listenCountText(0), "0 listens");
 }
 
 // Row 2 plays T2 inside every ranked track, titled and unshuffled, as the

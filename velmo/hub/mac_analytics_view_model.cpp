@@ -1,7 +1,9 @@
 #include "velmo/hub/mac_analytics_view_model.h"
 
+#include "platform/date_skeleton_format.h"
 #include "platform/number_format.h"
 #include "platform/player_clock.h"
+#include "velmo/hub/mac_analytics_format.h"
 #include "velmo/hub/mac_analytics_insight_view_model.h"
 #include "velmo/hub/mac_analytics_metric_visual.h"
 #include "velmo/hub/mac_hub_kinds.h"
@@ -13,11 +15,6 @@
 #include <QLocale>
 #include <QVariantMap>
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -27,25 +24,15 @@ namespace velmo {
 
 namespace {
 
-// The day in the locale's abbreviated date style ("Dec 15, 2026"), as the
-// calendar's zone sees it.
-QString abbreviatedDateText(Date date, const QTimeZone &zone, const QLocale &locale = QLocale())
-{
-    const icu::Locale where
-        = locale.language() == QLocale::C ? icu::Locale("en") : icu::Locale(locale.bcp47Name().toUtf8().constData());
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, where));
-    if (!format)
-        return QLocale(locale).toString(date.toDateTime().toTimeZone(zone).date(), QLocale::ShortFormat);
-    const QByteArray id = zone.id();
-    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id.constData())));
-    icu::UnicodeString text;
-    format->format(date.sinceUnix() * 1000.0, text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
 QString narrowWeekday(Date date, const QTimeZone &zone)
 {
     return QLocale().standaloneDayName(date.toDateTime().toTimeZone(zone).date().dayOfWeek(), QLocale::NarrowFormat);
+}
+
+// The day in the locale's abbreviated date style ("Dec 15, 2026").
+QString abbreviatedDateText(Date date, const QTimeZone &zone)
+{
+    return dateSkeletonText(date.toDateTime().toTimeZone(zone), QStringLiteral("yMMMd"));
 }
 
 } // namespace
@@ -85,6 +72,8 @@ void MacAnalyticsViewModel::rebuild()
             m_library ? m_library->tracks() : QList<MacTrack>(), m_services.calendar, now, kDays);
     ++m_builds;
     setRows();
+    if (m_insightSheet)
+        m_insightSheet->setSnapshot(m_snapshot);
     Q_EMIT snapshotChanged();
 }
 
@@ -222,6 +211,7 @@ void MacAnalyticsViewModel::openInsight(const QString &raw)
     if (m_insightSheet)
         m_insightSheet->deleteLater();
     m_insightSheet = new MacAnalyticsInsightViewModel(*insight, m_snapshot, m_player, this);
+    m_insightSheet->setCalendar(m_services.calendar);
     connect(m_insightSheet, &MacAnalyticsInsightViewModel::finished, this, &MacAnalyticsViewModel::closeInsight);
     Q_EMIT insightSheetChanged();
 }
@@ -290,11 +280,6 @@ QString MacAnalyticsViewModel::heardText() const
 QString MacAnalyticsViewModel::songsText() const
 {
     return integerText(m_snapshot.totalTrackCount) + QStringLiteral(" songs");
-}
-
-QString MacAnalyticsViewModel::listenCountText(qint64 count)
-{
-    return QString::number(count) + (count == 1 ? QStringLiteral(" listen") : QStringLiteral(" listens"));
 }
 
 qint64 MacAnalyticsViewModel::rhythmScale(const QList<MacListeningAnalyticsSnapshot::DayActivity> &days)

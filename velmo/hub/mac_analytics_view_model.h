@@ -113,8 +113,6 @@ public:
     // Opens the detail sheet of an insight's raw value.
     Q_INVOKABLE void openInsight(const QString &raw);
 
-    // "1 listen", "0 listens", "1234 listens": plain digits.
-    static QString listenCountText(qint64 count);
     // The busiest day's listens, at least 1 (below 2 counts as 1).
     static qint64 rhythmScale(const QList<MacListeningAnalyticsSnapshot::DayActivity> &days);
     // A rhythm bar's height [pt] for a day's listens.
