@@ -162,17 +162,17 @@ int main(int argc, char **argv)
 
     QList<double> listenFrames;
     QList<int> perChange;
-    QQuickItem *total = findItem(page, QStringLiteral("analytics.pulse.total"));
+    // At the player's cap the total stays; today's count grows.
+    const auto today = [&model] { return model.snapshot().dailyActivity.last().listenCount; };
     for (int i = 0; i < 10; ++i) {
         const int before = model.snapshotBuilds();
-        const QString expected = QString::number(player.listeningEvents().size() + qsizetype(1));
+        const qint64 expected = today() + 1;
         QElapsedTimer listen;
         listen.start();
         watch.arm();
         player.recordPlay(s.library.tracks()[i * 3], clock->now());
         perChange << model.snapshotBuilds() - before;
-        if (!waitFor(
-                [&] { return watch.swapped && total->property("text").toString().remove(u',') == expected; }, 5000)) {
+        if (!waitFor([&] { return watch.swapped && today() == expected; }, 5000)) {
             QTextStream(stderr) << "The new listen never showed." << Qt::endl;
             return 1;
         }

@@ -22,8 +22,17 @@ Item {
         return top < flick.contentY + flick.height + 400 && top + height > flick.contentY - 400
     }
     property bool made: false
-    onNearWindowChanged: if (nearWindow) made = true
-    Component.onCompleted: if (nearWindow) made = true
+    // Decided once every section has its place, not while the first ones
+    // are made and the rest still sit at the top.
+    property bool placed: false
+    function make() {
+        placed = true
+        if (nearWindow)
+            made = true
+    }
+    // Made outside the binding: making a section moves those below it.
+    onNearWindowChanged: if (placed && nearWindow) Qt.callLater(make)
+    Component.onCompleted: Qt.callLater(make)
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 220
     height: implicitHeight
