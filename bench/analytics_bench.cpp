@@ -161,6 +161,7 @@ int main(int argc, char **argv)
     waitFor([] { return false; }, 500);
 
     QList<double> listenFrames;
+    QList<double> counting;
     QList<int> perChange;
     // At the player's cap the total stays; today's count grows.
     const auto today = [&model] { return model.snapshot().dailyActivity.last().listenCount; };
@@ -171,6 +172,8 @@ int main(int argc, char **argv)
         listen.start();
         watch.arm();
         player.recordPlay(s.library.tracks()[i * 3], clock->now());
+        // The player's own part: its counts and the 25,000 listens saved.
+        counting << listen.nsecsElapsed() / 1e6;
         perChange << model.snapshotBuilds() - before;
         if (!waitFor([&] { return watch.swapped && today() == expected; }, 5000)) {
             QTextStream(stderr) << "The new listen never showed." << Qt::endl;
@@ -180,7 +183,9 @@ int main(int argc, char **argv)
         waitFor([] { return false; }, 100);
     }
     out << "a new listen to its frame (10): median " << ms(bench::percentile(listenFrames, 0.5)) << ", max "
-        << ms(*std::max_element(listenFrames.begin(), listenFrames.end())) << Qt::endl;
+        << ms(*std::max_element(listenFrames.begin(), listenFrames.end()))
+        << " (of which the player counting and saving it, with the page's new snapshot: median "
+        << ms(bench::percentile(counting, 0.5)) << ")" << Qt::endl;
     out << "snapshots built per change:";
     for (const int count : perChange)
         out << " " << count;
