@@ -7,6 +7,7 @@
 #include "platform/user_defaults.h"
 #include "tests/support/ai_mix_views.h"
 #include "tests/support/ai_radio_views.h"
+#include "tests/support/analytics_views.h"
 #include "tests/support/analytics_insight_views.h"
 #include "tests/support/artist_news_views.h"
 #include "tests/support/artwork_motion_views.h"
@@ -1319,6 +1320,9 @@ const std::vector<ViewEntry> &viewCatalogue()
         aiMixes("ai-mixes"),
         aiMixesResult("ai-mixes-result"),
         aiMixesGate("ai-mixes-gate"),
+        // The listening analytics page.
+        analytics("analytics", false),
+        analytics("analytics-empty", true),
         // Every analytics component with sample values.
         {QStringLiteral("analytics-components"),
             QUrl(QStringLiteral("qrc:/velmo/tests/hub/AnalyticsComponentsSample.qml")), false, {1280, 1080}, {}},
