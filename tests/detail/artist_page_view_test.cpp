@@ -153,7 +153,9 @@ TEST_F(ArtistPageViewTest, ThreeAlbumsQueueFromTheThirdSongAndATileOpensItsAlbum
 
     auto *list = harness.find(QStringLiteral("artistPage.list"));
     const int third = fixture->view().artistPage()->rows()->rowOfSong(2);
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, third), Q_ARG(int, 3));
+    // In the middle of the list (ListView.Center): at its foot the row
+    // ends up under the player bar once the list has settled.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, third), Q_ARG(int, 1));
     VELMO_TRY_VERIFY(shown(QStringLiteral("artistSong.2")), 5000);
     QQuickItem *row = harness.find(QStringLiteral("artistSong.2"));
     harness.doubleClick(row);

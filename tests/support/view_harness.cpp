@@ -189,15 +189,18 @@ bool ViewHarness::settle(QQuickItem *item, int timeoutMs)
             const QRectF place = watched->mapRectToScene(QRectF(0, 0, watched->width(), watched->height()));
             const bool shown = watched->isVisible() && !place.isEmpty()
                 && QRectF(QPointF(0, 0), window->size()).contains(place.center());
-            if (!shown || QQuickTest::qIsPolishScheduled(window) || place != last) {
+            if (!shown || place != last) {
                 last = shown ? place : QRectF();
                 framesThen = *frames;
                 stillFor.start();
                 return false;
             }
-            // Two frames: the first may show what was synced before the
-            // last look. A window that draws nothing has nothing moving.
-            return *frames >= framesThen + 2 || stillFor.elapsed() >= 100;
+            // Two frames, each after the layouts' turn: the first may show
+            // what was synced before the last look. A window that draws
+            // nothing has nothing moving, once no layout waits for a frame.
+            if (*frames >= framesThen + 2)
+                return true;
+            return stillFor.elapsed() >= 100 && !QQuickTest::qIsPolishScheduled(window);
         },
         timeoutMs);
     QObject::disconnect(counting);
