@@ -55,11 +55,6 @@ public:
     void applyChosenArtwork(const QByteArray &, const MacAlbum &) override { }
 };
 
-QPoint centre(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 } // namespace
 
 class AlbumPageViewTest : public test::TempHomeTest {
@@ -144,7 +139,7 @@ TEST_F(AlbumPageViewTest, TheAlbumPlaysAndTheInspectorFollowsClicksNotThePlayer)
     EXPECT_EQ(companionText(), "Lyrics #1");
 
     // A double click on row 2 plays it, the album queued, untitled.
-    QTest::mouseDClick(harness.window(), Qt::LeftButton, {}, centre(row(1)));
+    harness.doubleClick(row(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture->player().currentTrack().has_value(); }, 5000))
         << fixture->model().selectedTrackIDs().size();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture->player().isPlaying(); }, 10000))

@@ -153,11 +153,12 @@ TEST_F(ArtistPageViewTest, ThreeAlbumsQueueFromTheThirdSongAndATileOpensItsAlbum
 
     auto *list = harness.find(QStringLiteral("artistPage.list"));
     const int third = fixture->view().artistPage()->rows()->rowOfSong(2);
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, third), Q_ARG(int, 3));
+    // In the middle of the list (ListView.Center): at its foot the row
+    // ends up under the player bar once the list has settled.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, third), Q_ARG(int, 1));
     VELMO_TRY_VERIFY(shown(QStringLiteral("artistSong.2")), 5000);
     QQuickItem *row = harness.find(QStringLiteral("artistSong.2"));
-    QTest::mouseDClick(harness.window(), Qt::LeftButton, Qt::NoModifier,
-        row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
+    harness.doubleClick(row);
     const QList<MacTrack> tracks = harness.library().artistSummary(QStringLiteral("Ava Lune"))->tracks;
     VELMO_TRY_VERIFY(fixture->player().currentTrack().has_value(), 5000);
     EXPECT_EQ(fixture->player().currentTrack()->libraryID, tracks[2].libraryID);

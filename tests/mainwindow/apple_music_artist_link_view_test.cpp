@@ -99,7 +99,6 @@ protected:
                 return link && link->isVisible() && link->height() > 0;
             },
             5000));
-        QTest::qWait(300);
         EXPECT_EQ(link->property("text").toString(), QStringLiteral("View Artist in Apple Music"));
         harness.click(link);
     }

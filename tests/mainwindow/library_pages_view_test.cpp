@@ -114,10 +114,9 @@ TEST_F(LibraryPagesViewTest, ADoubleClickOnAnAlbumTilePlaysAndOpensItAndTheAlbum
     const MacAlbum album = model().filteredAlbums().first();
     QQuickItem *tile = nullptr;
     VELMO_TRY_VERIFY((tile = item(QStringLiteral("album.") + album.title)) != nullptr, 3000);
-    const QPoint at = centre(tile);
 
     // A click selects at once and opens once no second click came.
-    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, at);
+    harness.click(tile);
     EXPECT_EQ(fixture->view().detailPage(), QStringLiteral("albums"));
     EXPECT_EQ(model().selectedTrackIDs().size(), album.tracks.size());
     VELMO_TRY_COMPARE(fixture->view().detailPage(), QStringLiteral("album"), 3000);
@@ -128,7 +127,7 @@ TEST_F(LibraryPagesViewTest, ADoubleClickOnAnAlbumTilePlaysAndOpensItAndTheAlbum
 
     PressRecorder recorder;
     qApp->installEventFilter(&recorder);
-    QTest::mouseDClick(harness.window(), Qt::LeftButton, {}, centre(tile));
+    harness.doubleClick(tile);
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
     qApp->removeEventFilter(&recorder);
 
@@ -151,7 +150,7 @@ TEST_F(LibraryPagesViewTest, ADoubleClickInFavoritesQueuesOnlyTheFavoritesFromTh
     QQuickItem *row = nullptr;
     VELMO_TRY_VERIFY((row = item(QStringLiteral("songRow.1"))) != nullptr, 3000);
 
-    QTest::mouseDClick(harness.window(), Qt::LeftButton, {}, centre(row));
+    harness.doubleClick(row);
     VELMO_TRY_VERIFY(fixture->player().currentTrack().has_value(), 3000);
     EXPECT_EQ(fixture->player().currentTrack()->libraryID, tracks[4].libraryID);
     EXPECT_EQ(fixture->player().queue(), (QList<MacTrack> {tracks[0], tracks[4], tracks[7]}));

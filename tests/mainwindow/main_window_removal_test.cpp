@@ -66,9 +66,7 @@ void clickInDialog(const QString &name)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QQuickItem *item = findIn(window->contentItem(), name);
     ASSERT_TRUE(item) << name.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([item] { return item->isVisible() && item->width() > 0; }, 5000));
-    QTest::mouseClick(
-        window, Qt::LeftButton, Qt::NoModifier, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+    test::ViewHarness::click(item);
 }
 
 } // namespace

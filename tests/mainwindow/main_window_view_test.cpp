@@ -288,6 +288,7 @@ TEST_F(MainWindowViewTest, AFreshHomeOpensSettingsOnceOverTheWholeWindow)
 
     harness.click(QStringLiteral("mac.sidebar.settings"));
     ASSERT_TRUE(model().showingSettings());
+    ASSERT_TRUE(test::ViewHarness::settle(panel));
     QTest::mouseClick(harness.window(), Qt::LeftButton, {}, panel->mapToScene(QPointF(40, 200)).toPoint());
     EXPECT_TRUE(model().showingSettings());
     QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(10, 890));

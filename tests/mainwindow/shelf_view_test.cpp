@@ -89,6 +89,7 @@ protected:
     QPoint onStage(double dx)
     {
         QQuickItem *stage = harness.find(QStringLiteral("shelf.stage"));
+        EXPECT_TRUE(test::ViewHarness::settle(stage)) << "the stage never settled";
         return stage->mapToScene(QPointF(stage->width() / 2 + dx, stage->height() / 2)).toPoint();
     }
 };

@@ -67,8 +67,8 @@ QQuickItem *shownIn(QQuickWindow *window, const QString &name)
 void clickIn(QQuickWindow *window, QQuickItem *item)
 {
     ASSERT_TRUE(item);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-        item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    ASSERT_EQ(item->window(), window);
+    test::ViewHarness::click(item);
 }
 
 // Opens the "ellipsis" menu of the mini player in `window` and chooses `item`.

@@ -253,8 +253,7 @@ TEST_F(PlayerBarViewTest, UpNextPlaysMovesAndClosesAsExpected)
 
     // The current row's menu.
     QQuickItem *first = harness.find(QStringLiteral("queueRow.0"));
-    const QPoint firstCentre = first->mapToScene({first->width() / 2, first->height() / 2}).toPoint();
-    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, firstCentre);
+    harness.click(first, Qt::RightButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("queueView.menu.removeFromLibrary")); }, 5000));
     EXPECT_FALSE(shown(QStringLiteral("queueView.menu.removeFromQueue")));
     harness.press(Qt::Key_Escape);
@@ -309,8 +308,7 @@ TEST_F(PlayerBarViewTest, TheTrackMenuAsksAboutTheTrackCurrentWhenItOpened)
     ASSERT_TRUE(window);
     playAlbum();
     QQuickItem *track = harness.find(QStringLiteral("playerBar.track"));
-    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier,
-        track->mapToScene({track->width() / 2, track->height() / 2}).toPoint());
+    harness.click(track, Qt::RightButton);
     QQuickItem *remove = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (remove = shown(QStringLiteral("playerBar.trackMenu.removeFromLibrary"))) != nullptr; }, 5000));
@@ -321,8 +319,7 @@ TEST_F(PlayerBarViewTest, TheTrackMenuAsksAboutTheTrackCurrentWhenItOpened)
     EXPECT_EQ(textOf(dialogItem(QStringLiteral("confirmationDialog.message"))), "Remove “Tone 1” from Library?");
     QQuickItem *cancel = dialogItem(QStringLiteral("confirmationDialog.cancel"));
     ASSERT_TRUE(cancel);
-    QTest::mouseClick(dialogWindow(), Qt::LeftButton, Qt::NoModifier,
-        cancel->mapToScene({cancel->width() / 2, cancel->height() / 2}).toPoint());
+    harness.click(cancel);
     ASSERT_TRUE(QTest::qWaitFor([] { return dialogWindow() == nullptr; }, 5000));
     EXPECT_EQ(tracks().size(), 5);
 }

@@ -1,11 +1,16 @@
 #include "tests/support/view_harness.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlListReference>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 namespace velmo::test {
 
@@ -130,12 +135,22 @@ QQuickItem *ViewHarness::find(const QString &objectName) const
 QQuickItem *ViewHarness::findIfAny(const QString &objectName) const
 {
     QQuickItem *root = window() ? window()->contentItem() : nullptr;
-    QQuickItem *item = root ? root->findChild<QQuickItem *>(objectName) : nullptr;
+    if (!root)
+        return nullptr;
+    // A Loader's or a view's old item stays a QObject child until its
+    // deferred deletion, out of the window: the one shown comes first.
+    QQuickItem *detached = nullptr;
+    for (QQuickItem *item : root->findChildren<QQuickItem *>(objectName)) {
+        if (item->window() == window())
+            return item;
+        if (!detached)
+            detached = item;
+    }
     // Items a Window declares and a view's delegates are not QObject
     // children of the content item: they are found in the item tree.
-    if (!item && root)
-        item = findInItemTree(root, objectName);
-    return item;
+    if (QQuickItem *item = findInItemTree(root, objectName))
+        return item;
+    return detached;
 }
 
 QObject *ViewHarness::findObjectIfAny(const QString &objectName) const
@@ -154,26 +169,89 @@ QQuickItem *ViewHarness::findUnder(QQuickItem *root, const QString &objectName)
     return root ? findInItemTree(root, objectName) : nullptr;
 }
 
-void ViewHarness::click(QQuickItem *item)
+bool ViewHarness::settle(QQuickItem *item, int timeoutMs)
+{
+    QPointer<QQuickItem> watched(item);
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window)
+        return false;
+    // Each frame advances the running animations before this signal.
+    auto frames = std::make_shared<int>(0);
+    const QMetaObject::Connection counting = QObject::connect(
+        window, &QQuickWindow::afterAnimating, window, [frames] { ++*frames; }, Qt::DirectConnection);
+    QRectF last;
+    int framesThen = 0;
+    QElapsedTimer stillFor;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            if (!watched || watched->window() != window)
+                return false;
+            const QRectF place = watched->mapRectToScene(QRectF(0, 0, watched->width(), watched->height()));
+            const bool shown = watched->isVisible() && !place.isEmpty()
+                && QRectF(QPointF(0, 0), window->size()).contains(place.center());
+            if (!shown || place != last) {
+                last = shown ? place : QRectF();
+                framesThen = *frames;
+                stillFor.start();
+                return false;
+            }
+            // Two frames, each after the layouts' turn: the first may show
+            // what was synced before the last look. A window that draws
+            // nothing has nothing moving, once no layout waits for a frame.
+            if (*frames >= framesThen + 2)
+                return true;
+            return stillFor.elapsed() >= 100 && !QQuickTest::qIsPolishScheduled(window);
+        },
+        timeoutMs);
+    QObject::disconnect(counting);
+    return settled;
+}
+
+namespace {
+
+// The item's centre in its window, once it has settled there.
+std::optional<QPoint> settledCentre(QQuickItem *item)
 {
     if (!item)
-        return;
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre);
+        return std::nullopt;
+    if (!ViewHarness::settle(item)) {
+        ADD_FAILURE() << "\"" << item->objectName().toStdString() << "\" never settled in its window to be clicked";
+        return std::nullopt;
+    }
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+void ViewHarness::click(QQuickItem *item, Qt::MouseButton button)
+{
+    if (const std::optional<QPoint> centre = settledCentre(item))
+        QTest::mouseClick(item->window(), button, Qt::NoModifier, *centre);
+}
+
+void ViewHarness::doubleClick(QQuickItem *item)
+{
+    if (const std::optional<QPoint> centre = settledCentre(item))
+        QTest::mouseDClick(item->window(), Qt::LeftButton, Qt::NoModifier, *centre);
 }
 
 void ViewHarness::drag(QQuickItem *item, QPointF from, QPointF to)
 {
     if (!item)
         return;
+    if (!settle(item)) {
+        ADD_FAILURE() << "\"" << item->objectName().toStdString() << "\" never settled in its window to be dragged";
+        return;
+    }
+    QQuickWindow *window = item->window();
     const QPointF start = item->mapToScene(from);
     const QPointF end = item->mapToScene(to);
-    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start.toPoint());
     // Steps past the drag threshold, as a hand moves.
     constexpr int kSteps = 12;
     for (int step = 1; step <= kSteps; ++step)
-        QTest::mouseMove(window(), (start + (end - start) * step / kSteps).toPoint(), 5);
-    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, end.toPoint());
+        QTest::mouseMove(window, (start + (end - start) * step / kSteps).toPoint(), 5);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end.toPoint());
 }
 
 void ViewHarness::type(const QString &text)

@@ -22,6 +22,8 @@ public:
     QQuickWindow *loadUrl(const QUrl &url, const QVariantMap &properties = {}, bool window = false, QSize size = {});
 
     // The item of that objectName in the window; a failure when there is none.
+    // One still in the window wins over one a Loader or view has just let go
+    // (out of the window, not yet deleted).
     QQuickItem *find(const QString &objectName) const;
     // The same without a failure, for items that come and go (a popup's).
     QQuickItem *findIfAny(const QString &objectName) const;
@@ -31,9 +33,16 @@ public:
     // The item of that objectName in `root`'s item tree, `root` included.
     static QQuickItem *findUnder(QQuickItem *root, const QString &objectName);
 
-    // Input at an item's centre, or at a point in its own coordinates.
-    void click(QQuickItem *item);
+    // Waits until a click at `item`'s centre would land where the test sees
+    // it: the item shown in its window with a size, its centre inside the
+    // window, no layout pending there and its place unchanged across a
+    // frame (no transition moving it). False when it never settles.
+    static bool settle(QQuickItem *item, int timeoutMs = 5000);
+    // Input at a settled item's centre (in the item's own window), or at a
+    // point in its own coordinates; a failure when it never settles.
+    static void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
     void click(const QString &objectName) { click(find(objectName)); }
+    static void doubleClick(QQuickItem *item);
     void drag(QQuickItem *item, QPointF from, QPointF to);
     // Keys go to the item with the active focus.
     void type(const QString &text);

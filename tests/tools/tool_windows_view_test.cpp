@@ -56,8 +56,7 @@ protected:
     static void click(QQuickItem *item)
     {
         ASSERT_TRUE(item);
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        test::ViewHarness::click(item);
     }
     static bool exposed(QQuickWindow *window) { return window && QTest::qWaitForWindowExposed(window, 10000); }
 };

@@ -88,8 +88,18 @@ recent=$(window_line "Recently Added")
 origin=$(echo "$recent" | grep -oE '[0-9]+x[0-9]+[+-][0-9]+[+-][0-9]+' | head -1)
 x=$(echo "$origin" | sed -E 's/^[0-9]+x[0-9]+\+([0-9]+)\+([0-9]+)$/\1/')
 y=$(echo "$origin" | sed -E 's/^[0-9]+x[0-9]+\+([0-9]+)\+([0-9]+)$/\2/')
-# Let the first timeline replace the placeholder.
-sleep 1
+# The click waits for the first timeline's cover to be drawn where it lands:
+# until the grid is laid out, the point holds the placeholder or nothing.
+recent_id=$(echo "$recent" | awk '{print $1}')
+near() { [ "$1" -ge $(($2 - 24)) ] && [ "$1" -le $(($2 + 24)) ]; }
+cover_drawn() {
+  xwd -silent -id "$recent_id" >"$scratch/recent.xwd" || return 1
+  # shellcheck disable=SC2046
+  set -- $(ffmpeg -loglevel error -i "$scratch/recent.xwd" -vf "crop=1:1:$((16 + 38)):95" -f rawvideo \
+    -pix_fmt rgb24 - | od -An -tu1)
+  [ $# -eq 3 ] && near "$1" 200 && near "$2" 60 && near "$3" 40
+}
+within 30 cover_drawn || fail "the first cover was never drawn where the click goes"
 xdotool mousemove $((x + 16 + 38)) $((y + 95)) click 1
 recorded() { [ -f "$record" ] && grep -qxF 'velmox://album/a%1Fb' "$record"; }
 within 15 recorded || fail "the handler did not get the album link (got: $(cat "$record" 2>/dev/null))"
