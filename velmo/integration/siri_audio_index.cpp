@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QIODevice>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSet>
@@ -82,28 +83,24 @@ void JsonEntityIndexBackend::Entries::clear()
     m_positions.clear();
 }
 
-QByteArray JsonEntityIndexBackend::Entries::array() const
+bool JsonEntityIndexBackend::Entries::writeArray(QIODevice &file) const
 {
-    qsizetype size = 2 + m_json.size();
-    for (const QByteArray &json : m_json)
-        size += json.size();
-    QByteArray array;
-    array.reserve(size);
-    array += '[';
+    if (!file.putChar('['))
+        return false;
     for (qsizetype i = 0; i < m_json.size(); ++i) {
-        if (i > 0)
-            array += ',';
-        array += m_json[i];
+        if ((i > 0 && !file.putChar(',')) || file.write(m_json[i]) != m_json[i].size())
+            return false;
     }
-    array += ']';
-    return array;
+    return file.putChar(']');
 }
 
 Result<void> JsonEntityIndexBackend::indexSongs(const QList<SiriSongEntity> &songs)
 {
+    // Kept until the playlists' call that ends every pass writes the file:
+    // a pass over 100,000 songs comes in hundreds of slices.
     for (const SiriSongEntity &song : songs)
         m_songs.upsert(song.id, Json::compact(QJsonObject::fromVariantMap(toBusMap(song))));
-    return save();
+    return {};
 }
 
 Result<void> JsonEntityIndexBackend::indexPlaylists(const QList<SiriPlaylistEntity> &playlists)
@@ -129,9 +126,12 @@ Result<void> JsonEntityIndexBackend::save() const
 {
     if (!QDir().mkpath(m_folder))
         return Error::failure(QStringLiteral("The folder of the assistant's index could not be made."));
-    // The object's keys in the order a JSON object writes them.
-    return AtomicFile::write(
-        filePath(), "{\"playlists\":" + m_playlists.array() + ",\"songs\":" + m_songs.array() + '}');
+    // Written piece by piece, with the object's keys in the order a JSON
+    // object writes them.
+    return AtomicFile::writeWith(filePath(), [this](QIODevice &file) {
+        return file.write("{\"playlists\":") >= 0 && m_playlists.writeArray(file) && file.write(",\"songs\":") >= 0
+            && m_songs.writeArray(file) && file.putChar('}');
+    });
 }
 
 SiriAudioIndexSnapshot SiriAudioIndexSnapshot::make(const MusicLibrary &library)

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
+
 namespace velmo {
 
 class MusicLibrary;
@@ -39,7 +41,8 @@ public:
 };
 
 // The application's index: "velmo-siri-audio.json" in the cache folder,
-// rewritten whole and atomically after each call. Each entity is kept as its
+// rewritten whole and atomically after each call but a songs call (a pass
+// ends with the playlists' call, which writes them). Each entity is kept as its
 // compact JSON text, found by its id through a hash: a 100,000-song library
 // holds tens of MiB here, not hundreds, and a slice's upsert is not a scan.
 class JsonEntityIndexBackend final : public EntityIndexBackend {
@@ -61,8 +64,8 @@ private:
         void upsert(const QUuid &id, QByteArray json);
         void remove(const QList<QUuid> &ids);
         void clear();
-        // The entities as a JSON array.
-        QByteArray array() const;
+        // Writes the entities as a JSON array; false when a write fails.
+        bool writeArray(QIODevice &file) const;
 
     private:
         QList<QUuid> m_ids;
