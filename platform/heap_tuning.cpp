@@ -20,6 +20,11 @@ void keepFreedMemoryForReuse()
     mallopt(M_TOP_PAD, 64 << 20);
 }
 
+void releaseFreedMemory()
+{
+    malloc_trim(0);
+}
+
 void adviseHugePages(const void *data, size_t size)
 {
     // Only whole huge pages inside the block: the advice covers pages, and

@@ -11,6 +11,11 @@ namespace velmo {
 // thing in main.
 void keepFreedMemoryForReuse();
 
+// Hands the freed memory of every heap back to the system: the pages that
+// keepFreedMemoryForReuse keeps. Once start-up's passes over a large library
+// are over, what they freed is not wanted again soon.
+void releaseFreedMemory();
+
 // Asks for huge pages under [data, data + size), before it is first written.
 // Touching tens of MiB of fresh memory one small page at a time costs far
 // more than filling it.

@@ -1,3 +1,4 @@
+#include "platform/json_coding.h"
 #include "tests/integration/siri_fixture.h"
 #include "tests/support/manual_player_clock.h"
 #include "velmo/integration/siri_audio_index.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 using namespace velmo;
 
@@ -85,15 +87,16 @@ SiriAudioIndexSnapshot snapshotOf(const QStringList &titles, int playlists = 0)
         Track track;
         track.id = Track::stableUUID(title);
         track.title = title;
-        snapshot.songs.append(SiriSongEntity::from(track));
-        snapshot.revision.append({track.id.toString(), title});
+        snapshot.songs.append(track);
     }
+    QList<Playlist> stored;
     for (int number = 0; number < playlists; ++number) {
         Playlist playlist;
         playlist.id = Track::stableUUID(QStringLiteral("playlist %1").arg(number));
         snapshot.playlists.append(SiriPlaylistEntity::from(playlist));
-        snapshot.revision.append({playlist.id.toString()});
+        stored.append(playlist);
     }
+    snapshot.revision = SiriAudioIndexSnapshot::revisionOf(snapshot.songs, stored);
     return snapshot;
 }
 
@@ -250,4 +253,90 @@ TEST_F(SiriAudioIndexTest, TheApplicationsIndexIsAJsonFile)
     ASSERT_TRUE(json.deleteEntities(EntityIndexBackend::Kind::song, {track.id}).ok());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).object().value("songs").toArray().isEmpty());
+}
+
+TEST_F(SiriAudioIndexTest, TheJsonFileKeepsEachEntityOnceInItsFirstPlace)
+{
+    JsonEntityIndexBackend json(home.filePath(QStringLiteral("cache")));
+    const auto song = [](const QString &key, const QString &title) {
+        Track track;
+        track.id = Track::stableUUID(key);
+        track.title = title;
+        track.artist = QStringLiteral("Ärtist \"%1\"").arg(key);
+        track.durationSeconds = 61.5;
+        return SiriSongEntity::from(track);
+    };
+    Playlist stored;
+    stored.id = Track::stableUUID("P");
+    stored.name = "Evening";
+    const SiriPlaylistEntity playlist = SiriPlaylistEntity::from(stored);
+    ASSERT_TRUE(json.indexSongs({song("A", "One"), song("B", "Two"), song("C", "Three")}).ok());
+    ASSERT_TRUE(json.indexSongs({song("D", "Four"), song("B", "Two again")}).ok());
+    ASSERT_TRUE(json.deleteEntities(EntityIndexBackend::Kind::song, {Track::stableUUID("A")}).ok());
+    ASSERT_TRUE(json.indexPlaylists({playlist}).ok());
+
+    QJsonArray songs;
+    for (const SiriSongEntity &kept : {song("B", "Two again"), song("C", "Three"), song("D", "Four")})
+        songs.append(QJsonObject::fromVariantMap(toBusMap(kept)));
+    const QJsonArray playlists {QJsonObject::fromVariantMap(toBusMap(playlist))};
+    QFile file(json.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), Json::compact(QJsonObject {{"songs", songs}, {"playlists", playlists}}));
+}
+
+TEST_F(SiriAudioIndexTest, TheRevisionFollowsWhatTheIndexShows)
+{
+    Track song;
+    song.id = Track::stableUUID("A");
+    song.title = "Abbey";
+    song.artist = "Band";
+    song.albumTitle = "Road";
+    song.durationSeconds = 200;
+    song.bookmark = QByteArray("bookmark");
+    Playlist playlist;
+    playlist.id = Track::stableUUID("P");
+    playlist.name = "Evening";
+    playlist.tracks = {song};
+    const QByteArray base = SiriAudioIndexSnapshot::revisionOf({song}, {playlist});
+
+    struct Case {
+        const char *change;
+        std::function<void(Track &, Playlist &)> apply;
+        bool differs;
+    };
+    const QList<Case> cases {
+        {"title", [](Track &t, Playlist &) { t.title = "Abbey 2"; }, true},
+        {"artist", [](Track &t, Playlist &) { t.artist = "Other"; }, true},
+        {"album", [](Track &t, Playlist &) { t.albumTitle = "Street"; }, true},
+        {"duration", [](Track &t, Playlist &) { t.durationSeconds = 201; }, true},
+        {"id", [](Track &t, Playlist &) { t.id = Track::stableUUID("B"); }, true},
+        {"text moved between fields",
+            [](Track &t, Playlist &) {
+                t.title = "AbbeyB";
+                t.artist = "and";
+            },
+            true},
+        {"playlist name", [](Track &, Playlist &p) { p.name = "Morning"; }, true},
+        {"playlist song", [](Track &, Playlist &p) { p.tracks.append(p.tracks.first()); }, true},
+        {"bookmark", [](Track &t, Playlist &) { t.bookmark = QByteArray("moved"); }, false},
+        {"year", [](Track &t, Playlist &) { t.year = 1969; }, false},
+    };
+    for (const Case &c : cases) {
+        Track changed = song;
+        Playlist changedPlaylist = playlist;
+        c.apply(changed, changedPlaylist);
+        EXPECT_EQ(SiriAudioIndexSnapshot::revisionOf({changed}, {changedPlaylist}) != base, c.differs) << c.change;
+    }
+    EXPECT_NE(SiriAudioIndexSnapshot::revisionOf({song}, {}), SiriAudioIndexSnapshot::revisionOf({}, {playlist}));
+}
+
+TEST_F(SiriAudioIndexTest, APlayableLibraryIsSharedNotCopied)
+{
+    library->setTracks({record("A", "One"), record("B", "Two")});
+    const QList<Track> tracks = model->tracks();
+    EXPECT_EQ(SiriAudioLibrary::playableTracks(tracks).constData(), tracks.constData());
+    library->setTracks({record("A", "One"), record("B", "Two", "Artist", "Album", false)});
+    const QList<Track> playable = SiriAudioLibrary::playableTracks(model->tracks());
+    ASSERT_EQ(playable.size(), 1);
+    EXPECT_EQ(playable[0].title, "One");
 }

@@ -2,6 +2,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/desktop/url_opener.h"
+#include "platform/heap_tuning.h"
 #include "platform/player_clock.h"
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
@@ -81,6 +82,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -153,6 +155,15 @@ QCoro::Task<> scanWatchedFolders(MacWatchedFolders &watched, MacLibrary &library
 {
     QCoro::Task<MacWatchedFolders::ScanResult> scan = watched.scanIfDue(library, now.toDateTime(), minimumInterval);
     co_await scan;
+}
+
+// The main window's start-up work; then what the library's load and that
+// work freed goes back to the system, on a worker.
+QCoro::Task<> startupWorkThenReleaseMemory(MainWindowModel &model)
+{
+    QCoro::Task<> work = model.runStartupWork();
+    co_await work;
+    QThreadPool::globalInstance()->start(&releaseFreedMemory);
 }
 
 // The windows, menus and tray over the shared services.
@@ -451,6 +462,9 @@ private:
         QObject::connect(&window, &QWindow::visibleChanged, m_siriScheduler.get(),
             [scheduler = m_siriScheduler.get()](bool visible) { scheduler->setVisible(visible); });
         m_siriScheduler->setVisible(window.isVisible());
+        // A pass of the index over a large library frees tens of MiB.
+        QObject::connect(&m_siriIndex, &SiriAudioIndex::idle, m_siriScheduler.get(),
+            [] { QThreadPool::globalInstance()->start(&releaseFreedMemory); });
         m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
         m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
         m_mainWindowView->setCoverGenerator(&m_playlistCovers);
@@ -491,7 +505,7 @@ private:
         auto workWaitsForFrame = std::make_shared<bool>(false);
         const auto runStartupWork = [&model] {
             // Runs on by itself.
-            QCoro::Task<> work = model.runStartupWork();
+            QCoro::Task<> work = startupWorkThenReleaseMemory(model);
             Q_UNUSED(work);
         };
         auto firstFrame = std::make_shared<QMetaObject::Connection>();

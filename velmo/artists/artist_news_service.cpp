@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace velmo {
 
@@ -44,14 +45,26 @@ ArtistNewsService::ArtistNewsService(MusicLibrary &library, Options options, QOb
     if (m_options.cachePath)
         m_file = std::make_shared<LenientJsonFile>(*m_options.cachePath);
     loadCache();
-    const QStringList artists = dailyArtists(m_options.now());
-    QList<ArtistNews> entries;
-    for (const QString &artist : artists) {
-        const auto found = m_cache.constFind(artist.toLower());
-        if (found != m_cache.constEnd())
-            entries.append(*found);
+    // The feed the service starts with is made on first read, from the day
+    // and the cache of now: today's artists need the library's albums, which
+    // the window's first frame does without.
+    m_startingFeed = StartingFeed {m_options.now(), m_cache};
+}
+
+const QList<ArtistNewsService::ArtistNews> &ArtistNewsService::feed() const
+{
+    if (m_startingFeed) {
+        const StartingFeed starting = *std::exchange(m_startingFeed, std::nullopt);
+        const QStringList artists = dailyArtists(starting.day);
+        QList<ArtistNews> entries;
+        for (const QString &artist : artists) {
+            const auto found = starting.cache.constFind(artist.toLower());
+            if (found != starting.cache.constEnd())
+                entries.append(*found);
+        }
+        m_feed = orderedFeed(entries, artists);
     }
-    m_feed = orderedFeed(entries, artists);
+    return m_feed;
 }
 
 ArtistNewsService::~ArtistNewsService() = default;
@@ -192,6 +205,7 @@ QList<ArtistNewsService::ArtistNews> ArtistNewsService::orderedFeed(
 
 void ArtistNewsService::setFeed(QList<ArtistNews> feed)
 {
+    m_startingFeed.reset();
     m_feed = std::move(feed);
     Q_EMIT feedChanged();
 }

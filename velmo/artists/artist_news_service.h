@@ -53,7 +53,7 @@ public:
     // In the application's data folder; none without one.
     static std::optional<QString> standardCachePath();
 
-    const QList<ArtistNews> &feed() const { return m_feed; }
+    const QList<ArtistNews> &feed() const;
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &error() const { return m_error; }
     QString errorText() const { return m_error.value_or(QString()); }
@@ -95,7 +95,13 @@ private:
     struct SaveState;
     std::shared_ptr<SaveState> m_saves;
     qint64 m_generation = 0;
-    QList<ArtistNews> m_feed;
+    struct StartingFeed {
+        QDateTime day;
+        QHash<QString, ArtistNews> cache;
+    };
+    // Until the feed is first read or set.
+    mutable std::optional<StartingFeed> m_startingFeed;
+    mutable QList<ArtistNews> m_feed;
     bool m_isLoading = false;
     std::optional<QString> m_error;
     QHash<QString, ArtistNews> m_cache;

@@ -6,12 +6,14 @@
 #include "platform/player_clock.h"
 #include "velmo/library/music_library.h"
 
+#include <QCryptographicHash>
 #include <QDir>
-#include <QJsonArray>
+#include <QIODevice>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 namespace velmo {
@@ -44,36 +46,73 @@ QString JsonEntityIndexBackend::filePath() const
     return QDir(m_folder).filePath(kFileName);
 }
 
-void JsonEntityIndexBackend::upsert(QList<Entry> &entries, const QUuid &id, const QVariantMap &entity)
+void JsonEntityIndexBackend::Entries::upsert(const QUuid &id, QByteArray json)
 {
-    for (Entry &entry : entries) {
-        if (entry.id == id) {
-            entry.entity = entity;
-            return;
-        }
+    const auto known = m_positions.constFind(id);
+    if (known != m_positions.cend()) {
+        m_json[*known] = std::move(json);
+        return;
     }
-    entries.append({id, entity});
+    m_positions.insert(id, m_ids.size());
+    m_ids.append(id);
+    m_json.append(std::move(json));
+}
+
+void JsonEntityIndexBackend::Entries::remove(const QList<QUuid> &ids)
+{
+    qsizetype kept = 0;
+    const QSet<QUuid> gone(ids.cbegin(), ids.cend());
+    for (qsizetype i = 0; i < m_ids.size(); ++i) {
+        if (gone.contains(m_ids[i]))
+            continue;
+        m_ids[kept] = m_ids[i];
+        m_json[kept] = std::move(m_json[i]);
+        ++kept;
+    }
+    m_ids.resize(kept);
+    m_json.resize(kept);
+    m_positions.clear();
+    for (qsizetype i = 0; i < kept; ++i)
+        m_positions.insert(m_ids[i], i);
+}
+
+void JsonEntityIndexBackend::Entries::clear()
+{
+    m_ids.clear();
+    m_json.clear();
+    m_positions.clear();
+}
+
+bool JsonEntityIndexBackend::Entries::writeArray(QIODevice &file) const
+{
+    if (!file.putChar('['))
+        return false;
+    for (qsizetype i = 0; i < m_json.size(); ++i) {
+        if ((i > 0 && !file.putChar(',')) || file.write(m_json[i]) != m_json[i].size())
+            return false;
+    }
+    return file.putChar(']');
 }
 
 Result<void> JsonEntityIndexBackend::indexSongs(const QList<SiriSongEntity> &songs)
 {
+    // Kept until the playlists' call that ends every pass writes the file:
+    // a pass over 100,000 songs comes in hundreds of slices.
     for (const SiriSongEntity &song : songs)
-        upsert(m_songs, song.id, toBusMap(song));
-    return save();
+        m_songs.upsert(song.id, Json::compact(QJsonObject::fromVariantMap(toBusMap(song))));
+    return {};
 }
 
 Result<void> JsonEntityIndexBackend::indexPlaylists(const QList<SiriPlaylistEntity> &playlists)
 {
     for (const SiriPlaylistEntity &playlist : playlists)
-        upsert(m_playlists, playlist.id, toBusMap(playlist));
+        m_playlists.upsert(playlist.id, Json::compact(QJsonObject::fromVariantMap(toBusMap(playlist))));
     return save();
 }
 
 Result<void> JsonEntityIndexBackend::deleteEntities(Kind kind, const QList<QUuid> &ids)
 {
-    const QSet<QUuid> gone(ids.cbegin(), ids.cend());
-    QList<Entry> &entries = kind == Kind::song ? m_songs : m_playlists;
-    entries.removeIf([&gone](const Entry &entry) { return gone.contains(entry.id); });
+    (kind == Kind::song ? m_songs : m_playlists).remove(ids);
     return save();
 }
 
@@ -85,34 +124,61 @@ Result<void> JsonEntityIndexBackend::deleteAll(Kind kind)
 
 Result<void> JsonEntityIndexBackend::save() const
 {
-    const auto array = [](const QList<Entry> &entries) {
-        QJsonArray items;
-        for (const Entry &entry : entries)
-            items.append(QJsonObject::fromVariantMap(entry.entity));
-        return items;
-    };
     if (!QDir().mkpath(m_folder))
         return Error::failure(QStringLiteral("The folder of the assistant's index could not be made."));
-    return AtomicFile::write(
-        filePath(), Json::compact(QJsonObject {{"songs", array(m_songs)}, {"playlists", array(m_playlists)}}));
+    // Written piece by piece, with the object's keys in the order a JSON
+    // object writes them.
+    return AtomicFile::writeWith(filePath(), [this](QIODevice &file) {
+        return file.write("{\"playlists\":") >= 0 && m_playlists.writeArray(file) && file.write(",\"songs\":") >= 0
+            && m_songs.writeArray(file) && file.putChar('}');
+    });
 }
 
 SiriAudioIndexSnapshot SiriAudioIndexSnapshot::make(const MusicLibrary &library)
 {
     SiriAudioIndexSnapshot snapshot;
-    for (const Track &track : SiriAudioLibrary::playableTracks(library.tracks())) {
-        snapshot.songs.append(SiriSongEntity::from(track));
-        snapshot.revision.append({Json::uuidText(track.id), track.title, track.artist, track.albumTitle,
-            QString::number(track.durationSeconds)});
-    }
-    for (const Playlist &playlist : library.playlists()) {
+    snapshot.songs = SiriAudioLibrary::playableTracks(library.tracks());
+    const QList<Playlist> playlists = library.playlists();
+    snapshot.playlists.reserve(playlists.size());
+    for (const Playlist &playlist : playlists)
         snapshot.playlists.append(SiriPlaylistEntity::from(playlist));
-        QStringList row {Json::uuidText(playlist.id), playlist.name};
-        for (const Track &track : playlist.tracks)
-            row.append(Json::uuidText(track.id));
-        snapshot.revision.append(row);
-    }
+    snapshot.revision = revisionOf(snapshot.songs, playlists);
     return snapshot;
+}
+
+QByteArray SiriAudioIndexSnapshot::revisionOf(const QList<Track> &songs, const QList<Playlist> &playlists)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    // Each text with its length, so that no two rows run into one another.
+    const auto addText = [&digest](const QString &text) {
+        const qint64 length = text.size();
+        digest.addData(QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length));
+        digest.addData(QByteArrayView(reinterpret_cast<const char *>(text.constData()), text.size() * 2));
+    };
+    // The identifier's 16 bytes as they are held.
+    static_assert(sizeof(QUuid) == 16);
+    const auto addID = [&digest](const QUuid &id) {
+        digest.addData(QByteArrayView(reinterpret_cast<const char *>(&id), sizeof id));
+    };
+    for (const Track &track : songs) {
+        addID(track.id);
+        addText(track.title);
+        addText(track.artist);
+        addText(track.albumTitle);
+        digest.addData(
+            QByteArrayView(reinterpret_cast<const char *>(&track.durationSeconds), sizeof track.durationSeconds));
+    }
+    // The playlists after a mark, so that no song list reads as a playlist.
+    digest.addData("playlists");
+    for (const Playlist &playlist : playlists) {
+        addID(playlist.id);
+        addText(playlist.name);
+        const qint64 count = playlist.tracks.size();
+        digest.addData(QByteArrayView(reinterpret_cast<const char *>(&count), sizeof count));
+        for (const Track &track : playlist.tracks)
+            addID(track.id);
+    }
+    return digest.result();
 }
 
 SiriAudioIndex::SiriAudioIndex(std::unique_ptr<EntityIndexBackend> backend, QObject *parent)
@@ -166,9 +232,16 @@ QCoro::Task<Result<void>> SiriAudioIndex::write(const SiriAudioIndexSnapshot &sn
         calls.append([](EntityIndexBackend &backend) { return backend.deleteAll(Kind::song); });
         calls.append([](EntityIndexBackend &backend) { return backend.deleteAll(Kind::playlist); });
     }
+    // Each call shares the one list and makes its slice's entities on the worker.
     for (qsizetype start = 0; start < snapshot.songs.size(); start += kSongsPerCall) {
-        const QList<SiriSongEntity> slice = snapshot.songs.mid(start, kSongsPerCall);
-        calls.append([slice](EntityIndexBackend &backend) { return backend.indexSongs(slice); });
+        calls.append([songs = snapshot.songs, start](EntityIndexBackend &backend) {
+            QList<SiriSongEntity> slice;
+            const qsizetype end = std::min(start + kSongsPerCall, songs.size());
+            slice.reserve(end - start);
+            for (qsizetype i = start; i < end; ++i)
+                slice.append(SiriSongEntity::from(songs[i]));
+            return backend.indexSongs(slice);
+        });
     }
     const QList<SiriPlaylistEntity> playlists = snapshot.playlists;
     calls.append([playlists](EntityIndexBackend &backend) { return backend.indexPlaylists(playlists); });
@@ -228,7 +301,9 @@ void SiriAudioIndexScheduler::setVisible(bool visible)
         return;
     m_visible = visible;
     if (visible) {
-        m_snapshot = SiriAudioIndexSnapshot::make(m_library);
+        // The snapshot is made when the wait ends: showing the window does
+        // not wait for a pass over the whole library.
+        m_snapshot.reset();
         restartWait();
     } else {
         m_wait.reset();
@@ -238,7 +313,7 @@ void SiriAudioIndexScheduler::setVisible(bool visible)
 void SiriAudioIndexScheduler::libraryChanged()
 {
     SiriAudioIndexSnapshot snapshot = SiriAudioIndexSnapshot::make(m_library);
-    if (snapshot == m_snapshot)
+    if (m_snapshot && snapshot == *m_snapshot)
         return;
     m_snapshot = std::move(snapshot);
     restartWait();
@@ -249,7 +324,11 @@ void SiriAudioIndexScheduler::restartWait()
     m_wait.reset();
     if (!m_visible)
         return;
-    m_wait = m_clock.schedule(kQuietSeconds, [this] { m_index.schedule(m_snapshot); });
+    m_wait = m_clock.schedule(kQuietSeconds, [this] {
+        if (!m_snapshot)
+            m_snapshot = SiriAudioIndexSnapshot::make(m_library);
+        m_index.schedule(*m_snapshot);
+    });
 }
 
 } // namespace velmo

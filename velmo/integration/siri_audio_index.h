@@ -4,6 +4,8 @@
 #include "platform/result.h"
 #include "velmo/integration/siri_entities.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPromise>
@@ -16,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QIODevice;
 
 namespace velmo {
 
@@ -37,7 +41,10 @@ public:
 };
 
 // The application's index: "velmo-siri-audio.json" in the cache folder,
-// rewritten whole and atomically after each call.
+// rewritten whole and atomically after each call but a songs call (a pass
+// ends with the playlists' call, which writes them). Each entity is kept as its
+// compact JSON text, found by its id through a hash: a 100,000-song library
+// holds tens of MiB here, not hundreds, and a slice's upsert is not a scan.
 class JsonEntityIndexBackend final : public EntityIndexBackend {
 public:
     static inline const QString kFileName = QStringLiteral("velmo-siri-audio.json");
@@ -51,26 +58,39 @@ public:
     Result<void> deleteAll(Kind kind) override;
 
 private:
-    struct Entry {
-        QUuid id;
-        QVariantMap entity;
+    // One kind's entities in the order they were first written.
+    class Entries {
+    public:
+        void upsert(const QUuid &id, QByteArray json);
+        void remove(const QList<QUuid> &ids);
+        void clear();
+        // Writes the entities as a JSON array; false when a write fails.
+        bool writeArray(QIODevice &file) const;
+
+    private:
+        QList<QUuid> m_ids;
+        QList<QByteArray> m_json;
+        QHash<QUuid, qsizetype> m_positions;
     };
     Result<void> save() const;
-    static void upsert(QList<Entry> &entries, const QUuid &id, const QVariantMap &entity);
 
     QString m_folder;
-    QList<Entry> m_songs;
-    QList<Entry> m_playlists;
+    Entries m_songs;
+    Entries m_playlists;
 };
 
-// The playable songs and the playlists as entities, with the rows whose
-// change is worth a new index: equal snapshots have equal rows.
+// The playable songs and the playlists, with a digest of the rows whose
+// change is worth a new index: equal snapshots have equal digests. The songs
+// are the library's own records (shared, not copied); their entities are made
+// a slice at a time as they are written.
 struct SiriAudioIndexSnapshot {
-    QList<SiriSongEntity> songs;
+    QList<Track> songs;
     QList<SiriPlaylistEntity> playlists;
-    QList<QStringList> revision;
+    QByteArray revision;
 
     static SiriAudioIndexSnapshot make(const MusicLibrary &library);
+    // The digest of `songs` and `playlists`.
+    static QByteArray revisionOf(const QList<Track> &songs, const QList<Playlist> &playlists);
     friend bool operator==(const SiriAudioIndexSnapshot &a, const SiriAudioIndexSnapshot &b)
     {
         return a.revision == b.revision;
@@ -139,7 +159,8 @@ private:
     MusicLibrary &m_library;
     SiriAudioIndex &m_index;
     PlayerClock &m_clock;
-    SiriAudioIndexSnapshot m_snapshot;
+    // Nothing until a change or the end of the first wait makes one.
+    std::optional<SiriAudioIndexSnapshot> m_snapshot;
     std::unique_ptr<PlayerTimer> m_wait;
     bool m_visible = false;
 };

@@ -5,6 +5,8 @@
 
 #include <QVariantList>
 
+#include <algorithm>
+
 namespace velmo {
 
 SiriArtistEntity SiriArtistEntity::named(const QString &name)
@@ -95,6 +97,10 @@ bool isPlayable(const Track &track)
 
 QList<Track> playableTracks(const QList<Track> &tracks)
 {
+    // Most libraries are playable throughout: the list itself, shared
+    // rather than copied record by record.
+    if (std::all_of(tracks.cbegin(), tracks.cend(), isPlayable))
+        return tracks;
     QList<Track> playable;
     for (const Track &track : tracks) {
         if (isPlayable(track))

@@ -65,8 +65,8 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent) : QObject(p
     m_baselineSignatures = QtConcurrent::run(
         [](const QList<MacTrack> &tracks, const QList<Playlist> &playlists) {
             Signatures made;
-            made.tracks = trackSignaturesOf(tracks);
-            made.library = made.tracks + playlistSignaturesOf(playlists);
+            made.tracks = trackSignatureDigestOf(tracks);
+            made.library = librarySignatureDigestOf(made.tracks, playlistSignaturesOf(playlists));
             return made;
         },
         library.tracks(), m_services.playlistLibrary->playlists());

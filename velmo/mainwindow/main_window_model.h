@@ -20,6 +20,7 @@
 #include "velmo/navigation/mac_library_section.h"
 #include "velmo/navigation/mac_navigation_requests.h"
 
+#include <QByteArray>
 #include <QFuture>
 #include <QHash>
 #include <QObject>
@@ -411,17 +412,17 @@ private:
     std::unique_ptr<MacAIMixesViewModel> m_mixResultScreen;
     std::optional<QUuid> m_mixResultRequestID;
 
-    // What the change handlers compare with: `trackSignatures()` and
-    // `librarySignatures()` as the model found them, made on the thread pool
-    // from shared copies of the tracks and playlists of then, and taken at
-    // the first change.
+    // What the change handlers compare with: digests of `trackSignatures()`
+    // and `librarySignatures()` as the model found them, made on the thread
+    // pool from shared copies of the tracks and playlists of then, and taken
+    // at the first change.
     struct Signatures {
-        QStringList tracks;
-        QStringList library;
+        QByteArray tracks;
+        QByteArray library;
     };
     QFuture<Signatures> m_baselineSignatures;
-    QStringList m_trackSignatures;
-    QStringList m_librarySignatures;
+    QByteArray m_trackSignatures;
+    QByteArray m_librarySignatures;
     bool m_signatureComparisonPending = false;
     bool m_libraryWasEmpty = false;
     bool m_wasPlaying = false;

@@ -11,6 +11,7 @@
 #include "velmo/library/music_library.h"
 #include "velmo/playback/desktop_player.h"
 
+#include <QCryptographicHash>
 #include <QTimer>
 
 namespace velmo {
@@ -34,7 +35,10 @@ using namespace main_window;
 
 namespace main_window {
 
-QStringList trackSignaturesOf(const QList<MacTrack> &tracks)
+namespace {
+
+// Hands each track's signature to `take`, one at a time.
+template<typename Take> void forEachTrackSignature(const QList<MacTrack> &tracks, Take take)
 {
     // A cover's hash is that of its digest, which a stored cover knows and
     // bytes in memory work out once per buffer.
@@ -48,16 +52,47 @@ QStringList trackSignaturesOf(const QList<MacTrack> &tracks)
         covers.insert(storage, hash);
         return hash;
     };
-    QStringList signatures;
-    signatures.reserve(tracks.size());
     const QChar bar = QLatin1Char('|');
     for (const MacTrack &track : tracks) {
-        signatures << track.libraryID + bar + track.descriptor.contentSHA256.value_or(QString()) + bar
-                + QString::number(qHash(track.bookmark)) + bar + AlbumDerivation::effectiveTitle(track) + bar
-                + AlbumDerivation::effectiveArtist(track) + bar + AlbumDerivation::effectiveAlbum(track) + bar
-                + QString::number(track.artworkData ? coverHash(*track.artworkData) : size_t(0));
+        take(track.libraryID + bar + track.descriptor.contentSHA256.value_or(QString()) + bar
+            + QString::number(qHash(track.bookmark)) + bar + AlbumDerivation::effectiveTitle(track) + bar
+            + AlbumDerivation::effectiveArtist(track) + bar + AlbumDerivation::effectiveAlbum(track) + bar
+            + QString::number(track.artworkData ? coverHash(*track.artworkData) : size_t(0)));
     }
+}
+
+// Each text with its length, so that no two run into one another.
+void addSignature(QCryptographicHash &digest, const QString &signature)
+{
+    const qint64 length = signature.size();
+    digest.addData(QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length));
+    digest.addData(QByteArrayView(reinterpret_cast<const char *>(signature.constData()), length * 2));
+}
+
+} // namespace
+
+QStringList trackSignaturesOf(const QList<MacTrack> &tracks)
+{
+    QStringList signatures;
+    signatures.reserve(tracks.size());
+    forEachTrackSignature(tracks, [&signatures](QString signature) { signatures << std::move(signature); });
     return signatures;
+}
+
+QByteArray trackSignatureDigestOf(const QList<MacTrack> &tracks)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    forEachTrackSignature(tracks, [&digest](const QString &signature) { addSignature(digest, signature); });
+    return digest.result();
+}
+
+QByteArray librarySignatureDigestOf(const QByteArray &trackDigest, const QStringList &playlistSignatures)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(trackDigest);
+    for (const QString &signature : playlistSignatures)
+        addSignature(digest, signature);
+    return digest.result();
 }
 
 QStringList playlistSignaturesOf(const QList<Playlist> &playlists)
@@ -117,7 +152,7 @@ void MainWindowModel::libraryTracksDidChange()
 {
     takeBaselineSignatures();
     MacLibrary &library = *m_services.library;
-    QStringList signatures = trackSignatures();
+    QByteArray signatures = trackSignatureDigestOf(library.tracks());
     const bool tracksChanged = signatures != m_trackSignatures;
     if (tracksChanged) {
         m_trackSignatures = std::move(signatures);
@@ -162,7 +197,7 @@ void MainWindowModel::compareLibrarySignatures()
     if (!m_services.spotlight->keepsIndex())
         return;
     takeBaselineSignatures();
-    if (store(m_librarySignatures, m_trackSignatures + playlistSignatures()))
+    if (store(m_librarySignatures, librarySignatureDigestOf(m_trackSignatures, playlistSignatures())))
         scheduleSpotlightIndexing();
 }
 

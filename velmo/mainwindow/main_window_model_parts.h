@@ -4,6 +4,7 @@
 
 #include "velmo/mainwindow/main_window_model.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,10 @@ template<typename T> bool store(T &member, T value)
 // their arguments: run on any thread.
 QStringList trackSignaturesOf(const QList<MacTrack> &tracks);
 QStringList playlistSignaturesOf(const QList<Playlist> &playlists);
+// What the change handlers keep: digests of those texts, made without
+// holding a text per track (tens of MiB on a large library).
+QByteArray trackSignatureDigestOf(const QList<MacTrack> &tracks);
+QByteArray librarySignatureDigestOf(const QByteArray &trackDigest, const QStringList &playlistSignatures);
 
 } // namespace velmo::main_window
 
