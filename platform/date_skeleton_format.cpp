@@ -1,33 +1,16 @@
 #include "platform/date_skeleton_format.h"
 
+#include "platform/icu_text.h"
+
 #include <QTimeZone>
 
 #include <unicode/dtptngen.h>
-#include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 #include <memory>
 
 namespace velmo {
-
-namespace {
-
-icu::Locale icuLocale(const QLocale &locale)
-{
-    // Qt's "C" locale is ICU's root; English stands in.
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en");
-    return icu::Locale(locale.bcp47Name().toUtf8().constData());
-}
-
-icu::UnicodeString toIcu(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-}
-
-} // namespace
 
 QString dateSkeletonText(const QDateTime &date, const QString &skeleton, const QLocale &locale)
 {
@@ -44,7 +27,7 @@ QString dateSkeletonText(const QDateTime &date, const QString &skeleton, const Q
     format.adoptTimeZone(icu::TimeZone::createTimeZone(toIcu(QString::fromUtf8(date.timeZone().id()))));
     icu::UnicodeString text;
     format.format(UDate(date.toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return fromIcu(text);
 }
 
 } // namespace velmo

@@ -1,30 +1,13 @@
 #include "platform/number_format.h"
 
-#include <unicode/locid.h>
+#include "platform/icu_text.h"
+
 #include <unicode/numfmt.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
 #include <memory>
 
 namespace velmo {
-
-namespace {
-
-icu::Locale icuLocale(const QLocale &locale)
-{
-    // Qt's "C" locale is ICU's root; English stands in, as for dates.
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en");
-    return icu::Locale(locale.bcp47Name().toUtf8().constData());
-}
-
-QString fromUnicode(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
-} // namespace
 
 QString integerText(qint64 value, const QLocale &locale)
 {
@@ -34,7 +17,7 @@ QString integerText(qint64 value, const QLocale &locale)
         return QString::number(value);
     icu::UnicodeString text;
     format->format(int64_t(value), text);
-    return fromUnicode(text);
+    return fromIcu(text);
 }
 
 QString percentText(double share, const QLocale &locale)
@@ -48,7 +31,7 @@ QString percentText(double share, const QLocale &locale)
     format->setRoundingMode(icu::NumberFormat::kRoundHalfEven);
     icu::UnicodeString text;
     format->format(share, text);
-    return fromUnicode(text);
+    return fromIcu(text);
 }
 
 } // namespace velmo
