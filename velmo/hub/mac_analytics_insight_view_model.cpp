@@ -23,12 +23,13 @@ QColor withAlpha(QColor color, double alpha)
 
 } // namespace
 
-MacAnalyticsInsightViewModel::MacAnalyticsInsightViewModel(
-    MacAnalyticsInsight insight, MacListeningAnalyticsSnapshot snapshot, DesktopPlayer *player, QObject *parent)
+MacAnalyticsInsightViewModel::MacAnalyticsInsightViewModel(MacAnalyticsInsight insight,
+    MacListeningAnalyticsSnapshot snapshot, DesktopPlayer *player, const QTimeZone &calendar, QObject *parent)
     : QObject(parent),
       m_insight(insight),
       m_snapshot(std::move(snapshot)),
       m_player(player),
+      m_calendar(calendar),
       m_days(new ViewRowsModel({"barHeight", "barColor", "weekday", "selected", "accessibleName"}, this)),
       m_songs(new ViewRowsModel({"trackID", "rank", "title", "artist", "countText"}, this)),
       m_artists(new ViewRowsModel({"artistID", "rank", "name", "countText", "share"}, this)),
@@ -181,7 +182,7 @@ void MacAnalyticsInsightViewModel::selectDay(int row)
     if (m_selectedDay == day)
         return;
     m_selectedDay = day;
-    refreshDays();
+    refreshSelection();
     Q_EMIT selectionChanged();
 }
 
@@ -202,16 +203,14 @@ void MacAnalyticsInsightViewModel::refreshDays()
     qint64 maxCount = 1;
     for (const auto &day : m_snapshot.dailyActivity)
         maxCount = std::max(maxCount, day.listenCount);
-    const QColor tinted = tint();
     QList<QVariantMap> rows;
     for (const auto &day : m_snapshot.dailyActivity) {
         const bool selected = m_selectedDay && sameDay(day.date, *m_selectedDay);
         const QDateTime start = day.date.toDateTime().toTimeZone(m_calendar);
-        const QColor color = selected ? MacHubPalette::amber() : withAlpha(tinted, day.listenCount > 0 ? 0.86 : 0.18);
         rows.append({
             {QStringLiteral("barHeight"),
                 std::max(kMinimumBarHeight, kBarHeight * double(day.listenCount) / double(maxCount))},
-            {QStringLiteral("barColor"), color},
+            {QStringLiteral("barColor"), dayBarColor(day.listenCount, selected)},
             {QStringLiteral("weekday"), dateSkeletonText(start, QStringLiteral("EEEEE"))},
             {QStringLiteral("selected"), selected},
             {QStringLiteral("accessibleName"),
@@ -220,6 +219,24 @@ void MacAnalyticsInsightViewModel::refreshDays()
         });
     }
     m_days->setRows(std::move(rows));
+}
+
+void MacAnalyticsInsightViewModel::refreshSelection()
+{
+    // Only the selection's marks change: the texts stay.
+    QList<QVariantMap> rows = m_days->rows();
+    for (qsizetype i = 0; i < std::min(rows.size(), m_snapshot.dailyActivity.size()); ++i) {
+        const auto &day = m_snapshot.dailyActivity[i];
+        const bool selected = m_selectedDay && sameDay(day.date, *m_selectedDay);
+        rows[i][QStringLiteral("selected")] = selected;
+        rows[i][QStringLiteral("barColor")] = dayBarColor(day.listenCount, selected);
+    }
+    m_days->setRows(std::move(rows));
+}
+
+QColor MacAnalyticsInsightViewModel::dayBarColor(qint64 listenCount, bool selected) const
+{
+    return selected ? MacHubPalette::amber() : withAlpha(tint(), listenCount > 0 ? 0.86 : 0.18);
 }
 
 void MacAnalyticsInsightViewModel::refreshRows()

@@ -210,8 +210,7 @@ void MacAnalyticsViewModel::openInsight(const QString &raw)
         return;
     if (m_insightSheet)
         m_insightSheet->deleteLater();
-    m_insightSheet = new MacAnalyticsInsightViewModel(*insight, m_snapshot, m_player, this);
-    m_insightSheet->setCalendar(m_services.calendar);
+    m_insightSheet = new MacAnalyticsInsightViewModel(*insight, m_snapshot, m_player, m_services.calendar, this);
     connect(m_insightSheet, &MacAnalyticsInsightViewModel::finished, this, &MacAnalyticsViewModel::closeInsight);
     Q_EMIT insightSheetChanged();
 }
