@@ -1,50 +1,60 @@
 #include "platform/date_skeleton_format.h"
 
+#include "platform/icu_text.h"
+
 #include <QTimeZone>
 
 #include <unicode/dtptngen.h>
-#include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 #include <memory>
+#include <unordered_map>
 
 namespace velmo {
 
 namespace {
 
-icu::Locale icuLocale(const QLocale &locale)
+// Making a pattern generator loads the locale's whole calendar data: one
+// formatter per locale and skeleton, kept for the thread's life (a page
+// formats the same few skeletons again on every rebuild).
+icu::SimpleDateFormat *formatterFor(const QLocale &locale, const QString &skeleton)
 {
-    // Qt's "C" locale is ICU's root; English stands in.
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en");
-    return icu::Locale(locale.bcp47Name().toUtf8().constData());
-}
-
-icu::UnicodeString toIcu(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    thread_local std::unordered_map<QString, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+    const QString key = locale.bcp47Name() + u'\x1f' + skeleton;
+    auto found = formatters.find(key);
+    if (found != formatters.end())
+        return found->second.get();
+    const icu::Locale where = icuLocale(locale);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(where, status));
+    std::unique_ptr<icu::SimpleDateFormat> format;
+    if (U_SUCCESS(status) && generator) {
+        const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
+        if (U_SUCCESS(status))
+            format = std::make_unique<icu::SimpleDateFormat>(pattern, where, status);
+        if (U_FAILURE(status))
+            format.reset();
+    }
+    // A failure is remembered too: it would fail again.
+    return formatters.emplace(key, std::move(format)).first->second.get();
 }
 
 } // namespace
 
 QString dateSkeletonText(const QDateTime &date, const QString &skeleton, const QLocale &locale)
 {
-    const icu::Locale where = icuLocale(locale);
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(where, status));
-    if (U_FAILURE(status) || !generator)
+    icu::SimpleDateFormat *format = formatterFor(locale, skeleton);
+    if (!format)
         return locale.toString(date, QLocale::LongFormat);
-    const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
-    icu::SimpleDateFormat format(pattern, where, status);
-    if (U_FAILURE(status))
-        return locale.toString(date, QLocale::LongFormat);
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(toIcu(QString::fromUtf8(date.timeZone().id()))));
+    const icu::UnicodeString zone = toIcu(QString::fromUtf8(date.timeZone().id()));
+    icu::UnicodeString current;
+    if (format->getTimeZone().getID(current) != zone)
+        format->adoptTimeZone(icu::TimeZone::createTimeZone(zone));
     icu::UnicodeString text;
-    format.format(UDate(date.toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    format->format(UDate(date.toMSecsSinceEpoch()), text);
+    return fromIcu(text);
 }
 
 } // namespace velmo

@@ -1,5 +1,7 @@
 #include "platform/icu_regex.h"
 
+#include "platform/icu_text.h"
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -39,7 +41,7 @@ QString IcuRegex::replaceAll(const QString &text, const QString &replacement) co
     const icu::UnicodeString result = matcher->replaceAll(viewOf(replacement), status);
     if (U_FAILURE(status))
         return text;
-    return QString(reinterpret_cast<const QChar *>(result.getBuffer()), result.length());
+    return fromIcu(result);
 }
 
 std::optional<QStringView> IcuRegex::Match::captured(QStringView text, int group) const

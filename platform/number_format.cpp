@@ -1,54 +1,52 @@
 #include "platform/number_format.h"
 
-#include <unicode/locid.h>
+#include "platform/icu_text.h"
+
 #include <unicode/numfmt.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace velmo {
 
 namespace {
 
-icu::Locale icuLocale(const QLocale &locale)
+// Views read these texts on every paint: one formatter per locale, kept for
+// the thread's life.
+icu::NumberFormat *percentFormatFor(const QLocale &locale)
 {
-    // Qt's "C" locale is ICU's root; English stands in, as for dates.
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en");
-    return icu::Locale(locale.bcp47Name().toUtf8().constData());
-}
-
-QString fromUnicode(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    thread_local std::unordered_map<QString, std::unique_ptr<icu::NumberFormat>> formats;
+    const QString key = locale.bcp47Name();
+    auto found = formats.find(key);
+    if (found != formats.end())
+        return found->second.get();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createPercentInstance(icuLocale(locale), status));
+    if (U_FAILURE(status))
+        format.reset();
+    if (format) {
+        format->setMaximumFractionDigits(0);
+        format->setRoundingMode(icu::NumberFormat::kRoundHalfEven);
+    }
+    return formats.emplace(key, std::move(format)).first->second.get();
 }
 
 } // namespace
 
 QString integerText(qint64 value, const QLocale &locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icuLocale(locale), status));
-    if (U_FAILURE(status) || !format)
-        return QString::number(value);
-    icu::UnicodeString text;
-    format->format(int64_t(value), text);
-    return fromUnicode(text);
+    return locale.toString(value);
 }
 
 QString percentText(double share, const QLocale &locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::NumberFormat> format(
-        icu::NumberFormat::createPercentInstance(icuLocale(locale), status));
-    if (U_FAILURE(status) || !format || !std::isfinite(share))
+    icu::NumberFormat *format = std::isfinite(share) ? percentFormatFor(locale) : nullptr;
+    if (!format)
         return QString::number(std::lround(std::isfinite(share) ? share * 100 : 0)) + u'%';
-    format->setMaximumFractionDigits(0);
-    format->setRoundingMode(icu::NumberFormat::kRoundHalfEven);
     icu::UnicodeString text;
     format->format(share, text);
-    return fromUnicode(text);
+    return fromIcu(text);
 }
 
 } // namespace velmo

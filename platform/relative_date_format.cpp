@@ -1,8 +1,8 @@
 #include "platform/relative_date_format.h"
 
-#include <unicode/locid.h>
+#include "platform/icu_text.h"
+
 #include <unicode/reldatefmt.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
 #include <memory>
@@ -25,14 +25,6 @@ constexpr Step kSteps[] = {
     {3'600, UDAT_REL_UNIT_HOUR},
     {60, UDAT_REL_UNIT_MINUTE},
 };
-
-icu::Locale icuLocale(const QLocale &locale)
-{
-    // Qt's "C" locale is ICU's root, which has no words: English stands in.
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en");
-    return icu::Locale(locale.bcp47Name().toUtf8().constData());
-}
 
 } // namespace
 
@@ -58,7 +50,7 @@ QString relativeDateText(const QDateTime &date, const QDateTime &now, const QLoc
     formatter.format(double(elapsed < 0 ? count : -count), unit, text, status);
     if (U_FAILURE(status))
         return {};
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return fromIcu(text);
 }
 
 } // namespace velmo

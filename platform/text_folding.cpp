@@ -1,5 +1,7 @@
 #include "platform/text_folding.h"
 
+#include "platform/icu_text.h"
+
 #include <QLocale>
 
 #include <unicode/normalizer2.h>
@@ -16,16 +18,6 @@
 namespace velmo::Text {
 
 namespace {
-
-icu::UnicodeString toIcu(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-}
-
-QString fromIcu(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
 
 bool isTurkic(const QString &localeName)
 {

@@ -3,6 +3,7 @@
 // the library and one at midnight, the sections' texts and bars, and the Top
 // Tracks and Rediscover queues as the stored session keeps them.
 #include "tests/playback/player_fixture.h"
+#include "velmo/hub/mac_analytics_format.h"
 #include "velmo/hub/mac_analytics_insight_view_model.h"
 #include "velmo/hub/mac_analytics_metric_visual.h"
 #include "velmo/hub/mac_analytics_view_model.h"
@@ -231,7 +232,7 @@ TEST(AnalyticsRhythm, BarsFollowTheBusiestDay)
         QList<MacListeningAnalyticsSnapshot::DayActivity> days;
         for (const qint64 count : row.days)
             days.append({Date(), count});
-        const qint64 scale = MacAnalyticsViewModel::rhythmScale(days);
+        const qint64 scale = dayBarScale(days);
         EXPECT_DOUBLE_EQ(MacAnalyticsViewModel::rhythmBarHeight(row.count, scale), row.height)
             << row.days.size() << " " << row.count;
     }
@@ -319,7 +320,7 @@ TEST_F(AnalyticsViewModelTest, AnEmptyLibraryHasNoRediscover)
 }
 
 // An insight opens its sheet over the current snapshot; "Done" closes it; an
-// unknown value opens nothing.
+// unknown value opens nothing; another insight replaces the sheet.
 TEST_F(AnalyticsViewModelTest, AnInsightOpensItsSheetUntilDone)
 {
     arrangeTheFourTracks();
@@ -337,4 +338,13 @@ TEST_F(AnalyticsViewModelTest, AnInsightOpensItsSheetUntilDone)
     EXPECT_EQ(changed.size(), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sheet.isNull());
+
+    // A replaced sheet, not yet deleted, no longer closes its successor.
+    model->openInsight(QStringLiteral("totalListens"));
+    const QPointer<MacAnalyticsInsightViewModel> replaced = model->insightSheet();
+    model->openInsight(QStringLiteral("libraryReach"));
+    ASSERT_FALSE(replaced.isNull());
+    replaced->done();
+    ASSERT_NE(model->insightSheet(), nullptr);
+    EXPECT_EQ(model->insightSheet()->insight(), MacAnalyticsInsight::libraryReach);
 }

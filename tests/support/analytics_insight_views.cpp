@@ -55,7 +55,7 @@ ViewEntry analyticsInsight(const char *name, MacAnalyticsInsight insight)
 {
     return {QString::fromLatin1(name), kSample, false, {1000, 760}, [insight](ViewServices &services, QObject &owner) {
                 auto *model = new MacAnalyticsInsightViewModel(
-                    insight, sampleSnapshot(services.library.tracks()), nullptr, &owner);
+                    insight, sampleSnapshot(services.library.tracks()), nullptr, QTimeZone::systemTimeZone(), &owner);
                 if (insight == MacAnalyticsInsight::totalListens)
                     model->selectDay(8);
                 return QVariantMap {{QStringLiteral("model"), QVariant::fromValue(model)}};

@@ -4,10 +4,10 @@
 #include "platform/number_format.h"
 #include "velmo/hub/mac_analytics_format.h"
 #include "velmo/hub/mac_hub_palette.h"
+#include "velmo/library/album_derivation.h"
 #include "velmo/playback/desktop_player.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace velmo {
 
@@ -23,12 +23,13 @@ QColor withAlpha(QColor color, double alpha)
 
 } // namespace
 
-MacAnalyticsInsightViewModel::MacAnalyticsInsightViewModel(
-    MacAnalyticsInsight insight, MacListeningAnalyticsSnapshot snapshot, DesktopPlayer *player, QObject *parent)
+MacAnalyticsInsightViewModel::MacAnalyticsInsightViewModel(MacAnalyticsInsight insight,
+    MacListeningAnalyticsSnapshot snapshot, DesktopPlayer *player, const QTimeZone &calendar, QObject *parent)
     : QObject(parent),
       m_insight(insight),
       m_snapshot(std::move(snapshot)),
       m_player(player),
+      m_calendar(calendar),
       m_days(new ViewRowsModel({"barHeight", "barColor", "weekday", "selected", "accessibleName"}, this)),
       m_songs(new ViewRowsModel({"trackID", "rank", "title", "artist", "countText"}, this)),
       m_artists(new ViewRowsModel({"artistID", "rank", "name", "countText", "share"}, this)),
@@ -71,17 +72,7 @@ QString MacAnalyticsInsightViewModel::symbol() const
 
 QColor MacAnalyticsInsightViewModel::tint() const
 {
-    switch (m_insight) {
-    case MacAnalyticsInsight::totalListens:
-        return MacHubPalette::blue();
-    case MacAnalyticsInsight::songsHeard:
-        return MacHubPalette::red();
-    case MacAnalyticsInsight::artistsHeard:
-        return MacHubPalette::green();
-    case MacAnalyticsInsight::libraryReach:
-        return MacHubPalette::amber();
-    }
-    return {};
+    return insightTint(m_insight);
 }
 
 QString MacAnalyticsInsightViewModel::formattedValue() const
@@ -94,7 +85,7 @@ QString MacAnalyticsInsightViewModel::formattedValue() const
     case MacAnalyticsInsight::artistsHeard:
         return integerText(m_snapshot.heardArtistCount);
     case MacAnalyticsInsight::libraryReach:
-        return percentText(m_snapshot.libraryReach);
+        return reachText();
     }
     return {};
 }
@@ -149,8 +140,7 @@ QString MacAnalyticsInsightViewModel::selectedDaySummary() const
 
 double MacAnalyticsInsightViewModel::reachProgress() const
 {
-    const double reach = m_snapshot.libraryReach;
-    return std::isnan(reach) ? 0 : std::clamp(reach, 0.0, 1.0);
+    return libraryReachProgress(m_snapshot.libraryReach);
 }
 
 QString MacAnalyticsInsightViewModel::reachText() const
@@ -181,7 +171,7 @@ void MacAnalyticsInsightViewModel::selectDay(int row)
     if (m_selectedDay == day)
         return;
     m_selectedDay = day;
-    refreshDays();
+    refreshSelection();
     Q_EMIT selectionChanged();
 }
 
@@ -190,29 +180,21 @@ void MacAnalyticsInsightViewModel::playSong(int row)
     if (!m_player || row < 0 || row >= std::min<qsizetype>(kListLimit, m_snapshot.topTracks.size()))
         return;
     // Every ranked track, not only the rows shown.
-    QList<MacTrack> queue;
-    queue.reserve(m_snapshot.topTracks.size());
-    for (const auto &ranked : m_snapshot.topTracks)
-        queue.append(ranked.track);
-    m_player->play(queue[row], queue, QStringLiteral("Top Tracks"));
+    playTopTracks(*m_player, m_snapshot, row);
 }
 
 void MacAnalyticsInsightViewModel::refreshDays()
 {
-    qint64 maxCount = 1;
-    for (const auto &day : m_snapshot.dailyActivity)
-        maxCount = std::max(maxCount, day.listenCount);
-    const QColor tinted = tint();
+    const qint64 maxCount = dayBarScale(m_snapshot.dailyActivity);
     QList<QVariantMap> rows;
     for (const auto &day : m_snapshot.dailyActivity) {
         const bool selected = m_selectedDay && sameDay(day.date, *m_selectedDay);
         const QDateTime start = day.date.toDateTime().toTimeZone(m_calendar);
-        const QColor color = selected ? MacHubPalette::amber() : withAlpha(tinted, day.listenCount > 0 ? 0.86 : 0.18);
         rows.append({
             {QStringLiteral("barHeight"),
                 std::max(kMinimumBarHeight, kBarHeight * double(day.listenCount) / double(maxCount))},
-            {QStringLiteral("barColor"), color},
-            {QStringLiteral("weekday"), dateSkeletonText(start, QStringLiteral("EEEEE"))},
+            {QStringLiteral("barColor"), dayBarColor(day.listenCount, selected)},
+            {QStringLiteral("weekday"), narrowWeekdayText(day.date, m_calendar)},
             {QStringLiteral("selected"), selected},
             {QStringLiteral("accessibleName"),
                 dateSkeletonText(start, QStringLiteral("EEEEMMMd")) + QStringLiteral(", ")
@@ -220,6 +202,24 @@ void MacAnalyticsInsightViewModel::refreshDays()
         });
     }
     m_days->setRows(std::move(rows));
+}
+
+void MacAnalyticsInsightViewModel::refreshSelection()
+{
+    // Only the selection's marks change: the texts stay.
+    QList<QVariantMap> rows = m_days->rows();
+    for (qsizetype i = 0; i < std::min(rows.size(), m_snapshot.dailyActivity.size()); ++i) {
+        const auto &day = m_snapshot.dailyActivity[i];
+        const bool selected = m_selectedDay && sameDay(day.date, *m_selectedDay);
+        rows[i][QStringLiteral("selected")] = selected;
+        rows[i][QStringLiteral("barColor")] = dayBarColor(day.listenCount, selected);
+    }
+    m_days->setRows(std::move(rows));
+}
+
+QColor MacAnalyticsInsightViewModel::dayBarColor(qint64 listenCount, bool selected) const
+{
+    return selected ? MacHubPalette::amber() : withAlpha(tint(), listenCount > 0 ? 0.86 : 0.18);
 }
 
 void MacAnalyticsInsightViewModel::refreshRows()
@@ -230,13 +230,11 @@ void MacAnalyticsInsightViewModel::refreshRows()
     const qsizetype shownSongs = std::min<qsizetype>(kListLimit, m_snapshot.topTracks.size());
     for (qsizetype i = 0; i < shownSongs; ++i) {
         const auto &ranked = m_snapshot.topTracks[i];
-        const MacTrack &track = ranked.track;
-        const bool edited = track.metadataOverride.has_value();
         songs.append({
             {QStringLiteral("trackID"), ranked.id()},
             {QStringLiteral("rank"), QString::number(i + 1)},
-            {QStringLiteral("title"), edited ? track.metadataOverride->title : track.descriptor.title},
-            {QStringLiteral("artist"), edited ? track.metadataOverride->artist : track.descriptor.artist},
+            {QStringLiteral("title"), AlbumDerivation::effectiveTitle(ranked.track)},
+            {QStringLiteral("artist"), AlbumDerivation::effectiveArtist(ranked.track)},
             {QStringLiteral("countText"), listenCountText(ranked.listenCount)},
         });
     }

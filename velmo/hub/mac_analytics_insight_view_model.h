@@ -48,8 +48,9 @@ public:
     static constexpr double kBarHeight = 170;
     static constexpr double kMinimumBarHeight = 6;
 
+    // Days are compared in `calendar`'s zone (the user's, unless a test says).
     MacAnalyticsInsightViewModel(MacAnalyticsInsight insight, MacListeningAnalyticsSnapshot snapshot,
-        DesktopPlayer *player, QObject *parent = nullptr);
+        DesktopPlayer *player, const QTimeZone &calendar = QTimeZone::systemTimeZone(), QObject *parent = nullptr);
     ~MacAnalyticsInsightViewModel() override;
 
     MacAnalyticsInsight insight() const { return m_insight; }
@@ -71,7 +72,6 @@ public:
 
     // New figures while the sheet is open; the selected day stays.
     void setSnapshot(MacListeningAnalyticsSnapshot snapshot);
-    // Days are compared in this zone (the user's, unless a test says).
     void setCalendar(const QTimeZone &calendar);
 
     // Selects the day of that row of `days`; the selection is never cleared.
@@ -90,11 +90,13 @@ private:
     bool sameDay(Date a, Date b) const;
     void refreshRows();
     void refreshDays();
+    void refreshSelection();
+    QColor dayBarColor(qint64 listenCount, bool selected) const;
 
     MacAnalyticsInsight m_insight;
     MacListeningAnalyticsSnapshot m_snapshot;
     QPointer<DesktopPlayer> m_player;
-    QTimeZone m_calendar = QTimeZone::systemTimeZone();
+    QTimeZone m_calendar;
     std::optional<Date> m_selectedDay;
     ViewRowsModel *m_days;
     ViewRowsModel *m_songs;

@@ -7,27 +7,19 @@
 #include "velmo/hub/mac_analytics_insight_view_model.h"
 #include "velmo/hub/mac_analytics_metric_visual.h"
 #include "velmo/hub/mac_hub_kinds.h"
-#include "velmo/hub/mac_hub_palette.h"
+#include "velmo/library/album_derivation.h"
 #include "velmo/library/mac_library.h"
-#include "velmo/library/track.h"
 #include "velmo/playback/desktop_player.h"
 
-#include <QLocale>
 #include <QVariantMap>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <numeric>
 
 namespace velmo {
 
 namespace {
-
-QString narrowWeekday(Date date, const QTimeZone &zone)
-{
-    return QLocale().standaloneDayName(date.toDateTime().toTimeZone(zone).date().dayOfWeek(), QLocale::NarrowFormat);
-}
 
 // The day in the locale's abbreviated date style ("Dec 15, 2026").
 QString abbreviatedDateText(Date date, const QTimeZone &zone)
@@ -80,35 +72,33 @@ void MacAnalyticsViewModel::rebuild()
 void MacAnalyticsViewModel::setRows()
 {
     const MacListeningAnalyticsSnapshot &s = m_snapshot;
-    const auto tile = [](const QString &title, const QString &value, const QString &symbol, const QColor &tint,
+    const auto tile = [](const QString &title, const QString &value, const QString &symbol,
                           const MacAnalyticsMetricVisual &visual, MacAnalyticsInsight insight) {
         return QVariantMap {{QStringLiteral("title"), title}, {QStringLiteral("value"), value},
-            {QStringLiteral("symbol"), symbol}, {QStringLiteral("tint"), tint},
+            {QStringLiteral("symbol"), symbol}, {QStringLiteral("tint"), insightTint(insight)},
             {QStringLiteral("visual"), QVariant::fromValue(visual)}, {QStringLiteral("insight"), rawValue(insight)}};
     };
     QList<int> daily;
     for (const auto &day : s.dailyActivity)
         daily.append(int(std::min<qint64>(day.listenCount, std::numeric_limits<int>::max())));
-    const QVariantMap plays
-        = tile(QStringLiteral("Total plays"), integerText(s.totalListens), QStringLiteral("waveform"),
-            MacHubPalette::blue(), MacAnalyticsMetricVisual::pulse(daily), MacAnalyticsInsight::totalListens);
-    const QVariantMap songs
-        = tile(QStringLiteral("Songs heard"), integerText(s.heardTrackCount), QStringLiteral("music.note.list"),
-            MacHubPalette::red(), MacAnalyticsMetricVisual::records(), MacAnalyticsInsight::songsHeard);
-    const QVariantMap artists = tile(QStringLiteral("Artists heard"), integerText(s.heardArtistCount),
-        QStringLiteral("person.2.fill"), MacHubPalette::green(),
-        MacAnalyticsMetricVisual::constellation(int(std::min<qint64>(s.heardArtistCount, 1000))),
-        MacAnalyticsInsight::artistsHeard);
+    const QVariantMap plays = tile(QStringLiteral("Total plays"), integerText(s.totalListens),
+        QStringLiteral("waveform"), MacAnalyticsMetricVisual::pulse(daily), MacAnalyticsInsight::totalListens);
+    const QVariantMap songs = tile(QStringLiteral("Songs heard"), integerText(s.heardTrackCount),
+        QStringLiteral("music.note.list"), MacAnalyticsMetricVisual::records(), MacAnalyticsInsight::songsHeard);
+    const QVariantMap artists
+        = tile(QStringLiteral("Artists heard"), integerText(s.heardArtistCount), QStringLiteral("person.2.fill"),
+            MacAnalyticsMetricVisual::constellation(int(std::min<qint64>(s.heardArtistCount, 1000))),
+            MacAnalyticsInsight::artistsHeard);
     const QVariantMap reach = tile(QStringLiteral("Library reach"), reachText(), QStringLiteral("scope"),
-        MacHubPalette::amber(), MacAnalyticsMetricVisual::reach(s.libraryReach), MacAnalyticsInsight::libraryReach);
+        MacAnalyticsMetricVisual::reach(s.libraryReach), MacAnalyticsInsight::libraryReach);
     m_metricTiles = {plays, songs, artists, reach};
 
     m_rhythmBars.clear();
-    const qint64 scale = rhythmScale(s.dailyActivity);
+    const qint64 scale = dayBarScale(s.dailyActivity);
     for (const auto &day : s.dailyActivity) {
         m_rhythmBars.append(QVariantMap {{QStringLiteral("height"), rhythmBarHeight(day.listenCount, scale)},
             {QStringLiteral("empty"), day.listenCount == 0},
-            {QStringLiteral("weekday"), narrowWeekday(day.date, m_services.calendar)},
+            {QStringLiteral("weekday"), narrowWeekdayText(day.date, m_services.calendar)},
             {QStringLiteral("tooltip"),
                 abbreviatedDateText(day.date, m_services.calendar) + QStringLiteral(": ")
                     + listenCountText(day.listenCount)}});
@@ -125,10 +115,11 @@ void MacAnalyticsViewModel::setRows()
     m_trackRows.clear();
     for (qsizetype i = 0; i < std::min<qsizetype>(kRowsShown, s.topTracks.size()); ++i) {
         const auto &entry = s.topTracks[i];
-        const Track shown = Track::fromMacTrack(entry.track);
         m_trackRows.append(QVariantMap {{QStringLiteral("rank"), QString::number(i + 1)},
-            {QStringLiteral("title"), shown.title},
-            {QStringLiteral("detail"), shown.artist + QStringLiteral(" · ") + shown.albumTitle},
+            {QStringLiteral("title"), AlbumDerivation::effectiveTitle(entry.track)},
+            {QStringLiteral("detail"),
+                AlbumDerivation::effectiveArtist(entry.track) + QStringLiteral(" · ")
+                    + AlbumDerivation::effectiveAlbum(entry.track)},
             {QStringLiteral("countText"), listenCountText(entry.listenCount)}, {QStringLiteral("key"), entry.id()}});
     }
 }
@@ -189,11 +180,7 @@ void MacAnalyticsViewModel::playTopTrack(int row)
 {
     if (!m_player || row < 0 || row >= m_snapshot.topTracks.size())
         return;
-    QList<MacTrack> queue;
-    queue.reserve(m_snapshot.topTracks.size());
-    for (const auto &entry : m_snapshot.topTracks)
-        queue.append(entry.track);
-    m_player->play(queue[row], queue, kTopTracksTitle);
+    playTopTracks(*m_player, m_snapshot, row);
 }
 
 void MacAnalyticsViewModel::playRediscover()
@@ -208,10 +195,12 @@ void MacAnalyticsViewModel::openInsight(const QString &raw)
     const auto insight = fromRawValue<MacAnalyticsInsight>(raw);
     if (!insight)
         return;
-    if (m_insightSheet)
+    if (m_insightSheet) {
+        // Its "Done" must not close the new sheet while it waits for deletion.
+        m_insightSheet->disconnect(this);
         m_insightSheet->deleteLater();
-    m_insightSheet = new MacAnalyticsInsightViewModel(*insight, m_snapshot, m_player, this);
-    m_insightSheet->setCalendar(m_services.calendar);
+    }
+    m_insightSheet = new MacAnalyticsInsightViewModel(*insight, m_snapshot, m_player, m_services.calendar, this);
     connect(m_insightSheet, &MacAnalyticsInsightViewModel::finished, this, &MacAnalyticsViewModel::closeInsight);
     Q_EMIT insightSheetChanged();
 }
@@ -262,8 +251,7 @@ QString MacAnalyticsViewModel::reachText() const
 
 double MacAnalyticsViewModel::reachProgress() const
 {
-    const double reach = m_snapshot.libraryReach;
-    return std::isfinite(reach) ? std::clamp(reach, 0.0, 1.0) : 0.0;
+    return libraryReachProgress(m_snapshot.libraryReach);
 }
 
 QString MacAnalyticsViewModel::reachDetail() const
@@ -280,14 +268,6 @@ QString MacAnalyticsViewModel::heardText() const
 QString MacAnalyticsViewModel::songsText() const
 {
     return integerText(m_snapshot.totalTrackCount) + QStringLiteral(" songs");
-}
-
-qint64 MacAnalyticsViewModel::rhythmScale(const QList<MacListeningAnalyticsSnapshot::DayActivity> &days)
-{
-    qint64 busiest = 0;
-    for (const auto &day : days)
-        busiest = std::max(busiest, day.listenCount);
-    return busiest < 2 ? 1 : busiest;
 }
 
 double MacAnalyticsViewModel::rhythmBarHeight(qint64 count, qint64 scale)

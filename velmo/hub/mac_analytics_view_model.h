@@ -64,7 +64,6 @@ public:
     static constexpr int kRowsShown = 8;
     // Tracks Rediscover plays.
     static constexpr int kRediscoverCount = 40;
-    static inline const QString kTopTracksTitle = QStringLiteral("Top Tracks");
     static inline const QString kRediscoverTitle = QStringLiteral("Rediscover");
 
     struct Services {
@@ -113,8 +112,6 @@ public:
     // Opens the detail sheet of an insight's raw value.
     Q_INVOKABLE void openInsight(const QString &raw);
 
-    // The busiest day's listens, at least 1 (below 2 counts as 1).
-    static qint64 rhythmScale(const QList<MacListeningAnalyticsSnapshot::DayActivity> &days);
     // A rhythm bar's height [pt] for a day's listens.
     static double rhythmBarHeight(qint64 count, qint64 scale);
     // The first `count` of `tracks` by the time they were added, ties in

@@ -1,6 +1,7 @@
 #include "velmo/hub/mac_listening_analytics_snapshot.h"
 
 #include "platform/text_folding.h"
+#include "velmo/library/album_derivation.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -177,8 +178,7 @@ MacListeningAnalyticsSnapshot MacListeningAnalyticsSnapshot::build(const QList<M
             counted.insert(track.libraryID);
             ++reached;
         }
-        const QString &title = track.metadataOverride ? track.metadataOverride->title : track.descriptor.title;
-        rankedTracks.append({&track, *heard, title});
+        rankedTracks.append({&track, *heard, AlbumDerivation::effectiveTitle(track)});
     }
     std::sort(rankedTracks.begin(), rankedTracks.end(), [&](const TrackEntry &a, const TrackEntry &b) {
         if (a.heard.count != b.heard.count)

@@ -1,8 +1,7 @@
 #include "velmo/mainwindow/main_window_rules.h"
 
+#include "platform/number_format.h"
 #include "velmo/design/symbol_table.h"
-
-#include <QLocale>
 
 namespace velmo {
 
@@ -176,7 +175,7 @@ QList<SidebarDeviceRow> sidebarDeviceRows(const SidebarDeviceInputs &inputs)
 
 QString formattedCount(qint64 count)
 {
-    return QLocale().toString(count);
+    return integerText(count);
 }
 
 } // namespace velmo
