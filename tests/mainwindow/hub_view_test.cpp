@@ -113,6 +113,28 @@ TEST_F(HubViewTest, CardsOpenTheirPagesAndBackReturnsToTheGrid)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("hub.grid")); }, 5000));
 }
 
+TEST_F(HubViewTest, LeavingTheHubLetsItsPagesGo)
+{
+    open();
+    harness.click(QStringLiteral("hubCard.velmo lytics"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("analytics")); }, 5000));
+    harness.click(QStringLiteral("sidebar.Albums"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("albumsPage")); }, 5000));
+    EXPECT_EQ(fixture->view().hubPage()->page(), nullptr);
+
+    // The Librarian opened over the Apple Music page leaves the section as it is.
+    harness.click(QStringLiteral("sidebar.Hub"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("hub.grid")); }, 5000));
+    harness.click(QStringLiteral("hubCard.Apple Music"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("appleMusicPage")); }, 5000));
+    fixture->model().openLibrarian();
+    ASSERT_EQ(fixture->model().detailPage(), DetailPage::librarian);
+    EXPECT_FALSE(fixture->view().showsAppleMusicPage());
+    harness.click(QStringLiteral("sidebar.Hub"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("hub.grid")); }, 5000));
+    EXPECT_FALSE(fixture->view().showsAppleMusicPage());
+}
+
 TEST_F(HubViewTest, ThePagesShowTheirOwnScreensOverTheModelsMadeForThem)
 {
     open([&](MainWindowView &view) {

@@ -512,7 +512,13 @@ void MainWindowView::setHubServices(MacHubViewModel::Services services)
 
 void MainWindowView::refreshHubPage()
 {
-    if (m_model.detailPage() != DetailPage::hub || (m_hubPage && m_page.kind == QLatin1String("hub")))
+    if (m_model.detailPage() != DetailPage::hub) {
+        // An open page left unseen would go on following the library.
+        if (m_hubPage)
+            m_hubPage->closeDestination();
+        return;
+    }
+    if (m_hubPage && m_page.kind == QLatin1String("hub"))
         return;
     makeHubPage();
 }
