@@ -525,6 +525,9 @@ void MainWindowView::refreshHubPage()
 
 void MainWindowView::makeHubPage()
 {
+    // A new Hub shows its grid: an Apple Music page left open by the one
+    // that goes would take the grid's place.
+    m_appleMusicPage.close();
     MacHubViewModel::Services services = m_hubServices;
     if (!services.library)
         services.library = &m_model.library();
