@@ -541,12 +541,12 @@ void MainWindowView::makeHubPage()
         else
             m_appleMusicPage.close();
     };
+    // Each request opens the Apple Music page once, whichever Hub shows.
+    const int handledAppleMusicRequest = m_hubPage ? m_hubPage->handledAppleMusicRequest() : 0;
     // The page that went may still read the old one as it goes.
     if (m_hubPage)
         m_hubPage->deleteLater();
-    m_hubPage = new MacHubViewModel(std::move(services), m_model.hubRootRequest(), m_handledAppleMusicRequest, this);
-    connect(m_hubPage, &MacHubViewModel::appleMusicRequestHandled, this,
-        [this](int value) { m_handledAppleMusicRequest = value; });
+    m_hubPage = new MacHubViewModel(std::move(services), m_model.hubRootRequest(), handledAppleMusicRequest, this);
     m_hubPage->setAppleMusicRootRequest(m_model.appleMusicRootRequest());
     Q_EMIT hubPageChanged();
 }

@@ -360,9 +360,6 @@ private:
     QPointer<MacAILibrarianViewModel> m_librarianPage;
     MacHubViewModel::Services m_hubServices;
     QPointer<MacHubViewModel> m_hubPage;
-    // Kept across the Hubs of later visits, so that each request opens the
-    // Apple Music page once.
-    int m_handledAppleMusicRequest = 0;
 };
 
 } // namespace velmo
