@@ -506,7 +506,7 @@ void MainWindowView::refreshLibrarianPage()
 void MainWindowView::setHubServices(MacHubViewModel::Services services)
 {
     m_hubServices = std::move(services);
-    if (m_hubPage)
+    if (m_model.detailPage() == DetailPage::hub)
         makeHubPage();
 }
 
@@ -518,7 +518,7 @@ void MainWindowView::refreshHubPage()
             m_hubPage->closeDestination();
         return;
     }
-    if (m_hubPage && m_page.kind == QLatin1String("hub"))
+    if (!m_hubServices || (m_hubPage && m_page.kind == QLatin1String("hub")))
         return;
     makeHubPage();
 }
@@ -528,7 +528,7 @@ void MainWindowView::makeHubPage()
     // A new Hub shows its grid: an Apple Music page left open by the one
     // that goes would take the grid's place.
     m_appleMusicPage.close();
-    MacHubViewModel::Services services = m_hubServices;
+    MacHubViewModel::Services services = *m_hubServices;
     if (!services.library)
         services.library = &m_model.library();
     if (!services.player)
