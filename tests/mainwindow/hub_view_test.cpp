@@ -18,10 +18,14 @@
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_view.h"
 
+#include <QCursor>
+#include <QDrag>
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -70,12 +74,39 @@ protected:
 
     QPointF centreOf(QQuickItem *item) const { return item->mapToScene({item->width() / 2, item->height() / 2}); }
 
-    // Moves the pointer from `from` to `to` with the button held, in steps.
-    void carry(QPointF from, QPointF to)
+    // What the platform delivers while `text` is dragged over `at`.
+    void dragOver(QPointF at, const QString &text)
     {
-        constexpr int kSteps = 16;
-        for (int step = 1; step <= kSteps; ++step)
-            QTest::mouseMove(harness.window(), (from + (to - from) * step / kSteps).toPoint(), 5);
+        QMimeData mime;
+        mime.setText(text);
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(harness.window(), &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(harness.window(), &move);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(harness.window(), &leave);
+    }
+
+    // Presses on the card and moves past the threshold, which starts the
+    // platform's drag; while it runs, `during` acts as the platform would,
+    // then the drag is cancelled, as when let go outside the window. True
+    // when the drag began and ran `during`.
+    bool dragCard(const QString &card, const std::function<void()> &during)
+    {
+        const QPoint start = centreOf(harness.find(QStringLiteral("hubCard.") + card)).toPoint();
+        // The platform's drag follows the real pointer: over the card.
+        QCursor::setPos(harness.window()->screen(), harness.window()->mapToGlobal(start));
+        bool ran = false;
+        QTimer::singleShot(200, harness.window(), [&] {
+            ran = true;
+            during();
+            QDrag::cancel();
+        });
+        QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, start);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(harness.window(), start + QPoint(0, 6 * step), 5);
+        QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 24));
+        return QTest::qWaitFor([&] { return ran; }, 5000);
     }
 };
 
@@ -111,6 +142,28 @@ TEST_F(HubViewTest, CardsOpenTheirPagesAndBackReturnsToTheGrid)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("hub.standIn")); }, 5000));
     harness.click(QStringLiteral("sidebar.Hub"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("hub.grid")); }, 5000));
+}
+
+TEST_F(HubViewTest, LeavingTheHubLetsItsPagesGo)
+{
+    open();
+    harness.click(QStringLiteral("hubCard.velmo lytics"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("analytics")); }, 5000));
+    harness.click(QStringLiteral("sidebar.Albums"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("albumsPage")); }, 5000));
+    EXPECT_EQ(fixture->view().hubPage()->page(), nullptr);
+
+    // The Librarian opened over the Apple Music page leaves the section as it is.
+    harness.click(QStringLiteral("sidebar.Hub"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("hub.grid")); }, 5000));
+    harness.click(QStringLiteral("hubCard.Apple Music"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("appleMusicPage")); }, 5000));
+    fixture->model().openLibrarian();
+    ASSERT_EQ(fixture->model().detailPage(), DetailPage::librarian);
+    EXPECT_FALSE(fixture->view().showsAppleMusicPage());
+    harness.click(QStringLiteral("sidebar.Hub"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("hub.grid")); }, 5000));
+    EXPECT_FALSE(fixture->view().showsAppleMusicPage());
 }
 
 TEST_F(HubViewTest, ThePagesShowTheirOwnScreensOverTheModelsMadeForThem)
@@ -176,10 +229,8 @@ TEST_F(HubViewTest, AnAppleMusicSearchOpensItsPageOnceAndLaterVisitsShowTheGrid)
 TEST_F(HubViewTest, DraggingACardOverAnotherMovesItAndOnlyTheHubsOwnDragsCount)
 {
     open();
-    QQuickItem *videos = harness.find(QStringLiteral("hubCard.Videos"));
     QQuickItem *appleMusic = harness.find(QStringLiteral("hubCard.Apple Music"));
-    harness.drag(videos, {videos->width() / 2, videos->height() / 2},
-        videos->mapFromItem(appleMusic, {appleMusic->width() / 2, appleMusic->height() / 2}));
+    ASSERT_TRUE(dragCard(QStringLiteral("Videos"), [&] { dragOver(centreOf(appleMusic), QStringLiteral("Videos")); }));
     VELMO_TRY_COMPARE(cards(), (QStringList {"Videos", "Apple Music", "Mixes", "Radio", "News", "velmo lytics"}), 5000);
     EXPECT_EQ(harness.defaults().stringValue(kKey), "Videos,Apple Music,Mixes,Radio,News,velmo lytics");
     EXPECT_EQ(fixture->view().hubPage()->order()->dragged(), QString());
@@ -187,14 +238,10 @@ TEST_F(HubViewTest, DraggingACardOverAnotherMovesItAndOnlyTheHubsOwnDragsCount)
     EXPECT_TRUE(shown(QStringLiteral("hub.grid")));
 
     // A drag that leaves the window and is let go there is over as well.
-    QQuickItem *news = harness.find(QStringLiteral("hubCard.News"));
-    const QPointF start = centreOf(news);
-    QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
-    carry(start, start + QPointF(0, 40));
-    EXPECT_EQ(fixture->view().hubPage()->order()->dragged(), "News");
-    const QPointF outside(start.x(), harness.window()->height() + 80);
-    carry(start + QPointF(0, 40), outside);
-    QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, outside.toPoint());
+    QString draggedDuring;
+    ASSERT_TRUE(
+        dragCard(QStringLiteral("News"), [&] { draggedDuring = fixture->view().hubPage()->order()->dragged(); }));
+    EXPECT_EQ(draggedDuring, "News");
     // Not fatal: what follows shows what a drag left behind would do.
     EXPECT_TRUE(QTest::qWaitFor([&] { return fixture->view().hubPage()->order()->dragged().isEmpty(); }, 5000));
 

@@ -176,6 +176,7 @@ MainWindowFixture::MainWindowFixture(
     m_view->setArtworkChooser(options.artworkChooser);
     m_view->setCoverGenerator(options.coverGenerator);
     m_view->setPlayerBar(m_playerBar.get());
+    m_view->setHubServices({});
     m_online = options.online ? options.online : &s.online;
     m_view->setArtistPageServices({m_online, &defaults, options.artistNotes, options.cropAnalyzer, options.portraits});
     m_view->setArtistShortcutServices({options.appleMusicService, &defaults, options.artistPages,

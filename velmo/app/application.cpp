@@ -325,6 +325,14 @@ public:
     }
 
 private:
+    // The mixes screen, the Hub's or one opened on a curation.
+    MacAIMixesViewModel *makeMixes(std::optional<AIService::Curation> curation, QObject *parent)
+    {
+        return new MacAIMixesViewModel({m_services.ai(), m_services.intelligenceLibrary(), m_services.player(),
+                                           m_artworkCache, m_aiGate, m_services.coverGenerator(), m_services.clock()},
+            std::move(curation), parent);
+    }
+
     // The Hub's cards over the one radio coordinator and the news feed, and
     // its pages over the container's services.
     MacHubViewModel::Services hubServices()
@@ -336,12 +344,7 @@ private:
         hub.clock = &m_services.clock();
         hub.radio = &m_services.radio();
         hub.news = &m_services.news();
-        hub.pages.mixes = [this](QObject *parent) {
-            return new MacAIMixesViewModel(
-                {m_services.ai(), m_services.intelligenceLibrary(), m_services.player(), m_artworkCache, m_aiGate,
-                    m_services.coverGenerator(), m_services.clock()},
-                std::nullopt, parent);
-        };
+        hub.pages.mixes = [this](QObject *parent) { return makeMixes(std::nullopt, parent); };
         if (StationCoverStore *covers = m_services.stationCovers()) {
             hub.pages.radio = [this, covers](QObject *parent) {
                 return new MacAIRadioViewModel(
@@ -376,12 +379,8 @@ private:
         services.defaults = &m_services.defaults();
         services.mixRequests = &m_services.mixRequests();
         services.makeMix = m_services.mixIntent().operation();
-        services.makeMixesScreen = [this](AIService::Curation curation, QObject *parent) {
-            return new MacAIMixesViewModel(
-                {m_services.ai(), m_services.intelligenceLibrary(), m_services.player(), m_artworkCache, m_aiGate,
-                    m_services.coverGenerator(), m_services.clock()},
-                std::move(curation), parent);
-        };
+        services.makeMixesScreen
+            = [this](AIService::Curation curation, QObject *parent) { return makeMixes(std::move(curation), parent); };
         services.news = &m_services.news();
         services.output = &m_services.audioOutput();
         services.scheduleLocalAnalysis = [services = QPointer<MacAppServices>(&m_services)] {

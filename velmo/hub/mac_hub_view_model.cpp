@@ -114,7 +114,8 @@ QStringList MacHubViewModel::shownCards() const
 
 void MacHubViewModel::refreshCards()
 {
-    const bool hasAlbums = m_services.library && !m_services.library->albums().isEmpty();
+    // Every track belongs to an album group: no need to make the groups here.
+    const bool hasAlbums = m_services.library && !m_services.library->tracks().isEmpty();
     QList<QVariantMap> rows;
     if (!hasAlbums) {
         rows << card(MacHubDestination::appleMusic);

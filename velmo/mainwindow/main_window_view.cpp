@@ -506,20 +506,29 @@ void MainWindowView::refreshLibrarianPage()
 void MainWindowView::setHubServices(MacHubViewModel::Services services)
 {
     m_hubServices = std::move(services);
-    if (m_hubPage)
+    if (m_model.detailPage() == DetailPage::hub)
         makeHubPage();
 }
 
 void MainWindowView::refreshHubPage()
 {
-    if (m_model.detailPage() != DetailPage::hub || (m_hubPage && m_page.kind == QLatin1String("hub")))
+    if (m_model.detailPage() != DetailPage::hub) {
+        // An open page left unseen would go on following the library.
+        if (m_hubPage)
+            m_hubPage->closeDestination();
+        return;
+    }
+    if (!m_hubServices || (m_hubPage && m_page.kind == QLatin1String("hub")))
         return;
     makeHubPage();
 }
 
 void MainWindowView::makeHubPage()
 {
-    MacHubViewModel::Services services = m_hubServices;
+    // A new Hub shows its grid: an Apple Music page left open by the one
+    // that goes would take the grid's place.
+    m_appleMusicPage.close();
+    MacHubViewModel::Services services = *m_hubServices;
     if (!services.library)
         services.library = &m_model.library();
     if (!services.player)
@@ -532,12 +541,12 @@ void MainWindowView::makeHubPage()
         else
             m_appleMusicPage.close();
     };
+    // Each request opens the Apple Music page once, whichever Hub shows.
+    const int handledAppleMusicRequest = m_hubPage ? m_hubPage->handledAppleMusicRequest() : 0;
     // The page that went may still read the old one as it goes.
     if (m_hubPage)
         m_hubPage->deleteLater();
-    m_hubPage = new MacHubViewModel(std::move(services), m_model.hubRootRequest(), m_handledAppleMusicRequest, this);
-    connect(m_hubPage, &MacHubViewModel::appleMusicRequestHandled, this,
-        [this](int value) { m_handledAppleMusicRequest = value; });
+    m_hubPage = new MacHubViewModel(std::move(services), m_model.hubRootRequest(), handledAppleMusicRequest, this);
     m_hubPage->setAppleMusicRootRequest(m_model.appleMusicRootRequest());
     Q_EMIT hubPageChanged();
 }

@@ -185,8 +185,8 @@ public:
     void setLibrarianServices(MacAILibrarianViewModel::Services services) { m_librarianServices.emplace(services); }
     MacAILibrarianViewModel *librarianPage() const { return m_librarianPage; }
     // What the Hub's cards read and its pages are made with; the library,
-    // the player and the settings are the model's when not given. A Hub
-    // shown is made again with them.
+    // the player and the settings are the model's when not given. No Hub is
+    // made before them; a Hub shown is made again with them.
     void setHubServices(MacHubViewModel::Services services);
     MacHubViewModel *hubPage() const { return m_hubPage; }
     LibraryPages *pages() { return &m_pages; }
@@ -358,11 +358,8 @@ private:
     MainWindowAppleMusicPage m_appleMusicPage {m_model};
     std::optional<MacAILibrarianViewModel::Services> m_librarianServices;
     QPointer<MacAILibrarianViewModel> m_librarianPage;
-    MacHubViewModel::Services m_hubServices;
+    std::optional<MacHubViewModel::Services> m_hubServices;
     QPointer<MacHubViewModel> m_hubPage;
-    // Kept across the Hubs of later visits, so that each request opens the
-    // Apple Music page once.
-    int m_handledAppleMusicRequest = 0;
 };
 
 } // namespace velmo

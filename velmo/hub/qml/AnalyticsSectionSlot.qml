@@ -3,11 +3,13 @@ import Velmo.Design
 import Velmo.Hub
 
 // One section's place on the analytics page: the section itself once it is
-// near the window, dragged by its body and taking another's place when a
-// drag of the page's own passes over it.
-Item {
+// near the window, dragged by its body, buttons included, and taking
+// another's place when a drag of the page's own passes over it.
+ReorderDragSlot {
     id: slot
     objectName: "analytics.section." + section
+    order: page.order
+    value: section
 
     required property string section
     required property MacAnalyticsViewModel page
@@ -44,44 +46,20 @@ Item {
         SpringAnimation { spring: 4; damping: 0.35; epsilon: 0.5 }
     }
 
-    // Presses reach the section's own buttons; a press that moves past the
-    // threshold starts the drag, which the platform carries as plain text.
-    // However it ends (dropped, cancelled, let go outside), the page hears
-    // of it, so a later drag from elsewhere reorders nothing.
-    AnalyticsDragSurface {
-        objectName: slot.objectName + ".surface"
+    Loader {
+        id: loader
         width: parent.width
-        height: parent.height
-        onDragStarted: {
-            slot.page.order.beginDrag(slot.section)
-            dragProxy.Drag.active = true
-            dragProxy.Drag.startDrag(Qt.MoveAction)
-            dragProxy.Drag.active = false
-            slot.page.order.endDrag()
-        }
-
-        Loader {
-            id: loader
-            width: parent.width
-            active: slot.made
-            sourceComponent: {
-                switch (slot.section) {
-                case "tracks": return tracks
-                case "listeningPulse": return pulse
-                case "metrics": return metrics
-                case "activity": return activity
-                case "artists": return artists
-                case "libraryReach": return reach
-                }
-                return null
+        active: slot.made
+        sourceComponent: {
+            switch (slot.section) {
+            case "tracks": return tracks
+            case "listeningPulse": return pulse
+            case "metrics": return metrics
+            case "activity": return activity
+            case "artists": return artists
+            case "libraryReach": return reach
             }
-        }
-
-        Item {
-            id: dragProxy
-            Drag.dragType: Drag.None
-            Drag.supportedActions: Qt.MoveAction
-            Drag.mimeData: ({ "text/plain": slot.section })
+            return null
         }
     }
 
@@ -91,15 +69,4 @@ Item {
     Component { id: activity; AnalyticsRhythmSection { page: slot.page } }
     Component { id: artists; AnalyticsArtistsSection { page: slot.page } }
     Component { id: reach; AnalyticsReachSection { page: slot.page } }
-
-    DropArea {
-        objectName: slot.objectName + ".drop"
-        anchors.fill: parent
-        keys: ["text/plain"]
-        onEntered: (drag) => {
-            slot.page.order.dragOver(slot.section)
-            drag.accept(Qt.MoveAction)
-        }
-        onDropped: (drop) => drop.accept(Qt.MoveAction)
-    }
 }

@@ -5,8 +5,11 @@ import Velmo.Hub
 // and a drag that carries its raw value as plain text. A card dragged over
 // another takes its place; only a drag begun on one of the Hub's cards
 // reorders them, and the drag is over however it ends.
-Item {
+ReorderDragSlot {
     id: slot
+    order: hubModel.order
+    value: destination
+    threshold: 6
 
     required property MacHubViewModel hubModel
     required property int index
@@ -71,43 +74,11 @@ Item {
         visible: slot.activeFocus
     }
 
-    DropArea {
-        objectName: "hubCard.drop"
-        anchors.fill: parent
-        onEntered: slot.hubModel.order.dragOver(slot.destination)
-    }
-
-    // Follows the pointer while the card is carried.
-    Item {
-        id: carrier
-        Drag.active: mouse.drag.active
-        Drag.mimeData: ({ "text/plain": slot.destination })
-        Drag.supportedActions: Qt.MoveAction
-        Drag.proposedAction: Qt.MoveAction
-    }
-
+    // A press that stays put opens the card; one that moves drags it.
     MouseArea {
-        id: mouse
         objectName: "hubCard.mouse"
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        drag.target: carrier
-        drag.threshold: 6
-        drag.onActiveChanged: {
-            if (drag.active)
-                slot.hubModel.order.beginDrag(slot.destination)
-            else
-                slot.hubModel.order.endDrag()
-        }
-        onPressed: (event) => {
-            carrier.x = event.x
-            carrier.y = event.y
-        }
-        onCanceled: slot.hubModel.order.endDrag()
         onClicked: slot.hubModel.openDestination(slot.destination)
-    }
-    Component.onDestruction: {
-        if (mouse.drag.active)
-            slot.hubModel.order.endDrag()
     }
 }

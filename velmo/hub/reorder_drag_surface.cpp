@@ -1,4 +1,4 @@
-#include "velmo/hub/analytics_drag_surface.h"
+#include "velmo/hub/reorder_drag_surface.h"
 
 #include <QMouseEvent>
 
@@ -6,13 +6,13 @@
 
 namespace velmo {
 
-AnalyticsDragSurface::AnalyticsDragSurface(QQuickItem *parent) : QQuickItem(parent)
+ReorderDragSurface::ReorderDragSurface(QQuickItem *parent) : QQuickItem(parent)
 {
     setFiltersChildMouseEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
-void AnalyticsDragSurface::setThreshold(qreal threshold)
+void ReorderDragSurface::setThreshold(qreal threshold)
 {
     if (qFuzzyCompare(threshold, m_threshold))
         return;
@@ -20,7 +20,7 @@ void AnalyticsDragSurface::setThreshold(qreal threshold)
     Q_EMIT thresholdChanged();
 }
 
-bool AnalyticsDragSurface::follow(QMouseEvent *event)
+bool ReorderDragSurface::follow(QMouseEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -48,7 +48,7 @@ bool AnalyticsDragSurface::follow(QMouseEvent *event)
     }
 }
 
-bool AnalyticsDragSurface::childMouseEventFilter(QQuickItem *item, QEvent *event)
+bool ReorderDragSurface::childMouseEventFilter(QQuickItem *item, QEvent *event)
 {
     Q_UNUSED(item);
     switch (event->type()) {
@@ -61,23 +61,23 @@ bool AnalyticsDragSurface::childMouseEventFilter(QQuickItem *item, QEvent *event
     }
 }
 
-void AnalyticsDragSurface::mousePressEvent(QMouseEvent *event)
+void ReorderDragSurface::mousePressEvent(QMouseEvent *event)
 {
     follow(event);
     event->setAccepted(event->button() == Qt::LeftButton);
 }
 
-void AnalyticsDragSurface::mouseMoveEvent(QMouseEvent *event)
+void ReorderDragSurface::mouseMoveEvent(QMouseEvent *event)
 {
     follow(event);
 }
 
-void AnalyticsDragSurface::mouseReleaseEvent(QMouseEvent *event)
+void ReorderDragSurface::mouseReleaseEvent(QMouseEvent *event)
 {
     follow(event);
 }
 
-void AnalyticsDragSurface::mouseUngrabEvent()
+void ReorderDragSurface::mouseUngrabEvent()
 {
     m_pressed = false;
 }

@@ -10,13 +10,13 @@ namespace velmo {
 // a press that moves past the threshold is taken from whichever child had
 // it (a button then forgets its press) and announced as `dragStarted`. A
 // press that stays put is left to the child.
-class AnalyticsDragSurface : public QQuickItem {
+class ReorderDragSurface : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal threshold READ threshold WRITE setThreshold NOTIFY thresholdChanged)
 
 public:
-    explicit AnalyticsDragSurface(QQuickItem *parent = nullptr);
+    explicit ReorderDragSurface(QQuickItem *parent = nullptr);
 
     qreal threshold() const { return m_threshold; }
     void setThreshold(qreal threshold);
