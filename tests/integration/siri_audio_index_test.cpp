@@ -255,6 +255,32 @@ TEST_F(SiriAudioIndexTest, TheApplicationsIndexIsAJsonFile)
     EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).object().value("songs").toArray().isEmpty());
 }
 
+TEST_F(SiriAudioIndexTest, ClearingOrRemovingNothingLeavesTheFileUntilThePlaylistsCall)
+{
+    using Kind = EntityIndexBackend::Kind;
+    JsonEntityIndexBackend json(home.filePath(QStringLiteral("cache")));
+    const auto songsOnDisk = [&json] {
+        QFile file(json.filePath());
+        return file.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(file.readAll()).object().value("songs").toArray().size()
+            : qsizetype(-1);
+    };
+    ASSERT_TRUE(json.deleteAll(Kind::song).ok());
+    ASSERT_TRUE(json.deleteAll(Kind::playlist).ok());
+    EXPECT_FALSE(QFile::exists(json.filePath()));
+
+    Track track;
+    track.id = Track::stableUUID("A");
+    ASSERT_TRUE(json.indexSongs({SiriSongEntity::from(track)}).ok());
+    ASSERT_TRUE(json.indexPlaylists({}).ok());
+    ASSERT_EQ(songsOnDisk(), 1);
+    ASSERT_TRUE(json.deleteAll(Kind::song).ok());
+    ASSERT_TRUE(json.deleteEntities(Kind::song, {}).ok());
+    EXPECT_EQ(songsOnDisk(), 1);
+    ASSERT_TRUE(json.indexPlaylists({}).ok());
+    EXPECT_EQ(songsOnDisk(), 0);
+}
+
 TEST_F(SiriAudioIndexTest, TheJsonFileKeepsEachEntityOnceInItsFirstPlace)
 {
     JsonEntityIndexBackend json(home.filePath(QStringLiteral("cache")));

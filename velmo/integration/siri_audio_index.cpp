@@ -112,14 +112,19 @@ Result<void> JsonEntityIndexBackend::indexPlaylists(const QList<SiriPlaylistEnti
 
 Result<void> JsonEntityIndexBackend::deleteEntities(Kind kind, const QList<QUuid> &ids)
 {
+    // Most passes remove nothing; rewriting the whole file for that is waste.
+    if (ids.isEmpty())
+        return {};
     (kind == Kind::song ? m_songs : m_playlists).remove(ids);
     return save();
 }
 
 Result<void> JsonEntityIndexBackend::deleteAll(Kind kind)
 {
+    // In memory only: the first pass clears, then fills, then ends with the
+    // playlists' call, which writes; an empty index never stands on disk.
     (kind == Kind::song ? m_songs : m_playlists).clear();
-    return save();
+    return {};
 }
 
 Result<void> JsonEntityIndexBackend::save() const
