@@ -136,6 +136,7 @@ TEST_F(SiriAudioIndexTest, WritesInSlicesAndDeletesOnlyWhatDisappeared)
     QStringList titles;
     for (int number = 0; number < 600; ++number)
         titles.append(QStringLiteral("S%1").arg(number));
+    QSignalSpy idle(&index, &SiriAudioIndex::idle);
     index.schedule(snapshotOf(titles, 2));
     waitForIdle();
     EXPECT_EQ(backend->takeCalls(),
@@ -149,6 +150,10 @@ TEST_F(SiriAudioIndexTest, WritesInSlicesAndDeletesOnlyWhatDisappeared)
     index.schedule(snapshotOf(titles.mid(0, 2), 1));
     waitForIdle();
     EXPECT_TRUE(backend->takeCalls().isEmpty());
+    // Only a pass that wrote is worth handing freed memory back for.
+    ASSERT_EQ(idle.size(), 3);
+    EXPECT_EQ(
+        QList<bool>({idle[0][0].toBool(), idle[1][0].toBool(), idle[2][0].toBool()}), QList<bool>({true, true, false}));
 }
 
 TEST_F(SiriAudioIndexTest, AnEmptyFirstWriteClearsBothKinds)

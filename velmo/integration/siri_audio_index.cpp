@@ -263,6 +263,7 @@ QCoro::Task<Result<void>> SiriAudioIndex::write(const SiriAudioIndexSnapshot &sn
 QCoro::Task<> SiriAudioIndex::writePending()
 {
     std::optional<Error> failure;
+    bool wrote = false;
     while (m_pending) {
         const SiriAudioIndexSnapshot snapshot = *std::exchange(m_pending, std::nullopt);
         if (m_forceRebuild) {
@@ -271,6 +272,7 @@ QCoro::Task<> SiriAudioIndex::writePending()
         }
         if (m_indexed && m_indexed->revision == snapshot.revision)
             continue;
+        wrote = true;
         QCoro::Task<Result<void>> writing = write(snapshot);
         const Result<void> written = co_await std::move(writing);
         if (written) {
@@ -287,7 +289,7 @@ QCoro::Task<> SiriAudioIndex::writePending()
         waiter->addResult(failure ? Result<void>(*failure) : Result<void>());
         waiter->finish();
     }
-    Q_EMIT idle();
+    Q_EMIT idle(wrote);
 }
 
 SiriAudioIndexScheduler::SiriAudioIndexScheduler(

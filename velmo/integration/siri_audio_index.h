@@ -121,8 +121,9 @@ public:
     bool isWriting() const { return m_writing; }
 
 Q_SIGNALS:
-    // The write loop ended (every waiter has been answered).
-    void idle();
+    // The write loop ended (every waiter has been answered); `wrote` when a
+    // pass called the backend, not when every snapshot was already written.
+    void idle(bool wrote);
 
 private:
     QCoro::Task<> writePending();
