@@ -138,7 +138,7 @@ std::optional<QByteArray> MediaMetadata::artwork() const
 std::optional<MediaMetadata> MediaMetadata::read(const QString &path)
 {
     try {
-        return readChecked([&path] { return MediaInput::open(path); });
+        return readChecked([&path](MediaInput::Probe) { return MediaInput::open(path); }, MediaInput::Probe::full);
     } catch (const std::exception &) {
         return std::nullopt; // only a hostile file's sizes exhaust memory
     }
@@ -147,15 +147,16 @@ std::optional<MediaMetadata> MediaMetadata::read(const QString &path)
 std::optional<MediaMetadata> MediaMetadata::read(const PictureSkippingFile &view)
 {
     try {
-        return readChecked([&view] { return MediaInput::open(view, MediaInput::Probe::firstPackets); });
+        return readChecked([&view](MediaInput::Probe probe) { return MediaInput::open(view, probe); },
+            MediaInput::Probe::firstPackets);
     } catch (const std::exception &) {
         return std::nullopt;
     }
 }
 
-std::optional<MediaMetadata> MediaMetadata::readChecked(const std::function<std::unique_ptr<MediaInput>()> &open)
+std::optional<MediaMetadata> MediaMetadata::readChecked(const InputOpener &open, MediaInput::Probe probe)
 {
-    const auto input = open();
+    std::unique_ptr<MediaInput> input = open(probe);
     if (!input)
         return std::nullopt;
     const AVStream *audio = input->audioStream();
@@ -195,13 +196,22 @@ std::optional<MediaMetadata> MediaMetadata::readChecked(const std::function<std:
     // Without a stated length the stream is measured: from its packets'
     // durations, or, where the demuxer gives none, by decoding it.
     const bool measure = !metadata.durationSeconds;
+    // Both read the whole stream, which an input opened for a look at the
+    // first packets would do in small pieces.
+    if (measure && probe != MediaInput::Probe::full) {
+        const int index = audio->index;
+        input = open(MediaInput::Probe::full);
+        audio = input ? input->audioStream() : nullptr;
+        if (!audio || audio->index != index)
+            return std::nullopt;
+    }
     const StreamPass pass = passOver(*input, audio, measure, false);
     if (!pass.hasPackets)
         return std::nullopt;
     if (measure && pass.packetSeconds) {
         metadata.durationSeconds = pass.packetSeconds;
     } else if (measure) {
-        const auto again = open();
+        const auto again = open(MediaInput::Probe::full);
         const AVStream *stream = again ? again->audioStream() : nullptr;
         if (stream && stream->index == audio->index)
             metadata.durationSeconds = passOver(*again, stream, true, true).decodedSeconds;

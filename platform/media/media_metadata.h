@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media/media_input.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -11,7 +13,6 @@
 
 namespace velmo {
 
-class MediaInput;
 class PictureSkippingFile;
 
 // A picture stored in a media file.
@@ -53,8 +54,10 @@ struct MediaMetadata {
     static std::optional<MediaMetadata> read(const PictureSkippingFile &view);
 
 private:
-    // `open` gives a fresh input of the file each time it is called.
-    static std::optional<MediaMetadata> readChecked(const std::function<std::unique_ptr<MediaInput>()> &open);
+    // `open` gives a fresh input of the file each time it is called, probed
+    // as asked; the first is probed as `probe` asks.
+    using InputOpener = std::function<std::unique_ptr<MediaInput>(MediaInput::Probe)>;
+    static std::optional<MediaMetadata> readChecked(const InputOpener &open, MediaInput::Probe probe);
 };
 
 } // namespace velmo

@@ -136,6 +136,7 @@ TEST_F(SiriAudioIndexTest, WritesInSlicesAndDeletesOnlyWhatDisappeared)
     QStringList titles;
     for (int number = 0; number < 600; ++number)
         titles.append(QStringLiteral("S%1").arg(number));
+    QSignalSpy idle(&index, &SiriAudioIndex::idle);
     index.schedule(snapshotOf(titles, 2));
     waitForIdle();
     EXPECT_EQ(backend->takeCalls(),
@@ -149,6 +150,10 @@ TEST_F(SiriAudioIndexTest, WritesInSlicesAndDeletesOnlyWhatDisappeared)
     index.schedule(snapshotOf(titles.mid(0, 2), 1));
     waitForIdle();
     EXPECT_TRUE(backend->takeCalls().isEmpty());
+    // Only a pass that wrote is worth handing freed memory back for.
+    ASSERT_EQ(idle.size(), 3);
+    EXPECT_EQ(
+        QList<bool>({idle[0][0].toBool(), idle[1][0].toBool(), idle[2][0].toBool()}), QList<bool>({true, true, false}));
 }
 
 TEST_F(SiriAudioIndexTest, AnEmptyFirstWriteClearsBothKinds)
@@ -253,6 +258,32 @@ TEST_F(SiriAudioIndexTest, TheApplicationsIndexIsAJsonFile)
     ASSERT_TRUE(json.deleteEntities(EntityIndexBackend::Kind::song, {track.id}).ok());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).object().value("songs").toArray().isEmpty());
+}
+
+TEST_F(SiriAudioIndexTest, ClearingOrRemovingNothingLeavesTheFileUntilThePlaylistsCall)
+{
+    using Kind = EntityIndexBackend::Kind;
+    JsonEntityIndexBackend json(home.filePath(QStringLiteral("cache")));
+    const auto songsOnDisk = [&json] {
+        QFile file(json.filePath());
+        return file.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(file.readAll()).object().value("songs").toArray().size()
+            : qsizetype(-1);
+    };
+    ASSERT_TRUE(json.deleteAll(Kind::song).ok());
+    ASSERT_TRUE(json.deleteAll(Kind::playlist).ok());
+    EXPECT_FALSE(QFile::exists(json.filePath()));
+
+    Track track;
+    track.id = Track::stableUUID("A");
+    ASSERT_TRUE(json.indexSongs({SiriSongEntity::from(track)}).ok());
+    ASSERT_TRUE(json.indexPlaylists({}).ok());
+    ASSERT_EQ(songsOnDisk(), 1);
+    ASSERT_TRUE(json.deleteAll(Kind::song).ok());
+    ASSERT_TRUE(json.deleteEntities(Kind::song, {}).ok());
+    EXPECT_EQ(songsOnDisk(), 1);
+    ASSERT_TRUE(json.indexPlaylists({}).ok());
+    EXPECT_EQ(songsOnDisk(), 0);
 }
 
 TEST_F(SiriAudioIndexTest, TheJsonFileKeepsEachEntityOnceInItsFirstPlace)

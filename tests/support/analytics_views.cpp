@@ -45,16 +45,6 @@ AnalyticsWorld::AnalyticsWorld(
 
 AnalyticsWorld::~AnalyticsWorld() = default;
 
-DesktopPlayer &AnalyticsWorld::player()
-{
-    return m_services->player;
-}
-
-ManualPlayerClock &AnalyticsWorld::clock()
-{
-    return *m_services->clock;
-}
-
 MacAnalyticsViewModel &AnalyticsWorld::model()
 {
     return m_services->model;

@@ -11,15 +11,12 @@
 #include <memory>
 
 namespace velmo {
-class DesktopPlayer;
 class MacAnalyticsViewModel;
 class MacLibrary;
 class UserDefaults;
 } // namespace velmo
 
 namespace velmo::test {
-
-class ManualPlayerClock;
 
 // The analytics page's services over a library: the real player on an
 // offline output over `events` stored in `defaults`, a clock held at `now`,
@@ -32,8 +29,6 @@ public:
         QObject *parent = nullptr);
     ~AnalyticsWorld() override;
 
-    DesktopPlayer &player();
-    ManualPlayerClock &clock();
     MacAnalyticsViewModel &model();
 
     // An instant of Berlin's day `day` of December 2026.

@@ -7,8 +7,8 @@
 #include "platform/user_defaults.h"
 #include "tests/support/ai_mix_views.h"
 #include "tests/support/ai_radio_views.h"
-#include "tests/support/analytics_views.h"
 #include "tests/support/analytics_insight_views.h"
+#include "tests/support/analytics_views.h"
 #include "tests/support/artist_news_views.h"
 #include "tests/support/artwork_motion_views.h"
 #include "tests/support/audio_cd_fixtures.h"
@@ -116,6 +116,17 @@ void openLargest(const QList<Group> &groups, MainWindowFixture &fixture, MacLibr
     if (largest.tracks.size() > 1)
         library.toggleFavorite(largest.tracks[1]);
     fixture.player().play(largest.tracks.first(), largest.tracks, std::nullopt);
+}
+
+// Removes every song, then closes the settings that an emptied library opens
+// once.
+void emptyLibrary(MainWindowFixture &fixture, MacLibrary &library)
+{
+    QSet<QString> all;
+    for (const MacTrack &track : library.tracks())
+        all.insert(track.libraryID);
+    library.removeTracks(all);
+    fixture.model().closeSettings();
 }
 
 QUrl moduleFile(const char *module, const char *file)
@@ -1100,24 +1111,12 @@ const std::vector<ViewEntry> &viewCatalogue()
                     tracks << Track::fromMacTrack(track);
                 fixture.model().openPlaylist(fixture.playlists().createPlaylist(QStringLiteral("Road Trip"), tracks));
             }),
-        mainWindow("main-empty",
-            [](MainWindowFixture &fixture, MacLibrary &library) {
-                QSet<QString> all;
-                for (const MacTrack &track : library.tracks())
-                    all.insert(track.libraryID);
-                library.removeTracks(all);
-                // Past the settings that the emptied library opens once.
-                fixture.model().closeSettings();
-            }),
+        mainWindow("main-empty", emptyLibrary),
         mainWindow("main-hub",
             [](MainWindowFixture &fixture, MacLibrary &) { fixture.model().selectSection(MacLibrarySection::hub); }),
         mainWindow("main-hub-empty",
             [](MainWindowFixture &fixture, MacLibrary &library) {
-                QSet<QString> all;
-                for (const MacTrack &track : library.tracks())
-                    all.insert(track.libraryID);
-                library.removeTracks(all);
-                fixture.model().closeSettings();
+                emptyLibrary(fixture, library);
                 fixture.model().selectSection(MacLibrarySection::hub);
             }),
         mainWindowWithSettings("main-settings"),

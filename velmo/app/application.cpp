@@ -461,9 +461,12 @@ private:
         QObject::connect(&window, &QWindow::visibleChanged, m_siriScheduler.get(),
             [scheduler = m_siriScheduler.get()](bool visible) { scheduler->setVisible(visible); });
         m_siriScheduler->setVisible(window.isVisible());
-        // A pass of the index over a large library frees tens of MiB.
-        QObject::connect(&m_siriIndex, &SiriAudioIndex::idle, m_siriScheduler.get(),
-            [] { QThreadPool::globalInstance()->start(&releaseFreedMemory); });
+        // A pass of the index over a large library frees tens of MiB; one that
+        // found the library unchanged freed nothing worth a trim.
+        QObject::connect(&m_siriIndex, &SiriAudioIndex::idle, m_siriScheduler.get(), [](bool wrote) {
+            if (wrote)
+                QThreadPool::globalInstance()->start(&releaseFreedMemory);
+        });
         m_artworkChooser = std::make_unique<FilePanelArtworkChooser>(m_services.library(), *m_mainWindowPanels);
         m_mainWindowView->setArtworkChooser(m_artworkChooser.get());
         m_mainWindowView->setCoverGenerator(&m_playlistCovers);

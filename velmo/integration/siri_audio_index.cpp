@@ -112,14 +112,19 @@ Result<void> JsonEntityIndexBackend::indexPlaylists(const QList<SiriPlaylistEnti
 
 Result<void> JsonEntityIndexBackend::deleteEntities(Kind kind, const QList<QUuid> &ids)
 {
+    // Most passes remove nothing; rewriting the whole file for that is waste.
+    if (ids.isEmpty())
+        return {};
     (kind == Kind::song ? m_songs : m_playlists).remove(ids);
     return save();
 }
 
 Result<void> JsonEntityIndexBackend::deleteAll(Kind kind)
 {
+    // In memory only: the first pass clears, then fills, then ends with the
+    // playlists' call, which writes; an empty index never stands on disk.
     (kind == Kind::song ? m_songs : m_playlists).clear();
-    return save();
+    return {};
 }
 
 Result<void> JsonEntityIndexBackend::save() const
@@ -258,6 +263,7 @@ QCoro::Task<Result<void>> SiriAudioIndex::write(const SiriAudioIndexSnapshot &sn
 QCoro::Task<> SiriAudioIndex::writePending()
 {
     std::optional<Error> failure;
+    bool wrote = false;
     while (m_pending) {
         const SiriAudioIndexSnapshot snapshot = *std::exchange(m_pending, std::nullopt);
         if (m_forceRebuild) {
@@ -266,6 +272,7 @@ QCoro::Task<> SiriAudioIndex::writePending()
         }
         if (m_indexed && m_indexed->revision == snapshot.revision)
             continue;
+        wrote = true;
         QCoro::Task<Result<void>> writing = write(snapshot);
         const Result<void> written = co_await std::move(writing);
         if (written) {
@@ -282,7 +289,7 @@ QCoro::Task<> SiriAudioIndex::writePending()
         waiter->addResult(failure ? Result<void>(*failure) : Result<void>());
         waiter->finish();
     }
-    Q_EMIT idle();
+    Q_EMIT idle(wrote);
 }
 
 SiriAudioIndexScheduler::SiriAudioIndexScheduler(

@@ -41,10 +41,11 @@ public:
 };
 
 // The application's index: "velmo-siri-audio.json" in the cache folder,
-// rewritten whole and atomically after each call but a songs call (a pass
-// ends with the playlists' call, which writes them). Each entity is kept as its
-// compact JSON text, found by its id through a hash: a 100,000-song library
-// holds tens of MiB here, not hundreds, and a slice's upsert is not a scan.
+// rewritten whole and atomically by the playlists' call that ends every pass
+// and by a removal of ids; the songs' slices and clearing only change what is
+// held until then. Each entity is kept as its compact JSON text, found by its
+// id through a hash: a 100,000-song library holds tens of MiB here, not
+// hundreds, and a slice's upsert is not a scan.
 class JsonEntityIndexBackend final : public EntityIndexBackend {
 public:
     static inline const QString kFileName = QStringLiteral("velmo-siri-audio.json");
@@ -120,8 +121,9 @@ public:
     bool isWriting() const { return m_writing; }
 
 Q_SIGNALS:
-    // The write loop ended (every waiter has been answered).
-    void idle();
+    // The write loop ended (every waiter has been answered); `wrote` when a
+    // pass called the backend, not when every snapshot was already written.
+    void idle(bool wrote);
 
 private:
     QCoro::Task<> writePending();
