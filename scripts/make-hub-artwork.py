@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Draws the Hub cards' pictures into velmo/hub/assets/hub-<card>.png: one
 abstract picture per card in the card's palette colour, made from plain
-arithmetic so that the script needs nothing but Python."""
+arithmetic and written like the radio decades' pictures."""
+import importlib.util
 import math
 import os
-import struct
-import zlib
 
-WIDTH, HEIGHT = 960, 360
-ASPECT = WIDTH / HEIGHT
+HERE = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location("radio_artwork", os.path.join(HERE, "make-ai-radio-artwork.py"))
+_artwork = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_artwork)
+mix, smooth, write_png = _artwork.mix, _artwork.smooth, _artwork.write_png
+
+ASPECT = _artwork.WIDTH / _artwork.HEIGHT
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "velmo", "hub", "assets")
 
 BLUE = (0.45, 0.58, 0.96)
@@ -18,18 +22,8 @@ AMBER = (0.88, 0.67, 0.28)
 SLATE = (0.5, 0.52, 0.58)
 
 
-def mix(a, b, t):
-    t = max(0.0, min(1.0, t))
-    return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
-
-
 def shade(colour, f):
     return tuple(c * f for c in colour)
-
-
-def smooth(edge0, edge1, x):
-    t = max(0.0, min(1.0, (x - edge0) / (edge1 - edge0)))
-    return t * t * (3 - 2 * t)
 
 
 def mixes(x, y):
@@ -104,25 +98,6 @@ def lytics(x, y):
         dp = math.hypot((x - px) * ASPECT, y - py)
         colour = mix(colour, (0.95, 0.96, 1.0), smooth(0.03, 0.0, dp) * 0.85)
     return colour
-
-
-def write_png(path, painter):
-    rows = bytearray()
-    for py in range(HEIGHT):
-        rows.append(0)
-        y = py / (HEIGHT - 1)
-        for px in range(WIDTH):
-            r, g, b = painter(px / (WIDTH - 1), y)
-            rows.extend((int(max(0, min(1, r)) * 255), int(max(0, min(1, g)) * 255), int(max(0, min(1, b)) * 255)))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)
-    with open(path, "wb") as file:
-        file.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-                   + chunk(b"IEND", b""))
 
 
 PICTURES = {"mixes": mixes, "radio": radio, "videos": videos, "news": news, "lytics": lytics}
