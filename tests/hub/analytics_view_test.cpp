@@ -9,13 +9,9 @@
 #include "tests/support/view_harness.h"
 #include "velmo/hub/mac_analytics_view_model.h"
 
-#include <QCursor>
-#include <QDrag>
-#include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,45 +37,13 @@ protected:
                     : QPoint();
     }
 
-    // What the platform delivers while something is dragged over `at`, and
-    // dropped there when `drop`.
-    void dragOver(const QPoint &at, const QString &text, bool drop)
+    // Drags the section `from` through the platform; `during` acts while
+    // the drag runs. True when the drag began and ran `during`.
+    bool dragSection(const QString &from, const std::function<void()> &during)
     {
-        QMimeData mime;
-        mime.setText(text);
-        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(harness.window(), &enter);
-        QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(harness.window(), &move);
-        if (drop) {
-            QDropEvent dropped(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(harness.window(), &dropped);
-        } else {
-            QDragLeaveEvent leave;
-            QCoreApplication::sendEvent(harness.window(), &leave);
-        }
-    }
-
-    // Presses on the section `from` and moves past the threshold, which
-    // starts the platform's drag; while it runs, `during` acts as the
-    // platform would, then the drag is cancelled. True when the drag began
-    // and ran `during`.
-    bool dragSection(const QString &from, std::function<void()> during)
-    {
-        const QPoint start = centre(QStringLiteral("analytics.section.") + from);
-        // The platform's drag follows the real pointer: over the section.
-        QCursor::setPos(harness.window()->screen(), harness.window()->mapToGlobal(start));
-        bool ran = false;
-        QTimer::singleShot(200, harness.window(), [&] {
-            ran = true;
-            during();
-            QDrag::cancel();
-        });
-        QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, start);
-        for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(harness.window(), start + QPoint(0, 6 * step), 5);
-        QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 24));
-        return QTest::qWaitFor([&] { return ran; }, 5000);
+        return harness.platformDrag(
+            centre(QStringLiteral("analytics.section.") + from), [&] { return !model().order()->dragged().isEmpty(); },
+            during);
     }
 
     // The sections from the top of the page down.
@@ -112,7 +76,7 @@ TEST_F(AnalyticsViewTest, ASectionDraggedOverAnotherTakesItsPlace)
     QString draggedDuring;
     ASSERT_TRUE(dragSection(QStringLiteral("metrics"), [&] {
         draggedDuring = model().order()->dragged();
-        dragOver(centre(QStringLiteral("analytics.section.tracks")), QStringLiteral("metrics"), false);
+        harness.dragTextOver(centre(QStringLiteral("analytics.section.tracks")), QStringLiteral("metrics"), false);
     }));
     EXPECT_EQ(draggedDuring, "metrics");
     const QStringList moved {"listeningPulse", "metrics", "tracks", "activity", "artists", "libraryReach"};
@@ -135,8 +99,8 @@ TEST_F(AnalyticsViewTest, ADragEndedOutsideLeavesNothingToReorder)
     const QStringList after = model().order()->order();
     const auto stored = harness.defaults().stringValue(MacAnalyticsViewModel::kOrderKey);
 
-    dragOver(centre(QStringLiteral("analytics.section.tracks")), QStringLiteral("listeningPulse"), true);
-    dragOver(centre(QStringLiteral("analytics.section.metrics")), QStringLiteral("tracks"), true);
+    harness.dragTextOver(centre(QStringLiteral("analytics.section.tracks")), QStringLiteral("listeningPulse"), true);
+    harness.dragTextOver(centre(QStringLiteral("analytics.section.metrics")), QStringLiteral("tracks"), true);
     EXPECT_EQ(model().order()->order(), after);
     EXPECT_EQ(harness.defaults().stringValue(MacAnalyticsViewModel::kOrderKey), stored);
 }

@@ -18,14 +18,11 @@
 #include "velmo/mainwindow/main_window_model.h"
 #include "velmo/mainwindow/main_window_view.h"
 
-#include <QCursor>
-#include <QDrag>
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,39 +71,14 @@ protected:
 
     QPointF centreOf(QQuickItem *item) const { return item->mapToScene({item->width() / 2, item->height() / 2}); }
 
-    // What the platform delivers while `text` is dragged over `at`.
-    void dragOver(QPointF at, const QString &text)
-    {
-        QMimeData mime;
-        mime.setText(text);
-        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(harness.window(), &enter);
-        QDragMoveEvent move(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(harness.window(), &move);
-        QDragLeaveEvent leave;
-        QCoreApplication::sendEvent(harness.window(), &leave);
-    }
-
-    // Presses on the card and moves past the threshold, which starts the
-    // platform's drag; while it runs, `during` acts as the platform would,
-    // then the drag is cancelled, as when let go outside the window. True
+    // Drags the card through the platform; `during` acts while the drag
+    // runs, then it is cancelled, as when let go outside the window. True
     // when the drag began and ran `during`.
     bool dragCard(const QString &card, const std::function<void()> &during)
     {
-        const QPoint start = centreOf(harness.find(QStringLiteral("hubCard.") + card)).toPoint();
-        // The platform's drag follows the real pointer: over the card.
-        QCursor::setPos(harness.window()->screen(), harness.window()->mapToGlobal(start));
-        bool ran = false;
-        QTimer::singleShot(200, harness.window(), [&] {
-            ran = true;
-            during();
-            QDrag::cancel();
-        });
-        QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, start);
-        for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(harness.window(), start + QPoint(0, 6 * step), 5);
-        QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 24));
-        return QTest::qWaitFor([&] { return ran; }, 5000);
+        return harness.platformDrag(
+            centreOf(harness.find(QStringLiteral("hubCard.") + card)).toPoint(),
+            [&] { return !fixture->view().hubPage()->order()->dragged().isEmpty(); }, during);
     }
 };
 
@@ -230,7 +202,8 @@ TEST_F(HubViewTest, DraggingACardOverAnotherMovesItAndOnlyTheHubsOwnDragsCount)
 {
     open();
     QQuickItem *appleMusic = harness.find(QStringLiteral("hubCard.Apple Music"));
-    ASSERT_TRUE(dragCard(QStringLiteral("Videos"), [&] { dragOver(centreOf(appleMusic), QStringLiteral("Videos")); }));
+    ASSERT_TRUE(dragCard(QStringLiteral("Videos"),
+        [&] { harness.dragTextOver(centreOf(appleMusic).toPoint(), QStringLiteral("Videos")); }));
     VELMO_TRY_COMPARE(cards(), (QStringList {"Videos", "Apple Music", "Mixes", "Radio", "News", "velmo lytics"}), 5000);
     EXPECT_EQ(harness.defaults().stringValue(kKey), "Videos,Apple Music,Mixes,Radio,News,velmo lytics");
     EXPECT_EQ(fixture->view().hubPage()->order()->dragged(), QString());

@@ -1,10 +1,15 @@
 #include "tests/support/view_harness.h"
 
 #include <QAccessible>
+#include <QCursor>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlListReference>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
@@ -252,6 +257,50 @@ void ViewHarness::drag(QQuickItem *item, QPointF from, QPointF to)
     for (int step = 1; step <= kSteps; ++step)
         QTest::mouseMove(window, (start + (end - start) * step / kSteps).toPoint(), 5);
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end.toPoint());
+}
+
+bool ViewHarness::platformDrag(QPoint start, const std::function<bool()> &running, const std::function<void()> &during)
+{
+    // The platform's drag follows the real pointer.
+    QCursor::setPos(window()->screen(), window()->mapToGlobal(start));
+    bool ran = false;
+    // A busy machine can start the drag late: look until it runs, so the
+    // cancel never comes before the drag loop it must end.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (ran || !running())
+            return;
+        ran = true;
+        poll.stop();
+        during();
+        QDrag::cancel();
+    });
+    poll.start();
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(window(), start + QPoint(0, 6 * step), 5);
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 24));
+    const bool began = QTest::qWaitFor([&] { return ran; }, 5000);
+    poll.stop();
+    return began;
+}
+
+void ViewHarness::dragTextOver(QPoint at, const QString &text, bool drop)
+{
+    QMimeData mime;
+    mime.setText(text);
+    QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window(), &move);
+    if (drop) {
+        QDropEvent dropped(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window(), &dropped);
+    } else {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window(), &leave);
+    }
 }
 
 void ViewHarness::type(const QString &text)

@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QQuickItem>
 
+#include <functional>
+
 namespace velmo::test {
 
 // The view tests' window on a view: loads it like the snapshot program, finds
@@ -44,6 +46,15 @@ public:
     void click(const QString &objectName) { click(find(objectName)); }
     static void doubleClick(QQuickItem *item);
     void drag(QQuickItem *item, QPointF from, QPointF to);
+    // A drag through the platform, begun by pressing at `start` (in the
+    // window) and moving past the threshold. The platform's drag loop holds
+    // the test until it is cancelled: once `running` says the drag is under
+    // way, `during` acts as the platform would, then the drag is cancelled.
+    // False when the drag never ran.
+    bool platformDrag(QPoint start, const std::function<bool()> &running, const std::function<void()> &during);
+    // What the platform delivers while `text` is dragged over `at` (in the
+    // window), dropped there when `drop`, else leaving again.
+    void dragTextOver(QPoint at, const QString &text, bool drop = false);
     // Keys go to the item with the active focus.
     void type(const QString &text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
