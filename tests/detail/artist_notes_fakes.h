@@ -1,9 +1,8 @@
 #pragma once
 
+#include "tests/support/silent_radio.h"
 #include "velmo/artists/artist_notes_service.h"
 #include "velmo/radio/mac_radio_coordinator.h"
-#include "velmo/radio/mac_radio_player.h"
-#include "velmo/radio/mac_radio_session_persistence.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -62,22 +61,6 @@ private:
         while (held.contains(key))
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     }
-};
-
-// A player with nothing queued, for a coordinator that never plays.
-class SilentRadioPlayer final : public MacRadioPlayer {
-public:
-    std::optional<MacTrack> currentTrack() const override { return std::nullopt; }
-    QList<MacTrack> queue() const override { return {}; }
-    std::optional<QString> queueTitle() const override { return std::nullopt; }
-    void play(const MacTrack &, const QList<MacTrack> &, const QString &) override { }
-    void appendToQueue(const MacTrack &) override { }
-};
-
-class NoRadioSession final : public MacRadioSessionPersisting {
-public:
-    std::optional<MacRadioSession> load() override { return std::nullopt; }
-    void save(const std::optional<MacRadioSession> &) override { }
 };
 
 struct SilentRadioPlayerHolder {

@@ -1,5 +1,6 @@
 #include "platform/user_defaults.h"
 #include "tests/support/qt_waits.h"
+#include "tests/support/silent_radio.h"
 #include "tests/support/temp_home.h"
 #include "velmo/artists/artist_news_service.h"
 #include "velmo/hub/mac_analytics_view_model.h"
@@ -8,8 +9,6 @@
 #include "velmo/library/mac_library_store.h"
 #include "velmo/library/music_library.h"
 #include "velmo/radio/mac_radio_coordinator.h"
-#include "velmo/radio/mac_radio_player.h"
-#include "velmo/radio/mac_radio_session_persistence.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -33,21 +32,6 @@ MacTrack track(const QString &id, const QString &artist, const QString &album)
     track.descriptor.durationSeconds = 180;
     return track;
 }
-
-class QuietRadioPlayer final : public MacRadioPlayer {
-public:
-    std::optional<MacTrack> currentTrack() const override { return std::nullopt; }
-    QList<MacTrack> queue() const override { return {}; }
-    std::optional<QString> queueTitle() const override { return std::nullopt; }
-    void play(const MacTrack &, const QList<MacTrack> &, const QString &) override { }
-    void appendToQueue(const MacTrack &) override { }
-};
-
-class NoStoredSession final : public MacRadioSessionPersisting {
-public:
-    std::optional<MacRadioSession> load() override { return std::nullopt; }
-    void save(const std::optional<MacRadioSession> &) override { }
-};
 
 class HubModelTest : public test::TempHomeTest {
 protected:
@@ -150,9 +134,9 @@ TEST_F(HubModelTest, AnEmptyLibraryShowsAppleMusicAloneUntilAnAlbumArrives)
 
 TEST_F(HubModelTest, TheRadioCardFollowsTheCoordinatorsRecentStation)
 {
-    QuietRadioPlayer player;
+    test::SilentRadioPlayer player;
     MacRadioCoordinator radio(
-        player, [this] { return library.tracks(); }, std::make_unique<NoStoredSession>(),
+        player, [this] { return library.tracks(); }, std::make_unique<test::NoRadioSession>(),
         [this](MacRadioSource, QSet<QString>, QSet<QString>, int,
             CancellationToken) -> QCoro::Task<AIResult<MacRadioLoadResult>> {
             co_return MacRadioLoadResult {QStringLiteral("Night Drive"), QString(), {library.tracks().first()}};
